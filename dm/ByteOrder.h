@@ -1,31 +1,50 @@
 #pragma once
+// Little-endian loads and stores at any alignment: every integer of the trace
+// file is little-endian and unaligned.
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
-// Block payloads are little-endian and unaligned; these loads and stores go
-// through memcpy so that no misaligned pointer is ever dereferenced.
 namespace DM {
 
-static_assert(std::endian::native == std::endian::little, "block payloads are read in host order");
-
-inline uint32_t LoadU32(const uint8_t* p)
+inline std::uint16_t LoadLE16(const void* p)
 {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
 }
 
-inline int64_t LoadI64(const uint8_t* p)
+inline std::uint32_t LoadLE32(const void* p)
 {
-    int64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
-inline void StoreU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+inline std::uint64_t LoadLE64(const void* p)
+{
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    return static_cast<std::uint64_t>(LoadLE32(b)) | (static_cast<std::uint64_t>(LoadLE32(b + 4)) << 32);
+}
 
-inline void StoreI64(uint8_t* p, int64_t v) { std::memcpy(p, &v, sizeof v); }
+inline void StoreLE16(void* p, std::uint16_t v)
+{
+    auto* b = static_cast<std::uint8_t*>(p);
+    b[0] = static_cast<std::uint8_t>(v);
+    b[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void StoreLE32(void* p, std::uint32_t v)
+{
+    auto* b = static_cast<std::uint8_t*>(p);
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+inline void StoreLE64(void* p, std::uint64_t v)
+{
+    auto* b = static_cast<std::uint8_t*>(p);
+    StoreLE32(b, static_cast<std::uint32_t>(v));
+    StoreLE32(b + 4, static_cast<std::uint32_t>(v >> 32));
+}
 
 } // namespace DM

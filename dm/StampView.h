@@ -15,7 +15,7 @@ public:
     StampView() = default;
     StampView(const uint8_t* stamps, int64_t count, int64_t end) : m_stamps(stamps), m_count(count), m_end(end) {}
 
-    int64_t operator[](int64_t i) const { return i >= m_count ? m_end : LoadI64(m_stamps + 8 * i); }
+    int64_t operator[](int64_t i) const { return i >= m_count ? m_end : static_cast<int64_t>(LoadLE64(m_stamps + 8 * i)); }
     int64_t Count() const { return m_count; }
     int64_t End() const { return m_end; }
     bool Empty() const { return m_stamps == nullptr; }
