@@ -1,0 +1,158 @@
+#pragma once
+// Shared, lockable access to the blocks of one trace file.
+//
+// The file layer (OpenFile ... AssignNewId) reads and writes the container:
+// the 40-byte header, blocks with their 20-byte headers, the directory block
+// written at close and the free space left by freed blocks. It runs on one
+// thread at a time: the cache calls it under its file lock L4, the repair
+// engine on a private manager.
+//
+// The cache (Open ... GetStatus) keeps blocks in memory, counts their users,
+// writes modified blocks back, evicts blocks nobody holds when their memory
+// passes the limit and remembers the first failure, after which writes are
+// refused with code 8. Locks are taken in the order L1 (open, close, save,
+// delete) -> L2 (loading) -> L3 (cache state) -> L4 (file) -> id lock.
+
+#include "dm/Block.h"
+#include "dm/CriticalSection.h"
+#include "dm/File.h"
+#include "dm/FreeRanges.h"
+#include "dm/ICompression.h"
+#include "dm/ResultCodes.h"
+#include "dm/TraceStatus.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace DM {
+
+inline constexpr std::uint32_t FileHeaderSize = 40;
+inline constexpr std::uint32_t BlockHeaderSize = 20;
+inline constexpr std::uint16_t LiveBlockMagic = 0xCCBB;
+inline constexpr std::uint16_t FreedBlockMagic = 0xBBDD;
+
+class BlockManager {
+public:
+    BlockManager();
+    // Closes like Close(false).
+    ~BlockManager();
+    BlockManager(const BlockManager&) = delete;
+    BlockManager& operator=(const BlockManager&) = delete;
+
+    // ---- Cache ----
+    ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
+    // Writes modified blocks, then directory and header unless skipWrite.
+    // When a block is still held or cannot be written, the directory is not
+    // written either, so the file reads as not closed (code 3) and is offered
+    // for repair; a held block stays valid until its holder releases it.
+    ResultCode Close(bool skipWrite = false);
+    // Switches an open file between read-only and writable. The cache and
+    // every held block stay valid across the switch.
+    ResultCode Reopen(bool readOnly);
+
+    // block must be null; it receives the new block, held with mode.
+    ResultCode CreateBlock(Block*& block, int mode, std::uint8_t kind, std::uint8_t compressorId);
+    // block must be null; it receives the block, held with mode. A second
+    // exclusive request answers 12 (busy) and leaves block null.
+    ResultCode AccessBlock(std::uint32_t id, Block*& block, int mode);
+    // Gives a block back with the mode it was taken with and clears block.
+    void ReleaseBlock(Block*& block, int mode, bool modified);
+    // A block still in use answers 12 and is deleted at its last release.
+    ResultCode DeleteBlock(std::uint32_t id);
+    // Writes modified blocks nobody holds, at most DM::SaveBatchSize per call;
+    // with stopAtPriority2 it stops at the first block of priority 2.
+    ResultCode SaveUnlockedModifiedBlocks(bool stopAtPriority2);
+    // Evicts blocks nobody holds until their bytes are at or below target.
+    ResultCode ManageUnlockedMemory(std::uint64_t target);
+
+    std::uint64_t GetMemoryLimit();
+    void SetMemoryLimit(std::uint64_t bytes);
+    bool IsOpen();
+    bool IsReadOnly();
+    // Lets saving and access go on despite a stored error, for good.
+    void IgnoreStoredError();
+    void GetStatus(TraceStatus& status);
+    ResultCode GetErrorState();
+    std::wstring GetErrorText();
+
+    // ---- File layer ----
+    ResultCode OpenFile(const std::filesystem::path& path, bool create, bool readOnly);
+    ResultCode CloseFile(bool skipWrite);
+    ResultCode ReadBlock(std::uint32_t id, Block& block);
+    ResultCode ReadBlockAt(std::uint64_t position, Block& block);
+    // A block with id 0 receives a new id first. A rewritten block's new copy
+    // never overlaps its old one, which is freed only after the new copy and
+    // its directory entry are in place.
+    ResultCode WriteBlock(Block& block);
+    ResultCode FreeBlockInFile(std::uint32_t id);
+    ResultCode AssignNewId(Block& block);
+    void SetCompressor(std::uint8_t compressorId, ICompression* compressor);
+
+    std::size_t GetDirectoryEntryCount() const { return m_directory.size(); }
+    const std::filesystem::path& GetPath() const { return m_path; }
+    const std::wstring& GetFileErrorText() const { return m_fileErrorText; }
+    std::uint64_t GetFileLength();
+    std::int64_t GetFreeBytes() const;
+    std::int64_t GetUntrackedBytes() const;
+    std::uint32_t GetHighestId();
+    bool IsFileOpen() const { return m_file.IsOpen(); }
+    bool IsFileReadOnly() const { return m_readOnly; }
+
+private:
+    // File layer helpers.
+    void StampHeaderChecksum();
+    void WriteHeader();
+    ResultCode EncodeBlock(const Block& block);
+    ResultCode LoadDirectory(const Block& directory);
+    ResultCode EncodeDirectory();
+    ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
+    ResultCode ReleaseOldCopy(std::uint64_t position, const std::uint8_t* header);
+    void TidyFreeRanges();
+    ResultCode NewId(std::uint32_t& id);
+    void KeepFileError(const FileException& error);
+
+    // Cache helpers, all with L3 held.
+    ResultCode ManageUnlockedMemoryLocked(std::uint64_t target);
+    ResultCode HoldCached(std::uint32_t id, Block*& block, int mode, bool& found);
+    void Unlink(Block* block);
+    void ReportError(ResultCode code, const char* operation);
+    void ReportResult(ResultCode code, const char* operation);
+    std::int64_t Now() const;
+    void FreeCache();
+
+    // File layer state.
+    std::vector<const char*> m_magics;
+    const char* m_version;
+    std::array<std::uint8_t, FileHeaderSize> m_header{};
+    CriticalSection m_idLock;
+    File m_file;
+    std::filesystem::path m_path;
+    bool m_readOnly = false;
+    std::wstring m_fileErrorText;
+    std::vector<std::uint8_t> m_encode;
+    std::map<std::uint32_t, std::uint64_t> m_directory;
+    FreeRanges m_freeRanges;
+    std::vector<ICompression*> m_compressors;
+
+    // Cache state.
+    CriticalSection m_l1;
+    CriticalSection m_l2;
+    CriticalSection m_l3;
+    CriticalSection m_l4;
+    std::uint64_t m_memoryLimit;
+    std::uint64_t m_unlockedBytes = 0;
+    std::uint64_t m_unlockedModifiedBytes = 0;
+    ResultCode m_errorState = Result::Success;
+    bool m_ignoreError = false;
+    std::map<std::uint32_t, Block*> m_cache;
+    Block::UnlockedSet m_unlocked;
+    std::uint32_t m_blockCount = 0;
+    std::wstring m_errorText;
+    std::vector<Block*> m_detached;  // held blocks that outlived a Close
+};
+
+} // namespace DM

@@ -1,0 +1,22 @@
+#pragma once
+// Status snapshot of an open trace, filled from its block store.
+
+#include <cstdint>
+#include <string>
+
+namespace DM {
+
+struct TraceStatus {
+    bool fileOpen = false;
+    std::int64_t freeBytes = 0;
+    std::int64_t untrackedBytes = 0;
+    bool readOnly = false;
+    std::int32_t errorState = 0;
+    std::wstring message;  // system text of the last file error, else the error text
+    std::uint64_t memoryLimit = 0;
+    std::uint64_t unlockedBytes = 0;
+    std::uint64_t unlockedModifiedBytes = 0;
+    std::int64_t fileLength = 0;
+};
+
+} // namespace DM
