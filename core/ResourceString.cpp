@@ -1,0 +1,18 @@
+#include "core/ResourceString.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<StringTableLoader> g_loader{nullptr};
+}
+
+StringTableLoader SetStringTableLoader(StringTableLoader loader)
+{
+    return g_loader.exchange(loader);
+}
+
+std::wstring LoadResourceString(UINT id)
+{
+    const StringTableLoader loader = g_loader.load();
+    return loader ? loader(id) : std::wstring();
+}

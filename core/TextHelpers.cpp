@@ -1,0 +1,293 @@
+#include "core/TextHelpers.h"
+
+#include "core/ResourceString.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <locale>
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Length of the sequence a lead byte starts, with the smallest code point it
+// may encode (anything smaller is an overlong form); 0 for a stray byte.
+int SequenceLength(unsigned char lead, std::uint32_t& value, std::uint32_t& minimum)
+{
+    if (lead < 0x80) {
+        value = lead;
+        minimum = 0;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        value = lead & 0x1F;
+        minimum = 0x80;
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        value = lead & 0x0F;
+        minimum = 0x800;
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        value = lead & 0x07;
+        minimum = 0x10000;
+        return 4;
+    }
+    return 0;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && std::iswspace(static_cast<wint_t>(text[first])))
+        ++first;
+    while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// The user's locale for case-insensitive comparison, made once; an
+// unusable locale environment falls back to the classic one.
+const std::ctype<wchar_t>& UserCType()
+{
+    static const std::locale userLocale = [] {
+        try {
+            return std::locale("");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    return std::use_facet<std::ctype<wchar_t>>(userLocale);
+}
+
+// Matches a star-free piece of the pattern at text position pos; on success
+// end is the position after it.
+bool MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t pos, bool caseSensitive,
+                  std::size_t& end)
+{
+    const std::ctype<wchar_t>* ctype = caseSensitive ? nullptr : &UserCType();
+    for (const wchar_t p : piece) {
+        if (pos >= text.size())
+            return false;
+        if (p == L'?') {
+            pos += IsSurrogatePairAt(text, pos) ? 2 : 1;
+            continue;
+        }
+        const wchar_t t = text[pos];
+        if (ctype ? ctype->tolower(p) != ctype->tolower(t) : p != t)
+            return false;
+        ++pos;
+    }
+    end = pos;
+    return true;
+}
+
+} // namespace
+
+bool IsSurrogatePairAt(const std::wstring& text, std::size_t pos)
+{
+    return pos + 1 < text.size() && IsHighSurrogate(static_cast<std::uint32_t>(text[pos]))
+        && IsLowSurrogate(static_cast<std::uint32_t>(text[pos + 1]));
+}
+
+std::wstring Utf8ToWide(const char* text)
+{
+    std::wstring out;
+    if (!text)
+        return out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (bytes[i] != 0) {
+        std::uint32_t value = 0;
+        std::uint32_t minimum = 0;
+        const int length = SequenceLength(bytes[i], value, minimum);
+        int taken = 1;
+        bool valid = length > 0;
+        for (; valid && taken < length; ++taken) {
+            const unsigned char next = bytes[i + taken];
+            if ((next & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (valid && (value < minimum || value > 0x10FFFF || IsHighSurrogate(value) || IsLowSurrogate(value)))
+            valid = false;
+        out += valid ? static_cast<wchar_t>(value) : kReplacement;
+        i += static_cast<std::size_t>(taken);
+    }
+    return out;
+}
+
+std::wstring Utf8ToWide(const std::string& text) { return Utf8ToWide(text.c_str()); }
+
+std::string WideToUtf8(const wchar_t* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (std::size_t i = 0; text[i] != 0; ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
+        if (IsHighSurrogate(c) && IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1]))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c) || c > 0x10FFFF) {
+            c = kReplacement;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string WideToUtf8(const std::wstring& text) { return WideToUtf8(text.c_str()); }
+
+std::wstring ExtractSubString(const TextOrId& text, int index, std::vector<std::wstring>* fields,
+                              wchar_t delimiter, bool trim)
+{
+    if (fields && !fields->empty() && index >= 0)
+        return static_cast<std::size_t>(index) < fields->size() ? (*fields)[static_cast<std::size_t>(index)]
+                                                                : std::wstring();
+
+    const std::wstring whole = text.Resolve();
+    std::wstring result;
+    std::size_t begin = 0;
+    for (int field = 0;; ++field) {
+        const std::size_t end = std::min(whole.find(delimiter, begin), whole.size());
+        if (fields || field == index) {
+            std::wstring piece = whole.substr(begin, end - begin);
+            if (trim)
+                piece = Trimmed(piece);
+            if (field == index)
+                result = piece;
+            if (fields)
+                fields->push_back(std::move(piece));
+            else
+                break;
+        }
+        if (end == whole.size() || (!fields && field >= index))
+            break;
+        begin = end + 1;
+    }
+    return result;
+}
+
+std::wstring LoadStringField(UINT id, int index)
+{
+    return ExtractSubString(TextOrId(id), index, nullptr, L',', true);
+}
+
+void ShowControlCharacters(std::wstring& text)
+{
+    for (wchar_t& c : text) {
+        if (c == L'\t')
+            c = 0x2192;
+        else if (c == L'\n')
+            c = 0x21B2;
+    }
+}
+
+void GroupDigits(std::wstring& text)
+{
+    for (std::ptrdiff_t p = static_cast<std::ptrdiff_t>(text.size()) - 3; p > 0; p -= 3)
+        text.insert(static_cast<std::size_t>(p), 1, L' ');
+}
+
+unsigned WeightedEditDistance(const std::wstring& a, const std::wstring& b, bool evenCosts)
+{
+    constexpr unsigned kReplace = 20;
+    const unsigned deletion = evenCosts ? 2 : 20;
+    const unsigned insertion = evenCosts ? 2 : 1;
+
+    std::size_t prefix = 0;
+    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix
+           && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    const std::wstring_view ra = std::wstring_view(a).substr(prefix, a.size() - prefix - suffix);
+    const std::wstring_view rb = std::wstring_view(b).substr(prefix, b.size() - prefix - suffix);
+    if (ra.empty())
+        return insertion * static_cast<unsigned>(rb.size());
+    if (rb.empty())
+        return deletion * static_cast<unsigned>(ra.size());
+
+    // Two rows of the (|A|+1) x (|B|+1) table are enough for its last cell.
+    std::vector<unsigned> previous(rb.size() + 1);
+    std::vector<unsigned> current(rb.size() + 1);
+    for (std::size_t j = 0; j <= rb.size(); ++j)
+        previous[j] = static_cast<unsigned>(j) * insertion;
+    for (std::size_t i = 1; i <= ra.size(); ++i) {
+        current[0] = static_cast<unsigned>(i) * deletion;
+        for (std::size_t j = 1; j <= rb.size(); ++j) {
+            const unsigned replace = previous[j - 1] + (ra[i - 1] == rb[j - 1] ? 0 : kReplace);
+            current[j] = std::min({current[j - 1] + insertion, previous[j] + deletion, replace});
+        }
+        std::swap(previous, current);
+    }
+    return previous[rb.size()];
+}
+
+bool WildcardMatch(const std::wstring& pattern, const std::wstring& text, bool caseSensitive,
+                   std::size_t& start, std::size_t& length)
+{
+    if (pattern.empty()) {
+        start = 0;
+        length = 0;
+        return true;
+    }
+    // The pattern is searched as "*pattern*". Every star-delimited piece then
+    // floats, so placing each piece at its leftmost fit after the previous one
+    // finds the same match as trying every skip of every star, shortest first,
+    // in time linear in text length times pattern length.
+    const std::wstring_view all(pattern);
+    std::size_t pos = 0;
+    std::size_t firstPiece = std::wstring::npos;
+    std::size_t p = 0;
+    while (p < all.size()) {
+        if (all[p] == L'*') {
+            ++p;
+            continue;
+        }
+        const std::size_t pieceEnd = std::min(all.find(L'*', p), all.size());
+        const std::wstring_view piece = all.substr(p, pieceEnd - p);
+        std::size_t end = 0;
+        std::size_t at = pos;
+        while (at <= text.size() && !MatchPieceAt(piece, text, at, caseSensitive, end))
+            ++at;
+        if (at > text.size())
+            return false;
+        if (firstPiece == std::wstring::npos)
+            firstPiece = at;
+        pos = end;
+        p = pieceEnd;
+    }
+    const std::size_t trailing = text.size() - pos;
+    start = pattern.front() == L'*' || firstPiece == std::wstring::npos ? 0 : firstPiece;
+    length = text.size() - start - (pattern.back() == L'*' ? 0 : trailing);
+    return true;
+}
