@@ -1,0 +1,254 @@
+#pragma once
+// The plotting loops of one signal row, typed by the stored value type T and
+// the way its samples turn into numbers. Lines are decimated to at most four
+// points per pixel column (join, smallest, largest, last) and markers to one
+// per pixel row and column, so the cost follows the row's pixels, not the
+// number of samples.
+//
+// Enumeration tables (the mapped loops) are any type with
+// double ToPhysical(std::int64_t raw) const.
+
+#include "signals/plugins/NoopConversion.h"
+#include "signals/plugins/PlotDrawContext.h"
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+template <class T, class Conversion = plotting::NoopConversion<T>>
+class CSamplePlotContext : public PlotDrawContext {
+public:
+    using Stored = typename Conversion::Stored;
+    using PlotDrawContext::PlotDrawContext;
+
+    // values: count stored samples; times: count + 1 stamps, the last being
+    // the stamp that follows the chunk. Each loop answers false when it
+    // stopped at the right edge, true when it used every sample.
+    bool DrawInterpolatedLine(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                              std::int32_t count)
+    {
+        return RunLine<Join::Interpolated, true>(renderer, values, times, count, PlainValues{});
+    }
+
+    bool DrawSteppedLine(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                         std::int32_t count)
+    {
+        return RunLine<Join::Stepped, Conversion::SteppedRowTest>(renderer, values, times, count, PlainValues{});
+    }
+
+    // Boolean signals: the area under the level 1 is filled with fillBrush.
+    bool DrawFilledSteppedLine(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                               std::int32_t count)
+    {
+        return RunLine<Join::Filled, false>(renderer, values, times, count, PlainValues{});
+    }
+
+    template <class Table>
+    bool DrawMappedLine(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                        std::int32_t count, const Table& table)
+    {
+        return RunLine<Join::Stepped, false>(renderer, values, times, count, MappedValues<Table>{table});
+    }
+
+    // Ends the line pass: closes a pending column, carries the last level on
+    // to the stamp that followed the last chunk and ends the polyline.
+    void FinishLine(plotting::renderer::Renderer& renderer, LineLoop loop)
+    {
+        switch (loop) {
+        case LineLoop::Interpolated:
+            FinishWith<Join::Interpolated, true>(renderer, PlainValues{});
+            break;
+        case LineLoop::Stepped:
+            FinishWith<Join::Stepped, Conversion::SteppedRowTest>(renderer, PlainValues{});
+            break;
+        case LineLoop::FilledStepped:
+            FinishWith<Join::Filled, false>(renderer, PlainValues{});
+            break;
+        }
+    }
+
+    template <class Table>
+    void FinishLine(plotting::renderer::Renderer& renderer, const Table& table)
+    {
+        FinishWith<Join::Stepped, false>(renderer, MappedValues<Table>{table});
+    }
+
+    bool DrawMarkers(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                     std::int32_t count, bool printing)
+    {
+        return RunMarkers(renderer, values, times, count, printing, PlainValues{});
+    }
+
+    template <class Table>
+    bool DrawMappedMarkers(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                           std::int32_t count, bool printing, const Table& table)
+    {
+        return RunMarkers(renderer, values, times, count, printing, MappedValues<Table>{table});
+    }
+
+    // The pending line column (meaningful while columnPending is set).
+    Stored columnMin{};
+    Stored columnMax{};
+    Stored columnLast{};
+
+private:
+    enum class Join { Interpolated, Stepped, Filled };
+
+    // Values as the conversion reads them; the column is ordered by the
+    // conversion (BCD by decoded value, so negative values order correctly).
+    struct PlainValues {
+        double Value(Stored s) const { return Conversion::Value(s); }
+        bool Less(Stored a, Stored b) const { return Conversion::Less(a, b); }
+        bool Differs(Stored a, Stored b) const
+        {
+            if constexpr (Conversion::ComparesValues)
+                return Value(a) != Value(b);
+            else
+                return a != b;
+        }
+    };
+
+    // Values through an enumeration table: ordered by the raw stored value,
+    // told apart by the physical value.
+    template <class Table>
+    struct MappedValues {
+        const Table& table;
+        double Value(Stored s) const { return table.ToPhysical(Conversion::Raw(s)); }
+        bool Less(Stored a, Stored b) const { return a < b; }
+        bool Differs(Stored a, Stored b) const { return Value(a) != Value(b); }
+    };
+
+    template <class Values>
+    bool RunMarkers(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                    std::int32_t count, bool printing, const Values& read)
+    {
+        renderer.SetClip(left, top, right, bottom);
+        PrepareMarkerStamp(renderer, printing);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (times[i] & SampleNoValueBit)
+                continue;
+            if (!MarkSample(renderer, read.Value(Conversion::Read(values + i)), times[i]))
+                return false;
+        }
+        return true;
+    }
+
+    template <Join join, bool rowTest, class Values>
+    bool RunLine(plotting::renderer::Renderer& renderer, const T* values, const std::int64_t* times,
+                 std::int32_t count, const Values& read)
+    {
+        renderer.SetClip(left, top, right, bottom);
+        tailTime = times[count] & SampleTimeMask;
+        const float leftEdge = static_cast<float>(left);
+        const float rightEdge = static_cast<float>(right);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int64_t stamp = times[i];
+            float x = TimeToColumn(stamp);
+            bool gap = (stamp & SampleNoValueBit) != 0;
+            Stored s{};
+            float y = 0.0f;
+            if (!gap) {
+                s = Conversion::Read(values + i);
+                if constexpr (rowTest || join == Join::Interpolated) {
+                    y = ValueToRow(read.Value(s));
+                    if (rowTest && std::isnan(y))
+                        gap = true;
+                }
+            }
+            if (gap)
+                x += 0.001f;
+
+            if (columnPending && (x > columnX || gap)) {
+                if (x >= leftEdge)
+                    CloseColumn<join>(renderer, x, y, gap, read);
+                columnPending = false;
+            }
+
+            if (gap) {
+                if (polyline) {
+                    renderer.FinishPolyline(polyline.get(), linePen.get());
+                    polyline.reset();
+                }
+            } else {
+                columnX = x;
+                columnLast = s;
+                if (columnPending) {
+                    if (read.Less(s, columnMin))
+                        columnMin = s;
+                    if (read.Less(columnMax, s))
+                        columnMax = s;
+                } else {
+                    columnMin = s;
+                    columnMax = s;
+                    columnPending = true;
+                }
+            }
+
+            if (x >= rightEdge)
+                return false;
+        }
+        if (polyline)
+            renderer.DrawPolyline(polyline.get(), linePen.get());
+        return true;
+    }
+
+    // Draws the pending column's run (smallest, largest, last) and the join
+    // towards the sample at x.
+    template <Join join, class Values>
+    void CloseColumn(plotting::renderer::Renderer& renderer, float x, float y, bool gap, const Values& read)
+    {
+        if (!polyline)
+            polyline = renderer.CreatePolyline();
+        float yLast = ValueToRow(read.Value(columnMin));
+        polyline->LineTo(columnX, yLast);
+        const bool spread = read.Differs(columnMax, columnMin);
+        if (spread) {
+            yLast = ValueToRow(read.Value(columnMax));
+            polyline->LineTo(columnX, yLast);
+            if (read.Differs(columnLast, columnMax)) {
+                yLast = ValueToRow(read.Value(columnLast));
+                polyline->LineTo(columnX, yLast);
+            }
+        }
+        if constexpr (join == Join::Interpolated) {
+            if (!gap)
+                polyline->LineTo(x, y);
+        } else {
+            if constexpr (join == Join::Filled)
+                FillBelowLevel(renderer, x, yLast, spread);
+            polyline->LineTo(x, yLast);
+        }
+    }
+
+    void FillBelowLevel(plotting::renderer::Renderer& renderer, float x, float yLast, bool spread)
+    {
+        // Adjacent columns leave no gap between their fills.
+        const float t = (x == columnX + 1.0f) ? columnX : columnX + 1.0f;
+        const float fillLeft = fillStartX > t ? fillStartX : t;
+        const float height = baseY - yLast;
+        if (height > 0.0f && fillBrush)
+            renderer.FillRect(fillLeft, yLast, x - fillLeft, height + 1.0f, fillBrush.get());
+        // A column holding both levels has a vertical edge; later fills keep
+        // clear of it.
+        if (spread)
+            fillStartX = linePen->GetWidth() * 0.5f + columnX + 0.5f;
+    }
+
+    template <Join join, bool rowTest, class Values>
+    void FinishWith(plotting::renderer::Renderer& renderer, const Values& read)
+    {
+        if (columnPending && columnX < static_cast<float>(right) && tailTime != -1) {
+            // One sample without value at the tail stamp closes the column
+            // and carries a stepped level on to that stamp.
+            const T zero{};
+            const std::int64_t tail[2] = {tailTime | SampleNoValueBit, 0};
+            RunLine<join, rowTest>(renderer, &zero, tail, 1, read);
+        }
+        if (polyline) {
+            renderer.SetClip(left, top, right, bottom);
+            renderer.FinishPolyline(polyline.get(), linePen.get());
+            polyline.reset();
+        }
+        columnPending = false;
+    }
+};
