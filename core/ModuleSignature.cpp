@@ -1,0 +1,6 @@
+#include "core/ModuleSignature.h"
+
+bool VerifyModuleSignature(const std::filesystem::path&)
+{
+    return false;
+}
