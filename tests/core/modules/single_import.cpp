@@ -2,6 +2,7 @@
 // multi-entry point must then go unused.
 #include "core/CDllInfo.h"
 #include "core/CDllList.h"
+#include "core/VersionResource.h"
 
 namespace {
 CDllInfo g_single(nullptr);
@@ -21,3 +22,16 @@ extern "C" __attribute__((visibility("default"))) int GetKelvoraMultiImportDllIn
     *info = index == 0 ? &g_unused : nullptr;
     return kImportDllInterface;
 }
+
+namespace {
+const VersionTranslation kTranslations[] = {{0x0407, 1252}};
+const VersionString kStrings[] = {
+    {L"040704e4", L"ProductName", L"Einzelfilter"},
+    {L"040904b0", L"ProductName", L"Single filter"},
+};
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const VersionResource KelvoraVersionResource = {
+    {kFixedFileInfoSignature, 0x00010000, 0x00020003, 0x00040005, 0x00020003, 0x00040005, 0x3F, 0, 0, 2, 0, 0, 0},
+    kTranslations, 1, kStrings, 2,
+};
