@@ -110,19 +110,25 @@ private:
     ResultCode LoadDirectory(const Block& directory);
     ResultCode EncodeDirectory();
     ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
-    ResultCode ReleaseOldCopy(std::uint64_t position, const std::uint8_t* header);
+    void ReleaseOldCopy(std::uint64_t position, std::uint8_t* header);
     void TidyFreeRanges();
     ResultCode NewId(std::uint32_t& id);
     void KeepFileError(const FileException& error);
+    std::int64_t LoadHeader64(std::uint32_t offset) const;
+    void StoreHeader64(std::uint32_t offset, std::int64_t value);
 
     // Cache helpers, all with L3 held.
     ResultCode ManageUnlockedMemoryLocked(std::uint64_t target);
+    // Takes a cached block for a user; found tells whether it was cached.
     ResultCode HoldCached(std::uint32_t id, Block*& block, int mode, bool& found);
     void Unlink(Block* block);
+    // Stores the first failure of an operation; success leaves the state.
     void ReportError(ResultCode code, const char* operation);
+    // Open, Reopen and Close: their answer becomes the state.
     void ReportResult(ResultCode code, const char* operation);
-    std::int64_t Now() const;
-    void FreeCache();
+    ResultCode WriteCachedModifiedBlocks(bool& unwritten);
+    // Frees every block nobody holds and detaches the held ones.
+    void DropCache();
 
     // File layer state.
     std::vector<const char*> m_magics;
@@ -131,9 +137,11 @@ private:
     CriticalSection m_idLock;
     File m_file;
     std::filesystem::path m_path;
+    std::filesystem::path m_reopenPath;  // also kept for a file this manager created
     bool m_readOnly = false;
     std::wstring m_fileErrorText;
-    std::vector<std::uint8_t> m_encode;
+    std::vector<std::uint8_t> m_encode;  // grows only; m_encodedLength bytes are valid
+    std::uint32_t m_encodedLength = 0;
     std::map<std::uint32_t, std::uint64_t> m_directory;
     FreeRanges m_freeRanges;
     std::vector<ICompression*> m_compressors;

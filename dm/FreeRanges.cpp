@@ -32,17 +32,19 @@ void FreeRanges::Remove(std::int64_t position)
     m_byPosition.erase(at);
 }
 
-std::optional<FreeRanges::Range> FreeRanges::TakeBestFit(std::int64_t need)
+std::optional<FreeRanges::Range> FreeRanges::FindBestFit(std::int64_t need) const
 {
     const auto fit = m_byLength.lower_bound(need);
     if (fit == m_byLength.end())
         return std::nullopt;
-    const Range range{fit->second, fit->first};
-    m_byLength.erase(fit);
-    m_byPosition.erase(range.position);
+    return Range{fit->second, fit->first};
+}
+
+void FreeRanges::Use(const Range& range, std::int64_t need)
+{
+    Remove(range.position);
     if (range.length > need)
         Add(range.position + need, range.length - need);
-    return range;
 }
 
 bool FreeRanges::JoinFirstAdjacency()

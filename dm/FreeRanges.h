@@ -22,9 +22,10 @@ public:
     std::size_t Count() const { return m_byPosition.size(); }
     const std::map<std::int64_t, std::int64_t>& ByPosition() const { return m_byPosition; }
 
-    // The smallest range at least need long (of equal ones the one freed
-    // first); it is removed and, when longer, its rest is added back.
-    std::optional<Range> TakeBestFit(std::int64_t need);
+    // The smallest range at least need long (of equal ones the one freed first).
+    std::optional<Range> FindBestFit(std::int64_t need) const;
+    // Takes need bytes from the start of range; a longer range keeps its rest.
+    void Use(const Range& range, std::int64_t need);
     // Joins the first pair of adjacent ranges (and the range right after
     // them, when it touches too). Answers whether it joined.
     bool JoinFirstAdjacency();

@@ -1,0 +1,538 @@
+// File layer of the block manager: header, block encoding, directory and
+// free space of a trace file.
+
+#include "dm/BlockManager.h"
+
+#include "dm/ByteOrder.h"
+#include "dm/Compressors.h"
+#include "dm/StorageSettings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+namespace DM {
+
+namespace {
+
+// Header fields.
+constexpr std::uint32_t HeaderDirectoryPosition = 8;
+constexpr std::uint32_t HeaderHighestId = 16;
+constexpr std::uint32_t HeaderFreeBytes = 20;
+constexpr std::uint32_t HeaderUntrackedBytes = 28;
+constexpr std::uint32_t HeaderChecksum = 36;
+
+// Block header fields.
+constexpr std::uint32_t BlockId = 2;
+constexpr std::uint32_t BlockKindField = 6;
+constexpr std::uint32_t BlockCompressor = 7;
+constexpr std::uint32_t BlockStoredLength = 8;
+constexpr std::uint32_t BlockRawLength = 12;
+constexpr std::uint32_t BlockChecksum = 16;
+
+std::uint32_t Adler0(const std::uint8_t* data, std::uint32_t length)
+{
+    return static_cast<std::uint32_t>(adler32(0, data, length));
+}
+
+bool BlockHeaderValid(const std::uint8_t* header)
+{
+    return LoadLE16(header) == LiveBlockMagic && LoadLE32(header + BlockChecksum) == Adler0(header + BlockId, 14);
+}
+
+} // namespace
+
+BlockManager::BlockManager()
+    : m_magics{"kvtrc_", "kv3trc", "kv3trace"}
+    , m_version(FileVersion)
+    , m_compressors{&GetNoCompression(), &GetZlibCompression(), nullptr, &GetSnappyCompression()}
+    , m_memoryLimit(static_cast<std::uint64_t>(BlockGranule) << 15)
+{
+}
+
+void BlockManager::SetCompressor(std::uint8_t compressorId, ICompression* compressor)
+{
+    if (m_compressors.size() <= compressorId)
+        m_compressors.resize(compressorId + 1u, nullptr);
+    m_compressors[compressorId] = compressor;
+}
+
+std::int64_t BlockManager::LoadHeader64(std::uint32_t offset) const
+{
+    return static_cast<std::int64_t>(LoadLE64(m_header.data() + offset));
+}
+
+void BlockManager::StoreHeader64(std::uint32_t offset, std::int64_t value)
+{
+    StoreLE64(m_header.data() + offset, static_cast<std::uint64_t>(value));
+}
+
+std::int64_t BlockManager::GetFreeBytes() const
+{
+    return LoadHeader64(HeaderFreeBytes);
+}
+
+std::int64_t BlockManager::GetUntrackedBytes() const
+{
+    return LoadHeader64(HeaderUntrackedBytes);
+}
+
+std::uint32_t BlockManager::GetHighestId()
+{
+    ScopedLock guard(m_idLock);
+    return LoadLE32(m_header.data() + HeaderHighestId);
+}
+
+std::uint64_t BlockManager::GetFileLength()
+{
+    if (!m_file.IsOpen())
+        return 0;
+    try {
+        return m_file.GetLength();
+    } catch (const FileException& error) {
+        KeepFileError(error);
+        return 0;
+    }
+}
+
+void BlockManager::KeepFileError(const FileException& error)
+{
+    m_fileErrorText = error.GetMessage();
+}
+
+void BlockManager::StampHeaderChecksum()
+{
+    StoreLE32(m_header.data() + HeaderChecksum, Adler0(m_header.data(), HeaderChecksum));
+}
+
+void BlockManager::WriteHeader()
+{
+    std::array<std::uint8_t, FileHeaderSize> image;
+    {
+        ScopedLock guard(m_idLock);  // the highest id may move meanwhile
+        StampHeaderChecksum();
+        image = m_header;
+    }
+    m_file.Seek(0);
+    m_file.Write(image.data(), FileHeaderSize);
+}
+
+ResultCode BlockManager::NewId(std::uint32_t& id)
+{
+    ScopedLock guard(m_idLock);
+    const std::uint32_t highest = LoadLE32(m_header.data() + HeaderHighestId);
+    if (highest >= MaxBlockId)
+        return Result::LimitReached;
+    id = highest + 1;
+    StoreLE32(m_header.data() + HeaderHighestId, id);
+    return Result::Success;
+}
+
+ResultCode BlockManager::AssignNewId(Block& block)
+{
+    if (!m_file.IsOpen() || block.m_id != 0)
+        return Result::WrongState;
+    return NewId(block.m_id);
+}
+
+ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create, bool readOnly)
+{
+    m_path.clear();
+    if (m_file.IsOpen() || (create && readOnly) || m_magics.empty())
+        return Result::WrongState;
+
+    m_readOnly = readOnly;
+    FileError error;
+    if (!m_file.Open(path, create, readOnly, &error)) {
+        const bool retry = !readOnly && !create &&
+                           (error.code == FileErrorCode::AccessDenied || error.code == FileErrorCode::SharingViolation);
+        if (!retry || !m_file.Open(path, false, true, &error)) {
+            m_fileErrorText = error.message;
+            return Result::FileError;
+        }
+        m_readOnly = true;
+    }
+    m_directory.clear();
+    m_freeRanges.Clear();
+
+    try {
+        if (create) {
+            {
+                ScopedLock guard(m_idLock);
+                m_header.fill(0);
+                std::memcpy(m_header.data(), m_magics.front(), 6);
+                std::memcpy(m_header.data() + 6, m_version, 2);
+            }
+            WriteHeader();
+            m_reopenPath = path;
+            return Result::Success;
+        }
+
+        std::array<std::uint8_t, FileHeaderSize> header{};
+        m_file.Seek(0);
+        if (m_file.Read(header.data(), FileHeaderSize) < FileHeaderSize ||
+            LoadLE32(header.data() + HeaderChecksum) != Adler0(header.data(), HeaderChecksum)) {
+            m_file.Abort();
+            return Result::BadHeader;
+        }
+        bool accepted = false;
+        for (const char* magic : m_magics) {
+            const std::size_t length = std::strlen(magic);
+            if (std::memcmp(header.data(), magic, length) != 0)
+                continue;
+            if (length == 6 && std::memcmp(header.data() + 6, m_version, 2) > 0) {
+                m_file.Abort();
+                return Result::NewerVersion;
+            }
+            accepted = true;
+            break;
+        }
+        if (!accepted) {
+            m_file.Abort();
+            return Result::BadHeader;
+        }
+        {
+            ScopedLock guard(m_idLock);
+            m_header = header;
+        }
+
+        const std::uint64_t directoryPosition = LoadLE64(header.data() + HeaderDirectoryPosition);
+        if (directoryPosition == 0) {
+            m_file.Abort();
+            return Result::Corrupt;
+        }
+        Block directory(0, 0, 0);
+        ResultCode code = ReadBlockAt(directoryPosition, directory);
+        if (code == Result::Success)
+            code = LoadDirectory(directory);
+        if (code != Result::Success) {
+            m_directory.clear();
+            m_freeRanges.Clear();
+            m_file.Abort();
+            return code;
+        }
+
+        if (!m_readOnly) {
+            // The directory is always the last thing in a closed file; from
+            // here on the file reads as not closed until CloseFile.
+            m_file.SetLength(directoryPosition);
+            StoreHeader64(HeaderDirectoryPosition, 0);
+            WriteHeader();
+        }
+    } catch (const FileException& error) {
+        KeepFileError(error);
+        m_directory.clear();
+        m_freeRanges.Clear();
+        m_file.Abort();
+        return Result::FileError;
+    }
+    m_path = path;
+    m_reopenPath = path;
+    return Result::Success;
+}
+
+ResultCode BlockManager::LoadDirectory(const Block& directory)
+{
+    const std::uint32_t length = directory.m_length;
+    const std::uint8_t* data = directory.m_data;
+    if (directory.m_id != 0 || directory.m_kind != BlockKind::Directory || length < 8)
+        return Result::Corrupt;
+    const std::uint64_t entries = LoadLE32(data);
+    const std::uint64_t ranges = LoadLE32(data + 4);
+    if (16 * ranges + 12 * entries + 8 != length)
+        return Result::Corrupt;
+
+    // Every position must lie between the header and the directory block, and
+    // free ranges may overlap neither each other nor a live block: a write
+    // into such a "free" range would land on live data.
+    const std::uint64_t highestId = LoadLE32(m_header.data() + HeaderHighestId);
+    const std::uint64_t directoryPosition = LoadLE64(m_header.data() + HeaderDirectoryPosition);
+    const std::uint8_t* at = data + 8;
+    std::vector<std::uint64_t> livePositions;
+    livePositions.reserve(static_cast<std::size_t>(entries));
+    for (std::uint64_t i = 0; i < entries; ++i, at += 12) {
+        const std::uint32_t id = LoadLE32(at);
+        const std::uint64_t position = LoadLE64(at + 4);
+        if (id > highestId || position < FileHeaderSize || position > directoryPosition ||
+            directoryPosition - position < BlockHeaderSize)
+            return Result::Corrupt;
+        m_directory[id] = position;
+    }
+    for (const auto& entry : m_directory)
+        livePositions.push_back(entry.second);
+    std::sort(livePositions.begin(), livePositions.end());
+    if (std::adjacent_find(livePositions.begin(), livePositions.end()) != livePositions.end())
+        return Result::Corrupt;
+
+    std::uint64_t previousEnd = FileHeaderSize;
+    for (std::uint64_t i = 0; i < ranges; ++i, at += 16) {
+        const std::uint64_t position = LoadLE64(at);
+        const std::uint64_t rangeLength = LoadLE64(at + 8);
+        if (rangeLength < BlockHeaderSize || rangeLength >= (1ull << 63) || position < previousEnd ||
+            position > directoryPosition || rangeLength > directoryPosition - position)
+            return Result::Corrupt;
+        const auto live = std::lower_bound(livePositions.begin(), livePositions.end(), position);
+        if (live != livePositions.end() && *live < position + rangeLength)
+            return Result::Corrupt;
+        previousEnd = position + rangeLength;
+        m_freeRanges.Add(static_cast<std::int64_t>(position), static_cast<std::int64_t>(rangeLength));
+    }
+    return Result::Success;
+}
+
+ResultCode BlockManager::EncodeBlock(const Block& block)
+{
+    const std::uint8_t compressorId = block.m_compressorId;
+    if (compressorId >= m_compressors.size() || !m_compressors[compressorId])
+        return Result::BadCompressor;
+    const std::uint32_t length = block.m_length;
+    if (length > MaxBlockPayload)
+        return Result::LimitReached;  // it could never be read back
+    ICompression* compressor = m_compressors[compressorId];
+    const std::uint32_t capacity = length ? compressor->MaxStoredSize(length) : 0;
+    const std::size_t needed = std::size_t(BlockHeaderSize) + capacity;
+    if (m_encode.size() < needed)
+        m_encode.resize(needed);
+
+    std::uint8_t* header = m_encode.data();
+    StoreLE32(header + BlockId, block.m_id);
+    header[BlockKindField] = block.m_kind;
+    header[BlockCompressor] = compressorId;
+    StoreLE32(header + BlockRawLength, length);
+    std::uint32_t stored = 0;
+    if (length) {
+        stored = compressor->Compress(header + BlockHeaderSize, capacity, block.m_data, length);
+        if (stored == 0)
+            return Result::BadCompressor;
+    }
+    StoreLE32(header + BlockStoredLength, stored);
+    StoreLE16(header, LiveBlockMagic);
+    StoreLE32(header + BlockChecksum, Adler0(header + BlockId, 14));
+    m_encodedLength = BlockHeaderSize + stored;
+    return Result::Success;
+}
+
+ResultCode BlockManager::ReadBlock(std::uint32_t id, Block& block)
+{
+    const auto entry = m_directory.find(id);
+    if (entry == m_directory.end())
+        return Result::NoSuchBlock;
+    const ResultCode code = ReadBlockAt(entry->second, block);
+    // A block that carries another id than its directory entry would be
+    // written back under the wrong id.
+    if (code == Result::Success && block.m_id != id)
+        return Result::Corrupt;
+    return code;
+}
+
+ResultCode BlockManager::ReadBlockAt(std::uint64_t position, Block& block)
+{
+    try {
+        std::uint8_t header[BlockHeaderSize];
+        m_file.Seek(position);
+        if (m_file.Read(header, BlockHeaderSize) < BlockHeaderSize || !BlockHeaderValid(header))
+            return Result::Corrupt;
+        block.m_id = LoadLE32(header + BlockId);
+        block.m_kind = header[BlockKindField];
+        block.m_compressorId = header[BlockCompressor];
+        const std::uint32_t rawLength = LoadLE32(header + BlockRawLength);
+        const std::uint32_t storedLength = LoadLE32(header + BlockStoredLength);
+        if (rawLength == 0) {
+            block.Load(0);
+            return Result::Success;
+        }
+        // Lengths come from the file: check them before they size a buffer.
+        const std::uint64_t fileLength = m_file.GetLength();
+        const std::uint64_t payloadStart = position + BlockHeaderSize;
+        if (payloadStart > fileLength || storedLength > fileLength - payloadStart || rawLength > MaxBlockPayload)
+            return Result::Corrupt;
+        if (m_encode.size() < storedLength)
+            m_encode.resize(storedLength);
+        if (m_file.Read(m_encode.data(), storedLength) < storedLength)
+            return Result::Corrupt;
+        const std::uint8_t compressorId = block.m_compressorId;
+        if (compressorId >= m_compressors.size() || !m_compressors[compressorId])
+            return Result::BadCompressor;
+        std::uint8_t* data = block.Load(rawLength);
+        if (!m_compressors[compressorId]->Decompress(data, rawLength, m_encode.data(), storedLength)) {
+            block.Load(0);
+            return Result::Corrupt;
+        }
+        return Result::Success;
+    } catch (const FileException& error) {
+        KeepFileError(error);
+        return Result::FileError;
+    }
+}
+
+ResultCode BlockManager::ReadLiveHeader(std::uint64_t position, std::uint8_t* header)
+{
+    m_file.Seek(position);
+    if (m_file.Read(header, BlockHeaderSize) < BlockHeaderSize || !BlockHeaderValid(header))
+        return Result::Corrupt;
+    return Result::Success;
+}
+
+ResultCode BlockManager::WriteBlock(Block& block)
+{
+    if (!m_file.IsOpen() || m_readOnly)
+        return Result::WrongState;
+    try {
+        bool rewrite = false;
+        std::uint64_t oldPosition = 0;
+        std::uint8_t oldHeader[BlockHeaderSize];
+        if (block.m_id == 0) {
+            if (m_directory.size() >= MaxBlockCount)
+                return Result::LimitReached;
+            if (const ResultCode code = NewId(block.m_id))
+                return code;
+        } else {
+            {
+                ScopedLock guard(m_idLock);
+                if (block.m_id > LoadLE32(m_header.data() + HeaderHighestId))
+                    StoreLE32(m_header.data() + HeaderHighestId, block.m_id);
+            }
+            const auto entry = m_directory.find(block.m_id);
+            if (entry != m_directory.end()) {
+                rewrite = true;
+                oldPosition = entry->second;
+                if (const ResultCode code = ReadLiveHeader(oldPosition, oldHeader))
+                    return code;
+            }
+        }
+        if (const ResultCode code = EncodeBlock(block))
+            return code;
+
+        // The old copy stays live until the new one and its directory entry
+        // are in place, so a failed write never loses both.
+        const std::int64_t need = m_encodedLength;
+        const auto range = m_freeRanges.FindBestFit(need);
+        const std::uint64_t position = range ? static_cast<std::uint64_t>(range->position) : m_file.GetLength();
+        m_file.Seek(position);
+        m_file.Write(m_encode.data(), m_encodedLength);
+        m_directory[block.m_id] = position;
+        if (range) {
+            m_freeRanges.Use(*range, need);
+            StoreHeader64(HeaderFreeBytes, GetFreeBytes() - need);
+        }
+        if (rewrite)
+            ReleaseOldCopy(oldPosition, oldHeader);
+        return Result::Success;
+    } catch (const FileException& error) {
+        KeepFileError(error);
+        return Result::FileError;
+    }
+}
+
+void BlockManager::ReleaseOldCopy(std::uint64_t position, std::uint8_t* header)
+{
+    // Only the magic changes, so the freed header keeps a valid checksum.
+    StoreLE16(header, FreedBlockMagic);
+    m_file.Seek(position);
+    m_file.Write(header, 2);
+    const std::int64_t length = BlockHeaderSize + static_cast<std::int64_t>(LoadLE32(header + BlockStoredLength));
+    m_freeRanges.Add(static_cast<std::int64_t>(position), length);
+    StoreHeader64(HeaderFreeBytes, GetFreeBytes() + length);
+    TidyFreeRanges();
+}
+
+ResultCode BlockManager::FreeBlockInFile(std::uint32_t id)
+{
+    if (!m_file.IsOpen() || m_readOnly)
+        return Result::WrongState;
+    const auto entry = m_directory.find(id);
+    if (entry == m_directory.end())
+        return Result::NoSuchBlock;
+    try {
+        std::uint8_t header[BlockHeaderSize];
+        if (const ResultCode code = ReadLiveHeader(entry->second, header))
+            return code;
+        const std::uint64_t position = entry->second;
+        m_directory.erase(entry);
+        ReleaseOldCopy(position, header);
+        return Result::Success;
+    } catch (const FileException& error) {
+        KeepFileError(error);
+        return Result::FileError;
+    }
+}
+
+void BlockManager::TidyFreeRanges()
+{
+    m_freeRanges.JoinFirstAdjacency();
+
+    std::int64_t fileLength = static_cast<std::int64_t>(m_file.GetLength());
+    while (const auto highest = m_freeRanges.Highest()) {
+        if (highest->position + highest->length < fileLength)
+            break;
+        m_file.SetLength(static_cast<std::uint64_t>(highest->position));
+        StoreHeader64(HeaderFreeBytes, GetFreeBytes() - highest->length);
+        m_freeRanges.Remove(highest->position);
+        fileLength = highest->position;
+    }
+
+    while (m_freeRanges.Count() > MaxFreeRanges) {
+        const auto shortest = m_freeRanges.DropShortest();
+        StoreHeader64(HeaderUntrackedBytes, GetUntrackedBytes() + shortest->length);
+    }
+}
+
+ResultCode BlockManager::EncodeDirectory()
+{
+    const auto& ranges = m_freeRanges.ByPosition();
+    const std::uint64_t length = 8 + 12ull * m_directory.size() + 16ull * ranges.size();
+    if (length > MaxBlockPayload)
+        return Result::LimitReached;
+    Block directory(0, BlockKind::Directory, UseSnappy ? CompressorId::Snappy : CompressorId::Zlib);
+    std::uint8_t* at = directory.Load(static_cast<std::uint32_t>(length));
+    StoreLE32(at, static_cast<std::uint32_t>(m_directory.size()));
+    StoreLE32(at + 4, static_cast<std::uint32_t>(ranges.size()));
+    at += 8;
+    for (const auto& [id, position] : m_directory) {
+        StoreLE32(at, id);
+        StoreLE64(at + 4, position);
+        at += 12;
+    }
+    for (const auto& [position, rangeLength] : ranges) {
+        StoreLE64(at, static_cast<std::uint64_t>(position));
+        StoreLE64(at + 8, static_cast<std::uint64_t>(rangeLength));
+        at += 16;
+    }
+    return EncodeBlock(directory);
+}
+
+ResultCode BlockManager::CloseFile(bool skipWrite)
+{
+    if (!m_file.IsOpen())
+        return Result::WrongState;
+    ResultCode code = Result::Success;
+    if (!m_readOnly)
+        code = EncodeDirectory();
+    m_directory.clear();
+    m_freeRanges.Clear();
+    try {
+        if (!m_readOnly && !skipWrite && code == Result::Success) {
+            {
+                ScopedLock guard(m_idLock);
+                std::memcpy(m_header.data(), m_magics.front(), 6);
+                std::memcpy(m_header.data() + 6, m_version, 2);
+            }
+            const std::uint64_t position = m_file.GetLength();
+            m_file.Seek(position);
+            m_file.Write(m_encode.data(), m_encodedLength);
+            // The directory must be on disk before the header names it.
+            m_file.Flush();
+            StoreHeader64(HeaderDirectoryPosition, static_cast<std::int64_t>(position));
+            WriteHeader();
+        }
+        m_file.Close();
+    } catch (const FileException& error) {
+        KeepFileError(error);
+        m_file.Abort();
+        if (code == Result::Success)
+            code = Result::FileError;
+    }
+    return code;
+}
+
+} // namespace DM
