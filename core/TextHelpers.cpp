@@ -1,6 +1,7 @@
 #include "core/TextHelpers.h"
 
 #include "core/ResourceString.h"
+#include "core/TextCodec.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -8,56 +9,8 @@
 
 namespace {
 
-constexpr wchar_t kReplacement = 0xFFFD;
-
 bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// Length of the sequence a lead byte starts, with the smallest code point it
-// may encode (anything smaller is an overlong form); 0 for a stray byte.
-int SequenceLength(unsigned char lead, std::uint32_t& value, std::uint32_t& minimum)
-{
-    if (lead < 0x80) {
-        value = lead;
-        minimum = 0;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        value = lead & 0x1F;
-        minimum = 0x80;
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        value = lead & 0x0F;
-        minimum = 0x800;
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        value = lead & 0x07;
-        minimum = 0x10000;
-        return 4;
-    }
-    return 0;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::wstring Trimmed(const std::wstring& text)
 {
@@ -117,29 +70,8 @@ bool IsSurrogatePairAt(const std::wstring& text, std::size_t pos)
 std::wstring Utf8ToWide(const char* text)
 {
     std::wstring out;
-    if (!text)
-        return out;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::size_t i = 0;
-    while (bytes[i] != 0) {
-        std::uint32_t value = 0;
-        std::uint32_t minimum = 0;
-        const int length = SequenceLength(bytes[i], value, minimum);
-        int taken = 1;
-        bool valid = length > 0;
-        for (; valid && taken < length; ++taken) {
-            const unsigned char next = bytes[i + taken];
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (valid && (value < minimum || value > 0x10FFFF || IsHighSurrogate(value) || IsLowSurrogate(value)))
-            valid = false;
-        out += valid ? static_cast<wchar_t>(value) : kReplacement;
-        i += static_cast<std::size_t>(taken);
-    }
+    if (text)
+        textcodec::DecodeUtf8(text, out, true);
     return out;
 }
 
@@ -147,20 +79,7 @@ std::wstring Utf8ToWide(const std::string& text) { return Utf8ToWide(text.c_str(
 
 std::string WideToUtf8(const wchar_t* text)
 {
-    std::string out;
-    if (!text)
-        return out;
-    for (std::size_t i = 0; text[i] != 0; ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-        if (IsHighSurrogate(c) && IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1]))) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c) || c > 0x10FFFF) {
-            c = kReplacement;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
+    return text ? textcodec::EncodeUtf8(text, true) : std::string();
 }
 
 std::string WideToUtf8(const std::wstring& text) { return WideToUtf8(text.c_str()); }

@@ -39,8 +39,8 @@ TEST(TextHelpers, Utf8RoundTripAndInvalidInput)
         std::wstring expected;
     } invalid[] = {
         {"a\xFF" "b", L"a\uFFFDb"},
-        {"\xC0\xAF", L"\uFFFD"},            // overlong "/"
-        {"\xED\xA0\x80", L"\uFFFD"},        // encoded surrogate
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},      // overlong "/": each byte on its own
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
         {"\xE2\x82", L"\uFFFD"},            // cut short by the terminator
         {"x\xE2\x82y", L"x\uFFFDy"},
     };
