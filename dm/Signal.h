@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dm/CriticalSection.h"
+#include "dm/LinkId.h"
+#include "dm/MetaDataContainer.h"
+#include "dm/ResultCodes.h"
+#include "dm/StampView.h"
+
+class CXmlArchive;
+
+namespace DM {
+
+class Block;
+class BlockManager;
+class Source;
+struct IndexEntry;
+
+// One stored signal: a named sequence of time-stamped samples, appended in
+// strictly increasing time order into pairs of data and time blocks with a
+// per-signal index block, and read back block by block.
+class Signal : public MetaDataContainer {
+public:
+    // sampleSize −1 makes a signal of varying sample size.
+    Signal(const std::wstring& name, uint32_t type, int64_t sampleSize, bool isEventStream, Source* source,
+           ITraceContext* trace, uint32_t slot);
+    ~Signal() override;
+
+    // Gives a new signal its (empty) index block; 11 when it has one.
+    ResultCode CreateIndexBlock();
+
+    // Reads a "Signal" element (the archive's scope); none when a required
+    // element is missing or unreadable.
+    static std::unique_ptr<Signal> Load(CXmlArchive& element, Source* source, ITraceContext* trace, uint32_t slot);
+    // Writes the child elements of the "Signal" element.
+    void Save(CXmlArchive& archive) const;
+
+    // Descriptive fields, under the trace lock.
+    std::wstring GetName() const;
+    std::wstring GetSymbol() const;
+    std::wstring GetComment() const;
+    std::wstring GetUnit() const;
+    std::wstring GetGroup() const;
+    std::wstring GetLinkFile() const;
+    std::string GetLinkId() const;
+    uint32_t GetType() const;
+    bool IsEventStream() const;
+    bool IsVaryingSize() const;
+    Source* GetSource() const;
+    bool IsDetached() const;
+    void SetSymbol(const std::wstring& text);
+    void SetComment(const std::wstring& text);
+    void SetUnit(const std::wstring& text);
+    void SetGroup(const std::wstring& text);
+    void SetLinkFile(const std::wstring& text);
+    void SetLinkId(const std::string& text);
+
+    // Sample state, under the signal lock.
+    int64_t GetSampleCount() const;
+    int64_t GetMinTime() const;
+    int64_t GetMaxTime() const;
+    int64_t GetLastValueSample() const;
+    void* GetUserData() const;
+    void SetUserData(void* data);
+
+    // Without lock.
+    uint32_t GetSampleSize() const { return sampleSize; }
+    uint32_t GetIndex() const { return linkId.signalSlot; }
+    const LinkId* GetLinkIdBytes() const { return &linkId; }
+    bool IsRelativeTime() const;
+
+    // Appends one sample; no data stores a sample without value of the given length.
+    ResultCode AddSample(const void* data, uint32_t length, int64_t time);
+
+    // The block holding sample index (set to the block's first sample). The
+    // calling thread keeps the read lock and the blocks until ReleaseReadBlocks
+    // or its next lookup. count is bounded by the stamps, the data block's
+    // bytes and the signal's own samples; stamps[count] is the span's end.
+    ResultCode FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+                                 int64_t& count);
+    // The block whose time span holds time (set to the block's start time);
+    // first is its first sample index, −1 when nothing was found.
+    ResultCode FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+                               int64_t& first, int64_t& count);
+    ResultCode ReleaseReadBlocks();
+
+    // Sizes and offsets of count samples of a data block of the given length.
+    ResultCode SplitSamples(const uint8_t* data, uint32_t length, int64_t count, std::vector<uint32_t>& sizes,
+                            std::vector<uint32_t>& offsets) const;
+
+    // Makes the signal of that slot this signal's time base (itself: become a base).
+    ResultCode ShareTimeWith(uint32_t slot);
+
+    // Pin pass of the maintenance cycle.
+    void UnpinBlocks();
+    void CountNewSamples();
+    void DemoteIndexBlock();
+    int64_t GetNewSamples() const;
+    bool GetKeepPinned() const { return keepPinned; }
+    void SetKeepPinned(bool keep) { keepPinned = keep; }
+
+    // Frees the blocks of a detached signal one index entry per call.
+    ResultCode DisposeBlocksStep(int64_t& remaining);
+    void Detach() { source = nullptr; }
+
+    // Data-block lists of shared time blocks.
+    static ResultCode AppendToBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId);
+    static ResultCode RemoveFromBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId, bool& emptied);
+
+    // Time-block merging.
+    void TryTimeMerge();
+    void MergeTimeBlocks(Signal* partner);
+    ResultCode ShareTimeBlock(Block*& drop, Block* keep, Block* index, uint32_t entry);
+    uint32_t GetTimeMergeProgress() const { return timeMergeProgress; }
+    uint32_t GetIndexBlockId() const { return linkId.indexBlockId; }
+
+private:
+
+    BlockManager& Blocks() const;
+    ResultCode PinBlocks(bool ownTime, uint32_t length, int64_t time, bool& unpinAfter);
+    ResultCode StartNewBlocks(uint32_t length, int64_t time);
+    ResultCode StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId, uint32_t& timeId);
+    ResultCode AppendSampleBytes(const void* data, uint32_t length);
+    bool WouldOverflow(uint32_t length) const;
+    void CloseBlockPair();
+    ResultCode LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t entryCount, const uint8_t*& data,
+                           uint32_t& dataLength, StampView& stamps, int64_t& first, int64_t& count);
+    void ClearReadOutputs(const uint8_t*& data, uint32_t& dataLength, StampView& stamps, int64_t& count);
+    int64_t EntryEndSample(const uint8_t* index, uint32_t entry, uint32_t entryCount) const;
+    int64_t EntryEndTime(const uint8_t* index, uint32_t entry, uint32_t entryCount) const;
+    void ReleaseReadBlocksLocked();
+
+    Source* source;
+    Signal* timeBase = nullptr;
+    std::wstring name, symbol, comment, unit, group, linkFile;
+    std::string linkIdText;
+    uint32_t type;
+    uint32_t sampleSize;
+    bool isEventStream;
+    bool isVaryingSize;
+    void* userData = nullptr;
+    mutable CriticalSection signalLock;
+    CriticalSection readLock;
+    LinkId linkId;
+    int64_t sampleCount = 0;
+    int64_t lastValueSample = -1;
+    int64_t minTime = 0x3FFFFFFFFFFFFFFF;
+    int64_t maxTime = 0;
+    uint32_t timeBlockId = 0;
+    uint32_t dataBlockId = 0;
+    Block* pinnedTimeBlock = nullptr;
+    Block* pinnedDataBlock = nullptr;
+    Block* readTimeBlock = nullptr;
+    Block* readDataBlock = nullptr;
+    bool keepPinned = true;
+    int64_t countAtLastPass = 0;
+    int64_t newSamples = 0;
+    Signal* mergePartner = nullptr;
+    uint32_t timeMergeProgress = 0;
+};
+
+} // namespace DM

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dm/ICompression.h"
+#include "dm/StorageSettings.h"
+
+// Compressors of new signal-store blocks: general (data, index, list, XML)
+// and time-coded (time blocks).
+namespace DM {
+
+inline uint8_t GeneralCompressor() { return UseSnappy ? CompressorId::Snappy : CompressorId::Zlib; }
+inline uint8_t TimeCompressor() { return UseSnappy ? CompressorId::TimeSnappy : CompressorId::TimeZlib; }
+
+} // namespace DM

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "dm/BlockManager.h"
+#include "dm/Signal.h"
+#include "dm/SignalStoreValues.h"
+#include "dm/Source.h"
+#include "dm/StandaloneTraceContext.h"
+
+// A fresh block file with one source in slot 0, removed after the test.
+class SignalStoreFixture : public ::testing::Test {
+protected:
+    SignalStoreFixture()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = std::filesystem::temp_directory_path() /
+               ("kv_dmsig_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                std::to_string(getpid()) + ".kvtrace");
+        EXPECT_EQ(blocks->Open(path, true, false), 0u);
+        source = std::make_unique<DM::Source>(L"Bus", L"CAN", 1, &context, 0);
+    }
+
+    ~SignalStoreFixture() override
+    {
+        source.reset();
+        blocks->Close();
+        std::filesystem::remove(path);
+        DM::DataBlockTarget = 1048576;
+    }
+
+    DM::Signal* Add(const wchar_t* name, int64_t sampleSize, uint32_t type = 13)
+    {
+        DM::Signal* s = nullptr;
+        EXPECT_EQ(source->AddSignal(s, name, type, sampleSize, false), 0u);
+        return s;
+    }
+
+    // Saves the source, closes the file and opens it again with the source reloaded.
+    void Reopen()
+    {
+        ASSERT_EQ(source->Save(), 0u);
+        const uint32_t id = source->GetBlockId();
+        source.reset();
+        ASSERT_EQ(blocks->Close(), 0u);
+        ASSERT_EQ(blocks->Open(path, false, false), 0u);
+        source = DM::Source::Load(id, &context, 0);
+        ASSERT_NE(source, nullptr);
+    }
+
+    struct Sample {
+        int64_t stamp;
+        std::vector<uint8_t> bytes;
+        bool operator==(const Sample&) const = default;
+    };
+
+    // Every sample of the signal, read block by block from the first.
+    std::vector<Sample> ReadAll(DM::Signal* signal)
+    {
+        std::vector<Sample> out;
+        int64_t index = 0;
+        while (true) {
+            int64_t first = index;
+            const uint8_t* data = nullptr;
+            uint32_t length = 0;
+            DM::StampView stamps;
+            int64_t count = 0;
+            EXPECT_EQ(signal->FindBlockBySample(first, data, length, stamps, count), 0u);
+            if (count == 0)
+                break;
+            EXPECT_EQ(first, index);
+            std::vector<uint32_t> sizes, offsets;
+            EXPECT_EQ(signal->SplitSamples(data, length, count, sizes, offsets), 0u);
+            for (int64_t i = 0; i < count; ++i)
+                out.push_back({stamps[i], std::vector<uint8_t>(data + offsets[i], data + offsets[i] + sizes[i])});
+            index = first + count;
+        }
+        signal->ReleaseReadBlocks();
+        return out;
+    }
+
+    std::filesystem::path path;
+    std::unique_ptr<DM::BlockManager> blocks = std::make_unique<DM::BlockManager>();
+    DM::StandaloneTraceContext context{*blocks};
+    std::unique_ptr<DM::Source> source;
+};
