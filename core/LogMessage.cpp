@@ -1,12 +1,12 @@
 #include "core/LogMessage.h"
 
 #include "core/FormatString.h"
+#include "core/TimeStamp.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 
@@ -92,17 +92,6 @@ std::filesystem::path TempFolder()
     return (tmp != nullptr && *tmp != 0) ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
 }
 
-std::wstring LocalTimeText()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    wchar_t buffer[128] = {};
-    std::wcsftime(buffer, 128, L"%x %X", &local);
-    return FormatString(L"%s.%09ld,  ", buffer, static_cast<long>(now.tv_nsec));
-}
-
 // Appends one line; the file is open only for this line so that the log
 // survives a crash and other programs may read it between lines.
 void AppendToFile(LogState& state, const std::wstring& line)
@@ -153,9 +142,10 @@ void LogMessage(unsigned category, const wchar_t* format, ...)
         if (state.debuggerOutput)
             OutputDebugStringW(FormatString(L"\t%s> %s\n", thread.c_str(), text.c_str()));
         if (state.fileOutput) {
-            const std::wstring line = LocalTimeText() + thread + L">  " + text + L"\r\n";
             std::lock_guard guard(state.lock);
-            AppendToFile(state, line);
+            // Read the time under the lock so that the file's lines stay in time order.
+            const std::wstring time = TimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false);
+            AppendToFile(state, time + thread + L">  " + text + L"\r\n");
         }
     } catch (...) {
         // The log never fails its caller.

@@ -1,0 +1,37 @@
+#pragma once
+// Pins the local time zone (central European, with daylight saving) and the C
+// locale for the duration of a test, so that calendar and text results do not
+// depend on the machine.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+class TimeZonePinned : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* tz = std::getenv("TZ"))
+            m_savedTz = tz;
+        // A POSIX rule needs no zone database: CET, CEST from the last Sunday
+        // of March 02:00 to the last Sunday of October 03:00.
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
+        std::setlocale(LC_ALL, "C");
+    }
+    void TearDown() override
+    {
+        if (m_savedTz)
+            setenv("TZ", m_savedTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_savedTz;
+};
