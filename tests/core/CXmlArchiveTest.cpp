@@ -34,6 +34,9 @@ public:
         }
         setenv("LOCPATH", dir.c_str(), 1);
         m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        // Unset again: glibc leaks the search list of every later
+        // setlocale while LOCPATH is set.
+        unsetenv("LOCPATH");
     }
     ~GermanNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
     bool Active() const { return m_active; }
