@@ -1,0 +1,138 @@
+#pragma once
+// A GDI-shaped device context over a plat::Bitmap: selected pen, brush, font
+// and bitmap, text and background colours, clip region, viewport origin, and
+// the drawing and blitting calls the program uses. Coordinates are logical
+// pixels; right and bottom edges are exclusive as on the original platform.
+
+#include "core/WinTypes.h"
+#include "platform/Brush.h"
+#include "platform/Font.h"
+#include "platform/GdiConstants.h"
+#include "platform/Pen.h"
+
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class Bitmap;
+
+struct TEXTMETRICW {
+    int tmHeight = 0;
+    int tmAscent = 0;
+    int tmDescent = 0;
+    int tmInternalLeading = 0;
+    int tmExternalLeading = 0;
+    int tmAveCharWidth = 0;
+    int tmMaxCharWidth = 0;
+};
+
+class DC {
+public:
+    // A memory context with no bitmap selected; drawing does nothing until
+    // one is.
+    DC();
+    // A memory context with the bitmap selected.
+    explicit DC(Bitmap& target);
+    virtual ~DC();
+    DC(const DC&) = delete;
+    DC& operator=(const DC&) = delete;
+
+    // Selection answers the previous object.
+    Bitmap* SelectObject(Bitmap* bitmap);
+    Pen SelectObject(const Pen& pen);
+    Brush SelectObject(const Brush& brush);
+    Font SelectObject(const Font& font);
+    Bitmap* GetBitmap() const;
+    const Pen& GetCurrentPen() const;
+    const Brush& GetCurrentBrush() const;
+    const Font& GetCurrentFont() const;
+
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF GetTextColor() const;
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const;
+    int SetBkMode(int mode);
+    int GetBkMode() const;
+    UINT SetTextAlign(UINT align);
+    int SetROP2(int mode);
+    int SetPolyFillMode(int mode);
+
+    // Viewport origin: logical (0, 0) maps to this device point.
+    POINT SetViewportOrg(int x, int y);
+    POINT OffsetViewportOrg(int dx, int dy);
+    POINT GetViewportOrg() const;
+
+    // Clipping, in logical coordinates at the time of the call.
+    int IntersectClipRect(const RECT& rect);
+    int ExcludeClipRect(const RECT& rect);
+    // nullptr removes the clip.
+    int SelectClipRect(const RECT* rect);
+    int GetClipBox(RECT* rect) const;
+    bool RectVisible(const RECT& rect) const;
+    bool PtVisible(int x, int y) const;
+
+    int SaveDC();
+    // A negative index restores that many levels back (-1 = last save).
+    bool RestoreDC(int savedDC);
+
+    // Lines exclude their end point.
+    POINT MoveTo(int x, int y);
+    bool LineTo(int x, int y);
+    POINT GetCurrentPosition() const;
+    bool Polyline(const POINT* points, int count);
+    bool Polygon(const POINT* points, int count);
+    bool PolyBezier(const POINT* points, int count);
+
+    // Outlined with the pen and filled with the brush.
+    bool Rectangle(int left, int top, int right, int bottom);
+    bool Rectangle(const RECT& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
+    bool Ellipse(int left, int top, int right, int bottom);
+    bool Ellipse(const RECT& rect) { return Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
+    bool RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+
+    void FillRect(const RECT& rect, const Brush& brush);
+    void FillSolidRect(const RECT& rect, COLORREF colour);
+    void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
+    void FrameRect(const RECT& rect, const Brush& brush);
+    void Draw3dRect(const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
+    bool DrawEdge(RECT* rect, UINT edge, UINT flags);
+    void InvertRect(const RECT& rect);
+    void DrawFocusRect(const RECT& rect);
+    bool PatBlt(int x, int y, int width, int height, DWORD rop);
+
+    COLORREF GetPixel(int x, int y) const;
+    COLORREF SetPixel(int x, int y, COLORREF colour);
+
+    bool TextOut(int x, int y, const std::wstring& text);
+    // Answers the height of the text; with DT_CALCRECT the rectangle is set
+    // to the text's extent and nothing is drawn.
+    int DrawText(const std::wstring& text, RECT* rect, UINT format);
+    SIZE GetTextExtent(const std::wstring& text) const;
+    bool GetTextMetrics(TEXTMETRICW* metrics) const;
+
+    bool BitBlt(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY, DWORD rop);
+    bool StretchBlt(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, DWORD rop);
+    // Source pixels of the key colour are left out.
+    bool TransparentBlt(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY,
+                        int sourceWidth, int sourceHeight, COLORREF keyColour);
+    // Constant alpha 0..255 over the source's own (premultiplied) alpha.
+    bool AlphaBlend(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, BYTE constantAlpha);
+
+    int GetDeviceCaps(int index) const;
+    bool IsPrinting() const;
+
+    struct Impl;
+    Impl* GetImpl() const { return m_impl.get(); }
+
+protected:
+    // Printing contexts answer DT_RASPRINTER and IsPrinting.
+    void SetPrinting(bool printing);
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace plat

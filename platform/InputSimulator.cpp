@@ -1,0 +1,151 @@
+#include "platform/InputSimulator.h"
+
+#include "platform/WinMessages.h"
+#include "platform/Wnd.h"
+#include "platform/qt/Convert.h"
+#include "platform/qt/WndImpl.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace plat {
+
+namespace {
+
+Qt::MouseButton ToQt(MouseButton button)
+{
+    switch (button) {
+    case MouseButton::Right: return Qt::RightButton;
+    case MouseButton::Middle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+    }
+}
+
+Qt::KeyboardModifiers Modifiers(UINT flags)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (flags & MK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (flags & MK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    return modifiers;
+}
+
+Qt::MouseButtons Buttons(UINT flags)
+{
+    Qt::MouseButtons buttons;
+    if (flags & MK_LBUTTON)
+        buttons |= Qt::LeftButton;
+    if (flags & MK_RBUTTON)
+        buttons |= Qt::RightButton;
+    if (flags & MK_MBUTTON)
+        buttons |= Qt::MiddleButton;
+    return buttons;
+}
+
+void SendMouse(Wnd& wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, POINT point, UINT modifiers)
+{
+    QWidget* widget = wnd.GetImpl()->widget;
+    if (widget == nullptr)
+        return;
+    QPointF local(point.x, point.y);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, Modifiers(modifiers));
+    QApplication::sendEvent(widget, &event);
+}
+
+int QtKey(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + int(vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + int(vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F24)
+        return Qt::Key_F1 + int(vk - VK_F1);
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_APPS: return Qt::Key_Menu;
+    default: return Qt::Key_unknown;
+    }
+}
+
+} // namespace
+
+void SimulateMouseDown(Wnd& wnd, MouseButton button, POINT point, UINT modifiers)
+{
+    SendMouse(wnd, QEvent::MouseButtonPress, ToQt(button), ToQt(button), point, modifiers);
+}
+
+void SimulateMouseUp(Wnd& wnd, MouseButton button, POINT point, UINT modifiers)
+{
+    SendMouse(wnd, QEvent::MouseButtonRelease, ToQt(button), Qt::NoButton, point, modifiers);
+}
+
+void SimulateClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers)
+{
+    SimulateMouseDown(wnd, button, point, modifiers);
+    SimulateMouseUp(wnd, button, point, modifiers);
+}
+
+void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point)
+{
+    SimulateClick(wnd, button, point);
+    SendMouse(wnd, QEvent::MouseButtonDblClick, ToQt(button), ToQt(button), point, 0);
+    SimulateMouseUp(wnd, button, point);
+}
+
+void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
+{
+    SendMouse(wnd, QEvent::MouseMove, Qt::NoButton, Buttons(buttons), point, buttons);
+}
+
+void SimulateWheel(Wnd& wnd, POINT point, int delta)
+{
+    QWidget* widget = wnd.GetImpl()->widget;
+    if (widget == nullptr)
+        return;
+    QPointF local(point.x, point.y);
+    QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+void SimulateMouseLeave(Wnd& wnd)
+{
+    if (QWidget* widget = wnd.GetImpl()->widget) {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
+{
+    QWidget* widget = wnd.GetImpl()->widget;
+    if (widget == nullptr)
+        return;
+    const int key = QtKey(virtualKey);
+    QKeyEvent press(QEvent::KeyPress, key, Modifiers(modifiers), ToQString(text));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Modifiers(modifiers), ToQString(text));
+    QApplication::sendEvent(widget, &release);
+}
+
+} // namespace plat

@@ -1,0 +1,29 @@
+#pragma once
+// Synthesised user input for tests and demo tools: the events travel through
+// the window system's own input path, so a window sees them exactly as it
+// would see the user's.
+
+#include "core/WinTypes.h"
+
+#include <string>
+
+namespace plat {
+
+class Wnd;
+
+enum class MouseButton { Left, Right, Middle };
+
+// Points are in the window's client coordinates; modifiers are MK_SHIFT and
+// MK_CONTROL bits.
+void SimulateMouseDown(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
+void SimulateMouseUp(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
+void SimulateClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
+// Press, release, double click, release: a double click's full sequence.
+void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point);
+void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons = 0);
+void SimulateWheel(Wnd& wnd, POINT point, int delta);
+void SimulateMouseLeave(Wnd& wnd);
+// Key press and release of the virtual key, typing the text with the press.
+void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text = {}, UINT modifiers = 0);
+
+} // namespace plat

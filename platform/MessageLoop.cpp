@@ -1,0 +1,121 @@
+#include "platform/MessageLoop.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+std::atomic<bool> g_quitPending{false};
+std::atomic<int> g_quitCode{0};
+std::atomic<int> g_loopDepth{0};
+
+// Quit requests travel as an event so that a loop sleeping in the event
+// dispatcher wakes; only the loop itself consumes the request.
+class QuitEvent : public QEvent {
+public:
+    QuitEvent() : QEvent(static_cast<QEvent::Type>(Type())) {}
+    static int Type()
+    {
+        static const int type = QEvent::registerEventType();
+        return type;
+    }
+};
+
+class QuitReceiver : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QuitEvent::Type())
+            return QObject::event(event);
+        if (g_loopDepth.load() > 0 && g_quitPending.exchange(false))
+            QCoreApplication::exit(g_quitCode.load());
+        return true;
+    }
+};
+
+QuitReceiver* Receiver()
+{
+    static QuitReceiver* receiver = [] {
+        auto* object = new QuitReceiver;
+        object->moveToThread(QCoreApplication::instance()->thread());
+        return object;
+    }();
+    return receiver;
+}
+
+int g_argc = 1;
+char g_name[] = "kelvora";
+char* g_argv[] = {g_name, nullptr};
+
+} // namespace
+
+void InitUi(int& argc, char** argv)
+{
+    if (QCoreApplication::instance() == nullptr) {
+        // The application object lives until the process ends, like the
+        // window system it stands for.
+        new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    Receiver();
+}
+
+void InitUi() { InitUi(g_argc, g_argv); }
+
+bool IsUiInitialized() { return QCoreApplication::instance() != nullptr; }
+
+bool IsUiThread()
+{
+    return QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+int RunMessageLoop()
+{
+    InitUi();
+    if (g_quitPending.exchange(false))
+        return g_quitCode.load();
+    ++g_loopDepth;
+    const int code = QCoreApplication::exec();
+    --g_loopDepth;
+    return code;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    g_quitCode = exitCode;
+    g_quitPending = true;
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::postEvent(Receiver(), new QuitEvent);
+}
+
+bool IsQuitPending(int* exitCode)
+{
+    if (exitCode != nullptr)
+        *exitCode = g_quitCode.load();
+    return g_quitPending.load();
+}
+
+bool PumpPaintMessages()
+{
+    if (g_quitPending.load())
+        return false;
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return !g_quitPending.load();
+}
+
+void PumpMessages()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Sleep(unsigned milliseconds) { QThread::msleep(milliseconds); }
+
+} // namespace plat

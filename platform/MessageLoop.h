@@ -1,0 +1,31 @@
+#pragma once
+// The UI thread's message loop: start-up of the window system, the loop
+// itself, the quit request and the narrow pumps that waiting code uses.
+
+namespace plat {
+
+// Creates the window system once (later calls do nothing); the calling
+// thread becomes the UI thread. Tests may pass no arguments.
+void InitUi(int& argc, char** argv);
+void InitUi();
+bool IsUiInitialized();
+bool IsUiThread();
+
+// Runs until PostQuitMessage; answers its exit code. A quit request that is
+// already pending ends the loop at once.
+int RunMessageLoop();
+// Asks the running (or next) message loop to end with the code.
+void PostQuitMessage(int exitCode);
+// True while a quit request waits for the loop; the code is stored when asked.
+bool IsQuitPending(int* exitCode = nullptr);
+
+// Delivers pending paint messages only. Answers false, leaving the request
+// where it is, when a quit request is pending.
+bool PumpPaintMessages();
+// Delivers every pending message (posted messages, timers, input, paints)
+// without waiting; for waits that must keep the UI alive.
+void PumpMessages();
+// Sleeps on the UI thread for the time, delivering nothing.
+void Sleep(unsigned milliseconds);
+
+} // namespace plat

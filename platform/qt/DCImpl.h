@@ -1,0 +1,49 @@
+#pragma once
+// Inside the layer only: the state of a plat::DC and its access to the shared
+// painter of the selected bitmap.
+
+#include "platform/DC.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <optional>
+#include <vector>
+
+namespace plat {
+
+struct DCState {
+    Bitmap* bitmap = nullptr;
+    Pen pen;
+    Brush brush{RGB(255, 255, 255)};
+    Font font;
+    COLORREF textColour = 0;
+    COLORREF bkColour = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int rop2 = R2_COPYPEN;
+    int fillMode = ALTERNATE;
+    POINT origin;
+    POINT position;
+    // In logical coordinates without the origin (the bitmap's own space).
+    std::optional<QRegion> clip;
+};
+
+struct DC::Impl {
+    DCState state;
+    std::vector<DCState> saved;
+    bool printing = false;
+    bool dirty = true;
+
+    // The painter with this context's origin and clip applied, or nullptr
+    // without a bitmap. Pen, brush and modes are set by each call.
+    QPainter* Begin();
+    void Release();
+    QRect BitmapRect() const;
+    QRegion ClipRegion() const;
+};
+
+QPen ToQPen(const Pen& pen);
+QFont ToQFont(const Font& font);
+
+} // namespace plat

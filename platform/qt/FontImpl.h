@@ -1,0 +1,17 @@
+#pragma once
+// Inside the layer only: the QFont behind a plat::Font.
+
+#include "platform/Font.h"
+
+#include <QFont>
+
+namespace plat {
+
+struct Font::Impl {
+    QFont font;
+};
+
+// The font a context uses when none is selected: the system's UI font.
+QFont DefaultQFont();
+
+} // namespace plat

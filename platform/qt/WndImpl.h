@@ -1,0 +1,64 @@
+#pragma once
+// Inside the layer only: the Qt objects behind a plat::Wnd. The widget turns
+// Qt events into the window's messages; the receiver takes posted messages
+// and timers on the UI thread.
+
+#include "platform/Bitmap.h"
+#include "platform/Wnd.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <map>
+
+namespace plat {
+
+class WndWidget : public QWidget {
+public:
+    WndWidget(Wnd* owner, QWidget* parent);
+    Wnd* owner;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+class WndReceiver : public QObject {
+public:
+    explicit WndReceiver(Wnd* owner) : owner(owner) {}
+    Wnd* owner;
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+};
+
+struct Wnd::Impl {
+    QPointer<WndWidget> widget;
+    std::atomic<WndReceiver*> receiver{nullptr};
+    Wnd* parent = nullptr;
+    UINT id = 0;
+    bool trackLeave = false;
+    Bitmap backBuffer;
+    std::map<int, UINT> timersByQtId;
+    std::map<UINT, int> qtIdsByTimer;
+};
+
+UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+Wnd* WndFromWidget(QWidget* widget);
+
+} // namespace plat

@@ -1,0 +1,280 @@
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/InputSimulator.h"
+#include "platform/MessageLoop.h"
+#include "platform/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Records every handler call as a short text, in order.
+class RecordingWnd : public plat::Wnd {
+public:
+    std::vector<std::string> log;
+    std::thread::id handlerThread;
+    int timerCount = 0;
+    UINT customMessage = 0;
+
+    std::string Joined() const
+    {
+        std::string all;
+        for (const std::string& entry : log)
+            all += (all.empty() ? "" : " ") + entry;
+        return all;
+    }
+
+protected:
+    int OnCreate() override
+    {
+        log.push_back("create");
+        return 0;
+    }
+    void OnDestroy() override { log.push_back("destroy"); }
+    void OnPaint(plat::DC& dc) override
+    {
+        RECT box;
+        dc.GetClipBox(&box);
+        log.push_back("paint");
+        dc.FillSolidRect(RECT{0, 0, 10, 10}, RGB(255, 0, 0));
+    }
+    void OnSize(UINT, int cx, int cy) override { log.push_back("size " + std::to_string(cx) + "x" + std::to_string(cy)); }
+    void OnTimer(UINT id) override
+    {
+        ++timerCount;
+        log.push_back("timer " + std::to_string(id));
+    }
+    void OnLButtonDown(UINT flags, POINT p) override { log.push_back("ldown " + Point(p) + Flags(flags)); }
+    void OnLButtonUp(UINT, POINT p) override { log.push_back("lup " + Point(p)); }
+    void OnLButtonDblClk(UINT, POINT p) override { log.push_back("ldbl " + Point(p)); }
+    void OnRButtonDown(UINT, POINT p) override { log.push_back("rdown " + Point(p)); }
+    void OnMouseMove(UINT flags, POINT p) override { log.push_back("move " + Point(p) + Flags(flags)); }
+    bool OnMouseWheel(UINT, short delta, POINT) override
+    {
+        log.push_back("wheel " + std::to_string(delta));
+        return true;
+    }
+    void OnMouseLeave() override { log.push_back("leave"); }
+    void OnKeyDown(UINT vk, UINT, UINT) override { log.push_back("keydown " + std::to_string(vk)); }
+    void OnKeyUp(UINT vk, UINT, UINT) override { log.push_back("keyup " + std::to_string(vk)); }
+    void OnChar(UINT ch, UINT, UINT) override { log.push_back("char " + std::to_string(ch)); }
+    bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override
+    {
+        log.push_back("notify " + std::to_string(id) + " " + std::to_string(header->code));
+        *result = 42;
+        return true;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == customMessage && customMessage != 0) {
+            handlerThread = std::this_thread::get_id();
+            log.push_back("custom " + std::to_string(wParam));
+            return LRESULT(wParam) * 2;
+        }
+        return plat::Wnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    static std::string Point(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    static std::string Flags(UINT flags) { return (flags & MK_LBUTTON) ? " L" : ""; }
+};
+
+class WndTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::InitUi(); }
+
+    // Delivers what is pending until the condition holds or a second passed.
+    template <typename F>
+    static bool PumpUntil(F&& condition)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!condition() && std::chrono::steady_clock::now() < end) {
+            plat::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+};
+
+TEST_F(WndTest, CreationSizeAndPaintArriveInOrder)
+{
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 40, 30}));
+    EXPECT_TRUE(IsWindow(wnd.GetSafeHwnd()));
+    RECT client;
+    wnd.GetClientRect(&client);
+    EXPECT_EQ(client, (RECT{0, 0, 40, 30}));
+    ASSERT_TRUE(PumpUntil([&] { return wnd.Joined().find("paint") != std::string::npos; }));
+    const std::string all = wnd.Joined();
+    EXPECT_EQ(all.rfind("create", 0), 0u) << all;
+    EXPECT_LT(all.find("size 40x30"), all.find("paint")) << all;
+
+    // The window paints through its back buffer: PrintClient shows the same.
+    plat::Bitmap shot;
+    ASSERT_TRUE(wnd.PrintClient(shot));
+    EXPECT_EQ(shot.Width(), 40);
+    EXPECT_EQ(shot.GetPixel(5, 5), RGB(255, 0, 0));
+    EXPECT_NE(shot.GetPixel(20, 20), RGB(255, 0, 0));
+
+    wnd.log.clear();
+    wnd.MoveWindow(0, 0, 50, 20);
+    EXPECT_EQ(wnd.Joined(), "size 50x20");
+    wnd.DestroyWindow();
+    EXPECT_EQ(wnd.log.back(), "destroy");
+    EXPECT_FALSE(wnd.IsCreated());
+}
+
+TEST_F(WndTest, MouseAndKeyInputArriveAsTheirMessagesInPlatformOrder)
+{
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 50, 50}));
+    wnd.log.clear();
+    plat::SimulateDoubleClick(wnd, plat::MouseButton::Left, POINT{3, 4});
+    EXPECT_EQ(wnd.Joined(), "ldown 3,4 L lup 3,4 ldbl 3,4 lup 3,4");
+
+    wnd.log.clear();
+    plat::SimulateMouseMove(wnd, POINT{7, 8}, MK_LBUTTON);
+    plat::SimulateMouseLeave(wnd); // not tracked: nothing
+    wnd.TrackMouseLeave();
+    plat::SimulateMouseLeave(wnd);
+    plat::SimulateMouseLeave(wnd); // tracking ends after one leave
+    plat::SimulateWheel(wnd, POINT{1, 1}, -120);
+    plat::SimulateClick(wnd, plat::MouseButton::Right, POINT{2, 2});
+    EXPECT_EQ(wnd.Joined(), "move 7,8 L leave wheel -120 rdown 2,2");
+
+    wnd.log.clear();
+    plat::SimulateKey(wnd, 'A', L"a");
+    plat::SimulateKey(wnd, VK_RETURN, L"\r");
+    plat::SimulateKey(wnd, VK_LEFT);
+    EXPECT_EQ(wnd.Joined(), "keydown 65 char 97 keyup 65 keydown 13 char 13 keyup 13 keydown 37 keyup 37");
+}
+
+TEST_F(WndTest, TimersRepeatUntilKilledAndReplaceTheirId)
+{
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 10, 10}, plat::WS_POPUP));
+    EXPECT_EQ(wnd.SetTimer(7, 5), 7u);
+    EXPECT_EQ(wnd.SetTimer(7, 5), 7u);
+    ASSERT_TRUE(PumpUntil([&] { return wnd.timerCount >= 3; }));
+    EXPECT_TRUE(wnd.KillTimer(7));
+    EXPECT_FALSE(wnd.KillTimer(7));
+    const int count = wnd.timerCount;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    plat::PumpMessages();
+    EXPECT_EQ(wnd.timerCount, count);
+    EXPECT_EQ(std::count(wnd.log.begin(), wnd.log.end(), "timer 7"), count);
+}
+
+TEST_F(WndTest, MessagesFromWorkerThreadsRunOnTheUiThread)
+{
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreateMessageOnly());
+    wnd.customMessage = RegisterWindowMessage(L"TEST_CUSTOM");
+    EXPECT_EQ(RegisterWindowMessage(L"TEST_CUSTOM"), wnd.customMessage);
+    const HWND hwnd = wnd.GetSafeHwnd();
+
+    std::atomic<bool> posted{false};
+    std::thread poster([&] { posted = PostMessage(hwnd, wnd.customMessage, 5, 0); });
+    poster.join();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(wnd.log.empty()); // posting only queues
+    ASSERT_TRUE(PumpUntil([&] { return !wnd.log.empty(); }));
+    EXPECT_EQ(wnd.handlerThread, std::this_thread::get_id());
+
+    // A sent message blocks its sender until the UI thread ran it.
+    std::atomic<bool> returned{false};
+    std::atomic<LRESULT> result{0};
+    std::thread sender([&] {
+        result = SendMessage(hwnd, wnd.customMessage, 21, 0);
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned);
+    ASSERT_TRUE(PumpUntil([&] { return returned.load(); }));
+    sender.join();
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(wnd.Joined(), "custom 5 custom 21");
+    EXPECT_EQ(wnd.handlerThread, std::this_thread::get_id());
+
+    // On the UI thread a send runs at once.
+    EXPECT_EQ(SendMessage(hwnd, wnd.customMessage, 1, 0), 2);
+
+    wnd.DestroyWindow();
+    EXPECT_FALSE(PostMessage(hwnd, wnd.customMessage, 1, 0));
+}
+
+TEST_F(WndTest, ChildrenNotifyTheirParentAndAreDestroyedWithIt)
+{
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, 0, RECT{0, 0, 100, 100}));
+    RecordingWnd child;
+    ASSERT_TRUE(child.Create(&parent, 12, RECT{10, 10, 30, 30}));
+    EXPECT_EQ(parent.GetDlgItem(12), &child);
+    EXPECT_EQ(child.GetParent(), &parent);
+    EXPECT_EQ(child.NotifyParent(0xF000), 42);
+    EXPECT_EQ(parent.log.back(), "notify 12 61440");
+
+    // Unhandled wheel turns go to the parent.
+    child.log.clear();
+    class Plain : public plat::Wnd {} plain;
+    ASSERT_TRUE(plain.Create(&parent, 13, RECT{40, 40, 50, 50}));
+    parent.log.clear();
+    plat::SimulateWheel(plain, POINT{1, 1}, 240);
+    EXPECT_EQ(parent.Joined(), "wheel 240");
+
+    parent.DestroyWindow();
+    EXPECT_FALSE(child.IsCreated());
+    EXPECT_EQ(child.log.back(), "destroy");
+}
+
+TEST_F(WndTest, CreationFailsWhenOnCreateRefuses)
+{
+    class Refusing : public plat::Wnd {
+        int OnCreate() override { return -1; }
+    } wnd;
+    EXPECT_FALSE(wnd.Create(nullptr, 0, RECT{0, 0, 10, 10}));
+    EXPECT_FALSE(wnd.IsCreated());
+    RecordingWnd messageOnly;
+    ASSERT_TRUE(messageOnly.CreateMessageOnly());
+    RecordingWnd child;
+    EXPECT_FALSE(child.Create(&messageOnly, 1, RECT{0, 0, 5, 5}));
+}
+
+TEST_F(WndTest, QuitRequestsAreNotLostToPaintPumps)
+{
+    plat::PostQuitMessage(7);
+    int code = 0;
+    EXPECT_TRUE(plat::IsQuitPending(&code));
+    EXPECT_EQ(code, 7);
+    EXPECT_FALSE(plat::PumpPaintMessages());
+    plat::PumpMessages();
+    EXPECT_TRUE(plat::IsQuitPending());
+    EXPECT_EQ(plat::RunMessageLoop(), 7);
+    EXPECT_FALSE(plat::IsQuitPending());
+
+    // A loop that runs ends on a later request.
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreateMessageOnly());
+    wnd.customMessage = RegisterWindowMessage(L"TEST_QUIT");
+    std::thread([hwnd = wnd.GetSafeHwnd(), message = wnd.customMessage] { PostMessage(hwnd, message, 3, 0); }).join();
+    class Quitter : public plat::Wnd {
+        bool OnCommand(WPARAM, LPARAM) override
+        {
+            plat::PostQuitMessage(9);
+            return true;
+        }
+    } quitter;
+    ASSERT_TRUE(quitter.CreateMessageOnly());
+    quitter.PostMessage(WM_COMMAND, 1, 0);
+    EXPECT_EQ(plat::RunMessageLoop(), 9);
+    EXPECT_EQ(wnd.Joined(), "custom 3");
+}
+
+} // namespace
