@@ -304,20 +304,26 @@ wchar_t* CStdioFileEx::ReadString(wchar_t* buffer, unsigned max)
 {
     if (buffer == nullptr)
         throw std::invalid_argument("CStdioFileEx::ReadString: no buffer");
-    std::wstring line;
-    if (!ReadWideLine(line))
+    if (std::feof(Stream()))
         return nullptr;
-    return max == 0 ? buffer : CopyToBuffer(line, buffer, max);
+    if (max == 0)
+        return buffer;
+    std::wstring line;
+    ReadWideLine(line);
+    return CopyToBuffer(line, buffer, max);
 }
 
 char* CStdioFileEx::ReadString(char* buffer, unsigned max)
 {
     if (buffer == nullptr)
         throw std::invalid_argument("CStdioFileEx::ReadString: no buffer");
-    std::string line;
-    if (!ReadNarrowLine(line))
+    if (std::feof(Stream()))
         return nullptr;
-    return max == 0 ? buffer : CopyToBuffer(line, buffer, max);
+    if (max == 0)
+        return buffer;
+    std::string line;
+    ReadNarrowLine(line);
+    return CopyToBuffer(line, buffer, max);
 }
 
 void CStdioFileEx::WriteString(const wchar_t* text)

@@ -168,8 +168,10 @@ TEST_F(CStdioFileExTest, ReadIntoBuffers)
     EXPECT_EQ(std::wstring(wide), L"abc");
     char narrow[8];
     std::fill(std::begin(narrow), std::end(narrow), '#');
-    EXPECT_EQ(file.ReadString(narrow, 0), narrow);  // a line is consumed, the buffer untouched
+    EXPECT_EQ(file.ReadString(narrow, 0), narrow);  // reads nothing
     EXPECT_EQ(narrow[0], '#');
+    EXPECT_EQ(file.ReadString(narrow, 8), narrow);
+    EXPECT_STREQ(narrow, "xy");
     std::wstring last;
     EXPECT_TRUE(file.ReadString(last));
     EXPECT_EQ(last, std::wstring(1000, L'z'));
