@@ -251,7 +251,7 @@ void CStdioFileEx::ReadUnits()
         StripLineEnd(m_units);
 }
 
-bool CStdioFileEx::ReadWideLine(std::wstring& line)
+bool CStdioFileEx::ReadString(std::wstring& line)
 {
     if (std::feof(Stream()))
         return false;
@@ -273,7 +273,7 @@ bool CStdioFileEx::ReadWideLine(std::wstring& line)
     }
 }
 
-bool CStdioFileEx::ReadNarrowLine(std::string& line)
+bool CStdioFileEx::ReadString(std::string& line)
 {
     if (std::feof(Stream()))
         return false;
@@ -285,45 +285,33 @@ bool CStdioFileEx::ReadNarrowLine(std::string& line)
     if (!IsSupported(m_encoding))
         throw std::logic_error(kReadNotImplemented);
     std::wstring wide;
-    ReadWideLine(wide);
+    ReadString(wide);
     line = windows1252::Encode(wide, m_defaultChar);
     return true;
 }
 
-bool CStdioFileEx::ReadString(std::wstring& line)
+template <typename Char>
+Char* CStdioFileEx::ReadIntoBuffer(Char* buffer, unsigned max)
 {
-    return ReadWideLine(line);
-}
-
-bool CStdioFileEx::ReadString(std::string& line)
-{
-    return ReadNarrowLine(line);
+    if (buffer == nullptr)
+        throw std::invalid_argument("CStdioFileEx::ReadString: no buffer");
+    if (std::feof(Stream()))
+        return nullptr;
+    if (max == 0)
+        return buffer;
+    std::basic_string<Char> line;
+    ReadString(line);
+    return CopyToBuffer(line, buffer, max);
 }
 
 wchar_t* CStdioFileEx::ReadString(wchar_t* buffer, unsigned max)
 {
-    if (buffer == nullptr)
-        throw std::invalid_argument("CStdioFileEx::ReadString: no buffer");
-    if (std::feof(Stream()))
-        return nullptr;
-    if (max == 0)
-        return buffer;
-    std::wstring line;
-    ReadWideLine(line);
-    return CopyToBuffer(line, buffer, max);
+    return ReadIntoBuffer(buffer, max);
 }
 
 char* CStdioFileEx::ReadString(char* buffer, unsigned max)
 {
-    if (buffer == nullptr)
-        throw std::invalid_argument("CStdioFileEx::ReadString: no buffer");
-    if (std::feof(Stream()))
-        return nullptr;
-    if (max == 0)
-        return buffer;
-    std::string line;
-    ReadNarrowLine(line);
-    return CopyToBuffer(line, buffer, max);
+    return ReadIntoBuffer(buffer, max);
 }
 
 void CStdioFileEx::WriteString(const wchar_t* text)

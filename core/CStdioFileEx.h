@@ -76,8 +76,8 @@ private:
     FILE* Stream() const;
     void ReadBytes();
     void ReadUnits();
-    bool ReadWideLine(std::wstring& line);
-    bool ReadNarrowLine(std::string& line);
+    template <typename Char>
+    Char* ReadIntoBuffer(Char* buffer, unsigned max);
     void WriteBytes(const void* data, size_t size);
     [[noreturn]] void Fail(int cause) const;
     void DetectMark();

@@ -96,6 +96,18 @@ std::string DecodeEntities(std::string_view raw, bool dropTabs, bool withQuot)
 std::string DecodeElementText(std::string_view raw) { return DecodeEntities(raw, true, false); }
 std::string DecodeAttribute(std::string_view raw) { return DecodeEntities(raw, false, true); }
 
+// The 64-bit value of the element text narrowed to T: the low bits, or for
+// bool whether it is not 0.
+template <typename T>
+bool GetLowBits(CXmlArchive& archive, T& value)
+{
+    int64_t wide;
+    if (!archive.GetInt64(wide))
+        return false;
+    value = static_cast<T>(wide);
+    return true;
+}
+
 // Position just past the next ">" at or after pos that is not inside quotes
 // (attribute values may hold ">"); end of text when there is none.
 size_t PastTagEnd(std::string_view text, size_t pos)
@@ -584,32 +596,9 @@ bool CXmlArchive::GetInt64(int64_t& value)
     return true;
 }
 
-bool CXmlArchive::GetInt32(int32_t& value)
-{
-    int64_t wide;
-    if (!GetInt64(wide))
-        return false;
-    value = static_cast<int32_t>(wide);
-    return true;
-}
-
-bool CXmlArchive::GetUInt16(uint16_t& value)
-{
-    int64_t wide;
-    if (!GetInt64(wide))
-        return false;
-    value = static_cast<uint16_t>(wide);
-    return true;
-}
-
-bool CXmlArchive::GetBool(bool& value)
-{
-    int64_t wide;
-    if (!GetInt64(wide))
-        return false;
-    value = wide != 0;
-    return true;
-}
+bool CXmlArchive::GetInt32(int32_t& value) { return GetLowBits(*this, value); }
+bool CXmlArchive::GetUInt16(uint16_t& value) { return GetLowBits(*this, value); }
+bool CXmlArchive::GetBool(bool& value) { return GetLowBits(*this, value); }
 
 bool CXmlArchive::GetDouble(double& value)
 {
