@@ -144,7 +144,12 @@ void LogMessage(unsigned category, const wchar_t* format, ...)
         if (state.fileOutput) {
             std::lock_guard guard(state.lock);
             // Read the time under the lock so that the file's lines stay in time order.
-            const std::wstring time = TimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false);
+            std::wstring time;
+            try {
+                time = TimeStamp::Now().Format(L"%x %X.%ms%\u00B5s%ns,  ", 0, true, false);
+            } catch (...) {
+                // A clock the calendar cannot show still leaves the message in the log.
+            }
             AppendToFile(state, time + thread + L">  " + text + L"\r\n");
         }
     } catch (...) {

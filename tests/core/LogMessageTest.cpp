@@ -1,68 +1,31 @@
 #include "core/LogMessage.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include <unistd.h>
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t pos; (pos = bytes.find("\r\n", start)) != std::string::npos; start = pos + 2)
-        lines.push_back(bytes.substr(start, pos - start));
-    EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
-    return lines;
-}
-
-// Each test writes its own file and restores the process-wide mask.
 class LogMessageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_path = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-logs"
-            / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()) + ".log");
-        std::filesystem::create_directories(m_path.parent_path());
-        std::filesystem::remove(m_path);
-        m_savedPath = GetLogFilePath();
-        m_savedMask = GetLogCategoryMask();
-        SetLogFilePath(m_path);
-    }
-    void TearDown() override
-    {
-        SetLogFilePath(m_savedPath);
-        SetLogCategoryMask(m_savedMask);
-        GetCallStatistics().clear();
-        std::filesystem::remove(m_path);
-    }
-    std::filesystem::path m_path;
-    std::filesystem::path m_savedPath;
-    uint32_t m_savedMask = 1;
+    void TearDown() override { GetCallStatistics().clear(); }
+    LogCapture log{1};
 };
 
 TEST_F(LogMessageTest, NewFileStartsWithBomAndLinesHaveTheFixedForm)
 {
     SetLogCategoryMask(1);
     LogMessage(0, L"value %d of %s and %hs", 42, L"wide \u00E4", "narrow");
-    const std::string bytes = ReadAll(m_path);
+    const std::string bytes = log.Bytes();
     ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    const auto lines = Lines(bytes.substr(3));
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     char thread[16];
     std::snprintf(thread, sizeof thread, "%08X", static_cast<unsigned>(::gettid()));
@@ -74,12 +37,12 @@ TEST_F(LogMessageTest, NewFileStartsWithBomAndLinesHaveTheFixedForm)
 TEST_F(LogMessageTest, ExistingFileKeepsItsBytesAndGetsTheLineAtItsEnd)
 {
     {
-        std::ofstream out(m_path, std::ios::binary);
+        std::ofstream out(log.Path(), std::ios::binary);
         out << "old content\r\n";
     }
     SetLogCategoryMask(1);
     LogMessage(0, L"appended");
-    const std::string bytes = ReadAll(m_path);
+    const std::string bytes = log.Bytes();
     ASSERT_EQ(bytes.substr(0, 13), "old content\r\n");
     EXPECT_EQ(bytes.find("\xEF\xBB\xBF"), std::string::npos);
     EXPECT_NE(bytes.find(">  appended\r\n", 13), std::string::npos);
@@ -90,12 +53,12 @@ TEST_F(LogMessageTest, CategoriesFollowTheMaskModulo32)
     SetLogCategoryMask(1);
     for (unsigned category : {1u, 2u, 3u, 4u, 7u, 31u})
         LogMessage(category, L"off %u", category);
-    EXPECT_FALSE(std::filesystem::exists(m_path));
+    EXPECT_FALSE(std::filesystem::exists(log.Path()));
     LogMessage(32, L"like zero");
     SetLogCategoryMask(1u | (1u << 7));
     LogMessage(7, L"import");
     LogMessage(39, L"import again");
-    const auto lines = Lines(ReadAll(m_path).substr(3));
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[0].ends_with(">  like zero"));
     EXPECT_TRUE(lines[1].ends_with(">  import"));
@@ -136,7 +99,7 @@ TEST_F(LogMessageTest, LinesFromManyThreadsNeverInterleave)
     }
     for (auto& w : workers)
         w.join();
-    const auto lines = Lines(ReadAll(m_path).substr(3));
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), size_t(threads * perThread));
     const std::regex form(R"(^\S+ \S+\.\d{9},  ([0-9A-F]{8})>  worker (\d) line (\d+) x{40}$)");
     std::map<int, int> next;
@@ -156,7 +119,7 @@ TEST_F(LogMessageTest, ProfilingReportWritesNamedEntriesAndSurvivesZeroCalls)
 {
     SetLogCategoryMask(1 | 4);
     WriteProfilingReport();
-    EXPECT_FALSE(std::filesystem::exists(m_path)) << "empty table writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(log.Path())) << "empty table writes nothing";
 
     // Ticks are nanoseconds: 1e9 per second.
     GetCallStatistics() = {
@@ -165,7 +128,7 @@ TEST_F(LogMessageTest, ProfilingReportWritesNamedEntriesAndSurvivesZeroCalls)
         {"Never", 0, 0, 0, 0},
     };
     WriteProfilingReport();
-    const auto lines = Lines(ReadAll(m_path).substr(3));
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].ends_with(">  Decode was called 3 times, mean execution time 1000000 \xC2\xB5s, "
                                    "min 500000 \xC2\xB5s, max 1500000 \xC2\xB5s, total 3.000000 s"))
