@@ -1,5 +1,6 @@
 #include "PlotTestSupport.h"
 
+#include "signals/EnumTypeDefinition.h"
 #include "signals/plugins/BcdConversion.h"
 #include "signals/plugins/BoolConversion.h"
 
@@ -260,16 +261,15 @@ TEST(LineLoops, FilledBooleanLineFillsUnderTheLevelOne)
     EXPECT_EQ(r.CallsOf("fillrect")[0].x, 21.0f);
 }
 
-namespace {
-
-struct TimesTenTable {
-    double ToPhysical(std::int64_t raw) const { return static_cast<double>(raw) * 10.0; }
-};
-
-} // namespace
-
 TEST(LineLoops, MappedLineStepsThroughPhysicalValues)
 {
+    EnumTypeDefinition table; // raw x 10, except raw 4, which reads 45
+    table.Default.A = 10.0;
+    EnumTypeDefinition::Entry four;
+    four.Min = four.Max = 4;
+    four.A = 0.0;
+    four.B = 45.0;
+    table.Mapping[4] = four;
     RecordingRenderer r;
     auto c = MakeContext<std::uint8_t>(r);
     Chunk<std::uint8_t> chunk;
@@ -278,15 +278,15 @@ TEST(LineLoops, MappedLineStepsThroughPhysicalValues)
     chunk.Add(10, 2);
     chunk.Add(20, 4);
     chunk.End(25);
-    EXPECT_TRUE(c->DrawMappedLine(r, chunk.values.data(), chunk.times.data(), chunk.Count(), TimesTenTable{}));
-    c->FinishLine(r, TimesTenTable{});
+    EXPECT_TRUE(c->DrawMappedLine(r, chunk.values.data(), chunk.times.data(), chunk.Count(), table));
+    c->FinishLine(r, table);
     ASSERT_EQ(r.segments.size(), 1u);
     EXPECT_EQ(r.segments[0].points, (std::vector<Point>{{10, Row(10)},
                                                         {10, Row(30)},
                                                         {10, Row(20)},
                                                         {20, Row(20)},
-                                                        {20, Row(40)},
-                                                        {25.001f, Row(40)}}));
+                                                        {20, Row(45)},
+                                                        {25.001f, Row(45)}}));
 }
 
 TEST(LineLoops, FinishingAnEmptyPassFeedsNoClosingSample)

@@ -1,0 +1,168 @@
+#include "RenderTestSupport.h"
+
+#include "platform/Graphics.h"
+#include "signals/renderer/GdiPlusRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using plotting::renderer::GdiPlusRenderer;
+using namespace testing_render;
+
+namespace {
+
+constexpr COLORREF kInk = 0x000000;
+
+int ChannelDifference(COLORREF a, COLORREF b)
+{
+    return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                     std::abs(GetBValue(a) - GetBValue(b))});
+}
+
+// Pixels of the rectangle whose colours differ by more than the tolerance.
+int CountDifferences(const plat::Bitmap& a, const plat::Bitmap& b, int right, int bottom, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            n += ChannelDifference(a.GetPixel(x, y), b.GetPixel(x, y)) > tolerance;
+    return n;
+}
+
+} // namespace
+
+TEST(GdiPlusRenderer, StyleZeroPensAndEmptyBoxesDrawNothing)
+{
+    plat::Bitmap bitmap = WhiteBitmap(20, 20);
+    plat::DC dc(bitmap);
+    {
+        GdiPlusRenderer r(&dc);
+        auto none = r.CreatePen(kInk, 0, 3.0f);
+        EXPECT_EQ(none->GetWidth(), 0.0f);
+        r.DrawLine(1.0f, 1.0f, 18.0f, 18.0f, none.get());
+        r.DrawEllipse(2.0f, 2.0f, 10.0f, 10.0f, none.get());
+        auto line = r.CreatePolyline();
+        line->LineTo(0.0f, 10.0f);
+        line->LineTo(19.0f, 10.0f);
+        r.FinishPolyline(line.get(), none.get());
+        auto pen = r.CreatePen(kInk, 1, 1.0f);
+        r.DrawRect(5.0f, 5.0f, 0.0f, 8.0f, pen.get());
+        auto brush = r.CreateBrush(kInk);
+        r.FillRect(5.0f, 5.0f, 8.0f, -1.0f, brush.get());
+        r.FillEllipse(5.0f, 5.0f, 0.0f, 4.0f, brush.get());
+    }
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 20, 20), 0);
+}
+
+TEST(GdiPlusRenderer, FillsCoverWholePixelsAndClampFarBoxes)
+{
+    plat::Bitmap bitmap = WhiteBitmap(12, 8);
+    plat::DC dc(bitmap);
+    {
+        GdiPlusRenderer r(&dc);
+        auto brush = r.CreateBrush(kInk);
+        r.FillRect(2.0f, 2.0f, 3.0f, 3.0f, brush.get()); // pixels 2..4
+        r.FillRect(-1.0e6f, 6.0f, 2.0e6f, 1.0f, brush.get());
+        auto pen = r.CreatePen(kInk, 1, 1.0f);
+        r.DrawRect(8.0f, 1.0f, 1.0f, 4.0f, pen.get()); // width 0.001: one pen wide
+    }
+    EXPECT_EQ(CountOtherThan(bitmap, kInk, 2, 2, 5, 5), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 2, 6), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 5, 0, 7, 6), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kInk, 0, 6, 12, 7), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 7, 12, 8), 0);
+    EXPECT_NE(bitmap.GetPixel(8, 3), kWhite);
+    EXPECT_EQ(bitmap.GetPixel(10, 3), kWhite);
+}
+
+TEST(GdiPlusRenderer, DashPhaseContinuesAcrossAHiddenStretch)
+{
+    // The line runs right out of the box, turns outside it and comes back:
+    // the second piece must continue the dash pattern where the unclipped
+    // line has reached it.
+    const float path[][2] = {{10, 10}, {150, 10}, {150, 30}, {10, 30}};
+    const int width = 100, height = 40;
+    auto drawPieces = [&](plat::Bitmap& bitmap, bool keepPhase) {
+        plat::DC dc(bitmap);
+        GdiPlusRenderer r(&dc);
+        r.SetClip(0, 0, width, height);
+        auto pen = r.CreatePen(kInk, 2, 2.0f);
+        auto line = r.CreatePolyline();
+        for (const auto& p : path)
+            line->LineTo(p[0], p[1]);
+        if (!keepPhase) { // the fault to catch: each piece restarting its pattern
+            auto restarted = r.CreatePolyline();
+            restarted->LineTo(100, 30);
+            restarted->LineTo(10, 30);
+            r.FinishPolyline(restarted.get(), pen.get());
+            line = r.CreatePolyline();
+            line->LineTo(10, 10);
+            line->LineTo(150, 10);
+        }
+        r.FinishPolyline(line.get(), pen.get());
+    };
+    plat::Bitmap pieces = WhiteBitmap(width, height);
+    drawPieces(pieces, true);
+    plat::Bitmap restarted = WhiteBitmap(width, height);
+    drawPieces(restarted, false);
+
+    // Reference: the whole path stroked in one go with the same pattern.
+    plat::Bitmap reference = WhiteBitmap(width, height);
+    {
+        plat::Graphics g(reference);
+        g.SetSmoothingMode(plat::SmoothingMode::AntiAlias);
+        g.SetClip(plat::RectF{0, 0, float(width), float(height)});
+        plat::GraphicsPen pen(plat::Color::FromCOLORREF(kInk), 2.0f);
+        pen.SetDashPattern({5.0f, 4.0f});
+        pen.SetStartCap(plat::LineCap::Round);
+        pen.SetEndCap(plat::LineCap::Round);
+        pen.SetLineJoin(plat::LineJoin::Round);
+        const plat::PointF points[] = {{10, 10}, {150, 10}, {150, 30}, {10, 30}};
+        g.DrawLines(pen, points, 4);
+    }
+    pieces.SaveAsPng(OutputPath("gdiplus-dash-phase.png"));
+    reference.SaveAsPng(OutputPath("gdiplus-dash-phase-reference.png"));
+    EXPECT_GT(CountOtherThan(pieces, kWhite, 0, 26, width, 34), 40); // the returning piece is drawn
+    EXPECT_LE(CountDifferences(pieces, reference, width, height, 64), 4);
+    EXPECT_GT(CountDifferences(restarted, reference, width, height, 64), 40);
+}
+
+TEST(GdiPlusRenderer, StampsDrawACachedCopyWithTransparentBackground)
+{
+    plat::Bitmap target(10, 10);
+    target.Fill(0xFF0000);
+    plat::DC dc(target);
+    GdiPlusRenderer r(&dc);
+    auto stamp = r.CreateBitmap(3, 3, nullptr);
+    EXPECT_EQ(stamp->GetPixel(1, 1), 0u); // fully transparent reads as black
+    auto brush = r.CreateBrush(0x00FF00);
+    stamp->GetRenderer()->FillRect(1.0f, 1.0f, 1.0f, 1.0f, brush.get());
+    EXPECT_EQ(stamp->GetPixel(1, 1), 0x00FF00u);
+    r.DrawBitmap(2, 2, stamp.get());
+    auto red = r.CreateBrush(0x0000FF);
+    stamp->GetRenderer()->FillRect(0.0f, 0.0f, 3.0f, 3.0f, red.get()); // after the first stamp
+    r.DrawBitmap(6, 6, stamp.get());
+    EXPECT_EQ(target.GetPixel(3, 3), 0x00FF00u);
+    EXPECT_EQ(target.GetPixel(2, 2), 0xFF0000u);
+    EXPECT_EQ(target.GetPixel(7, 7), 0x00FF00u); // still the old content
+    EXPECT_EQ(target.GetPixel(6, 6), 0xFF0000u);
+}
+
+TEST(GdiPlusRenderer, LongOpenSegmentsAreDrawnAtTheEndOfAChunk)
+{
+    plat::Bitmap bitmap = WhiteBitmap(40, 10);
+    plat::DC dc(bitmap);
+    GdiPlusRenderer r(&dc);
+    r.SetClip(0, 0, 40, 10);
+    auto pen = r.CreatePen(kInk, 1, 1.0f);
+    auto line = r.CreatePolyline();
+    line->LineTo(2.0f, 5.0f);
+    line->LineTo(8.0f, 5.0f); // 6 pixels: stays open
+    r.DrawPolyline(line.get(), pen.get());
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 40, 10), 0);
+    line->LineTo(30.0f, 5.0f); // now 28 pixels long
+    r.DrawPolyline(line.get(), pen.get());
+    EXPECT_EQ(line->GetOpenSegment(), nullptr);
+    EXPECT_EQ(bitmap.GetPixel(20, 5), kInk);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Bitmaps to draw on in renderer tests, and pixel helpers.
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+
+#include <filesystem>
+#include <string>
+
+namespace testing_render {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// A device context that reports itself as a printer.
+class PrinterDC : public plat::DC {
+public:
+    explicit PrinterDC(plat::Bitmap& target) : plat::DC(target) { SetPrinting(true); }
+};
+
+inline plat::Bitmap WhiteBitmap(int width, int height)
+{
+    plat::Bitmap bitmap(width, height);
+    bitmap.Fill(kWhite);
+    return bitmap;
+}
+
+// Pixels of a rectangle that differ from the colour.
+inline int CountOtherThan(const plat::Bitmap& bitmap, COLORREF colour, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            n += bitmap.GetPixel(x, y) != colour;
+    return n;
+}
+
+inline std::filesystem::path OutputPath(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-output" / "signals";
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+
+} // namespace testing_render
