@@ -1,41 +1,21 @@
 #include "core/FormatString.h"
 
+#include "core/TextCodec.h"
+#include "core/Windows1252.h"
+
 #include <cstdint>
 #include <cwchar>
 #include <vector>
 
 namespace {
 
-// Narrow arguments are UTF-8 here; a byte that does not start a valid sequence
-// stands for itself (Latin-1) so that no text is lost.
-std::wstring DecodeNarrow(const char* text, size_t length)
+// Narrow arguments are UTF-8 here; text that is not falls back to the ANSI
+// code page so that nothing is lost.
+std::wstring DecodeNarrow(const char* text)
 {
     std::wstring out;
-    out.reserve(length);
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < length) {
-        unsigned c = p[i];
-        const int extra = c >= 0xF5 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
-        unsigned code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
-        bool valid = extra > 0;
-        for (int k = 1; valid && k <= extra; ++k) {
-            if (i + k >= length || (p[i + k] & 0xC0) != 0x80)
-                valid = false;
-            else
-                code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        if (valid && ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code < 0xE000)))
-                || (extra == 3 && (code < 0x10000 || code > 0x10FFFF))))
-            valid = false;
-        if (valid) {
-            out.push_back(static_cast<wchar_t>(code));
-            i += extra + 1;
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-        }
-    }
+    if (!textcodec::DecodeUtf8(text, out, false))
+        out = windows1252::Decode(text);
     return out;
 }
 
@@ -242,7 +222,7 @@ std::wstring FormatStringV(const wchar_t* format, va_list args)
             std::wstring text;
             if (narrow) {
                 const char* s = va_arg(ap, const char*);
-                text = s ? DecodeNarrow(s, std::char_traits<char>::length(s)) : L"(null)";
+                text = s ? DecodeNarrow(s) : L"(null)";
             } else {
                 const wchar_t* s = va_arg(ap, const wchar_t*);
                 text = s ? s : L"(null)";

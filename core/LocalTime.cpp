@@ -12,26 +12,26 @@ bool InRange(time_t t)
     return t >= 0 && t <= kMaxTime;
 }
 
-} // namespace
-
-bool ToLocal(time_t t, tm& out)
+bool Convert(time_t t, tm& out, tm* (*convert)(const time_t*, tm*))
 {
     out = tm{};
-    if (!InRange(t) || localtime_r(&t, &out) == nullptr) {
+    if (!InRange(t) || convert(&t, &out) == nullptr) {
         out = tm{};
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool ToLocal(time_t t, tm& out)
+{
+    return Convert(t, out, localtime_r);
+}
+
 bool ToUtc(time_t t, tm& out)
 {
-    out = tm{};
-    if (!InRange(t) || gmtime_r(&t, &out) == nullptr) {
-        out = tm{};
-        return false;
-    }
-    return true;
+    return Convert(t, out, gmtime_r);
 }
 
 time_t MakeLocal(tm& fields)

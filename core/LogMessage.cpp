@@ -1,6 +1,7 @@
 #include "core/LogMessage.h"
 
 #include "core/FormatString.h"
+#include "core/TextCodec.h"
 #include "core/TimeStamp.h"
 
 #include <atomic>
@@ -37,33 +38,6 @@ LogState& State()
 // Constructed before main so that the first log line from any thread finds it.
 [[maybe_unused]] const LogState& g_initialState = State();
 
-std::string ToUtf8(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // Debugger output reaches nobody unless a debugger is attached; with one
 // attached the lines go to stderr where it shows them.
 bool DebuggerAttached()
@@ -83,7 +57,7 @@ bool DebuggerAttached()
 void OutputDebugStringW(const std::wstring& text)
 {
     if (DebuggerAttached())
-        std::fputs(ToUtf8(text).c_str(), stderr);
+        std::fputs(textcodec::EncodeUtf8(text, true).c_str(), stderr);
 }
 
 std::filesystem::path TempFolder()
@@ -110,7 +84,7 @@ void AppendToFile(LogState& state, const std::wstring& line)
         // keeps its first bytes.
         if (::fstat(fd, &info) == 0 && info.st_size == 0)
             bytes = "\xEF\xBB\xBF";
-        bytes += ToUtf8(line);
+        bytes += textcodec::EncodeUtf8(line, true);
         if (::lseek(fd, 0, SEEK_END) >= 0) {
             const char* p = bytes.data();
             size_t left = bytes.size();

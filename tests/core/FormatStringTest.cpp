@@ -24,8 +24,8 @@ TEST(FormatString, KeepsBadInputHarmless)
 {
     EXPECT_EQ(FormatString(L"%s %hs", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
         L"(null) (null)");
-    // Invalid UTF-8 bytes stand for themselves instead of losing the text.
-    EXPECT_EQ(FormatString(L"%hs", "a\xE4" "b\xC3"), L"a\u00E4b\u00C3");
+    // Narrow text that is not UTF-8 is read in the ANSI code page (windows-1252).
+    EXPECT_EQ(FormatString(L"%hs", "a\xE4" "b\xC3\x80"), L"a\u00E4b\u00C3\u20AC");
     int written = 0;
     EXPECT_EQ(FormatString(L"x%ny %q", &written), L"x%ny %q");
     EXPECT_EQ(written, 0);
