@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,31 @@ TEST_F(PreciseClock, WithoutPreciseTimeACalibrationThreadInterpolates)
     EXPECT_TRUE(has("Korrekturfaktor f\xC3\xBCr HighPrecisionTimer: 1.000000000000000"));
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
         [](const std::string& m) { return m.rfind("AdjustedLastRefPoint: 17000000000", 0) == 0; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TimerThreadAffinity, LeavesCpuZeroUnlessItIsAllTheProcessMayUse)
+{
+    struct Case {
+        std::vector<int> process;
+        std::vector<int> thread;
+    };
+    for (const Case& c : {Case{{0}, {0}}, Case{{0, 1, 2}, {1, 2}}, Case{{3}, {3}}, Case{{2, 5}, {2, 5}}}) {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        for (int cpu : c.process)
+            CPU_SET(cpu, &cpus);
+        ExcludeFirstCpu(cpus);
+        std::vector<int> result;
+        for (int cpu = 0; cpu < 8; ++cpu) {
+            if (CPU_ISSET(cpu, &cpus))
+                result.push_back(cpu);
+        }
+        EXPECT_EQ(result, c.thread);
+    }
 }
 
 } // namespace
