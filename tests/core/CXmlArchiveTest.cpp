@@ -365,6 +365,75 @@ TEST(CXmlArchiveReader, EveryTruncationIsHandled)
     }
 }
 
+// Walks every element, attribute and text below the scope and copies each
+// element's content, as a record reader would.
+void WalkAll(CXmlArchive& archive, std::string& sink, int depth)
+{
+    std::string name, attribute, value, text;
+    std::wstring wide;
+    for (bool ok = archive.NextElement(name, false); ok; ok = archive.NextElement(name, true)) {
+        sink += name;
+        for (bool a = archive.NextAttribute(attribute, value, false); a; a = archive.NextAttribute(attribute, value, true))
+            sink += attribute + value;
+        archive.GetText(text);
+        archive.GetWString(wide);
+        sink += text;
+        CXmlArchive child = archive.GetElementArchive(true);
+        CXmlArchive copy;
+        copy.AppendArchive(child, true);
+        sink += copy.GetOutput();
+        if (depth < 8)
+            WalkAll(child, sink, depth + 1);
+    }
+}
+
+TEST(CXmlArchiveReader, DamagedTextsAreReadSafely)
+{
+    CXmlArchive w(true);
+    w.BeginElement("Trace", true);
+    w.AddAttribute("id", "a\"b&c");
+    w.BeginElement("Source", true);
+    w.AddElementWide("Name", L"S\u00E4 <1>");
+    w.AddElementDouble("Rate", 0.5);
+    w.BeginElement("Empty", true);
+    w.EndElement(true);
+    w.EndElement(true);
+    w.AddElementUtf8("Script", "x\ny");
+    w.EndElement(true);
+    const std::string original = w.GetOutput();
+    const char alphabet[] = "<>/=\"'&;! ?[]-\t\nxA\xC3\xE4";
+
+    uint32_t seed = 12345;
+    const auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    size_t readable = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = original;
+        for (int edits = 1 + next() % 4; edits > 0 && !damaged.empty(); --edits) {
+            const size_t pos = next() % damaged.size();
+            switch (next() % 3) {
+            case 0: damaged[pos] = alphabet[next() % (sizeof alphabet - 1)]; break;
+            case 1: damaged.erase(pos, 1 + next() % 8); break;
+            default: damaged.insert(pos, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+            }
+        }
+        CXmlArchive r = CXmlArchive::FromText(damaged.c_str(), round % 2 == 0);
+        std::string sink;
+        WalkAll(r, sink, 0);
+        // A text that parses stays parseable when embedded elsewhere (a
+        // damaged declaration is out of scope: the parser is lenient there).
+        if (r.GetErrorCount() != 0 || damaged.compare(0, kDecl.size(), kDecl) != 0)
+            continue;
+        ++readable;
+        CXmlArchive embedded;
+        embedded.BeginElement("Outer", false);
+        embedded.AppendArchive(r, true);
+        embedded.EndElement(true);
+        embedded.Reparse();
+        EXPECT_EQ(embedded.GetErrorCount(), 0u) << damaged;
+    }
+    EXPECT_GT(readable, 0u);
+}
+
 TEST(CXmlArchiveReader, FindElementNextAndRequired)
 {
     CXmlArchive r = CXmlArchive::FromText("<R><S>1</S><x/><S>2</S></R>", true);
