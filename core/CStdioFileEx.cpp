@@ -145,10 +145,14 @@ bool CStdioFileEx::Open(const std::filesystem::path& fileName, unsigned flags, C
     }
     m_fileName = fileName;
 
-    if ((flags & (modeWrite | modeCreate)) == 0)
+    if ((flags & (modeWrite | modeCreate)) == 0) {
         DetectMark();
-    else if (flags & modeCreate)
-        WriteMark();
+    } else if ((flags & modeCreate) && !WriteMark()) {
+        const int writeError = errno;
+        std::fclose(m_stream);
+        m_stream = nullptr;
+        return fail(CFileException::CauseFromErrno(writeError), writeError);
+    }
     return true;
 }
 
@@ -175,16 +179,17 @@ void CStdioFileEx::DetectMark()
     std::fseek(m_stream, found >= 0 ? static_cast<long>(MarkOf(found).size()) : 0, SEEK_SET);
 }
 
-void CStdioFileEx::WriteMark()
+bool CStdioFileEx::WriteMark()
 {
     // A kept file that already holds text gets no mark: writing one would
     // overwrite its first bytes.
     struct stat info {};
     if (::fstat(::fileno(m_stream), &info) == 0 && info.st_size > 0)
-        return;
+        return true;
     const std::string_view mark = MarkOf(m_encoding);
-    if (!mark.empty())
-        WriteBytes(mark.data(), mark.size());
+    if (mark.empty())
+        return true;
+    return std::fwrite(mark.data(), 1, mark.size(), m_stream) == mark.size() && std::fflush(m_stream) == 0;
 }
 
 void CStdioFileEx::Close()

@@ -81,7 +81,7 @@ private:
     void WriteBytes(const void* data, size_t size);
     [[noreturn]] void Fail(int cause) const;
     void DetectMark();
-    void WriteMark();
+    bool WriteMark();
 
     FILE* m_stream = nullptr;
     std::filesystem::path m_fileName;

@@ -216,6 +216,11 @@ TEST_F(CStdioFileExTest, OpenFailures)
     EXPECT_EQ(error.m_strFileName, m_dir / "missing.txt");
     EXPECT_FALSE(file.IsOpen());
 
+    // Creating without write access cannot write the mark: no open file.
+    EXPECT_FALSE(file.Open(m_dir / "ro.txt", CStdioFileEx::modeRead | CStdioFileEx::modeCreate, &error));
+    EXPECT_EQ(error.m_cause, CFileException::invalidFile);
+    EXPECT_FALSE(file.IsOpen());
+
     const auto path = Write("x");
     CStdioFileEx holder;
     ASSERT_TRUE(holder.Open(path, CStdioFileEx::modeWrite | CStdioFileEx::shareExclusive));
