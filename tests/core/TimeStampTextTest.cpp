@@ -185,3 +185,39 @@ TEST_F(TimeStampText, FormattedTextsParseBackToTheSameTime)
 }
 
 } // namespace
+
+namespace {
+
+using TimeStampLocale = TimeZonePinned;
+
+TEST_F(TimeStampLocale, GermanDatesGiveDayFirstPictures)
+{
+    if (!UseLocale("de_DE"))
+        GTEST_SKIP() << "no de_DE locale source on this machine";
+    const TimeStamp a = Local(2000, 1, 3, 4, 55, 55, 777888999);
+    EXPECT_EQ(a.Format(L"%x  %X.%ms", 0, true, false), L"03.01.2000  04:55:55.778");
+    EXPECT_EQ(a.FormatLocal(L"%A"), L"Montag");
+    EXPECT_EQ(BuildTimeFieldMask(L"%x  %X.%ms", L"YMDHHmsnnn"), L"DD.MM.YYYY  HH:mm:ss.nnn");
+    EXPECT_EQ(BuildTimeFieldMask(L"%x  %X.%ms", L"YMDHhmsm\u00B5n"), L"DD.MM.YYYY  HH:mm:ss.mmm");
+    TimeStamp t = a;
+    t.Parse(L"24.12.2023  18:30:00.25", L"%x  %X.%ms", 0);
+    EXPECT_EQ(t.ToNanoseconds(), Local(2023, 12, 24, 18, 30, 0, 250000000).ToNanoseconds());
+}
+
+TEST_F(TimeStampLocale, EnglishTimesCarryTheirDesignatorAtTheEnd)
+{
+    if (!UseLocale("en_US"))
+        GTEST_SKIP() << "no en_US locale source on this machine";
+    const TimeStamp a = Local(2000, 1, 3, 4, 55, 55);
+    EXPECT_EQ(a.Format(L"%x  %X", 0, false, false), L"01/03/2000  04:55:55 AM");
+    EXPECT_EQ(a.Format(L"%X, %x", 0, false, false), L"04:55:55, 01/03/2000 AM");
+    EXPECT_EQ(BuildTimeFieldMask(L"%x  %X", L"YMDHHmsnnn"), L"MM/DD/YYYY  HH:mm:ss AM");
+    EXPECT_EQ(BuildTimeFieldMask(L"%X", L"YMDHhmsm\u00B5n"), L"hh:mm:ss AM");
+    TimeStamp t = a;
+    t.Parse(L"12/24/2023  06:30:00 PM", L"%x  %X", 0);
+    EXPECT_EQ(t.ToNanoseconds(), Local(2023, 12, 24, 18, 30, 0).ToNanoseconds());
+    t.Parse(L"12/24/2023  12:10:00 AM", L"%x  %X", 0);
+    EXPECT_EQ(t.ToNanoseconds(), Local(2023, 12, 24, 0, 10, 0).ToNanoseconds());
+}
+
+} // namespace
