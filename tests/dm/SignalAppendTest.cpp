@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/CXmlArchive.h"
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
@@ -160,6 +161,56 @@ TEST_F(SignalAppendTest, DetachedSignalAnswersWrongState)
     s->Detach();
     const uint8_t v = 1;
     EXPECT_EQ(s->AddSample(&v, 1, 1), 11u);
+}
+
+TEST_F(SignalAppendTest, AppendersPinTheirBlocksWithinTheLimit)
+{
+    const uint32_t before = DM::PinnedSignalCount;
+    DM::Signal* a = Add(L"A", 1);
+    const uint8_t v = 1;
+    ASSERT_EQ(a->AddSample(&v, 1, 1), 0u);
+    EXPECT_EQ(DM::PinnedSignalCount, before + 1);
+    // The appender holds its data block exclusively between appends.
+    DM::Block* data = nullptr;
+    EXPECT_EQ(blocks->AccessBlock(Entries(*blocks, a)[0].dataBlockId, data, DM::AccessMode::Exclusive), 12u);
+    a->UnpinBlocks();
+    EXPECT_EQ(DM::PinnedSignalCount, before);
+
+    a->SetKeepPinned(false);
+    ASSERT_EQ(a->AddSample(&v, 1, 2), 0u);
+    EXPECT_EQ(DM::PinnedSignalCount, before);
+
+    a->SetKeepPinned(true);
+    const uint32_t limit = DM::PinnedSignalLimit;
+    DM::PinnedSignalLimit = before; // the process is at its limit
+    ASSERT_EQ(a->AddSample(&v, 1, 3), 0u);
+    EXPECT_EQ(DM::PinnedSignalCount, before);
+    DM::PinnedSignalLimit = limit;
+    EXPECT_EQ(ReadAll(a).size(), 3u);
+}
+
+TEST_F(SignalAppendTest, DisposingADetachedSignalFreesItsBlocksStepByStep)
+{
+    DM::DataBlockTarget = 4 + 2 * 4;
+    DM::Signal* a = Add(L"A", 4);
+    for (int32_t i = 0; i < 5; ++i)
+        ASSERT_EQ(a->AddSample(&i, 4, i), 0u);
+    CXmlArchive meta(true);
+    meta.AddElementInt64("X", 1);
+    ASSERT_EQ(a->WriteMetaData(1, meta), 0u);
+    int64_t remaining = -1;
+    EXPECT_EQ(a->DisposeBlocksStep(remaining), 11u); // still attached
+    a->UnpinBlocks();
+    a->Detach();
+    std::vector<int64_t> seen;
+    do {
+        ASSERT_EQ(a->DisposeBlocksStep(remaining), 0u);
+        seen.push_back(remaining);
+    } while (remaining > 0);
+    EXPECT_EQ(seen, (std::vector<int64_t>{2, 1, 0}));
+    // Looking up a deleted block leaves an error in the store, so this goes last.
+    DM::Block* index = nullptr;
+    EXPECT_EQ(blocks->AccessBlock(a->GetIndexBlockId(), index, DM::AccessMode::Read), 6u);
 }
 
 } // namespace

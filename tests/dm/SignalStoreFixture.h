@@ -33,6 +33,7 @@ protected:
         blocks->Close();
         std::filesystem::remove(path);
         DM::DataBlockTarget = 1048576;
+        DM::PinnedSignalLimit = 512;
     }
 
     DM::Signal* Add(const wchar_t* name, int64_t sampleSize, uint32_t type = 13)
