@@ -146,21 +146,28 @@ private:
             float x = TimeToColumn(stamp);
             bool gap = (stamp & SampleNoValueBit) != 0;
             Stored s{};
-            float y = 0.0f;
             if (!gap) {
                 s = Conversion::Read(values + i);
-                if constexpr (rowTest || join == Join::Interpolated) {
-                    y = ValueToRow(read.Value(s));
-                    if (rowTest && std::isnan(y))
-                        gap = true;
+                // A row is NaN exactly when its unsnapped offset is.
+                if constexpr (rowTest)
+                    gap = std::isnan((read.Value(s) - valueMin) * valueScale);
+                if (!gap && columnPending && !(x > columnX)) {
+                    // Same pixel column: only its extremes and last value move.
+                    columnMin = read.Less(s, columnMin) ? s : columnMin;
+                    columnMax = read.Less(columnMax, s) ? s : columnMax;
+                    columnLast = s;
+                    columnX = x;
+                    if (x >= rightEdge)
+                        return false;
+                    continue;
                 }
             }
             if (gap)
                 x += 0.001f;
 
-            if (columnPending && (x > columnX || gap)) {
+            if (columnPending) {
                 if (x >= leftEdge)
-                    CloseColumn<join>(renderer, x, y, gap, read);
+                    CloseColumn<join>(renderer, x, s, gap, read);
                 columnPending = false;
             }
 
@@ -172,16 +179,9 @@ private:
             } else {
                 columnX = x;
                 columnLast = s;
-                if (columnPending) {
-                    if (read.Less(s, columnMin))
-                        columnMin = s;
-                    if (read.Less(columnMax, s))
-                        columnMax = s;
-                } else {
-                    columnMin = s;
-                    columnMax = s;
-                    columnPending = true;
-                }
+                columnMin = s;
+                columnMax = s;
+                columnPending = true;
             }
 
             if (x >= rightEdge)
@@ -193,9 +193,9 @@ private:
     }
 
     // Draws the pending column's run (smallest, largest, last) and the join
-    // towards the sample at x.
+    // towards the sample at x with the stored value next.
     template <Join join, class Values>
-    void CloseColumn(plotting::renderer::Renderer& renderer, float x, float y, bool gap, const Values& read)
+    void CloseColumn(plotting::renderer::Renderer& renderer, float x, Stored next, bool gap, const Values& read)
     {
         if (!polyline)
             polyline = renderer.CreatePolyline();
@@ -212,7 +212,7 @@ private:
         }
         if constexpr (join == Join::Interpolated) {
             if (!gap)
-                polyline->LineTo(x, y);
+                polyline->LineTo(x, ValueToRow(read.Value(next)));
         } else {
             if constexpr (join == Join::Filled)
                 FillBelowLevel(renderer, x, yLast, spread);
