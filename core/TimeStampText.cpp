@@ -84,19 +84,17 @@ std::wstring ExpandOwnCodes(const std::wstring& format, uint64_t d, bool roundin
     WriteDigits(text, codes.micros, nanos / 1000 % 1000);
     WriteDigits(text, codes.millis, nanos / 1000000);
 
-    const std::wstring totalSeconds = FormatString(L"%I64i", static_cast<long long>(seconds));
-    const std::wstring totalHours = FormatString(L"%I64i", static_cast<long long>(seconds / 3600));
     // The later position first, so that the earlier one keeps its place.
-    auto replace = [&text](ptrdiff_t at, const std::wstring& with) {
+    auto replace = [&text](ptrdiff_t at, int64_t total) {
         if (at >= 0)
-            text.replace(static_cast<size_t>(at), 2, with);
+            text.replace(static_cast<size_t>(at), 2, FormatString(L"%I64i", static_cast<long long>(total)));
     };
     if (codes.seconds > codes.hours) {
-        replace(codes.seconds, totalSeconds);
-        replace(codes.hours, totalHours);
+        replace(codes.seconds, seconds);
+        replace(codes.hours, seconds / 3600);
     } else {
-        replace(codes.hours, totalHours);
-        replace(codes.seconds, totalSeconds);
+        replace(codes.hours, seconds / 3600);
+        replace(codes.seconds, seconds);
     }
     wholeSeconds = seconds;
     return text;
