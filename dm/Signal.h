@@ -127,6 +127,22 @@ private:
     ResultCode AppendSampleBytes(const void* data, uint32_t length);
     bool WouldOverflow(uint32_t length) const;
     void CloseBlockPair();
+    // Holds a dependent's time-base lock for a scope: the base's appender
+    // grows the time block a dependent reads, under the base's lock.
+    class BaseLock {
+    public:
+        explicit BaseLock(const Signal& s);
+        ~BaseLock();
+        BaseLock(const BaseLock&) = delete;
+        BaseLock& operator=(const BaseLock&) = delete;
+        bool IsDependent() const { return m_base != nullptr; }
+
+    private:
+        Signal* m_base;
+    };
+
+    ResultCode LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+                           int64_t& first, int64_t& count, int64_t& start);
     ResultCode LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t entryCount, const uint8_t*& data,
                            uint32_t& dataLength, StampView& stamps, int64_t& first, int64_t& count);
     void ClearReadOutputs(const uint8_t*& data, uint32_t& dataLength, StampView& stamps, int64_t& count);

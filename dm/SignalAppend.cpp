@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
@@ -23,6 +22,19 @@ uint32_t CappedCapacity(uint64_t bytes) { return static_cast<uint32_t>(std::min<
 
 } // namespace
 
+Signal::BaseLock::BaseLock(const Signal& s)
+    : m_base(s.timeBase != nullptr && s.timeBase != &s ? s.timeBase : nullptr)
+{
+    if (m_base != nullptr)
+        m_base->signalLock.Lock();
+}
+
+Signal::BaseLock::~BaseLock()
+{
+    if (m_base != nullptr)
+        m_base->signalLock.Unlock();
+}
+
 ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
 {
     ScopedLock lock(signalLock);
@@ -33,10 +45,9 @@ ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
     if (source == nullptr)
         return Result::WrongState;
 
-    const bool ownTime = timeBase == nullptr || timeBase == this;
-    std::optional<ScopedLock> baseLock;
+    const BaseLock baseLock(*this);
+    const bool ownTime = !baseLock.IsDependent();
     if (!ownTime) {
-        baseLock.emplace(timeBase->signalLock);
         // The time base must already hold this sample.
         if (timeBase->sampleCount != sampleCount + 1)
             return Result::BadLink;

@@ -1,7 +1,6 @@
 #include "dm/Signal.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
@@ -69,26 +68,9 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     return Result::Success;
 }
 
-ResultCode Signal::FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
-                                     int64_t& count)
+ResultCode Signal::LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, uint32_t& dataLength,
+                               StampView& stamps, int64_t& first, int64_t& count, int64_t& start)
 {
-    ReleaseReadBlocks();
-    readLock.Lock();
-    ScopedLock lock(signalLock);
-    // A dependent's stamps live in its base's time block, which the base's
-    // appender grows under its own lock.
-    std::optional<ScopedLock> baseLock;
-    if (timeBase != nullptr && timeBase != this)
-        baseLock.emplace(timeBase->signalLock);
-    ClearReadOutputs(data, dataLength, stamps, count);
-    if (index < 0 || source == nullptr) {
-        readLock.Unlock();
-        return Result::WrongState;
-    }
-    if (index >= sampleCount) {
-        readLock.Unlock();
-        return Result::Success;
-    }
     Block* indexBlock = nullptr;
     ResultCode code = Blocks().AccessBlock(linkId.indexBlockId, indexBlock, AccessMode::Read);
     if (code != Result::Success) {
@@ -97,77 +79,24 @@ ResultCode Signal::FindBlockBySample(int64_t& index, const uint8_t*& data, uint3
     }
     const uint32_t n = indexBlock->GetLength() / IndexEntry::Size;
     const uint8_t* entries = indexBlock->GetData();
-    int64_t first = -1;
     if (n == 0) {
         code = Result::Corrupt;
     } else {
+        // Binary search for the entry whose span [begin, end) holds the key;
+        // on an inconsistent index it ends on the last entry it looked at.
         uint32_t lo = 0, hi = n - 1, mid = 0;
         while (true) {
             mid = lo + (hi - lo) / 2;
-            const int64_t start = IndexEntry::Read(entries + mid * IndexEntry::Size).firstSample;
-            if (index < start) {
-                if (mid == 0 || mid - 1 < lo)
+            const IndexEntry entry = IndexEntry::Read(entries + mid * IndexEntry::Size);
+            start = entry.startTime;
+            const int64_t begin = byTime ? entry.startTime : entry.firstSample;
+            const int64_t end = byTime ? EntryEndTime(entries, mid, n) : EntryEndSample(entries, mid, n);
+            if (key < begin) {
+                if (mid == lo)
                     break;
                 hi = mid - 1;
-            } else if (index >= EntryEndSample(entries, mid, n)) {
-                if (mid + 1 > hi)
-                    break;
-                lo = mid + 1;
-            } else {
-                break;
-            }
-        }
-        code = LookUpBlock(indexBlock, mid, n, data, dataLength, stamps, first, count);
-    }
-    Blocks().ReleaseBlock(indexBlock, AccessMode::Read, false);
-    if (code != Result::Success || count == 0) {
-        ReleaseReadBlocksLocked();
-        ClearReadOutputs(data, dataLength, stamps, count);
-        return code;
-    }
-    index = first;
-    return Result::Success;
-}
-
-ResultCode Signal::FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
-                                   int64_t& first, int64_t& count)
-{
-    ReleaseReadBlocks();
-    readLock.Lock();
-    ScopedLock lock(signalLock);
-    std::optional<ScopedLock> baseLock;
-    if (timeBase != nullptr && timeBase != this)
-        baseLock.emplace(timeBase->signalLock);
-    ClearReadOutputs(data, dataLength, stamps, count);
-    first = -1;
-    if (source == nullptr || !(time < maxTime) || sampleCount == 0) {
-        readLock.Unlock();
-        return source == nullptr ? Result::WrongState : Result::Success;
-    }
-    if (time < minTime)
-        time = minTime;
-    Block* indexBlock = nullptr;
-    ResultCode code = Blocks().AccessBlock(linkId.indexBlockId, indexBlock, AccessMode::Read);
-    if (code != Result::Success) {
-        readLock.Unlock();
-        return code;
-    }
-    const uint32_t n = indexBlock->GetLength() / IndexEntry::Size;
-    const uint8_t* entries = indexBlock->GetData();
-    int64_t start = 0;
-    if (n == 0) {
-        code = Result::Corrupt;
-    } else {
-        uint32_t lo = 0, hi = n - 1, mid = 0;
-        while (true) {
-            mid = lo + (hi - lo) / 2;
-            start = IndexEntry::Read(entries + mid * IndexEntry::Size).startTime;
-            if (time < start) {
-                if (mid == 0 || mid - 1 < lo)
-                    break;
-                hi = mid - 1;
-            } else if (time >= EntryEndTime(entries, mid, n)) {
-                if (mid + 1 > hi)
+            } else if (key >= end) {
+                if (mid == hi)
                     break;
                 lo = mid + 1;
             } else {
@@ -181,10 +110,53 @@ ResultCode Signal::FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t
         ReleaseReadBlocksLocked();
         ClearReadOutputs(data, dataLength, stamps, count);
         first = -1;
-        return code;
     }
-    time = start;
-    return Result::Success;
+    return code;
+}
+
+ResultCode Signal::FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+                                     int64_t& count)
+{
+    ReleaseReadBlocks();
+    readLock.Lock();
+    ScopedLock lock(signalLock);
+    const BaseLock baseLock(*this);
+    ClearReadOutputs(data, dataLength, stamps, count);
+    if (index < 0 || source == nullptr) {
+        readLock.Unlock();
+        return Result::WrongState;
+    }
+    if (index >= sampleCount) {
+        readLock.Unlock();
+        return Result::Success;
+    }
+    int64_t first = -1, start = 0;
+    const ResultCode code = LookUpEntry(false, index, data, dataLength, stamps, first, count, start);
+    if (count > 0)
+        index = first;
+    return code;
+}
+
+ResultCode Signal::FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+                                   int64_t& first, int64_t& count)
+{
+    ReleaseReadBlocks();
+    readLock.Lock();
+    ScopedLock lock(signalLock);
+    const BaseLock baseLock(*this);
+    ClearReadOutputs(data, dataLength, stamps, count);
+    first = -1;
+    if (source == nullptr || !(time < maxTime) || sampleCount == 0) {
+        readLock.Unlock();
+        return source == nullptr ? Result::WrongState : Result::Success;
+    }
+    if (time < minTime)
+        time = minTime;
+    int64_t start = 0;
+    const ResultCode code = LookUpEntry(true, time, data, dataLength, stamps, first, count, start);
+    if (count > 0)
+        time = start;
+    return code;
 }
 
 void Signal::ReleaseReadBlocksLocked()
