@@ -197,7 +197,8 @@ bool CThread::PostCommand(CKelvoraCommand* command)
 
 bool CThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_queue && m_thread.joinable() && m_queue->Post({nullptr, message, wParam, lParam});
+    // A queue whose thread has ended is closed and refuses the post.
+    return m_queue && m_queue->Post({nullptr, message, wParam, lParam});
 }
 
 std::uintptr_t CThread::SetTimer(std::uintptr_t id, UINT milliseconds)
