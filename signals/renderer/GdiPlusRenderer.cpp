@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
+#include "signals/renderer/FillBox.h"
 #include "signals/renderer/GdiPlusBitmap.h"
 #include "signals/renderer/GdiPlusPen.h"
 #include "signals/renderer/GdiPlusSegment.h"
@@ -11,7 +12,6 @@
 namespace plotting::renderer {
 namespace {
 
-constexpr float kFillLimit = 100000.0f;
 // An open segment this long along the line is drawn at the end of a chunk.
 constexpr double kOpenSegmentDrawLength = 10.0;
 
@@ -95,14 +95,10 @@ void GdiPlusRenderer::DrawRect(float x, float y, float w, float h, Pen* pen)
 
 void GdiPlusRenderer::FillRect(float x, float y, float w, float h, Brush* brush)
 {
-    if (!(w > 0.0f && h > 0.0f && x < kFillLimit && x + w > -kFillLimit && y < kFillLimit && y + h > -kFillLimit))
-        return;
-    const float left = std::max(x, -kFillLimit);
-    const float right = std::min(x + w, kFillLimit);
-    const float top = std::max(y, -kFillLimit);
-    const float bottom = std::min(y + h, kFillLimit);
-    if (right - left > 0.0f && bottom - top > 0.0f)
-        m_graphics->FillRectangle(BrushOf(brush), plat::RectF{left - 0.5f, top - 0.5f, right - left, bottom - top});
+    FillBox box;
+    if (ClampFillBox(x, y, w, h, box))
+        m_graphics->FillRectangle(BrushOf(brush), plat::RectF{box.left - 0.5f, box.top - 0.5f, box.right - box.left,
+                                                              box.bottom - box.top});
 }
 
 void GdiPlusRenderer::DrawEllipse(float x, float y, float w, float h, Pen* pen)

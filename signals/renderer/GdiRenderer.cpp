@@ -1,6 +1,7 @@
 #include "signals/renderer/GdiRenderer.h"
 
 #include "platform/DC.h"
+#include "signals/renderer/FillBox.h"
 #include "signals/renderer/GdiBitmap.h"
 #include "signals/renderer/GdiPen.h"
 #include "signals/renderer/GdiSegment.h"
@@ -9,8 +10,6 @@
 
 namespace plotting::renderer {
 namespace {
-
-constexpr float kFillLimit = 100000.0f;
 
 class GdiBrush final : public Brush {
 public:
@@ -131,15 +130,10 @@ void GdiRenderer::FillEllipse(float x, float y, float w, float h, Brush* brush)
 
 void GdiRenderer::FillRect(float x, float y, float w, float h, Brush* brush)
 {
-    if (!(w > 0.0f && h > 0.0f && x < kFillLimit && x + w > -kFillLimit && y < kFillLimit && y + h > -kFillLimit))
+    FillBox box;
+    if (!ClampFillBox(x, y, w, h, box))
         return;
-    const float leftF = std::max(x, -kFillLimit);
-    const float rightF = std::min(x + w, kFillLimit);
-    const float topF = std::max(y, -kFillLimit);
-    const float bottomF = std::min(y + h, kFillLimit);
-    if (!(rightF > leftF && bottomF > topF))
-        return;
-    RECT rect{RoundToPixel(leftF), RoundToPixel(topF), RoundToPixel(rightF), RoundToPixel(bottomF)};
+    RECT rect{RoundToPixel(box.left), RoundToPixel(box.top), RoundToPixel(box.right), RoundToPixel(box.bottom)};
     if (rect.left == rect.right)
         rect.right = rect.left + 1;
     if (rect.top == rect.bottom)

@@ -190,11 +190,7 @@ TEST(LineLoops, SamplesLeftOfTheRowJoinTheFirstVisibleOne)
 TEST(LineLoops, SignedBcdColumnsOrderByDecodedValue)
 {
     RecordingRenderer r;
-    ContextSetup s;
-    s.rect = {0, 0, 100, 2001};
-    s.valueMin = -1000; // row = 1000 - value
-    s.valueMax = 1000;
-    auto c = MakeContext<std::int16_t, plotting::BcdConversion<std::int16_t>>(r, s);
+    auto c = MakeContext<std::int16_t, plotting::BcdConversion<std::int16_t>>(r, BcdSetup());
     Chunk<std::int16_t> chunk;
     chunk.Add(10, static_cast<std::int16_t>(0x8001)); // -1
     chunk.Add(10, static_cast<std::int16_t>(0x8999)); // -999: its spike must show

@@ -186,11 +186,7 @@ TEST(MarkerLoops, PrintingDrawsShapesWithoutAStampAndColumnsSpanChunks)
 TEST(MarkerLoops, PackedBcdMarkersUseTheDecodedValue)
 {
     RecordingRenderer r;
-    ContextSetup s;
-    s.rect = {0, 0, 100, 2001};
-    s.valueMin = -1000; // row = 1000 - value
-    s.valueMax = 1000;
-    auto c = MakeContext<std::int16_t, plotting::BcdConversion<std::int16_t>>(r, s);
+    auto c = MakeContext<std::int16_t, plotting::BcdConversion<std::int16_t>>(r, BcdSetup());
     Chunk<std::int16_t> chunk;
     chunk.Add(1, 0x1234);                               // 234
     chunk.Add(2, static_cast<std::int16_t>(0x8134));    // -134

@@ -22,6 +22,16 @@ struct ContextSetup {
     bool fill = false;
 };
 
+// A tall row where value v lands on row 1000 - v, for packed BCD values.
+inline ContextSetup BcdSetup()
+{
+    ContextSetup s;
+    s.rect = {0, 0, 100, 2001};
+    s.valueMin = -1000;
+    s.valueMax = 1000;
+    return s;
+}
+
 template <class T, class C = plotting::NoopConversion<T>>
 std::unique_ptr<CSamplePlotContext<T, C>> MakeContext(RecordingRenderer& r, const ContextSetup& s = {})
 {
