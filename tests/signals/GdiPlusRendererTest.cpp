@@ -166,3 +166,19 @@ TEST(GdiPlusRenderer, LongOpenSegmentsAreDrawnAtTheEndOfAChunk)
     EXPECT_EQ(line->GetOpenSegment(), nullptr);
     EXPECT_EQ(bitmap.GetPixel(20, 5), kInk);
 }
+
+TEST(GdiPlusRenderer, SetClipReplacesTheClip)
+{
+    plat::Bitmap bitmap = WhiteBitmap(10, 10);
+    plat::DC dc(bitmap);
+    {
+        GdiPlusRenderer r(&dc);
+        auto brush = r.CreateBrush(kInk);
+        r.SetClip(0, 0, 5, 5);
+        r.SetClip(5, 5, 10, 10);
+        r.FillRect(0.0f, 0.0f, 10.0f, 10.0f, brush.get());
+    }
+    EXPECT_EQ(CountOtherThan(bitmap, kInk, 5, 5, 10, 10), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 10, 5), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 5, 5, 10), 0);
+}

@@ -150,3 +150,20 @@ TEST(GdiRenderer, RestoresTheContextsPenAndBrush)
     EXPECT_EQ(dc.GetCurrentPen().GetColor(), 0x123456u);
     EXPECT_EQ(dc.GetCurrentBrush().GetColor(), 0x654321u);
 }
+
+TEST(GdiRenderer, SetClipIntersectsAndResetClipRemovesIt)
+{
+    plat::Bitmap bitmap = WhiteBitmap(10, 10);
+    plat::DC dc(bitmap);
+    {
+        GdiRenderer r(&dc);
+        auto brush = r.CreateBrush(kInk);
+        r.SetClip(0, 0, 6, 6);
+        r.SetClip(4, 4, 10, 10);
+        r.FillRect(0.0f, 0.0f, 10.0f, 10.0f, brush.get());
+        EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 10, 10), 4); // only 4..5 x 4..5
+        r.ResetClip();
+        r.Clear(0x00FF00); // the whole clip box again
+    }
+    EXPECT_EQ(CountOtherThan(bitmap, 0x00FF00, 0, 0, 10, 10), 0);
+}
