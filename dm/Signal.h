@@ -122,6 +122,7 @@ private:
 
     BlockManager& Blocks() const;
     ResultCode PinBlocks(bool ownTime, uint32_t length, int64_t time, bool& unpinAfter);
+    bool CanContinuePair(bool ownTime) const;
     ResultCode StartNewBlocks(uint32_t length, int64_t time);
     ResultCode StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId, uint32_t& timeId);
     ResultCode AppendSampleBytes(const void* data, uint32_t length);

@@ -118,15 +118,13 @@ ResultCode Signal::PinBlocks(bool ownTime, uint32_t stored, int64_t time, bool& 
     ResultCode code = Result::Success;
     if (dataBlockId != 0) {
         code = blocks.AccessBlock(dataBlockId, pinnedDataBlock, AccessMode::Exclusive);
-        if (code == Result::Success && ownTime) {
+        if (code == Result::Success && ownTime)
             code = blocks.AccessBlock(timeBlockId, pinnedTimeBlock, AccessMode::Exclusive);
-            // A time block shared by the merge step must not grow.
-            if (code == Result::Success && pinnedTimeBlock->GetKind() == BlockKind::SharedTime && timeBase != this) {
-                blocks.ReleaseBlock(pinnedDataBlock, AccessMode::Exclusive, false);
-                blocks.ReleaseBlock(pinnedTimeBlock, AccessMode::Exclusive, false);
-                dataBlockId = 0;
-                timeBlockId = 0;
-            }
+        if (code == Result::Success && !CanContinuePair(ownTime)) {
+            blocks.ReleaseBlock(pinnedDataBlock, AccessMode::Exclusive, false);
+            blocks.ReleaseBlock(pinnedTimeBlock, AccessMode::Exclusive, false);
+            dataBlockId = 0;
+            timeBlockId = 0;
         }
     }
     if (code == Result::Success && dataBlockId == 0)
@@ -138,6 +136,21 @@ ResultCode Signal::PinBlocks(bool ownTime, uint32_t stored, int64_t time, bool& 
     if (code != Result::Success)
         UnpinBlocks();
     return code;
+}
+
+bool Signal::CanContinuePair(bool ownTime) const
+{
+    if (pinnedDataBlock->GetKind() != BlockKind::SignalData || pinnedDataBlock->GetLength() < 4)
+        return false;
+    if (!ownTime)
+        return true;
+    // A time block shared by the merge step must not grow, and the open pair
+    // named by a loaded record is only trusted when it has the right shape.
+    const uint8_t expected = timeBase == this ? BlockKind::SharedTime : BlockKind::SignalTime;
+    TimeBlockHeader header;
+    return pinnedTimeBlock->GetKind() == expected &&
+           TimeBlockHeader::Parse(pinnedTimeBlock->GetData(), pinnedTimeBlock->GetLength(), header) == Result::Success &&
+           pinnedTimeBlock->GetLength() >= header.headerLength + TimeBlockHeader::TrailingWord;
 }
 
 ResultCode Signal::StartNewBlocks(uint32_t stored, int64_t time)
@@ -226,6 +239,8 @@ ResultCode Signal::StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId
         if (code == Result::Success) {
             TimeBlockHeader header;
             code = TimeBlockHeader::Parse(pinnedTimeBlock->GetData(), pinnedTimeBlock->GetLength(), header);
+            if (code == Result::Success && pinnedTimeBlock->GetKind() != BlockKind::SharedTime)
+                code = Result::BadLink;
             if (code == Result::Success)
                 code = AppendToBlockList(blocks, header.ownerId, newDataId);
             if (code != Result::Success)

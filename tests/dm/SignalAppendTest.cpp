@@ -213,4 +213,39 @@ TEST_F(SignalAppendTest, DisposingADetachedSignalFreesItsBlocksStepByStep)
     EXPECT_EQ(blocks->AccessBlock(a->GetIndexBlockId(), index, DM::AccessMode::Read), 6u);
 }
 
+TEST_F(SignalAppendTest, LoadedOpenPairOfTheWrongShapeIsNotContinued)
+{
+    DM::Signal* s = Add(L"A", 4);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(s->AddSample(&i, 4, 10 + i), 0u);
+    CXmlArchive meta(true);
+    meta.AddElementUtf8("Keep", "this");
+    ASSERT_EQ(s->WriteMetaData(1, meta), 0u);
+    const uint32_t metaBlock = s->GetMetaDataBlocks().at(1);
+    std::string before;
+    ASSERT_EQ(s->ReadMetaData(1, before), 0u);
+    s->UnpinBlocks();
+
+    // A record whose open time block is really an XML block.
+    CXmlArchive record(true);
+    source->WriteRecord(record);
+    std::string text = record.GetOutput();
+    const auto at = text.find("<TimeBlockId>");
+    const auto end = text.find("</TimeBlockId>");
+    text.replace(at, end - at, "<TimeBlockId>" + std::to_string(metaBlock));
+    auto crafted = DM::Source::LoadRecord(text, 0, &context, 0);
+    ASSERT_NE(crafted, nullptr);
+    DM::Signal* loaded = crafted->GetSignal(0);
+    const int32_t v = 3;
+    ASSERT_EQ(loaded->AddSample(&v, 4, 13), 0u);
+
+    std::string after;
+    ASSERT_EQ(loaded->ReadMetaData(1, after), 0u);
+    EXPECT_EQ(after, before);
+    const auto all = ReadAll(loaded);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[3].stamp, 13);
+    EXPECT_EQ(Entries(*blocks, loaded).size(), 2u);
+}
+
 } // namespace
