@@ -1,0 +1,12 @@
+#pragma once
+// Chores on the controls of a dialog.
+
+#include "core/WinTypes.h"
+
+namespace plat {
+class Wnd;
+}
+
+// Enables or disables the parent's child controls with the ids; ids without
+// a control are skipped, a missing parent or id list does nothing.
+void EnableDlgItems(plat::Wnd* parent, const UINT* ids, int count, bool enable);
