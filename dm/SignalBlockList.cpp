@@ -9,10 +9,26 @@
 
 namespace DM {
 
+namespace {
+
+// The list block of a shared time block, held exclusively; any other kind
+// of block named as a list is damage and is left untouched.
+ResultCode AccessList(BlockManager& blocks, uint32_t listId, Block*& list)
+{
+    const ResultCode code = blocks.AccessBlock(listId, list, AccessMode::Exclusive);
+    if (code == Result::Success && list->GetKind() != BlockKind::SharedTimeList) {
+        blocks.ReleaseBlock(list, AccessMode::Exclusive, false);
+        return Result::Corrupt;
+    }
+    return code;
+}
+
+} // namespace
+
 ResultCode Signal::AppendToBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId)
 {
     Block* list = nullptr;
-    const ResultCode code = blocks.AccessBlock(listId, list, AccessMode::Exclusive);
+    const ResultCode code = AccessList(blocks, listId, list);
     if (code != Result::Success)
         return code;
     StoreLE32(list->Append(4), dataBlockId);
@@ -24,7 +40,7 @@ ResultCode Signal::RemoveFromBlockList(BlockManager& blocks, uint32_t listId, ui
 {
     emptied = false;
     Block* list = nullptr;
-    const ResultCode code = blocks.AccessBlock(listId, list, AccessMode::Exclusive);
+    const ResultCode code = AccessList(blocks, listId, list);
     if (code != Result::Success)
         return code;
     uint8_t* ids = list->GetData();

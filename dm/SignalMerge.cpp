@@ -14,11 +14,16 @@ namespace DM {
 
 namespace {
 
-// Equal apart from the owner word and the trailing word.
+bool IsTimeBlock(const Block& b)
+{
+    return b.GetKind() == BlockKind::SignalTime || b.GetKind() == BlockKind::SharedTime;
+}
+
+// Time blocks equal apart from the owner word and the trailing word.
 bool SameStamps(const Block& a, const Block& b)
 {
     const uint32_t length = a.GetLength();
-    return length == b.GetLength() && length >= TimeBlockHeader::Length + TimeBlockHeader::TrailingWord &&
+    return IsTimeBlock(a) && IsTimeBlock(b) && length == b.GetLength() && length >= TimeBlockHeader::Length + TimeBlockHeader::TrailingWord &&
            std::memcmp(a.GetData() + 4, b.GetData() + 4, length - 4 - TimeBlockHeader::TrailingWord) == 0;
 }
 
