@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,7 @@ std::unique_ptr<Renderer> MakeRenderer(Back back, plat::DC& dc)
 // Draws one row as a drawing job does: pass 0 the line, pass 1 the markers,
 // chunk by chunk with a new renderer for every chunk.
 void DrawRow(plat::DC& dc, Back back, int row, const Samples& s, int lineStyle, float width, int markerKind,
-             bool printing)
+             bool printing, double valueMax = 4.0)
 {
     const int top = row * kRowHeight;
     // The graph job hands each row's drawing a context clipped to the row.
@@ -66,7 +67,7 @@ void DrawRow(plat::DC& dc, Back back, int row, const Samples& s, int lineStyle, 
     {
         auto maker = MakeRenderer(back, dc);
         context = std::make_unique<CSamplePlotContext<double>>(
-            0, top, kWidth, top + kRowHeight, 4, -4.0, 4.0, 0.0, 0, 1.0,
+            0, top, kWidth, top + kRowHeight, 4, -4.0, valueMax, 0.0, 0, 1.0,
             std::make_unique<plotting::renderer::SampleMarker>(maker.get(), kMarker, kLine, markerKind, 7.0f),
             maker->CreatePen(kLine, lineStyle, width), nullptr);
     }
@@ -143,4 +144,31 @@ TEST(StyleRows, EachMarkerKindStampedOnScreenAndDrawnForPrint)
         EXPECT_GE(inked, (markers - 1) * (row == 13 ? 1 : 5)) << row;
         EXPECT_LE(inked, markers * 7) << row;
     }
+}
+
+TEST(StyleRows, ExtremeSamplesStayInsideTheRow)
+{
+    // NaN, infinities, huge values and far-away stamps, on a row whose value
+    // range has zero width (every row is infinite or NaN) and on a normal one.
+    const double inf = std::numeric_limits<double>::infinity();
+    Samples s;
+    const double values[] = {0.0, 1e300, -inf, inf, std::nan(""), -1e300, 3.0, 0.0, 2.0, -2.0};
+    std::int64_t t = 5;
+    for (int round = 0; round < 3; ++round)
+        for (double v : values) {
+            s.values.push_back(v);
+            s.times.push_back(t);
+            t += round == 1 ? 40000000000LL : 7; // far right of the row in the middle round
+        }
+    s.times.push_back(t);
+    plat::Bitmap picture = WhiteBitmap(kWidth, 6 * kRowHeight);
+    plat::DC dc(picture);
+    for (int style = 1; style <= 2; ++style) {
+        DrawRow(dc, Back::GdiPlus, style, s, style, 2.0f, 6, false, style == 1 ? 4.0 : -4.0);
+        DrawRow(dc, Back::Gdi, 2 + style, s, style, 1.0f, 9, true, style == 1 ? 4.0 : -4.0);
+    }
+    picture.SaveAsPng(OutputPath("extreme-samples.png"));
+    EXPECT_EQ(CountOtherThan(picture, kWhite, 0, 0, kWidth, kRowHeight), 0);
+    EXPECT_EQ(CountOtherThan(picture, kWhite, 0, 5 * kRowHeight, kWidth, 6 * kRowHeight), 0);
+    EXPECT_GT(CountOtherThan(picture, kWhite, 0, kRowHeight, kWidth, 5 * kRowHeight), 0);
 }
