@@ -115,6 +115,9 @@ std::unique_ptr<Source> Source::Load(uint32_t id, ITraceContext* trace, int32_t 
 
 std::unique_ptr<Source> Source::LoadRecord(const std::string& text, uint32_t id, ITraceContext* trace, int32_t slot)
 {
+    // A link id holds 8 bits of source slot.
+    if (slot < 0 || static_cast<uint32_t>(slot) >= SourceSlotLimit)
+        return nullptr;
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), true);
     if (!doc.FindElement("Source", false, false))
         return nullptr;

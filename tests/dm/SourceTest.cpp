@@ -101,6 +101,8 @@ TEST_F(SourceTest, CraftedRecords)
         {"no Source", "<Trace />", false},
         {"no TypeIndex", "<Source><Name>Bus</Name><TypeName>CAN</TypeName></Source>", false},
     };
+    EXPECT_NE(DM::Source::LoadRecord(SourceText(""), 5, &context, 255), nullptr);
+    EXPECT_EQ(DM::Source::LoadRecord(SourceText(""), 5, &context, 256), nullptr);
     for (const auto& c : cases) {
         auto loaded = DM::Source::LoadRecord(c.text, 5, &context, 2);
         EXPECT_EQ(loaded != nullptr, c.loads) << c.what;
@@ -148,6 +150,17 @@ TEST_F(SourceTest, HandlesAreCachedPerSlot)
     EXPECT_EQ(source->GetSignal(0)->GetComment(), L"c");
     ref.ClearSignalRefs();
     EXPECT_NE(ref.GetSignal(0), nullptr);
+}
+
+TEST_F(SourceTest, ReadOnlyStoreRefusesNewSignals)
+{
+    Add(L"A", 1);
+    Reopen();
+    ASSERT_EQ(blocks->Reopen(true), 0u);
+    DM::Signal* s = nullptr;
+    EXPECT_EQ(source->AddSignal(s, L"B", 1, 1, false), 11u);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(source->GetSignal(1), nullptr);
 }
 
 } // namespace
