@@ -5,7 +5,6 @@
 #include "core/ThreadControl.h"
 
 #include <chrono>
-#include <mutex>
 #include <system_error>
 
 namespace {
@@ -14,19 +13,6 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // Registered before main, like every named message the program uses.
 [[maybe_unused]] const UINT g_threadCommandMessage = GetThreadCommandMessage();
-
-thread_local CThreadMessageQueue* t_currentQueue = nullptr;
-
-struct WaitPump {
-    std::mutex mutex;
-    std::function<void()> pump;
-};
-
-WaitPump& Pump()
-{
-    static WaitPump pump;
-    return pump;
-}
 
 void RunCommand(CKelvoraCommand* command)
 {
@@ -69,6 +55,9 @@ class CThread::MessageWindow : public CMessageTarget {
 public:
     MessageWindow(CThreadMessageQueue& queue, DWORD ownerThreadId) : m_queue(queue), m_owner(ownerThreadId) {}
     ~MessageWindow() override { Unregister(); }
+    // Stops receiving; the object itself stays until the CThread goes, so a
+    // sender that found the handle just before never reaches freed memory.
+    void Close() { Unregister(); }
 
     bool Post(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -110,6 +99,7 @@ bool CThread::Start()
 {
     if (m_thread.joinable())
         return false;
+    m_windowObject.reset();
     m_queue = std::make_unique<CThreadMessageQueue>();
     m_window = nullptr;
     m_threadId = 0;
@@ -129,7 +119,7 @@ bool CThread::Start()
 
 void CThread::ThreadMain()
 {
-    t_currentQueue = m_queue.get();
+    CThreadMessageQueue::SetCurrent(m_queue.get());
     m_threadId = GetCurrentThreadId();
     bool running = false;
     try {
@@ -156,7 +146,7 @@ void CThread::ThreadMain()
         exitCode = 0xFFFFFFFF;
     }
     m_exitCode = exitCode;
-    t_currentQueue = nullptr;
+    CThreadMessageQueue::SetCurrent(nullptr);
     m_exited.Set();
 }
 
@@ -172,7 +162,8 @@ DWORD CThread::ExitInstance()
 {
     const HWND window = m_windowObject ? m_windowObject->GetSafeHwnd() : nullptr;
     // Unregistering first means no post can arrive after the queue is emptied.
-    m_windowObject.reset();
+    if (m_windowObject)
+        m_windowObject->Close();
     size_t dropped = 0;
     for (const auto& message : m_queue->Close()) {
         if (message.hwnd == window && message.message == GetThreadCommandMessage() && message.wParam != 0) {
@@ -211,27 +202,13 @@ bool CThread::KillTimer(std::uintptr_t id)
     return m_queue->KillTimer(id);
 }
 
-void CThread::SetWaitMessagePump(std::function<void()> pump)
-{
-    std::lock_guard lock(Pump().mutex);
-    Pump().pump = std::move(pump);
-}
-
 bool CThread::WaitForExit(DWORD timeoutMs)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         // Serve whoever may send to this thread while it waits.
-        if (t_currentQueue != nullptr)
-            t_currentQueue->RunSentMessages();
-        std::function<void()> pump;
-        {
-            std::lock_guard lock(Pump().mutex);
-            pump = Pump().pump;
-        }
-        if (pump)
-            pump();
+        CThreadMessageQueue::ServeWhileWaiting();
         if (m_exited.WaitFor(5))
             return true;
         if (timeoutMs != INFINITE && Clock::now() >= deadline)

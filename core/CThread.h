@@ -11,7 +11,6 @@
 #include "core/WinTypes.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -35,8 +34,8 @@ public:
     // Starts the thread and returns once its window exists or its start failed;
     // answers whether the thread runs with its window.
     bool Start();
-    // Asks the thread to quit and waits for it, dispatching the caller's
-    // messages meanwhile. A thread still running after timeout ms is never
+    // Asks the thread to quit and waits for it, serving the caller's sent
+    // messages meanwhile (CThreadMessageQueue::ServeWhileWaiting). A thread still running after timeout ms is never
     // killed: the wait goes on, is logged, and STILL_ACTIVE is answered.
     DWORD Stop(DWORD timeoutMs);
     bool PostCommand(CKelvoraCommand* command);
@@ -45,10 +44,6 @@ public:
 
     HWND GetWindow() const { return m_window.load(); }
     DWORD GetThreadId() const { return m_threadId.load(); }
-
-    // What a thread waiting in Stop runs between checks so that the thread it
-    // waits for may send to it: the platform layer installs its event pump.
-    static void SetWaitMessagePump(std::function<void()> pump);
 
 protected:
     // On the new thread: creates the window and sets the start event; false

@@ -4,6 +4,54 @@
 
 #include <utility>
 
+namespace {
+
+thread_local CThreadMessageQueue* t_current = nullptr;
+
+struct WaitPump {
+    std::mutex mutex;
+    std::function<void()> pump;
+};
+
+WaitPump& Pump()
+{
+    static WaitPump pump;
+    return pump;
+}
+
+} // namespace
+
+CThreadMessageQueue* CThreadMessageQueue::Current()
+{
+    return t_current;
+}
+
+void CThreadMessageQueue::SetCurrent(CThreadMessageQueue* queue)
+{
+    t_current = queue;
+}
+
+void CThreadMessageQueue::SetWaitPump(std::function<void()> pump)
+{
+    std::lock_guard lock(Pump().mutex);
+    Pump().pump = std::move(pump);
+}
+
+void CThreadMessageQueue::ServeWhileWaiting()
+{
+    if (t_current != nullptr) {
+        t_current->RunSentMessages();
+        return;
+    }
+    std::function<void()> pump;
+    {
+        std::lock_guard lock(Pump().mutex);
+        pump = Pump().pump;
+    }
+    if (pump)
+        pump();
+}
+
 bool CThreadMessageQueue::Post(const Message& message)
 {
     std::lock_guard lock(m_mutex);
@@ -27,7 +75,11 @@ LRESULT CThreadMessageQueue::Send(std::function<LRESULT()> handler)
         return 0;
     m_sent.push_back(call);
     m_arrived.notify_one();
-    m_sentDone.wait(lock, [&call] { return call->done; });
+    while (!m_sentDone.wait_for(lock, std::chrono::milliseconds(1), [&call] { return call->done; })) {
+        lock.unlock();
+        ServeWhileWaiting();
+        lock.lock();
+    }
     return call->result;
 }
 

@@ -40,7 +40,9 @@ public:
     // quit message is never refused for lack of room.
     bool Post(const Message& message);
     // Runs handler on the owning thread and waits for its result; 0 without
-    // running it when the queue is or becomes closed.
+    // running it when the queue is or becomes closed. While it waits, the
+    // calling thread serves what is sent to it (see ServeWhileWaiting), so two
+    // threads sending to each other do not deadlock.
     LRESULT Send(std::function<LRESULT()> handler);
 
     // Owning thread: the next message, waiting as long as needed. Sent
@@ -57,6 +59,16 @@ public:
     // Refuses further posts and sends, releases waiting senders and answers
     // the messages still queued, in order.
     std::deque<Message> Close();
+
+    // The queue the calling thread owns (set by its message loop), or null.
+    static CThreadMessageQueue* Current();
+    static void SetCurrent(CThreadMessageQueue* queue);
+    // A thread that waits for another one runs this between checks: the sent
+    // messages of its own queue, or, on a thread without one, the installed
+    // pump. The platform layer installs its event pump there; the pump must
+    // itself ignore calls from threads whose events it does not serve.
+    static void ServeWhileWaiting();
+    static void SetWaitPump(std::function<void()> pump);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -194,7 +194,7 @@ TEST(CThread, SentMessagesRunOnTheWorkerAndStopServesTheCallersSends)
             return queue.Send([=] { return static_cast<LRESULT>(message + wParam); });
         }
     } ui;
-    CThread::SetWaitMessagePump([&ui] { ui.queue.RunSentMessages(); });
+    CThreadMessageQueue::SetWaitPump([&ui] { ui.queue.RunSentMessages(); });
     std::atomic<LRESULT> answer{0};
     CManualResetEvent entered;
     ASSERT_TRUE(thread.PostCommand(new FunctionCommand([&] {
@@ -204,8 +204,31 @@ TEST(CThread, SentMessagesRunOnTheWorkerAndStopServesTheCallersSends)
     })));
     entered.Wait();
     EXPECT_EQ(thread.Stop(5000), 0u);
-    CThread::SetWaitMessagePump(nullptr);
+    CThreadMessageQueue::SetWaitPump(nullptr);
     EXPECT_EQ(answer.load(), 123);
+}
+
+TEST(CThread, WorkersSendingToEachOtherServeTheSendWhileTheyWait)
+{
+    CThread a;
+    CThread b;
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    const UINT command = GetThreadCommandMessage();
+    DWORD innermostRanOn = 0;
+    CManualResetEvent done;
+    // a sends to b, whose command sends back to a while a still waits.
+    ASSERT_TRUE(a.PostCommand(new FunctionCommand([&] {
+        SendMessage(b.GetWindow(), command, reinterpret_cast<WPARAM>(new FunctionCommand([&] {
+            SendMessage(a.GetWindow(), command,
+                reinterpret_cast<WPARAM>(new FunctionCommand([&] { innermostRanOn = GetCurrentThreadId(); })), 0);
+        })), 0);
+        done.Set();
+    })));
+    EXPECT_TRUE(done.WaitFor(10000)) << "the two workers deadlocked";
+    EXPECT_EQ(innermostRanOn, a.GetThreadId());
+    EXPECT_EQ(a.Stop(5000), 0u);
+    EXPECT_EQ(b.Stop(5000), 0u);
 }
 
 class FailingThread : public CThread {
