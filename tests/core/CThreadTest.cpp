@@ -165,7 +165,7 @@ TEST(CThread, StopPastItsTimeOutWaitsForTheThreadInsteadOfKillingIt)
     CManualResetEvent entered;
     ASSERT_TRUE(thread.PostCommand(new FunctionCommand([&] {
         entered.Set();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         finished = true;
     })));
     entered.Wait();
