@@ -152,26 +152,25 @@ const Menu::Item* Menu::FindItem(UINT item, UINT flags) const
     return const_cast<Menu*>(this)->FindItem(item, flags, &level);
 }
 
-UINT Menu::CheckMenuItem(UINT id, UINT flags)
+UINT Menu::ChangeState(UINT item, UINT flags, UINT mask)
 {
     Menu* level = nullptr;
-    Item* item = FindItem(id, flags, &level);
-    if (!item)
+    Item* found = FindItem(item, flags, &level);
+    if (!found)
         return kMenuNoId;
-    const UINT previous = item->info.state & MFS_CHECKED;
-    item->info.state = (item->info.state & ~MFS_CHECKED) | (flags & MF_CHECKED);
+    const UINT previous = found->info.state & mask;
+    found->info.state = (found->info.state & ~mask) | (flags & mask);
     return previous;
+}
+
+UINT Menu::CheckMenuItem(UINT id, UINT flags)
+{
+    return ChangeState(id, flags, MFS_CHECKED);
 }
 
 UINT Menu::EnableMenuItem(UINT id, UINT flags)
 {
-    Menu* level = nullptr;
-    Item* item = FindItem(id, flags, &level);
-    if (!item)
-        return kMenuNoId;
-    const UINT previous = item->info.state & MFS_DISABLED;
-    item->info.state = (item->info.state & ~MFS_DISABLED) | (flags & (MF_GRAYED | MF_DISABLED));
-    return previous;
+    return ChangeState(id, flags, MFS_DISABLED);
 }
 
 UINT Menu::GetMenuState(UINT item, UINT flags) const

@@ -92,6 +92,8 @@ private:
     struct Item;
     Item* FindItem(UINT item, UINT flags, Menu** level);
     const Item* FindItem(UINT item, UINT flags) const;
+    // Replaces the state bits of the mask with those of flags; answers the old ones.
+    UINT ChangeState(UINT item, UINT flags, UINT mask);
 
     std::vector<std::unique_ptr<Item>> m_items;
     bool m_popup = false;

@@ -1,47 +1,20 @@
 #include "core/ui/RegistryCopy.h"
 #include "core/ui/UiLanguage.h"
 #include "platform/Profile.h"
+#include "platform/ProfileFolders.h"
 #include "platform/UserLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A fresh pair of XDG folders for each test.
-class ProfileFolders : public ::testing::Test {
+class ProfileFoldersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_root = fs::path(KV_TEST_BUILD_DIR) / "tests" / "coreui-profile"
-            / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "user");
-        fs::create_directories(m_root / "machine");
-        Set("XDG_CONFIG_HOME", (m_root / "user").string());
-        Set("XDG_CONFIG_DIRS", (m_root / "machine").string());
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(m_root);
-    }
-    void Set(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
     static plat::ProfileValue Text(const std::wstring& text)
     {
         plat::ProfileValue value;
@@ -55,12 +28,13 @@ protected:
         return key;
     }
 
-    fs::path m_root;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    ProfileFolders m_folders{fs::path(KV_TEST_BUILD_DIR) / "tests" / "coreui-profile"
+                             / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path& m_root = m_folders.Root();
 };
 
-using RegistryCopy = ProfileFolders;
-using UiLanguage = ProfileFolders;
+using RegistryCopy = ProfileFoldersTest;
+using UiLanguage = ProfileFoldersTest;
 
 TEST_F(RegistryCopy, TreeIsReproducedAndOtherValuesSurvive)
 {

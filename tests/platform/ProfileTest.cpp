@@ -1,47 +1,21 @@
 #include "platform/Profile.h"
+#include "platform/ProfileFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Points the XDG folders at a fresh folder of the build tree for each test.
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_root = fs::path(KV_TEST_BUILD_DIR) / "tests" / "profile"
-            / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "user");
-        fs::create_directories(m_root / "machine");
-        Remember("XDG_CONFIG_HOME", (m_root / "user").string());
-        Remember("XDG_CONFIG_DIRS", "relative/ignored:" + (m_root / "machine").string() + ":/etc/xdg");
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value.has_value())
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer");
-        fs::remove_all(m_root);
-    }
-    void Remember(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
+    void TearDown() override { plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer"); }
 
-    fs::path m_root;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    ProfileFolders m_folders{fs::path(KV_TEST_BUILD_DIR) / "tests" / "profile"
+                             / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const fs::path& m_root = m_folders.Root();
 };
 
 TEST_F(ProfileTest, FilesFollowTheXdgFoldersAndNames)
