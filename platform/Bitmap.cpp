@@ -1,9 +1,10 @@
 #include "platform/Bitmap.h"
 
 #include "platform/qt/BitmapImpl.h"
+#include "platform/Resources.h"
 #include "platform/qt/Convert.h"
+#include "platform/qt/ResourceFiles.h"
 
-#include <QFile>
 #include <QImageReader>
 
 namespace plat {
@@ -212,12 +213,8 @@ bool Bitmap::LoadFromMemory(const void* data, std::size_t size)
 
 bool Bitmap::LoadFromResource(UINT id)
 {
-    for (const char* extension : {".png", ".bmp"}) {
-        QString name = QStringLiteral(":/bitmaps/%1%2").arg(id).arg(QLatin1String(extension));
-        if (QFile::exists(name))
-            return Adopt(*m_impl, QImage(name));
-    }
-    return Adopt(*m_impl, QImage());
+    const QString path = FindResourceFile(id, RT_BITMAP);
+    return Adopt(*m_impl, path.isEmpty() ? QImage() : QImage(path));
 }
 
 } // namespace plat

@@ -55,7 +55,7 @@ public:
     bool LoadFromFile(const std::filesystem::path& path);
     // Any image format Qt reads (PNG, BMP, ...); false on damaged data.
     bool LoadFromMemory(const void* data, std::size_t size);
-    // Image compiled into the program's resources as bitmaps/<id>.png or .bmp.
+    // Image compiled into the program's resources under bitmaps/<id>.*.
     bool LoadFromResource(UINT id);
 
     struct Impl;

@@ -672,7 +672,6 @@ QImage SourcePart(const DC* source, int x, int y, int width, int height)
     const double ratio = image.devicePixelRatio();
     QRect part(int((x + impl->state.origin.x) * ratio), int((y + impl->state.origin.y) * ratio), int(width * ratio),
                int(height * ratio));
-    // Pixels outside the source read as black, as the platform delivers them.
     QImage copy = image.copy(part);
     copy.setDevicePixelRatio(1.0);
     return copy;
@@ -695,6 +694,24 @@ QPainter::CompositionMode ModeForRop(DWORD rop, bool* ok)
 
 bool DC::BitBlt(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY, DWORD rop)
 {
+    bool known = false;
+    ModeForRop(rop, &known);
+    if (known && source != nullptr) {
+        // Only the part of the source that exists is copied; the rest of the
+        // target keeps its pixels.
+        const QRect wanted(sourceX, sourceY, width, height);
+        const QRect available = source->GetImpl()->BitmapRect().translated(-source->GetImpl()->state.origin.x,
+                                                                           -source->GetImpl()->state.origin.y);
+        const QRect part = wanted & available;
+        if (part.isEmpty())
+            return width > 0 && height > 0 && source->GetBitmap() != nullptr;
+        x += part.left() - sourceX;
+        y += part.top() - sourceY;
+        sourceX = part.left();
+        sourceY = part.top();
+        width = part.width();
+        height = part.height();
+    }
     return StretchBlt(x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 

@@ -163,6 +163,8 @@ void WndWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRegion(region);
     painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
+    if (const Bitmap* overlay = owner->GetImpl()->overlay; overlay != nullptr && !overlay->IsEmpty())
+        painter.drawImage(QPoint(0, 0), overlay->GetImpl()->image);
 }
 
 void WndWidget::resizeEvent(QResizeEvent*)
@@ -367,6 +369,7 @@ void Wnd::DestroyWindow()
     receiver->owner = nullptr;
     receiver->deleteLater();
     m_impl->backBuffer.Empty();
+    m_impl->overlay = nullptr;
 }
 
 bool Wnd::IsCreated() const { return m_impl->receiver.load() != nullptr; }
@@ -524,6 +527,13 @@ bool Wnd::PrintClient(Bitmap& target)
     PaintWindow(*this, target, nullptr);
     target.GetImpl()->EndPainter();
     return true;
+}
+
+void Wnd::SetOverlay(const Bitmap* image)
+{
+    m_impl->overlay = image;
+    if (QWidget* widget = m_impl->widget)
+        widget->update();
 }
 
 UINT Wnd::SetTimer(UINT id, UINT elapseMs)

@@ -71,6 +71,11 @@ public:
     // would, without touching the screen.
     bool PrintClient(Bitmap& target);
 
+    // Shows the image over the client area (top-left aligned) until it is
+    // removed with nullptr; the caller keeps the image alive meanwhile. The
+    // window's own painting is untouched underneath.
+    void SetOverlay(const Bitmap* image);
+
     // Replaces a timer of the same id; WM_TIMER arrives on the UI thread.
     UINT SetTimer(UINT id, UINT elapseMs);
     bool KillTimer(UINT id);

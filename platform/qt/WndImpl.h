@@ -54,6 +54,7 @@ struct Wnd::Impl {
     UINT id = 0;
     bool trackLeave = false;
     Bitmap backBuffer;
+    const Bitmap* overlay = nullptr;
     std::map<int, UINT> timersByQtId;
     std::map<UINT, int> qtIdsByTimer;
 };

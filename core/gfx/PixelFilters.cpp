@@ -1,0 +1,126 @@
+#include "core/gfx/PixelFilters.h"
+
+#include "core/gfx/GraphExColors.h"
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+DWORD Half(DWORD v) { return (v >> 1) & 0x7F7F7F; }
+DWORD Quarter(DWORD v) { return (v >> 2) & 0x3F3F3F; }
+DWORD Eighth(DWORD v) { return (v >> 3) & 0x1F1F1F; }
+
+} // namespace
+
+DWORD ColorRefToPixel(COLORREF c)
+{
+    return (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+CShade100Filter::CShade100Filter(COLORREF colour) : m_colour(ColorRefToPixel(colour)) {}
+DWORD CShade100Filter::Apply(const DWORD*, int, int) const { return m_colour; }
+
+CShade50Filter::CShade50Filter(COLORREF colour) : m_colour(Half(ColorRefToPixel(colour))) {}
+DWORD CShade50Filter::Apply(const DWORD* p, int, int) const { return Half(*p) + m_colour; }
+
+CShade25Filter::CShade25Filter(COLORREF colour) : m_colour(Quarter(ColorRefToPixel(colour))) {}
+DWORD CShade25Filter::Apply(const DWORD* p, int, int) const { return Quarter(*p) + Half(*p) + m_colour; }
+
+CShade12Filter::CShade12Filter(COLORREF colour) : m_colour(Eighth(ColorRefToPixel(colour))) {}
+DWORD CShade12Filter::Apply(const DWORD* p, int, int) const
+{
+    return Quarter(*p) + Eighth(*p) + Half(*p) + m_colour;
+}
+
+CDisabledBtnFilter::CDisabledBtnFilter(COLORREF transparent, COLORREF base)
+    : m_transparent(ColorRefToPixel(transparent)), m_base(ColorRefToPixel(AdjustColorHLS(base, 0.7, 0.5)))
+{
+}
+
+DWORD CDisabledBtnFilter::Apply(const DWORD* p, int, int) const
+{
+    const DWORD v = *p;
+    if (v == m_transparent)
+        return v;
+    const DWORD red = (v >> 16) & 0xFF, green = (v >> 8) & 0xFF, blue = v & 0xFF;
+    const DWORD grey = static_cast<DWORD>(0.08f * red + 0.16f * green + 0.03f * blue);
+    auto channel = [&](int shift) { return std::min<DWORD>(255, ((m_base >> shift) & 0xFF) + grey) << shift; };
+    return channel(16) | channel(8) | channel(0);
+}
+
+CGaussianBlurFilter::CGaussianBlurFilter(int kernelSize)
+    : m_radius(std::max(0, (kernelSize - 1) / 2)), m_weights(std::size_t(2 * m_radius + 1), 1.0)
+{
+    const int n = 2 * m_radius;
+    for (int j = 1; j <= n; ++j)
+        for (int i = j - 1; i >= 1; --i)
+            m_weights[std::size_t(i)] = m_weights[std::size_t(i - 1)] + m_weights[std::size_t(i)];
+    const double total = double(std::uint64_t(1) << n);
+    for (double& w : m_weights)
+        w /= total;
+}
+
+DWORD CGaussianBlurFilter::Apply(const DWORD* p, int pass, int rowWidth) const
+{
+    const std::ptrdiff_t step = pass == 0 ? 1 : rowWidth;
+    double red = 0, green = 0, blue = 0;
+    for (int k = -m_radius; k <= m_radius; ++k) {
+        const DWORD v = p[k * step];
+        const double w = m_weights[std::size_t(k + m_radius)];
+        blue += w * (v & 0xFF);
+        green += w * ((v >> 8) & 0xFF);
+        red += w * ((v >> 16) & 0xFF);
+    }
+    auto channel = [](double sum) { return std::min<DWORD>(255, static_cast<DWORD>(sum + 0.5)); };
+    return (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+}
+
+void FillRectWithPixelFilter(plat::DC& dc, const RECT& rect, const IPixelFilter& filter, COLORREF background)
+{
+    if (rect.IsEmpty() || !dc.RectVisible(rect))
+        return;
+    const int r = std::max(0, filter.GetRadius());
+    const RECT area{rect.left - r, rect.top - r, rect.right + r, rect.bottom + r};
+    const int width = area.Width(), height = area.Height();
+    plat::Bitmap section;
+    if (!section.Create(width, height))
+        return;
+    if (r > 0)
+        section.Fill(background);
+    {
+        plat::DC memory(section);
+        memory.BitBlt(0, 0, width, height, &dc, area.left, area.top, SRCCOPY);
+    }
+    // The bitmap keeps alpha in the fourth byte; the filters see it as 0.
+    std::vector<DWORD> target(std::size_t(width) * std::size_t(height));
+    const std::uint32_t* bits = section.Bits();
+    const int stride = section.Stride() / 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            target[std::size_t(y) * width + x] = bits[std::size_t(y) * stride + x] & 0xFFFFFF;
+    std::vector<DWORD> copy;
+    const DWORD* source = target.data();
+    if (r > 0) {
+        copy = target;
+        source = copy.data();
+    }
+    for (int pass = 0; pass < filter.GetPassCount(); ++pass) {
+        for (int y = r; y < height - r; ++y)
+            for (int x = r; x < width - r; ++x) {
+                const std::size_t at = std::size_t(y) * width + x;
+                target[at] = filter.Apply(source + at, pass, width);
+            }
+        if (r > 0)
+            std::copy(target.begin(), target.end(), copy.begin());
+    }
+    std::uint32_t* out = section.Bits();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[std::size_t(y) * stride + x] = 0xFF000000u | target[std::size_t(y) * width + x];
+    plat::DC memory(section);
+    dc.BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, r, r, SRCCOPY);
+}
