@@ -38,7 +38,15 @@ Block::Block(std::uint32_t id, std::uint8_t kind, std::uint8_t compressorId)
 Block::~Block()
 {
     FreeRetiredBuffers();
-    std::free(m_data);
+    std::free(m_data.load());
+}
+
+std::int32_t Block::AddUser()
+{
+    // Under the buffer lock, so that growth either sees this user and
+    // retires the old buffer, or finishes before the user takes the data.
+    ScopedLock guard(m_bufferLock);
+    return m_users.fetch_add(1);
 }
 
 void Block::Reserve(std::uint32_t length, std::uint32_t minimumCapacity)
@@ -46,23 +54,24 @@ void Block::Reserve(std::uint32_t length, std::uint32_t minimumCapacity)
     const std::uint64_t needed = std::max(length, minimumCapacity);
     const std::uint64_t granule = BlockGranule;
     const std::uint64_t capacity = (needed + granule - 1) / granule * granule;
-    if (capacity <= m_capacity && m_data)
+    std::uint8_t* old = m_data.load(std::memory_order_relaxed);
+    if (capacity <= m_capacity && old)
         return;
     if (capacity > 0xFFFFFFFFull)
         throw std::bad_alloc();
     const auto newCapacity = static_cast<std::uint32_t>(capacity);
-    if (m_users.load(std::memory_order_relaxed) > 1 && m_data) {
+    ScopedLock guard(m_bufferLock);
+    if (m_users.load() > 1 && old) {
         // Readers hold pointers into the old buffer: keep it until they go.
         std::uint8_t* fresh = AllocateBuffer(newCapacity);
-        std::memcpy(fresh, m_data, m_length);
-        ScopedLock guard(m_bufferLock);
-        m_retired.push_back(m_data);
-        m_data = fresh;
+        std::memcpy(fresh, old, m_length.load(std::memory_order_relaxed));
+        m_retired.push_back(old);
+        m_data.store(fresh, std::memory_order_release);
     } else {
-        auto* moved = static_cast<std::uint8_t*>(std::realloc(m_data, newCapacity ? newCapacity : 1));
+        auto* moved = static_cast<std::uint8_t*>(std::realloc(old, newCapacity ? newCapacity : 1));
         if (!moved)
             throw std::bad_alloc();
-        m_data = moved;
+        m_data.store(moved, std::memory_order_release);
     }
     m_capacity = newCapacity;
 }
@@ -71,26 +80,26 @@ std::uint8_t* Block::Resize(std::uint32_t length, std::uint32_t minimumCapacity)
 {
     MarkModified();
     Reserve(length, minimumCapacity);
-    m_length = length;
-    return m_data;
+    m_length.store(length, std::memory_order_release);
+    return GetData();
 }
 
 std::uint8_t* Block::Append(std::uint32_t count, std::uint32_t minimumCapacity)
 {
     MarkModified();
-    if (count > 0xFFFFFFFFu - m_length)
+    const std::uint32_t at = GetLength();
+    if (count > 0xFFFFFFFFu - at)
         throw std::bad_alloc();
-    const std::uint32_t at = m_length;
     Reserve(at + count, minimumCapacity);
-    m_length = at + count;
-    return m_data + at;
+    m_length.store(at + count, std::memory_order_release);
+    return GetData() + at;
 }
 
 std::uint8_t* Block::Load(std::uint32_t length)
 {
     Reserve(length, 0);
-    m_length = length;
-    return m_data;
+    m_length.store(length, std::memory_order_release);
+    return GetData();
 }
 
 void Block::SetKind(std::uint8_t kind)

@@ -56,8 +56,8 @@ public:
     std::uint32_t GetId() const { return m_id; }
     std::uint8_t GetKind() const { return m_kind; }
     std::uint8_t GetCompressorId() const { return m_compressorId; }
-    std::uint8_t* GetData() const { return m_data; }
-    std::uint32_t GetLength() const { return m_length; }
+    std::uint8_t* GetData() const { return m_data.load(std::memory_order_acquire); }
+    std::uint32_t GetLength() const { return m_length.load(std::memory_order_acquire); }
     std::uint32_t GetCapacity() const { return m_capacity; }
     std::int32_t GetPriority() const { return m_priority; }
     bool IsModified() const { return m_modified.load(std::memory_order_relaxed); }
@@ -75,9 +75,13 @@ private:
     // Sets length and contents without marking the block modified.
     std::uint8_t* Load(std::uint32_t length);
     void FreeRetiredBuffers();
+    // Counts one more user; answers the count before.
+    std::int32_t AddUser();
 
-    std::uint8_t* m_data = nullptr;
-    std::uint32_t m_length = 0;
+    // Readers may look at data and length while a writer of the same block
+    // grows it; the buffer lock orders growth against new users.
+    std::atomic<std::uint8_t*> m_data{nullptr};
+    std::atomic<std::uint32_t> m_length{0};
     std::vector<std::uint8_t*> m_retired;
     CriticalSection m_bufferLock;
     std::uint32_t m_capacity = 0;

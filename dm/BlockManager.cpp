@@ -72,7 +72,7 @@ void BlockManager::Unlink(Block* block)
     block->m_unlocked = false;
     m_unlockedBytes -= block->m_capacity;
     if (block->IsModified())
-        m_unlockedModifiedBytes -= block->m_length;
+        m_unlockedModifiedBytes -= block->GetLength();
 }
 
 ResultCode BlockManager::WriteCachedModifiedBlocks(bool& unwritten)
@@ -95,7 +95,7 @@ ResultCode BlockManager::WriteCachedModifiedBlocks(bool& unwritten)
             continue;
         }
         block->m_modified = false;
-        m_unlockedModifiedBytes -= block->m_length;
+        m_unlockedModifiedBytes -= block->GetLength();
     }
     return answer;
 }
@@ -205,7 +205,7 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
                 continue;
             }
             block->m_modified = false;
-            m_unlockedModifiedBytes -= block->m_length;
+            m_unlockedModifiedBytes -= block->GetLength();
         }
         m_unlockedBytes -= block->m_capacity;
         block->m_unlocked = false;
@@ -232,7 +232,7 @@ ResultCode BlockManager::HoldCached(std::uint32_t id, Block*& block, int mode, b
             return Result::BlockBusy;
         cached->m_exclusive = true;
     }
-    if (cached->m_users.fetch_add(1) == 0)
+    if (cached->AddUser() == 0)
         Unlink(cached);
     block = cached;
     return Result::Success;
@@ -337,7 +337,7 @@ void BlockManager::ReleaseBlock(Block*& block, int mode, bool modified)
         released->m_unlocked = true;
         m_unlockedBytes += released->m_capacity;
         if (released->IsModified())
-            m_unlockedModifiedBytes += released->m_length;
+            m_unlockedModifiedBytes += released->GetLength();
         deleteNow = released->m_deletePending;
     }
     if (deleteNow)
@@ -387,8 +387,8 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
             if (!block->IsModified())
                 continue;
             auto copy = std::make_unique<Block>(block->m_id, block->m_kind, block->m_compressorId);
-            if (block->m_length)
-                std::memcpy(copy->Load(block->m_length), block->m_data, block->m_length);
+            if (block->GetLength())
+                std::memcpy(copy->Load(block->GetLength()), block->GetData(), block->GetLength());
             block->m_saveCopy = std::move(copy);
             block->m_modified = false;
             batch.push_back(block);
@@ -410,11 +410,11 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
         ScopedLock l3(m_l3);
         // The copy's length was still counted as modified; a block changed
         // and released meanwhile has counted its new length itself.
-        m_unlockedModifiedBytes -= block->m_saveCopy->m_length;
+        m_unlockedModifiedBytes -= block->m_saveCopy->GetLength();
         if (failure != Result::Success && !block->IsModified()) {
             block->m_modified = true;
             if (block->m_users.load() == 0)
-                m_unlockedModifiedBytes += block->m_length;
+                m_unlockedModifiedBytes += block->GetLength();
         }
         block->m_saveCopy.reset();
     }

@@ -233,8 +233,8 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
 
 ResultCode BlockManager::LoadDirectory(const Block& directory)
 {
-    const std::uint32_t length = directory.m_length;
-    const std::uint8_t* data = directory.m_data;
+    const std::uint32_t length = directory.GetLength();
+    const std::uint8_t* data = directory.GetData();
     if (directory.m_id != 0 || directory.m_kind != BlockKind::Directory || length < 8)
         return Result::Corrupt;
     const std::uint64_t entries = LoadLE32(data);
@@ -285,7 +285,7 @@ ResultCode BlockManager::EncodeBlock(const Block& block)
     const std::uint8_t compressorId = block.m_compressorId;
     if (compressorId >= m_compressors.size() || !m_compressors[compressorId])
         return Result::BadCompressor;
-    const std::uint32_t length = block.m_length;
+    const std::uint32_t length = block.GetLength();
     if (length > MaxBlockPayload)
         return Result::LimitReached;  // it could never be read back
     ICompression* compressor = m_compressors[compressorId];
@@ -301,7 +301,7 @@ ResultCode BlockManager::EncodeBlock(const Block& block)
     StoreLE32(header + BlockRawLength, length);
     std::uint32_t stored = 0;
     if (length) {
-        stored = compressor->Compress(header + BlockHeaderSize, capacity, block.m_data, length);
+        stored = compressor->Compress(header + BlockHeaderSize, capacity, block.GetData(), length);
         if (stored == 0)
             return Result::BadCompressor;
     }

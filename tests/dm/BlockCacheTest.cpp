@@ -372,6 +372,18 @@ TEST_F(BlockCacheTest, ConcurrentReadersWriterAndSaver)
                 seed = seed * 1103515245u + 12345u;
                 const std::uint32_t i = (seed >> 16) % blockCount;
                 DM::Block* block = nullptr;
+                if (round % 4 == 0) {
+                    // The block the writer grows: its first bytes never change,
+                    // whichever buffer the reader was given.
+                    if (manager.AccessBlock(growing, block, DM::AccessMode::Read) != 0) {
+                        ++failures;
+                        continue;
+                    }
+                    if (Bytes(block->GetData(), block->GetData() + 4) != Bytes(4, 0xEE))
+                        ++mismatches;
+                    manager.ReleaseBlock(block, DM::AccessMode::Read, false);
+                    continue;
+                }
                 if (manager.AccessBlock(ids[i], block, DM::AccessMode::Read) != 0) {
                     ++failures;
                     continue;

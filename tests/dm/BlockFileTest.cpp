@@ -301,9 +301,9 @@ void AppendDirectory(Bytes& file, const Directory& d)
         raw.insert(raw.end(), r.begin(), r.end());
     }
     if (d.rawLengthDelta > 0)
-        raw.resize(raw.size() + d.rawLengthDelta, 0);
+        raw.insert(raw.end(), static_cast<std::size_t>(d.rawLengthDelta), 0);
     else
-        raw.resize(raw.size() - static_cast<std::size_t>(-d.rawLengthDelta));
+        raw.erase(raw.end() + d.rawLengthDelta, raw.end());
     const std::size_t position = file.size();
     Bytes header(20, 0);
     DM::StoreLE16(header.data(), 0xCCBB);
