@@ -37,12 +37,17 @@ const std::ctype<wchar_t>& UserCType()
     return std::use_facet<std::ctype<wchar_t>>(userLocale);
 }
 
+std::wstring Lowered(const std::wstring& text)
+{
+    std::wstring lower = text;
+    UserCType().tolower(lower.data(), lower.data() + lower.size());
+    return lower;
+}
+
 // Matches a star-free piece of the pattern at text position pos; on success
 // end is the position after it.
-bool MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t pos, bool caseSensitive,
-                  std::size_t& end)
+bool MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t pos, std::size_t& end)
 {
-    const std::ctype<wchar_t>* ctype = caseSensitive ? nullptr : &UserCType();
     for (const wchar_t p : piece) {
         if (pos >= text.size())
             return false;
@@ -50,8 +55,7 @@ bool MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t
             pos += IsSurrogatePairAt(text, pos) ? 2 : 1;
             continue;
         }
-        const wchar_t t = text[pos];
-        if (ctype ? ctype->tolower(p) != ctype->tolower(t) : p != t)
+        if (p != text[pos])
             return false;
         ++pos;
     }
@@ -179,6 +183,10 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& text, bool c
         length = 0;
         return true;
     }
+    // Lower-casing keeps every code unit in place, so positions still count
+    // in the text as given.
+    if (!caseSensitive)
+        return WildcardMatch(Lowered(pattern), Lowered(text), true, start, length);
     // The pattern is searched as "*pattern*". Every star-delimited piece then
     // floats, so placing each piece at its leftmost fit after the previous one
     // finds the same match as trying every skip of every star, shortest first,
@@ -196,7 +204,7 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& text, bool c
         const std::wstring_view piece = all.substr(p, pieceEnd - p);
         std::size_t end = 0;
         std::size_t at = pos;
-        while (at <= text.size() && !MatchPieceAt(piece, text, at, caseSensitive, end))
+        while (at <= text.size() && !MatchPieceAt(piece, text, at, end))
             ++at;
         if (at > text.size())
             return false;
