@@ -249,12 +249,12 @@ void BM_ReadSequential(benchmark::State& state)
     SetCounters(state);
 }
 
-BENCHMARK(BM_BareCompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareCompressDataAndStamps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDecompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDecompressDataAndStamps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareCompressDataAndStamps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Append)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareDecompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareDecompressDataAndStamps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadSequential)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints each run as usual and keeps its bytes per second for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -264,8 +264,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end())
+                continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/min_time:"));
+            rates[name] = it->second.value;
         }
     }
 
