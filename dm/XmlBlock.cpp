@@ -25,13 +25,17 @@ ResultCode ReadXmlBlockText(BlockManager& blocks, uint32_t id, std::string& text
 ResultCode WriteXmlBlock(BlockManager& blocks, uint32_t& id, const CXmlArchive& writer)
 {
     Block* block = nullptr;
-    ResultCode code;
-    if (id == 0) {
-        code = blocks.CreateBlock(block, AccessMode::Exclusive, BlockKind::Xml, GeneralCompressor());
-    } else {
+    ResultCode code = Result::Success;
+    if (id != 0) {
         while ((code = blocks.AccessBlock(id, block, AccessMode::Exclusive)) == Result::BlockBusy)
             Yield();
+        // An id from a damaged record may name a block of samples; that
+        // block is left alone and the text goes into a new block.
+        if (code == Result::Success && block->GetKind() != BlockKind::Xml)
+            blocks.ReleaseBlock(block, AccessMode::Exclusive, false);
     }
+    if (code == Result::Success && block == nullptr)
+        code = blocks.CreateBlock(block, AccessMode::Exclusive, BlockKind::Xml, GeneralCompressor());
     if (code != Result::Success)
         return code;
     const char* text = writer.GetOutputText();

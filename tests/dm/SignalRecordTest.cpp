@@ -159,4 +159,26 @@ TEST_F(SignalRecordTest, MetaDataBlocksWriteAndRead)
     EXPECT_EQ(value, "two");
 }
 
+TEST_F(SignalRecordTest, MetaDataIdNamingAnotherBlockLeavesThatBlockAlone)
+{
+    DM::Signal* s = Add(L"A", 4);
+    const int32_t v = 7;
+    ASSERT_EQ(s->AddSample(&v, 4, 1), 0u);
+    const std::string children = "<Name>A</Name><Type>1</Type><SampleSize>4</SampleSize><MinTime>1</MinTime>"
+                                 "<MaxTime>2</MaxTime><Samples>1</Samples><DirBlockId>" +
+                                 std::to_string(s->GetIndexBlockId()) +
+                                 "</DirBlockId><DataBlockId>0</DataBlockId><TimeBlockId>0</TimeBlockId>"
+                                 "<MetaDataBlockId key=\"1\">" +
+                                 std::to_string(s->GetIndexBlockId()) + "</MetaDataBlockId>";
+    auto crafted = LoadSignal(children, source.get(), &context);
+    ASSERT_NE(crafted, nullptr);
+    CXmlArchive meta(true);
+    meta.AddElementInt64("View", 1);
+    ASSERT_EQ(crafted->WriteMetaData(1, meta), 0u);
+    EXPECT_NE(crafted->GetMetaDataBlocks().at(1), s->GetIndexBlockId());
+    const auto all = ReadAll(s);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].stamp, 1);
+}
+
 } // namespace
