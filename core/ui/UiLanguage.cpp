@@ -1,6 +1,9 @@
 #include "core/ui/UiLanguage.h"
 
+#include "core/LogMessage.h"
+#include "core/PathHelpers.h"
 #include "platform/Profile.h"
+#include "platform/Resources.h"
 #include "platform/UserLocale.h"
 
 namespace {
@@ -36,4 +39,18 @@ std::wstring GetUiLanguage()
         == plat::ERROR_SUCCESS;
     const std::wstring* userSetting = hasUser && user.type == plat::ProfileValue::Type::String ? &user.text : nullptr;
     return ChooseUiLanguage(userSetting, machineDefault, plat::GetUserLocaleName());
+}
+
+bool LoadLanguageDll()
+{
+    const std::wstring code = GetUiLanguage();
+    // The translation table stands in for the resource module that would lie
+    // beside the program as <program>.<code>; only German has one.
+    if (code != L"deu")
+        return false;
+    plat::SetResourceLanguage(code);
+    std::filesystem::path module = GetModuleFilePath(nullptr);
+    module.replace_extension(L"." + code);
+    LogMessage(3, L"\tLoadLanguageDll() - %s geladen\n", module.wstring().c_str());
+    return true;
 }

@@ -8,3 +8,7 @@
 std::wstring ChooseUiLanguage(const std::wstring* userSetting, const std::wstring& machineDefault,
                               const std::wstring& userLocaleName);
 std::wstring GetUiLanguage();
+// Switches the program's texts to the language's translation table when
+// there is one (there is for "deu"); false, with the program's own texts
+// in use, for any other language. Called once at start-up.
+bool LoadLanguageDll();

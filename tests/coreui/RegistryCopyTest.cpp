@@ -2,6 +2,7 @@
 #include "core/ui/UiLanguage.h"
 #include "platform/Profile.h"
 #include "platform/ProfileFolders.h"
+#include "platform/Resources.h"
 #include "platform/UserLocale.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,18 @@ TEST_F(UiLanguage, ReadFromTheProfiles)
     EXPECT_EQ(GetUiLanguage(), L"deu");
     ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"eng"));
     EXPECT_EQ(GetUiLanguage(), L"eng");
+}
+
+TEST_F(UiLanguage, OnlyGermanHasATranslationTable)
+{
+    plat::SetResourceLanguage(L"eng");
+    ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"fra"));
+    EXPECT_FALSE(LoadLanguageDll());
+    EXPECT_EQ(plat::GetResourceLanguage(), L"eng");
+    ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"deu"));
+    EXPECT_TRUE(LoadLanguageDll());
+    EXPECT_EQ(plat::GetResourceLanguage(), L"deu");
+    plat::SetResourceLanguage(L"eng");
 }
 
 } // namespace
