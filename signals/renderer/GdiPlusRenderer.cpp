@@ -8,6 +8,8 @@
 #include "signals/renderer/GdiPlusSegment.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace plotting::renderer {
 namespace {
@@ -28,6 +30,27 @@ const plat::GraphicsBrush& BrushOf(Brush* brush) { return static_cast<GdiPlusBru
 plat::RectF OutlineBox(float x, float y, float w, float h)
 {
     return {x, y, std::max(w - 1.0f, 0.001f), std::max(h - 1.0f, 0.001f)};
+}
+
+// The cost of an anti-aliased stroke grows faster than its number of points,
+// so a long segment is stroked in pieces of a bounded number of points. Round
+// caps where two pieces meet cover the round join; each piece starts its
+// dash pattern at its own length along the line, so the pattern runs on.
+constexpr int kPointsPerStroke = 64;
+
+void StrokeInPieces(plat::Graphics& graphics, const GdiPlusPen& pen, const std::vector<plat::PointF>& points,
+                    double startLength)
+{
+    const int count = static_cast<int>(points.size());
+    for (int first = 0; first + 1 < count; first += kPointsPerStroke) {
+        const int last = std::min(first + kPointsPerStroke, count - 1);
+        graphics.DrawLines(pen.MakeSegmentPen(startLength), points.data() + first, last - first + 1);
+        for (int i = first; i < last; ++i) {
+            const double dx = points[i + 1].X - points[i].X;
+            const double dy = points[i + 1].Y - points[i].Y;
+            startLength += std::sqrt(dx * dx + dy * dy);
+        }
+    }
 }
 
 } // namespace
@@ -132,8 +155,7 @@ void GdiPlusRenderer::DrawPolyline(Polyline* polyline, Pen* pen)
     const auto* source = static_cast<const GdiPlusPen*>(pen);
     for (const auto& segment : polyline->TakeFinishedSegments()) {
         const auto& points = static_cast<const GdiPlusSegment*>(segment.get())->GetPoints();
-        const plat::GraphicsPen segmentPen = source->MakeSegmentPen(segment->GetStartLength());
-        m_graphics->DrawLines(segmentPen, points.data(), static_cast<int>(points.size()));
+        StrokeInPieces(*m_graphics, *source, points, segment->GetStartLength());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using plotting::renderer::GdiPlusRenderer;
 using namespace testing_render;
@@ -126,6 +127,42 @@ TEST(GdiPlusRenderer, DashPhaseContinuesAcrossAHiddenStretch)
     EXPECT_GT(CountOtherThan(pieces, kWhite, 0, 26, width, 34), 40); // the returning piece is drawn
     EXPECT_LE(CountDifferences(pieces, reference, width, height, 64), 4);
     EXPECT_GT(CountDifferences(restarted, reference, width, height, 64), 40);
+}
+
+TEST(GdiPlusRenderer, LongSegmentsKeepTheirDashPatternWhenStrokedInPieces)
+{
+    // 300 points in one segment, drawn as one polyline and, for reference,
+    // as one stroke of the whole path.
+    std::vector<plat::PointF> path;
+    for (int i = 0; i < 300; ++i)
+        path.push_back({5.0f + i * 1.3f, 20.0f + ((i / 7) % 2 ? 6.0f : -6.0f) + (i % 7)});
+    const int width = 400, height = 40;
+    plat::Bitmap pieces = WhiteBitmap(width, height);
+    {
+        plat::DC dc(pieces);
+        GdiPlusRenderer r(&dc);
+        r.SetClip(0, 0, width, height);
+        auto pen = r.CreatePen(kInk, 4, 1.5f);
+        auto line = r.CreatePolyline();
+        for (const plat::PointF& p : path)
+            line->LineTo(p.X, p.Y);
+        r.FinishPolyline(line.get(), pen.get());
+    }
+    plat::Bitmap reference = WhiteBitmap(width, height);
+    {
+        plat::Graphics g(reference);
+        g.SetSmoothingMode(plat::SmoothingMode::AntiAlias);
+        plat::GraphicsPen pen(plat::Color::FromCOLORREF(kInk), 1.5f);
+        pen.SetDashPattern({5.0f, 2.0f, 1.0f, 2.0f});
+        pen.SetStartCap(plat::LineCap::Round);
+        pen.SetEndCap(plat::LineCap::Round);
+        pen.SetLineJoin(plat::LineJoin::Round);
+        g.DrawLines(pen, path.data(), static_cast<int>(path.size()));
+    }
+    pieces.SaveAsPng(OutputPath("gdiplus-long-segment.png"));
+    EXPECT_GT(CountOtherThan(pieces, kWhite, 0, 0, width, height), 500);
+    const int differences = CountDifferences(pieces, reference, width, height, 64);
+    EXPECT_LE(differences, 12);
 }
 
 TEST(GdiPlusRenderer, StampsDrawACachedCopyWithTransparentBackground)
