@@ -50,7 +50,7 @@ Signal::Signal(const std::wstring& name, uint32_t type, int64_t sampleSize, bool
 Signal::~Signal()
 {
     ScopedLock lock(signalLock);
-    UnpinBlocks();
+    UnpinBlocksLocked();
     Blocks().ReleaseBlock(readDataBlock, AccessMode::Read, false);
     Blocks().ReleaseBlock(readTimeBlock, AccessMode::Read, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,10 +96,13 @@ public:
     // Makes the signal of that slot this signal's time base (itself: become a base).
     ResultCode ShareTimeWith(uint32_t slot);
 
-    // Pin pass of the maintenance cycle.
+    // Pin pass of the maintenance cycle (keepPinned is set under the trace lock).
     void UnpinBlocks();
     void CountNewSamples();
     void DemoteIndexBlock();
+    // A signal that went idle: releases its blocks, demotes its index block
+    // and stops keeping blocks pinned.
+    void UnpinIdle();
     int64_t GetNewSamples() const;
     bool GetKeepPinned() const { return keepPinned; }
     void SetKeepPinned(bool keep) { keepPinned = keep; }
@@ -128,6 +132,7 @@ private:
     ResultCode AppendSampleBytes(const void* data, uint32_t length);
     bool WouldOverflow(uint32_t length) const;
     void CloseBlockPair();
+    void UnpinBlocksLocked();
     // Holds a dependent's time-base lock for a scope: the base's appender
     // grows the time block a dependent reads, under the base's lock.
     class BaseLock {
@@ -173,7 +178,7 @@ private:
     Block* pinnedDataBlock = nullptr;
     Block* readTimeBlock = nullptr;
     Block* readDataBlock = nullptr;
-    bool keepPinned = true;
+    std::atomic<bool> keepPinned{true};
     int64_t countAtLastPass = 0;
     int64_t newSamples = 0;
     Signal* mergePartner = nullptr;

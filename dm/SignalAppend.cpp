@@ -68,7 +68,7 @@ ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
         return code;
     if (pinnedDataBlock->GetLength() + stored > MaxBlockPayload ||
         (ownTime && pinnedTimeBlock->GetLength() + uint64_t{8} > MaxBlockPayload)) {
-        UnpinBlocks();
+        UnpinBlocksLocked();
         return Result::LimitReached;
     }
 
@@ -106,7 +106,7 @@ ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
     maxTime = time + 1;
     ++sampleCount;
     if (unpinAfter)
-        UnpinBlocks();
+        UnpinBlocksLocked();
     return Result::Success;
 }
 
@@ -134,7 +134,7 @@ ResultCode Signal::PinBlocks(bool ownTime, uint32_t stored, int64_t time, bool& 
             unpinAfter = true;
     }
     if (code != Result::Success)
-        UnpinBlocks();
+        UnpinBlocksLocked();
     return code;
 }
 
@@ -253,12 +253,26 @@ ResultCode Signal::StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId
 
 void Signal::CloseBlockPair()
 {
-    UnpinBlocks();
+    UnpinBlocksLocked();
     dataBlockId = 0;
     timeBlockId = 0;
 }
 
 void Signal::UnpinBlocks()
+{
+    ScopedLock lock(signalLock);
+    UnpinBlocksLocked();
+}
+
+void Signal::UnpinIdle()
+{
+    ScopedLock lock(signalLock);
+    UnpinBlocksLocked();
+    DemoteIndexBlock();
+    keepPinned = false;
+}
+
+void Signal::UnpinBlocksLocked()
 {
     if (pinnedDataBlock == nullptr)
         return;

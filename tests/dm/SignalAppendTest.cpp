@@ -186,7 +186,16 @@ TEST_F(SignalAppendTest, AppendersPinTheirBlocksWithinTheLimit)
     ASSERT_EQ(a->AddSample(&v, 1, 3), 0u);
     EXPECT_EQ(DM::PinnedSignalCount, before);
     DM::PinnedSignalLimit = limit;
-    EXPECT_EQ(ReadAll(a).size(), 3u);
+
+    // Going idle releases the blocks and stops pinning until the pin pass says otherwise.
+    ASSERT_EQ(a->AddSample(&v, 1, 4), 0u);
+    EXPECT_EQ(DM::PinnedSignalCount, before + 1);
+    a->UnpinIdle();
+    EXPECT_EQ(DM::PinnedSignalCount, before);
+    EXPECT_FALSE(a->GetKeepPinned());
+    ASSERT_EQ(a->AddSample(&v, 1, 5), 0u);
+    EXPECT_EQ(DM::PinnedSignalCount, before);
+    EXPECT_EQ(ReadAll(a).size(), 5u);
 }
 
 TEST_F(SignalAppendTest, DisposingADetachedSignalFreesItsBlocksStepByStep)
