@@ -715,6 +715,27 @@ bool DC::BitBlt(int x, int y, int width, int height, const DC* source, int sourc
     return StretchBlt(x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
+namespace {
+
+// The blits' common path: the source part is copied, prepared (key colour,
+// composition, opacity) and drawn scaled into the target rectangle.
+template <typename Prepare>
+bool DrawSourcePart(DC::Impl& impl, QRect target, const DC* source, QRect from, Prepare&& prepare)
+{
+    if (source == nullptr || target.width() <= 0 || target.height() <= 0 || from.width() <= 0 || from.height() <= 0)
+        return false;
+    QImage part = SourcePart(source, from.x(), from.y(), from.width(), from.height());
+    QPainter* p = impl.Begin();
+    if (p == nullptr || part.isNull())
+        return false;
+    prepare(p, part);
+    p->drawImage(target, part);
+    p->setOpacity(1.0);
+    return true;
+}
+
+} // namespace
+
 bool DC::StretchBlt(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY, int sourceWidth,
                     int sourceHeight, DWORD rop)
 {
@@ -722,50 +743,32 @@ bool DC::StretchBlt(int x, int y, int width, int height, const DC* source, int s
     QPainter::CompositionMode mode = ModeForRop(rop, &known);
     if (!known)
         return PatBlt(x, y, width, height, rop);
-    if (source == nullptr || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
-        return false;
-    QImage part = SourcePart(source, sourceX, sourceY, sourceWidth, sourceHeight);
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr || part.isNull())
-        return false;
-    p->setCompositionMode(mode);
-    p->drawImage(QRect(x, y, width, height), part);
-    return true;
+    return DrawSourcePart(*m_impl, QRect(x, y, width, height), source,
+                          QRect(sourceX, sourceY, sourceWidth, sourceHeight),
+                          [mode](QPainter* p, QImage&) { p->setCompositionMode(mode); });
 }
 
 bool DC::TransparentBlt(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY,
                         int sourceWidth, int sourceHeight, COLORREF keyColour)
 {
-    if (source == nullptr || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
-        return false;
-    QImage part = SourcePart(source, sourceX, sourceY, sourceWidth, sourceHeight);
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr || part.isNull())
-        return false;
     const std::uint32_t key = ToQColor(keyColour).rgb() & 0xFFFFFFu;
-    for (int row = 0; row < part.height(); ++row) {
-        auto* pixels = reinterpret_cast<std::uint32_t*>(part.scanLine(row));
-        for (int col = 0; col < part.width(); ++col)
-            if ((qUnpremultiply(pixels[col]) & 0xFFFFFFu) == key)
-                pixels[col] = 0;
-    }
-    p->drawImage(QRect(x, y, width, height), part);
-    return true;
+    return DrawSourcePart(*m_impl, QRect(x, y, width, height), source,
+                          QRect(sourceX, sourceY, sourceWidth, sourceHeight), [key](QPainter*, QImage& part) {
+                              for (int row = 0; row < part.height(); ++row) {
+                                  auto* pixels = reinterpret_cast<std::uint32_t*>(part.scanLine(row));
+                                  for (int col = 0; col < part.width(); ++col)
+                                      if ((qUnpremultiply(pixels[col]) & 0xFFFFFFu) == key)
+                                          pixels[col] = 0;
+                              }
+                          });
 }
 
 bool DC::AlphaBlend(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY,
                     int sourceWidth, int sourceHeight, BYTE constantAlpha)
 {
-    if (source == nullptr || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
-        return false;
-    QImage part = SourcePart(source, sourceX, sourceY, sourceWidth, sourceHeight);
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr || part.isNull())
-        return false;
-    p->setOpacity(constantAlpha / 255.0);
-    p->drawImage(QRect(x, y, width, height), part);
-    p->setOpacity(1.0);
-    return true;
+    return DrawSourcePart(*m_impl, QRect(x, y, width, height), source,
+                          QRect(sourceX, sourceY, sourceWidth, sourceHeight),
+                          [constantAlpha](QPainter* p, QImage&) { p->setOpacity(constantAlpha / 255.0); });
 }
 
 int DC::GetDeviceCaps(int index) const

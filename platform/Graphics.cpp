@@ -262,68 +262,72 @@ void Graphics::DrawLines(const GraphicsPen& pen, const PointF* points, int count
     });
 }
 
+namespace {
+
+// A hatch paints its gaps in its background colour.
+void FillShape(QPainter* p, const QPainterPath& path, const GraphicsBrush& brush)
+{
+    if (brush.GetKind() == GraphicsBrush::Kind::Hatch)
+        p->fillPath(path, ToQColor(brush.GetSecondColor()));
+    p->fillPath(path, ToQBrush(brush));
+}
+
+QPainterPath RectPath(const RectF& rect)
+{
+    QPainterPath path;
+    path.addRect(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
+    return path;
+}
+
+QPainterPath EllipsePath(const RectF& rect)
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
+    return path;
+}
+
+} // namespace
+
 void Graphics::DrawPolygon(const GraphicsPen& pen, const PointF* points, int count)
 {
     if (points == nullptr || count < 2)
         return;
-    Draw(*m_impl, [&](QPainter* p) {
-        p->setPen(ToQPen(pen));
-        p->setBrush(Qt::NoBrush);
-        p->drawPolygon(ToQPolygonF(points, count));
-    });
+    QPainterPath path;
+    path.addPolygon(ToQPolygonF(points, count));
+    path.closeSubpath();
+    Draw(*m_impl, [&](QPainter* p) { p->strokePath(path, ToQPen(pen)); });
 }
 
 void Graphics::FillPolygon(const GraphicsBrush& brush, const PointF* points, int count, FillMode mode)
 {
     if (points == nullptr || count < 3)
         return;
-    Draw(*m_impl, [&](QPainter* p) {
-        QPainterPath path;
-        path.addPolygon(ToQPolygonF(points, count));
-        path.setFillRule(mode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-        if (brush.GetKind() == GraphicsBrush::Kind::Hatch)
-            p->fillPath(path, ToQColor(brush.GetSecondColor()));
-        p->fillPath(path, ToQBrush(brush));
-    });
+    QPainterPath path;
+    path.addPolygon(ToQPolygonF(points, count));
+    path.setFillRule(mode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    Draw(*m_impl, [&](QPainter* p) { FillShape(p, path, brush); });
 }
 
 void Graphics::DrawRectangle(const GraphicsPen& pen, const RectF& rect)
 {
-    Draw(*m_impl, [&](QPainter* p) {
-        p->setPen(ToQPen(pen));
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
-    });
+    Draw(*m_impl, [&](QPainter* p) { p->strokePath(RectPath(rect), ToQPen(pen)); });
 }
 
 void Graphics::FillRectangle(const GraphicsBrush& brush, const RectF& rect)
 {
     if (rect.Width <= 0 || rect.Height <= 0)
         return;
-    Draw(*m_impl, [&](QPainter* p) {
-        QRectF box(rect.X, rect.Y, rect.Width, rect.Height);
-        if (brush.GetKind() == GraphicsBrush::Kind::Hatch)
-            p->fillRect(box, ToQColor(brush.GetSecondColor()));
-        p->fillRect(box, ToQBrush(brush));
-    });
+    Draw(*m_impl, [&](QPainter* p) { FillShape(p, RectPath(rect), brush); });
 }
 
 void Graphics::DrawEllipse(const GraphicsPen& pen, const RectF& rect)
 {
-    Draw(*m_impl, [&](QPainter* p) {
-        p->setPen(ToQPen(pen));
-        p->setBrush(Qt::NoBrush);
-        p->drawEllipse(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
-    });
+    Draw(*m_impl, [&](QPainter* p) { p->strokePath(EllipsePath(rect), ToQPen(pen)); });
 }
 
 void Graphics::FillEllipse(const GraphicsBrush& brush, const RectF& rect)
 {
-    Draw(*m_impl, [&](QPainter* p) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(ToQBrush(brush));
-        p->drawEllipse(QRectF(rect.X, rect.Y, rect.Width, rect.Height));
-    });
+    Draw(*m_impl, [&](QPainter* p) { FillShape(p, EllipsePath(rect), brush); });
 }
 
 void Graphics::DrawPath(const GraphicsPen& pen, const GraphicsPath& path)
@@ -333,11 +337,7 @@ void Graphics::DrawPath(const GraphicsPen& pen, const GraphicsPath& path)
 
 void Graphics::FillPath(const GraphicsBrush& brush, const GraphicsPath& path)
 {
-    Draw(*m_impl, [&](QPainter* p) {
-        if (brush.GetKind() == GraphicsBrush::Kind::Hatch)
-            p->fillPath(path.GetImpl()->path, ToQColor(brush.GetSecondColor()));
-        p->fillPath(path.GetImpl()->path, ToQBrush(brush));
-    });
+    Draw(*m_impl, [&](QPainter* p) { FillShape(p, path.GetImpl()->path, brush); });
 }
 
 void Graphics::DrawImage(const Bitmap& image, float x, float y)
