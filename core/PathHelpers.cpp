@@ -34,18 +34,21 @@ SIZE Measure(const ITextExtent& extent, const std::wstring& a, const std::wstrin
 
 } // namespace
 
-std::filesystem::path GetPathFolder(const std::filesystem::path& path)
+std::filesystem::path RemoveFileSpec(const std::filesystem::path& path)
 {
     const std::string& text = path.native();
     const std::size_t slash = text.rfind('/');
-    std::string folder;
-    if (slash == 0)
-        folder = "/";
-    else if (slash != std::string::npos)
-        folder = text.substr(0, slash);
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : text.substr(0, slash);
+}
+
+std::filesystem::path GetPathFolder(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = RemoveFileSpec(path);
     if (folder.empty())
         return {};
-    std::string normal = std::filesystem::path(folder).lexically_normal().native();
+    std::string normal = folder.lexically_normal().native();
     if (normal.size() > 1 && normal.back() == '/')
         normal.pop_back();
     return normal;

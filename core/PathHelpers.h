@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The path without its last element: /a/b.txt gives /a, /b.txt gives /, a
+// bare name gives the empty path.
+std::filesystem::path RemoveFileSpec(const std::filesystem::path& path);
 // The folder of a path: last element removed, "." and ".." resolved, no
 // trailing "/" except for the root itself.
 std::filesystem::path GetPathFolder(const std::filesystem::path& path);

@@ -27,7 +27,7 @@ plat::FileDialogRequest MakeRequest(int row, plat::Wnd* parent, const std::wstri
 
 void RememberFolder(int row, const std::filesystem::path& fileName)
 {
-    const std::filesystem::path folder = GetPathFolder(fileName);
+    const std::filesystem::path folder = RemoveFileSpec(fileName);
     if (!folder.empty())
         SetLastFolder(row, folder);
 }

@@ -31,6 +31,9 @@ TEST(PathHelpers, FolderOfAPath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetPathFolder(c.path).native(), c.folder) << c.path;
+    EXPECT_EQ(RemoveFileSpec("/a/../b/c.txt"), std::filesystem::path("/a/../b"));
+    EXPECT_EQ(RemoveFileSpec("/c.txt"), std::filesystem::path("/"));
+    EXPECT_EQ(RemoveFileSpec("c.txt"), std::filesystem::path());
 }
 
 TEST(PathHelpers, ModuleFolderOfTheProgram)

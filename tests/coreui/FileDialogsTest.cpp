@@ -66,6 +66,11 @@ TEST_F(ScriptedDialogs, OpenWithSeveralFiles)
     EXPECT_EQ(fileName, fs::path("/data/run1.kvtrace"));
     EXPECT_EQ(selectedFilter, L"All Files|*.*");
     EXPECT_EQ(GetLastFolder(0), fs::path("/data/"));
+
+    // A file in the root remembers the root.
+    answer.files = {"/top.kvtrace"};
+    ASSERT_TRUE(ShowFileOpenDialog(0, nullptr, L"", L"", L"", fileName, false));
+    EXPECT_EQ(GetLastFolder(0), fs::path("/"));
 }
 
 TEST_F(ScriptedDialogs, CancelChangesNothing)
@@ -95,13 +100,13 @@ TEST_F(ScriptedDialogs, SaveRemembersTheFolderOfItsRow)
     EXPECT_TRUE(request.overwritePrompt);
     EXPECT_TRUE(request.addToRecent);
     EXPECT_EQ(fileName, fs::path("/out/a/../b/copy.kvtrace"));
-    EXPECT_EQ(GetLastFolder(1), fs::path("/out/b/"));
+    EXPECT_EQ(GetLastFolder(1), fs::path("/out/a/../b/"));
 
     // A bare name without folder leaves the row's folder alone.
     answer.files = {"bare.kvtrace"};
     ASSERT_TRUE(ShowFileSaveDialog(1, nullptr, L"Save", L"", L"", fileName, false, false));
     EXPECT_FALSE(requests.back().overwritePrompt);
-    EXPECT_EQ(GetLastFolder(1), fs::path("/out/b/"));
+    EXPECT_EQ(GetLastFolder(1), fs::path("/out/a/../b/"));
 }
 
 TEST_F(ScriptedDialogs, BrowseForFolder)
