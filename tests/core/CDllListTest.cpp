@@ -1,5 +1,6 @@
 #include "core/CDllList.h"
 #include "core/ModuleSignature.h"
+#include "core/PathHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ TEST(CDllList, MultiEntryModuleAddsAllDescriptorsAndIsFreedOnce)
     EXPECT_EQ(list.GetDlls()[1]->m_hModule, nullptr);
     EXPECT_NE(list.GetDlls()[2]->m_hModule, nullptr);
     EXPECT_TRUE(IsLoaded("multi_import.kvmod"));
+    EXPECT_EQ(GetModuleFilePath(list.GetDlls()[2]->m_hModule), kModules / "multi_import.kvmod");
+    EXPECT_EQ(GetModuleFolder(list.GetDlls()[2]->m_hModule), kModules.lexically_normal());
 
     EXPECT_EQ(list.FreeDlls(), 3);
     EXPECT_TRUE(list.GetDlls().empty());
