@@ -1,5 +1,6 @@
 #include "core/ui/PropertyText.h"
 
+#include <clocale>
 #include <cwchar>
 #include <cwctype>
 
@@ -29,4 +30,10 @@ std::wstring FormatPropertyDouble(const wchar_t* format, double value)
 double ParsePropertyDouble(const std::wstring& text)
 {
     return std::wcstod(text.c_str(), nullptr);
+}
+
+std::wstring GetUserListSeparator()
+{
+    const char* decimal = std::localeconv()->decimal_point;
+    return (decimal != nullptr && decimal[0] == ',') ? L";" : L",";
 }

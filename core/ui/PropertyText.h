@@ -15,3 +15,6 @@ std::wstring FormatPropertyDouble(const wchar_t* format, double value);
 // The C library's wide text-to-double under the current C locale; text that
 // does not parse gives 0.
 double ParsePropertyDouble(const std::wstring& text);
+// The separator the user's locale puts between list items: ";" where the
+// decimal separator is a comma, "," elsewhere.
+std::wstring GetUserListSeparator();

@@ -1,0 +1,19 @@
+#include "core/ui/CColorChooser.h"
+
+#include "core/ui/CColorDialog.h"
+
+CColorChooser::CColorChooser(plat::Wnd* parent) : m_parent(parent) {}
+
+COLORREF* CColorChooser::GetCustomColors()
+{
+    static COLORREF colors[16] = {};
+    return colors;
+}
+
+int CColorChooser::Choose(COLORREF initial)
+{
+    CColorDialog dialog(m_parent, initial, GetCustomColors());
+    const bool ok = dialog.DoModal() == IDOK;
+    m_color = ok ? dialog.GetColor() : initial;
+    return ok ? IDOK : IDCANCEL;
+}

@@ -1,0 +1,82 @@
+#include "core/ui/CBooleanProperty.h"
+#include "core/ui/CColorProperty.h"
+#include "core/ui/CEnumTypeProperty.h"
+#include "core/ui/CFloatListProperty.h"
+#include "core/ui/CFloatProperty.h"
+#include "core/ui/CImageChoiceProperty.h"
+#include "core/ui/CIntProperty.h"
+#include "core/ui/CPropertyCtrl.h"
+#include "core/ui/CPropertyGroup.h"
+#include "core/ui/CPropertyTree.h"
+#include "core/ui/CStringProperty.h"
+#include "core/ui/IEnumTypeTableSource.h"
+#include "GuiTestSupport.h"
+#include "platform/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct OneTable : IEnumTypeTableSource {
+    std::int32_t GetTableCount() const override { return 1; }
+    const EnumTypeDefinition* GetTable(std::int32_t) const override
+    {
+        return reinterpret_cast<const EnumTypeDefinition*>(this);
+    }
+    std::wstring GetTableName(std::int32_t) const override { return L"Gear positions"; }
+};
+
+class PropertyGridPicture : public GuiTest {};
+
+TEST_F(PropertyGridPicture, EveryItemKindDrawsItsValue)
+{
+    CPropertyCtrl grid;
+    ASSERT_TRUE(grid.Create(&host, 1, RECT{0, 0, 320, 260}));
+    OneTable table;
+
+    CPropertyTree tree;
+    auto* line = new CPropertyGroup(L"Line");
+    auto* colour = new CColorProperty(L"Line Color", L"", RGB(0, 0, 255), false);
+    line->AddProperty(colour);
+    line->AddProperty(new CFloatProperty(L"Line Width", L"", 1.5, false));
+    line->AddProperty(new CImageChoiceProperty(L"Line Style", L"", 1, false));
+    line->AddProperty(new CBooleanProperty(L"Interpolate", L"", true, false));
+    line->AddProperty(new CBooleanProperty(L"Fill", L"", false, true));
+    auto* format = new CPropertyGroup(L"Format");
+    format->AddProperty(new CIntProperty(L"Accuracy", L"", -42, false));
+    format->AddProperty(new CStringProperty(L"Unit", L"", L"km/h", true));
+    auto* levels = new CFloatListProperty(L"Levels", L"", false);
+    levels->SetValues({0.5, 1, 2.25});
+    format->AddProperty(levels);
+    auto* enumeration = new CEnumTypeProperty(L"Enumeration", L"", false);
+    enumeration->SetEnumTypeLists({&table});
+    enumeration->SelectIndex(1);
+    format->AddProperty(enumeration);
+    auto* collapsed = new CPropertyGroup(L"Value Range");
+    collapsed->AddProperty(new CFloatProperty(L"Min", L"", 0, false));
+    tree.AddGroup(line);
+    tree.AddGroup(format);
+    tree.AddGroup(collapsed);
+    grid.SetTree(&tree);
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(10, grid.GetRowHeight() * 11 + 5)); // collapse "Value Range"
+    grid.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0); // the colour row
+    grid.SetFocus();
+    Pump();
+
+    plat::Bitmap picture;
+    ASSERT_TRUE(grid.PrintClient(picture));
+    const std::filesystem::path file = std::filesystem::path(KV_TEST_BUILD_DIR) / "property_grid.png";
+    ASSERT_TRUE(picture.SaveAsPng(file));
+
+    // The swatch of the colour row is filled with the colour.
+    const int h = grid.GetRowHeight();
+    EXPECT_EQ(picture.GetPixel(grid.GetValueX() + 1 + h / 2, h + h / 2), RGB(0, 0, 255));
+    // The value column starts right of the widest name.
+    EXPECT_GT(grid.GetValueX(), 60);
+    grid.DestroyWindow();
+}
+
+} // namespace
