@@ -19,7 +19,6 @@ namespace DM {
 class Block;
 class BlockManager;
 class Source;
-struct IndexEntry;
 
 // One stored signal: a named sequence of time-stamped samples, appended in
 // strictly increasing time order into pairs of data and time blocks with a
@@ -129,8 +128,6 @@ private:
     bool CanContinuePair(bool ownTime) const;
     ResultCode StartNewBlocks(uint32_t length, int64_t time);
     ResultCode StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId, uint32_t& timeId);
-    ResultCode AppendSampleBytes(const void* data, uint32_t length);
-    bool WouldOverflow(uint32_t length) const;
     void CloseBlockPair();
     void UnpinBlocksLocked();
     // Holds a dependent's time-base lock for a scope: the base's appender
