@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -338,6 +340,64 @@ TEST_F(DCTest, FontsFollowTheirDescription)
     const SIZE bigExtent = dc.GetTextExtent(L"Mmmm");
     EXPECT_GT(bigExtent.cx, smallExtent.cx * 3 / 2);
     EXPECT_GT(bigExtent.cy, smallExtent.cy * 3 / 2);
+}
+
+TEST_F(DCTest, EscapementTurnsTextAndBitmapsScaleForHighDpi)
+{
+    plat::Bitmap canvas(60, 60);
+    canvas.Fill(kWhite);
+    plat::LOGFONTW description;
+    description.lfHeight = -12;
+    description.lfEscapement = 900;
+    plat::Font rotated;
+    rotated.CreateFontIndirect(description);
+    {
+        plat::DC dc(canvas);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SelectObject(rotated);
+        dc.TextOut(20, 55, L"WWWWW");
+    }
+    // Text turned by 90 degrees runs upwards from its point: tall, narrow ink.
+    int minX = 60, maxX = -1, minY = 60, maxY = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (canvas.GetPixel(x, y) != kWhite) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0);
+    EXPECT_GT(maxY - minY, 2 * (maxX - minX));
+    EXPECT_LE(maxY, 55);
+
+    // A back buffer of twice the pixels takes logical coordinates.
+    plat::Bitmap hiDpi(40, 40);
+    hiDpi.SetDevicePixelRatio(2.0);
+    hiDpi.Fill(kWhite);
+    {
+        plat::DC dc(hiDpi);
+        dc.FillSolidRect(RECT{5, 5, 10, 10}, kBlack);
+        RECT box;
+        dc.GetClipBox(&box);
+        EXPECT_EQ(box, (RECT{0, 0, 20, 20}));
+    }
+    EXPECT_EQ(hiDpi.GetPixel(10, 10), kBlack);
+    EXPECT_EQ(hiDpi.GetPixel(19, 19), kBlack);
+    EXPECT_EQ(hiDpi.GetPixel(20, 20), kWhite);
+    EXPECT_EQ(hiDpi.GetPixel(9, 9), kWhite);
+}
+
+TEST_F(DCTest, WorkerThreadsDrawTextOnTheirOwnBitmaps)
+{
+    std::thread worker([&] {
+        plat::DC dc(bitmap);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(1, 0, L"Wk");
+        dc.MoveTo(0, 15);
+        dc.LineTo(32, 15);
+    });
+    worker.join();
+    EXPECT_EQ(Row(15), std::string(32, '#'));
+    EXPECT_GT(CountNonWhite(), 32 + 10);
 }
 
 TEST_F(DCTest, DrawingWithoutABitmapFailsQuietly)

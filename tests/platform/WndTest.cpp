@@ -62,6 +62,9 @@ protected:
         return true;
     }
     void OnMouseLeave() override { log.push_back("leave"); }
+    void OnSetFocus(plat::Wnd*) override { log.push_back("setfocus"); }
+    void OnKillFocus(plat::Wnd*) override { log.push_back("killfocus"); }
+    void OnCaptureChanged(plat::Wnd* next) override { log.push_back(next != nullptr ? "capture lost to other" : "capture lost"); }
     void OnKeyDown(UINT vk, UINT, UINT) override { log.push_back("keydown " + std::to_string(vk)); }
     void OnKeyUp(UINT vk, UINT, UINT) override { log.push_back("keyup " + std::to_string(vk)); }
     void OnChar(UINT ch, UINT, UINT) override { log.push_back("char " + std::to_string(ch)); }
@@ -232,6 +235,32 @@ TEST_F(WndTest, ChildrenNotifyTheirParentAndAreDestroyedWithIt)
     parent.DestroyWindow();
     EXPECT_FALSE(child.IsCreated());
     EXPECT_EQ(child.log.back(), "destroy");
+}
+
+TEST_F(WndTest, FocusAndCaptureMoveBetweenWindows)
+{
+    RecordingWnd first, second;
+    ASSERT_TRUE(first.Create(nullptr, 0, RECT{0, 0, 30, 30}));
+    ASSERT_TRUE(second.Create(&first, 1, RECT{0, 0, 10, 10}));
+    first.log.clear();
+    first.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &first; }));
+    second.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &second; }));
+    EXPECT_NE(std::find(first.log.begin(), first.log.end(), "setfocus"), first.log.end());
+    EXPECT_EQ(first.log.back(), "killfocus");
+    EXPECT_EQ(second.log.back(), "setfocus");
+
+    EXPECT_EQ(first.SetCapture(), nullptr);
+    EXPECT_EQ(plat::Wnd::GetCapture(), &first);
+    EXPECT_EQ(second.SetCapture(), &first);
+    EXPECT_EQ(first.log.back(), "capture lost to other");
+    plat::Wnd::ReleaseCapture();
+    EXPECT_EQ(plat::Wnd::GetCapture(), nullptr);
+    EXPECT_EQ(second.log.back(), "capture lost");
+    second.SetCapture();
+    second.DestroyWindow();
+    EXPECT_EQ(plat::Wnd::GetCapture(), nullptr);
 }
 
 TEST_F(WndTest, CreationFailsWhenOnCreateRefuses)
