@@ -2,8 +2,8 @@
 
 #include "core/ErrorText.h"
 #include "core/MessageInserts.h"
-#include "core/ResourceString.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -18,7 +18,7 @@ bool ShellOpenFile(plat::Wnd* parent, const std::wstring& caption, const std::ws
     if (error == 0)
         return true;
     const std::wstring message =
-        FormatMessageInserts(LoadResourceString(kAccessErrorText), {file, GetErrorText(static_cast<DWORD>(error))});
+        FormatMessageInserts(plat::LoadString(kAccessErrorText), {file, GetErrorText(static_cast<DWORD>(error))});
     plat::MessageBox(parent, message, caption, plat::MB_OK | plat::MB_ICONERROR);
     return false;
 }
