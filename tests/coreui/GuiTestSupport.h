@@ -2,8 +2,10 @@
 // A parent window that records what its child controls tell it, and a test
 // fixture that owns one.
 
+#include "core/ResourceString.h"
 #include "core/gfx/GraphEx.h"
 #include "platform/MessageLoop.h"
+#include "platform/Resources.h"
 #include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@ protected:
         plat::InitUi();
         if (GetDefaultFont()->IsEmpty())
             GraphEx_Init();
+        // As the application's start-up does: texts by id from the resources.
+        m_previousStrings = SetStringTableLoader(&plat::LoadString);
         ASSERT_TRUE(host.Create(nullptr, 0, RECT{100, 100, 500, 400}, plat::WS_POPUP | plat::WS_VISIBLE));
     }
     void TearDown() override
@@ -43,6 +47,7 @@ protected:
         Pump();
         host.DestroyWindow();
         Pump();
+        SetStringTableLoader(m_previousStrings);
     }
     static void Pump()
     {
@@ -51,4 +56,7 @@ protected:
     }
 
     RecordingHost host;
+
+private:
+    StringTableLoader m_previousStrings = nullptr;
 };
