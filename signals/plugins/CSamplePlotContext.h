@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
 template <class T, class Conversion = plotting::NoopConversion<T>>
 class CSamplePlotContext : public PlotDrawContext {

@@ -2,8 +2,6 @@
 
 #include "signals/renderer/Renderer.h"
 
-#include <cmath>
-
 namespace plotting::renderer {
 
 int RoundToPixel(float v)
