@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 namespace plat {
 
