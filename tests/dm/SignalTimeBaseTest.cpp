@@ -1,6 +1,8 @@
 #include "SignalStoreFixture.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
@@ -157,6 +159,49 @@ TEST_F(SignalTimeBaseTest, LargeDependentSamplesCloseTheBaseBlockToo)
         EXPECT_EQ(frames[i].bytes, std::vector<uint8_t>(1000, static_cast<uint8_t>(i)));
     }
     EXPECT_EQ(ReadAll(small).size(), 40u);
+}
+
+TEST_F(SignalTimeBaseTest, DependentIsReadWhileTheBaseAppends)
+{
+    DM::DataBlockTarget = 2048;
+    DM::Signal* base = Add(L"Base", 8);
+    DM::Signal* dep = Add(L"Dep", 8);
+    ASSERT_EQ(base->ShareTimeWith(0), 0u);
+    ASSERT_EQ(dep->ShareTimeWith(0), 0u);
+    constexpr int64_t total = 20000;
+    std::atomic<bool> finished{false};
+    std::thread appender([&] {
+        for (int64_t i = 0; i < total; ++i) {
+            ASSERT_EQ(base->AddSample(&i, 8, i * 10), 0u);
+            const int64_t v = -i;
+            ASSERT_EQ(dep->AddSample(&v, 8, i * 10), 0u);
+        }
+        finished = true;
+    });
+    int64_t checked = 0;
+    while (!finished || checked == 0) {
+        const int64_t n = dep->GetSampleCount();
+        int64_t index = n > 300 ? n - 300 : 0;
+        while (index < n) {
+            int64_t first = index, count = 0;
+            const uint8_t* data = nullptr;
+            uint32_t length = 0;
+            DM::StampView stamps;
+            ASSERT_EQ(dep->FindBlockBySample(first, data, length, stamps, count), 0u);
+            ASSERT_GT(count, 0);
+            for (int64_t i = 0; i < count; ++i) {
+                int64_t v = 0;
+                std::memcpy(&v, data + 8 * i, 8);
+                ASSERT_EQ(v, -(first + i));
+                ASSERT_EQ(stamps[i], (first + i) * 10);
+            }
+            checked += count;
+            index = first + count;
+        }
+    }
+    dep->ReleaseReadBlocks();
+    appender.join();
+    EXPECT_EQ(ReadAll(dep).size(), static_cast<size_t>(total));
 }
 
 } // namespace
