@@ -1,5 +1,7 @@
 #include "platform/MessageLoop.h"
 
+#include "core/CThreadMessageQueue.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QThread>
@@ -62,6 +64,11 @@ void InitUi(int& argc, char** argv)
         // window system it stands for.
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Waits of the UI thread for worker threads keep its messages flowing.
+        CThreadMessageQueue::SetWaitPump([] {
+            if (IsUiThread())
+                PumpMessages();
+        });
     }
     Receiver();
 }

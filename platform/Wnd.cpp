@@ -1,5 +1,6 @@
 #include "platform/Wnd.h"
 
+#include "core/CThreadMessageQueue.h"
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
@@ -17,7 +18,11 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace plat {
 
@@ -383,6 +388,39 @@ bool Wnd::Post(UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+namespace {
+
+// The sender's side of a message sent from another thread. It completes when
+// the handler ran, or when the UI thread dropped the call unrun (the window
+// went away first), so that the sender never waits forever.
+struct SentCall {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    LRESULT result = 0;
+
+    void Finish(LRESULT value)
+    {
+        std::lock_guard lock(mutex);
+        if (!finished) {
+            finished = true;
+            result = value;
+            done.notify_all();
+        }
+    }
+};
+
+class SentCallCompleter {
+public:
+    explicit SentCallCompleter(std::shared_ptr<SentCall> call) : call(std::move(call)) {}
+    SentCallCompleter(const SentCallCompleter&) = delete;
+    SentCallCompleter& operator=(const SentCallCompleter&) = delete;
+    ~SentCallCompleter() { call->Finish(0); }
+    std::shared_ptr<SentCall> call;
+};
+
+} // namespace
+
 LRESULT Wnd::Send(UINT message, WPARAM wParam, LPARAM lParam)
 {
     WndReceiver* receiver = m_impl->receiver.load();
@@ -390,11 +428,28 @@ LRESULT Wnd::Send(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     if (QThread::currentThread() == receiver->thread())
         return WindowProc(message, wParam, lParam);
-    LRESULT result = 0;
+    auto call = std::make_shared<SentCall>();
+    auto completer = std::make_shared<SentCallCompleter>(call);
     QMetaObject::invokeMethod(
-        receiver, [&] { result = receiver->owner != nullptr ? WindowProc(message, wParam, lParam) : 0; },
-        Qt::BlockingQueuedConnection);
-    return result;
+        receiver,
+        [completer, receiver, message, wParam, lParam] {
+            Wnd* owner = receiver->owner;
+            completer->call->Finish(owner != nullptr ? owner->WindowProc(message, wParam, lParam) : 0);
+        },
+        Qt::QueuedConnection);
+    completer.reset();
+    // While it waits, the sending thread serves what is sent to it, so two
+    // threads sending to each other do not lock up.
+    std::unique_lock lock(call->mutex);
+    while (!call->finished) {
+        call->done.wait_for(lock, std::chrono::milliseconds(2));
+        if (!call->finished) {
+            lock.unlock();
+            CThreadMessageQueue::ServeWhileWaiting();
+            lock.lock();
+        }
+    }
+    return call->result;
 }
 
 LRESULT Wnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return Send(message, wParam, lParam); }

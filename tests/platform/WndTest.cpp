@@ -1,3 +1,4 @@
+#include "core/CThreadMessageQueue.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/InputSimulator.h"
@@ -211,6 +212,38 @@ TEST_F(WndTest, MessagesFromWorkerThreadsRunOnTheUiThread)
 
     wnd.DestroyWindow();
     EXPECT_FALSE(PostMessage(hwnd, wnd.customMessage, 1, 0));
+}
+
+TEST_F(WndTest, SendsAreServedWhileTheUiThreadWaitsAndEndWithTheWindow)
+{
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreateMessageOnly());
+    wnd.customMessage = RegisterWindowMessage(L"TEST_WAIT");
+    const HWND hwnd = wnd.GetSafeHwnd();
+
+    // The UI thread waits for a worker the way thread shut-downs do; the
+    // worker's send still gets through.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        SendMessage(hwnd, wnd.customMessage, 4, 0);
+        done = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done && std::chrono::steady_clock::now() < end)
+        CThreadMessageQueue::ServeWhileWaiting();
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(wnd.Joined(), "custom 4");
+
+    // A window that goes away before it handled a send releases the sender.
+    std::atomic<LRESULT> result{-1};
+    std::thread late([&] { result = wnd.Send(wnd.customMessage, 6, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    wnd.DestroyWindow();
+    ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+    late.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(wnd.Joined(), "custom 4 destroy");
 }
 
 TEST_F(WndTest, ChildrenNotifyTheirParentAndAreDestroyedWithIt)
