@@ -128,10 +128,9 @@ void CChoiceDropDownList::OnOtherMouse(UINT message, POINT point)
 {
     if (!m_looping)
         return;
-    RECT client;
-    GetClientRect(&client);
-    // The window rectangle includes the one-pixel border around the client.
-    const RECT window{client.left - 1, client.top - 1, client.right + 1, client.bottom + 1};
+    // The list draws its one-pixel frame inside its client area.
+    RECT window;
+    GetClientRect(&window);
     if (!window.Contains(point)) {
         EndLoop();
         return;

@@ -11,7 +11,9 @@
 #include "core/ui/CStringProperty.h"
 #include "core/ui/IEnumTypeTableSource.h"
 #include "GuiTestSupport.h"
+#include "core/gfx/CGdiPlusBitmap.h"
 #include "platform/Bitmap.h"
+#include "platform/DC.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +43,19 @@ TEST_F(PropertyGridPicture, EveryItemKindDrawsItsValue)
     auto* colour = new CColorProperty(L"Line Color", L"", RGB(0, 0, 255), false);
     line->AddProperty(colour);
     line->AddProperty(new CFloatProperty(L"Line Width", L"", 1.5, false));
-    line->AddProperty(new CImageChoiceProperty(L"Line Style", L"", 1, false));
+    // Line-style pictures: a solid and a dashed line.
+    plat::Bitmap solid(60, 11), dashed(60, 11);
+    for (plat::Bitmap* picture : {&solid, &dashed}) {
+        plat::DC dc(*picture);
+        dc.FillSolidRect(RECT{0, 0, 60, 11}, RGB(255, 255, 255));
+        dc.SelectObject(plat::Pen(picture == &solid ? PS_SOLID : PS_DASH, 1, RGB(0, 0, 0)));
+        dc.MoveTo(0, 5);
+        dc.LineTo(60, 5);
+    }
+    auto* style = new CImageChoiceProperty(L"Line Style", L"", 1, false);
+    style->SetImages(std::make_shared<CImageChoiceProperty::Images>(
+        CImageChoiceProperty::Images{new CGdiPlusBitmap(&solid), new CGdiPlusBitmap(&dashed)}));
+    line->AddProperty(style);
     line->AddProperty(new CBooleanProperty(L"Interpolate", L"", true, false));
     line->AddProperty(new CBooleanProperty(L"Fill", L"", false, true));
     auto* format = new CPropertyGroup(L"Format");
@@ -74,6 +88,9 @@ TEST_F(PropertyGridPicture, EveryItemKindDrawsItsValue)
     // The swatch of the colour row is filled with the colour.
     const int h = grid.GetRowHeight();
     EXPECT_EQ(picture.GetPixel(grid.GetValueX() + 1 + h / 2, h + h / 2), RGB(0, 0, 255));
+    // The chosen line-style picture is drawn 4 pixels into its cell, centred.
+    const int styleRow = 3 * h - 1;
+    EXPECT_EQ(picture.GetPixel(grid.GetValueX() + 1 + 4, styleRow + 1 + (h - 1 - 11) / 2 + 5), RGB(0, 0, 0));
     // The value column starts right of the widest name.
     EXPECT_GT(grid.GetValueX(), 60);
     grid.DestroyWindow();
