@@ -412,6 +412,23 @@ TEST_F(BlockFileTest, WrongStateAndArguments)
     ASSERT_EQ(manager.CloseFile(false), 0u);
 }
 
+TEST_F(BlockFileTest, SnappySwitchWritesTheDirectoryWithSnappy)
+{
+    const auto path = Path("snappy.kvtrace");
+    DM::BlockManager manager;
+    ASSERT_EQ(manager.OpenFile(path, true, false), 0u);
+    const std::uint32_t id = WritePayload(manager, Bytes(500, 's'), 4, 3);
+    DM::UseSnappy = true;
+    const DM::ResultCode closed = manager.CloseFile(false);
+    DM::UseSnappy = false;
+    ASSERT_EQ(closed, 0u);
+    const Bytes file = ReadAll(path);
+    EXPECT_EQ(file[DM::LoadLE64(file.data() + 8) + 7], 3);
+    ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+    EXPECT_EQ(ReadPayload(manager, id), Bytes(500, 's'));
+    ASSERT_EQ(manager.CloseFile(false), 0u);
+}
+
 TEST_F(BlockFileTest, EmptyBlocksStoreNoPayload)
 {
     const auto path = Path("empty.kvtrace");
