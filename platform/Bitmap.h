@@ -39,7 +39,8 @@ public:
     double GetDevicePixelRatio() const;
     void SetDevicePixelRatio(double ratio);
 
-    // Direct pixel access: Width() words per row, Stride() bytes apart.
+    // Direct pixel access: rows of Width() words, packed (Stride() is
+    // Width() × 4 bytes).
     std::uint32_t* Bits();
     const std::uint32_t* Bits() const;
     int Stride() const;

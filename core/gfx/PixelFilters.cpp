@@ -95,17 +95,17 @@ void FillRectWithPixelFilter(plat::DC& dc, const RECT& rect, const IPixelFilter&
         plat::DC memory(section);
         memory.BitBlt(0, 0, width, height, &dc, area.left, area.top, SRCCOPY);
     }
-    // The bitmap keeps alpha in the fourth byte; the filters see it as 0.
-    std::vector<DWORD> target(std::size_t(width) * std::size_t(height));
-    const std::uint32_t* bits = section.Bits();
-    const int stride = section.Stride() / 4;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            target[std::size_t(y) * width + x] = bits[std::size_t(y) * stride + x] & 0xFFFFFF;
+    // 32-bit rows are packed, so the section is one array of width × height
+    // pixels. The fourth byte is alpha here; the filters see it as 0.
+    DWORD* target = section.Bits();
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    for (std::size_t i = 0; i < count; ++i)
+        target[i] &= 0xFFFFFF;
+    // Without a radius each pixel reads only itself and is replaced in place.
     std::vector<DWORD> copy;
-    const DWORD* source = target.data();
+    const DWORD* source = target;
     if (r > 0) {
-        copy = target;
+        copy.assign(target, target + count);
         source = copy.data();
     }
     for (int pass = 0; pass < filter.GetPassCount(); ++pass) {
@@ -115,12 +115,10 @@ void FillRectWithPixelFilter(plat::DC& dc, const RECT& rect, const IPixelFilter&
                 target[at] = filter.Apply(source + at, pass, width);
             }
         if (r > 0)
-            std::copy(target.begin(), target.end(), copy.begin());
+            std::copy(target, target + count, copy.begin());
     }
-    std::uint32_t* out = section.Bits();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out[std::size_t(y) * stride + x] = 0xFF000000u | target[std::size_t(y) * width + x];
+    for (std::size_t i = 0; i < count; ++i)
+        target[i] |= 0xFF000000u;
     plat::DC memory(section);
     dc.BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, r, r, SRCCOPY);
 }
