@@ -1,5 +1,6 @@
 #include "core/ui/CColorGrid.h"
 
+#include "core/ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -44,9 +45,7 @@ void CColorGrid::OnLButtonDown(UINT, POINT point)
     if (cell == -1)
         return;
     SetCurSel(cell);
-    if (GetParent() != nullptr)
-        GetParent()->SendMessage(WM_COMMAND, (static_cast<WPARAM>(CGN_SELCHANGE) << 16) | GetDlgCtrlID(),
-                                 reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    NotifyParentCommand(*this, CGN_SELCHANGE);
 }
 
 bool CColorGrid::OnEraseBkgnd(plat::DC&)

@@ -1,5 +1,6 @@
 #include "core/ui/CDialogButton.h"
 
+#include "core/ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -12,9 +13,8 @@ CDialogButton::CDialogButton(std::wstring text, bool isDefault, const plat::Font
 
 void CDialogButton::Click()
 {
-    if (IsWindowEnabled() && GetParent() != nullptr)
-        GetParent()->SendMessage(WM_COMMAND, (static_cast<WPARAM>(BN_CLICKED) << 16) | GetDlgCtrlID(),
-                                 reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    if (IsWindowEnabled())
+        NotifyParentCommand(*this, BN_CLICKED);
 }
 
 void CDialogButton::OnLButtonDown(UINT, POINT)

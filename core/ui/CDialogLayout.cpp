@@ -3,7 +3,7 @@
 #include "core/ui/CDialogButton.h"
 #include "core/ui/CDialogListBox.h"
 #include "core/ui/CLineEdit.h"
-#include "platform/Bitmap.h"
+#include "core/ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -19,11 +19,7 @@ CDialogLayout::~CDialogLayout()
 void CDialogLayout::Prepare(const CDialogTemplate& layout)
 {
     m_font.CreatePointFont(layout.GetPointSize() * 10, layout.GetFaceName());
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    dc.SelectObject(m_font);
-    plat::TEXTMETRICW metrics;
-    dc.GetTextMetrics(&metrics);
+    const plat::TEXTMETRICW metrics = GetFontMetrics(m_font);
     m_baseUnits = {std::max(metrics.tmAveCharWidth, 1), std::max(metrics.tmHeight, 1)};
 }
 

@@ -1,6 +1,6 @@
 #include "core/ui/CDialogListBox.h"
 
-#include "platform/Bitmap.h"
+#include "core/ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -10,13 +10,7 @@ CDialogListBox::CDialogListBox(const plat::Font* font) : m_font(font) {}
 
 int CDialogListBox::GetItemHeight() const
 {
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    if (m_font != nullptr)
-        dc.SelectObject(*m_font);
-    plat::TEXTMETRICW metrics;
-    dc.GetTextMetrics(&metrics);
-    return std::max(metrics.tmHeight, 1);
+    return m_font != nullptr ? std::max(GetFontMetrics(*m_font).tmHeight, 1) : 16;
 }
 
 void CDialogListBox::SetTexts(std::vector<std::wstring> texts)
@@ -42,9 +36,7 @@ void CDialogListBox::OnLButtonDown(UINT, POINT point)
         return;
     m_selection = index;
     Invalidate();
-    if (GetParent() != nullptr)
-        GetParent()->SendMessage(WM_COMMAND, (static_cast<WPARAM>(LBN_SELCHANGE) << 16) | GetDlgCtrlID(),
-                                 reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    NotifyParentCommand(*this, LBN_SELCHANGE);
 }
 
 bool CDialogListBox::OnMouseWheel(UINT, short delta, POINT)

@@ -1,6 +1,7 @@
 #include "core/ui/CDialogTemplate.h"
 
 #include "core/gfx/GraphEx.h"
+#include "core/ui/ControlHelpers.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 
@@ -32,15 +33,12 @@ void ApplyGuiFontToTemplate(CDialogTemplate& dialogTemplate)
 {
     const plat::LOGFONTW& messageFont = GetDefaultLogFont();
     plat::Bitmap probe(1, 1);
-    plat::DC display(probe);
+    const plat::DC display(probe);
     int internalLeading = 0;
     if (messageFont.lfHeight >= 0) {
         plat::Font font;
         font.CreateFontIndirect(messageFont);
-        display.SelectObject(font);
-        plat::TEXTMETRICW metrics;
-        display.GetTextMetrics(&metrics);
-        internalLeading = metrics.tmInternalLeading;
+        internalLeading = GetFontMetrics(font).tmInternalLeading;
     }
     dialogTemplate.SetFont(messageFont.lfFaceName,
                            GuiFontPointSize(messageFont.lfHeight, internalLeading, display.GetDeviceCaps(LOGPIXELSY)));

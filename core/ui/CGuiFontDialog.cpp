@@ -1,5 +1,6 @@
 #include "core/ui/CGuiFontDialog.h"
 
+#include "core/ui/ControlHelpers.h"
 #include "core/ui/ModalLoop.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -49,15 +50,7 @@ int CGuiFontDialog::DoModal()
         ApplyGuiFontToTemplate(m_template);
     }
     m_layout.Prepare(m_template);
-    const SIZE size = m_layout.GetPixelSize(m_template);
-    RECT rect{0, 0, size.cx, size.cy};
-    if (m_parent != nullptr) {
-        RECT parentRect;
-        m_parent->GetWindowRect(&parentRect);
-        const int x = parentRect.left + (parentRect.Width() - size.cx) / 2;
-        const int y = parentRect.top + (parentRect.Height() - size.cy) / 2;
-        rect = {x, y, x + size.cx, y + size.cy};
-    }
+    const RECT rect = CentreOver(m_parent, m_layout.GetPixelSize(m_template));
     m_result = IDCANCEL;
     if (!Create(nullptr, 0, rect, 0, m_template.GetCaption()))
         return -1;

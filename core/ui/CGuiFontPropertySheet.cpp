@@ -1,6 +1,7 @@
 #include "core/ui/CGuiFontPropertySheet.h"
 
 #include "core/ui/CGuiFontDialog.h"
+#include "core/ui/ControlHelpers.h"
 #include "core/ui/ModalLoop.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -100,15 +101,7 @@ int CGuiFontPropertySheet::DoModal()
 {
     if (!BuildPropPageArray())
         return -1;
-    const SIZE size = LayOut(true);
-    RECT rect{0, 0, size.cx, size.cy};
-    if (m_parent != nullptr) {
-        RECT parentRect;
-        m_parent->GetWindowRect(&parentRect);
-        const int x = parentRect.left + (parentRect.Width() - size.cx) / 2;
-        const int y = parentRect.top + (parentRect.Height() - size.cy) / 2;
-        rect = {x, y, x + size.cx, y + size.cy};
-    }
+    const RECT rect = CentreOver(m_parent, LayOut(true));
     if (!plat::Wnd::Create(nullptr, 0, rect, 0, m_caption) || !CreateParts(true))
         return -1;
     m_result = IDCANCEL;

@@ -122,13 +122,7 @@ void CInPlaceEditor::EndEdit(bool commit)
             m_filter->CommitText(m_text);
     }
     LastText() = m_text;
-    if (plat::Wnd* parent = GetParent()) {
-        NMHDR header;
-        header.hwndFrom = GetSafeHwnd();
-        header.idFrom = GetDlgCtrlID();
-        header.code = commit ? NotifyValueCommitted : NotifyEditEnded;
-        parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&header));
-    }
+    NotifyParent(commit ? NotifyValueCommitted : NotifyEditEnded);
 }
 
 LRESULT CInPlaceEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

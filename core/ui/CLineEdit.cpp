@@ -1,7 +1,7 @@
 #include "core/ui/CLineEdit.h"
 
 #include "core/gfx/GraphEx.h"
-#include "platform/Bitmap.h"
+#include "core/ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -35,13 +35,8 @@ void CLineEdit::SetLimitText(int limit)
 
 SIZE CLineEdit::MeasureText(const std::wstring& text) const
 {
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    dc.SelectObject(GetEditFont());
-    SIZE size = dc.GetTextExtent(text);
-    plat::TEXTMETRICW metrics;
-    dc.GetTextMetrics(&metrics);
-    size.cy = std::max<int>(size.cy, metrics.tmHeight);
+    SIZE size = GetTextExtentIn(GetEditFont(), text);
+    size.cy = std::max<int>(size.cy, GetFontMetrics(GetEditFont()).tmHeight);
     return size;
 }
 
@@ -69,9 +64,7 @@ std::wstring CLineEdit::GetSelectedText() const
 
 void CLineEdit::OnTextChanged()
 {
-    if (plat::Wnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, (static_cast<WPARAM>(EN_CHANGE) << 16) | GetDlgCtrlID(),
-                            reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    NotifyParentCommand(*this, EN_CHANGE);
 }
 
 void CLineEdit::ReplaceSelection(const std::wstring& text)

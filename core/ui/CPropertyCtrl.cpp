@@ -5,6 +5,7 @@
 #include "core/ui/CProperty.h"
 #include "core/ui/CPropertyGroup.h"
 #include "core/ui/CPropertyTree.h"
+#include "core/ui/ControlHelpers.h"
 #include "core/ui/PropertyEditing.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -49,11 +50,7 @@ int CPropertyCtrl::RowHeightFor(int tmHeight, int tmInternalLeading)
 
 int CPropertyCtrl::OnCreate()
 {
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    dc.SelectObject(*GetDefaultFont());
-    plat::TEXTMETRICW metrics;
-    dc.GetTextMetrics(&metrics);
+    const plat::TEXTMETRICW metrics = GetFontMetrics(*GetDefaultFont());
     m_rowHeight = RowHeightFor(metrics.tmHeight, metrics.tmInternalLeading);
     return 0;
 }

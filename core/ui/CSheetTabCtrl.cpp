@@ -1,5 +1,6 @@
 #include "core/ui/CSheetTabCtrl.h"
 
+#include "core/ui/ControlHelpers.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -19,13 +20,7 @@ void CSheetTabCtrl::SetCurSel(int index)
 
 int CSheetTabCtrl::GetTabHeight() const
 {
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    if (m_font != nullptr)
-        dc.SelectObject(*m_font);
-    plat::TEXTMETRICW metrics;
-    dc.GetTextMetrics(&metrics);
-    return metrics.tmHeight + 8;
+    return (m_font != nullptr ? GetFontMetrics(*m_font).tmHeight : 16) + 8;
 }
 
 std::vector<RECT> CSheetTabCtrl::TabRects() const

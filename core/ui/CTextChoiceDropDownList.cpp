@@ -1,9 +1,9 @@
 #include "core/ui/CTextChoiceDropDownList.h"
 
 #include "core/gfx/GraphEx.h"
+#include "core/ui/ControlHelpers.h"
 #include "core/ui/IChoiceProperty.h"
 #include "core/ui/ITextProvider.h"
-#include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -14,11 +14,7 @@ CTextChoiceDropDownList::CTextChoiceDropDownList(IChoiceProperty& choice, const 
 
 std::vector<CChoiceDropDownList::Entry> CTextChoiceDropDownList::BuildEntries() const
 {
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    dc.SelectObject(*GetDefaultFont());
-    plat::TEXTMETRICW metrics;
-    dc.GetTextMetrics(&metrics);
+    const plat::TEXTMETRICW metrics = GetFontMetrics(*GetDefaultFont());
     std::vector<Entry> entries;
     for (std::int32_t i = 0; i < m_texts.GetCount(); ++i)
         entries.push_back({i, metrics.tmHeight + metrics.tmExternalLeading});

@@ -1,0 +1,21 @@
+#pragma once
+// Small pieces the program's own controls share.
+
+#include "core/WinTypes.h"
+#include "platform/DC.h"
+
+#include <string>
+
+namespace plat {
+class Font;
+class Wnd;
+}
+
+// WM_COMMAND to the control's parent with the notification code and the
+// control's id, as the platform's controls report.
+void NotifyParentCommand(plat::Wnd& control, UINT code);
+// The metrics and the extent of a text in a font, measured on the screen.
+plat::TEXTMETRICW GetFontMetrics(const plat::Font& font);
+SIZE GetTextExtentIn(const plat::Font& font, const std::wstring& text);
+// A window of the size centred over the parent, or at the origin without one.
+RECT CentreOver(const plat::Wnd* parent, SIZE size);
