@@ -1,5 +1,7 @@
 #include "dm/PosixFileException.h"
 
+#include "core/TextCodec.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -74,8 +76,7 @@ std::wstring PosixFileException::SystemText(int systemError)
     // GNU strerror_r may answer a static string instead of filling the buffer.
     const char* text = strerror_r(systemError, buffer, sizeof buffer);
     std::wstring result;
-    for (const char* p = text; p && *p; ++p)
-        result.push_back(static_cast<unsigned char>(*p));
+    textcodec::DecodeUtf8(text ? text : "", result, true);
     return result;
 }
 
