@@ -547,6 +547,29 @@ std::wstring Wnd::GetWindowText() const
     return m_impl->widget != nullptr ? ToWString(m_impl->widget->windowTitle()) : std::wstring();
 }
 
+void Wnd::SetCursor(UINT cursorId)
+{
+    m_impl->cursor = cursorId;
+    QWidget* widget = m_impl->widget;
+    if (widget == nullptr)
+        return;
+    switch (cursorId) {
+    case IDC_IBEAM: widget->setCursor(Qt::IBeamCursor); break;
+    case IDC_WAIT: widget->setCursor(Qt::WaitCursor); break;
+    case IDC_CROSS: widget->setCursor(Qt::CrossCursor); break;
+    case IDC_SIZENWSE: widget->setCursor(Qt::SizeFDiagCursor); break;
+    case IDC_SIZENESW: widget->setCursor(Qt::SizeBDiagCursor); break;
+    case IDC_SIZEWE: widget->setCursor(Qt::SizeHorCursor); break;
+    case IDC_SIZENS: widget->setCursor(Qt::SizeVerCursor); break;
+    case IDC_SIZEALL: widget->setCursor(Qt::SizeAllCursor); break;
+    case IDC_NO: widget->setCursor(Qt::ForbiddenCursor); break;
+    case IDC_HAND: widget->setCursor(Qt::PointingHandCursor); break;
+    default: widget->unsetCursor(); break;
+    }
+}
+
+UINT Wnd::GetCursor() const { return m_impl->cursor; }
+
 void Wnd::EnableWindow(bool enable)
 {
     if (QWidget* widget = m_impl->widget)

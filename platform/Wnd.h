@@ -23,6 +23,19 @@ constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 
+// Standard cursors.
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_IBEAM = 32513;
+constexpr UINT IDC_WAIT = 32514;
+constexpr UINT IDC_CROSS = 32515;
+constexpr UINT IDC_SIZENWSE = 32642;
+constexpr UINT IDC_SIZENESW = 32643;
+constexpr UINT IDC_SIZEWE = 32644;
+constexpr UINT IDC_SIZENS = 32645;
+constexpr UINT IDC_SIZEALL = 32646;
+constexpr UINT IDC_NO = 32648;
+constexpr UINT IDC_HAND = 32649;
+
 class Wnd : public CMessageTarget {
 public:
     Wnd();
@@ -60,6 +73,9 @@ public:
     void ScreenToClient(POINT* point) const;
     void SetWindowText(const std::wstring& text);
     std::wstring GetWindowText() const;
+    // The cursor shown while the mouse is over the window (one of IDC_...).
+    void SetCursor(UINT cursorId);
+    UINT GetCursor() const;
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;
 

@@ -53,6 +53,7 @@ struct Wnd::Impl {
     Wnd* parent = nullptr;
     UINT id = 0;
     bool trackLeave = false;
+    UINT cursor = IDC_ARROW;
     Bitmap backBuffer;
     const Bitmap* overlay = nullptr;
     std::map<int, UINT> timersByQtId;

@@ -253,6 +253,9 @@ TEST_F(WndTest, ChildrenNotifyTheirParentAndAreDestroyedWithIt)
     RecordingWnd child;
     ASSERT_TRUE(child.Create(&parent, 12, RECT{10, 10, 30, 30}));
     EXPECT_EQ(parent.GetDlgItem(12), &child);
+    EXPECT_EQ(child.GetCursor(), plat::IDC_ARROW);
+    child.SetCursor(plat::IDC_SIZEWE);
+    EXPECT_EQ(child.GetCursor(), plat::IDC_SIZEWE);
     EXPECT_EQ(child.GetParent(), &parent);
     EXPECT_EQ(child.NotifyParent(0xF000), 42);
     EXPECT_EQ(parent.log.back(), "notify 12 61440");
