@@ -7,6 +7,7 @@
 #include "platform/Wnd.h"
 
 #include <QEvent>
+#include <QRegion>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,19 @@
 #include <map>
 
 namespace plat {
+
+// A posted message on its way to the UI thread.
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
+        : QEvent(static_cast<QEvent::Type>(Type())), message(message), wParam(wParam), lParam(lParam)
+    {
+    }
+    static int Type();
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
 
 class WndWidget : public QWidget {
 public:
@@ -61,6 +75,8 @@ struct Wnd::Impl {
 };
 
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+// Erases and paints the window into the bitmap, clipped to the region.
+void PaintWindow(Wnd& wnd, Bitmap& target, const QRegion* region);
 Wnd* WndFromWidget(QWidget* widget);
 
 } // namespace plat
