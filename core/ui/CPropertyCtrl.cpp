@@ -31,6 +31,7 @@ constexpr UINT ScrollThumbTrack = 5;
 constexpr UINT ScrollWheelUp = 6;
 constexpr UINT ScrollWheelDown = 7;
 constexpr int WheelScrollLines = 3;
+constexpr UINT ScrollBarId = 0x7FFF;
 
 constexpr UINT GlyphCollapsed = 12000;
 constexpr UINT GlyphExpanded = 12001;
@@ -52,7 +53,15 @@ int CPropertyCtrl::OnCreate()
 {
     const plat::TEXTMETRICW metrics = GetFontMetrics(*GetDefaultFont());
     m_rowHeight = RowHeightFor(metrics.tmHeight, metrics.tmInternalLeading);
+    m_scrollBar.Create(this, ScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD);
     return 0;
+}
+
+int CPropertyCtrl::RowsRight() const
+{
+    RECT client;
+    GetClientRect(&client);
+    return client.right - (m_scrollBar.IsWindowVisible() ? plat::GetSystemMetrics(SM_CXVSCROLL) : 0);
 }
 
 int CPropertyCtrl::ClientHeight() const
@@ -165,6 +174,12 @@ void CPropertyCtrl::RecalcLayout(int pageHeight)
     }
     m_nameWidth = widest + 10;
     m_scrollPage = pageHeight;
+    // The bar shows while the content is taller than the page.
+    RECT client;
+    GetClientRect(&client);
+    const int barWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
+    m_scrollBar.MoveWindow(client.right - barWidth, 0, barWidth, client.Height());
+    m_scrollBar.ShowWindow(m_contentHeight + 1 > pageHeight && pageHeight > 0 ? SW_SHOWNA : SW_HIDE);
     SetScrollPos(m_scrollPos);
     Invalidate();
 }
@@ -172,8 +187,7 @@ void CPropertyCtrl::RecalcLayout(int pageHeight)
 void CPropertyCtrl::SetScrollPos(int position)
 {
     // As a scroll bar with range 0 .. content height and the page size.
-    const int maxPosition = std::max(0, m_contentHeight - std::max(m_scrollPage - 1, 0));
-    m_scrollPos = std::clamp(position, 0, maxPosition);
+    m_scrollPos = m_scrollBar.SetScrollInfo(m_contentHeight, m_scrollPage, position);
 }
 
 std::vector<CPropertyCtrl::Row> CPropertyCtrl::VisibleRows() const
@@ -217,9 +231,7 @@ const CPropertyCtrl::Row* CPropertyCtrl::VisibleRowAt(int y, const std::vector<R
 
 RECT CPropertyCtrl::EditCell(const Row& row) const
 {
-    RECT client;
-    GetClientRect(&client);
-    return {GetValueX(), row.y, client.right, row.y + m_rowHeight + 1};
+    return {GetValueX(), row.y, RowsRight(), row.y + m_rowHeight + 1};
 }
 
 void CPropertyCtrl::OnSize(UINT type, int cx, int cy)
@@ -268,13 +280,14 @@ void CPropertyCtrl::DrawRows(plat::DC& dc, const RECT& client)
     const plat::Pen gridPen(PS_SOLID, 0, plat::GetSysColor(COLOR_BTNFACE));
     dc.SelectObject(gridPen);
     const int valueX = GetValueX();
+    const int right = RowsRight();
 
     for (const Row& row : VisibleRows()) {
         const int bottom = row.y + m_rowHeight;
         if (bottom < client.top)
             continue;
         dc.SetTextColor(plat::GetSysColor(COLOR_WINDOWTEXT));
-        RECT background{18, row.y + 1, row.property != nullptr ? valueX : client.right, bottom};
+        RECT background{18, row.y + 1, row.property != nullptr ? valueX : right, bottom};
         if (row.number == m_selectedRow && focused) {
             const COLORREF highlight = AdjustColorHLS(plat::GetSysColor(COLOR_HIGHLIGHT), 1.4, 0.9);
             RECT grown = background;
@@ -306,14 +319,14 @@ void CPropertyCtrl::DrawRows(plat::DC& dc, const RECT& client)
             if (themed)
                 dc.ExcludeClipRect(background);
             dc.SetTextColor(plat::GetSysColor(COLOR_WINDOWTEXT));
-            const RECT valueCell{valueX + 1, row.y + 1, client.right, bottom};
+            const RECT valueCell{valueX + 1, row.y + 1, right, bottom};
             const int saved = dc.SaveDC();
             row.property->DrawValue(dc, valueCell);
             dc.RestoreDC(saved);
         }
 
         dc.MoveTo(GlyphMargin, bottom);
-        dc.LineTo(client.right, bottom);
+        dc.LineTo(right, bottom);
         dc.MoveTo(GlyphMargin, row.y);
         dc.LineTo(GlyphMargin, bottom + 1);
         if (row.property != nullptr) {
@@ -569,7 +582,7 @@ LRESULT CPropertyCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MsgGetDlgCode:
         return wParam == VK_TAB ? 0 : WantAllKeys;
     case MsgVScroll:
-        Scroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        Scroll(LOWORD(wParam), HIWORD(wParam));
         return 0;
     default:
         return plat::Wnd::WindowProc(message, wParam, lParam);

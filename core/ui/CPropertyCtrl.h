@@ -4,6 +4,7 @@
 // group. Items draw and edit their own values; the grid owns selection, layout,
 // scrolling and the notifications to its parent. It does not own the tree.
 
+#include "core/ui/CScrollBarCtrl.h"
 #include "platform/Wnd.h"
 
 #include <cstdint>
@@ -76,6 +77,8 @@ private:
     const Row* FindVisibleRow(int number, const std::vector<Row>& rows) const;
     const Row* VisibleRowAt(int y, const std::vector<Row>& rows) const;
     int ClientHeight() const;
+    // Right edge of the rows: the client's, less the scroll bar when shown.
+    int RowsRight() const;
     RECT EditCell(const Row& row) const;
 
     void HandleClick(POINT point, Button button);
@@ -100,7 +103,8 @@ private:
     std::vector<std::wstring> m_collapsedNames;
     std::wstring m_copyText;
     plat::Wnd* m_openList = nullptr;
-    // The vertical scroll bar's state: range 0 .. content height, one page.
+    // The vertical scroll bar: range 0 .. content height, one page.
+    CScrollBarCtrl m_scrollBar;
     int m_scrollPos = 0;
     int m_scrollPage = 0;
 };

@@ -255,4 +255,45 @@ TEST_F(PropertyGrid, WheelScrollsUnlessCtrlIsHeld)
     EXPECT_EQ(grid.GetScrollPos(), 0);
 }
 
+TEST_F(PropertyGrid, ScrollBarShowsWhileContentExceedsThePage)
+{
+    auto few = Groups({L"A"});
+    grid.SetTree(few.get());
+    auto* bar = dynamic_cast<CScrollBarCtrl*>(grid.GetDlgItem(0x7FFF));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsWindowVisible());
+
+    auto many = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(many.get());
+    EXPECT_TRUE(bar->IsWindowVisible());
+    RECT client, track;
+    grid.GetClientRect(&client);
+    bar->GetClientRect(&track);
+    // A press on the track below the thumb pages down by the client height.
+    bar->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(track.Width() / 2, track.bottom - track.Width() - 2));
+    EXPECT_EQ(grid.GetScrollPos(), std::min(client.Height(), bar->GetMaxPosition()));
+    EXPECT_EQ(bar->GetScrollPos(), grid.GetScrollPos());
+    // End scrolls the content's end to the client's bottom and selects the last row.
+    grid.SendMessage(WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(grid.GetScrollPos(), 16 * rowHeight - client.Height());
+    EXPECT_EQ(grid.GetSelectedRow(), 15);
+    // Rows and their value cells end where the bar begins.
+    EXPECT_LT(grid.GetValueX(), client.right - track.Width());
+}
+
+TEST_F(PropertyGrid, DownScrollsTheSelectionIntoView)
+{
+    auto many = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(many.get());
+    RECT client;
+    grid.GetClientRect(&client);
+    const int visibleRows = client.Height() / rowHeight;
+    for (int i = 0; i < visibleRows + 1; ++i)
+        grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(grid.GetSelectedRow(), visibleRows + 1);
+    // The selected row now ends one pixel above the client bottom.
+    const int top = -grid.GetScrollPos() - 1 + (visibleRows + 1) * rowHeight;
+    EXPECT_EQ(top + rowHeight, client.Height() - 1);
+}
+
 } // namespace
