@@ -1,3 +1,4 @@
+#include "core/gfx/GraphEx.h"
 #include "core/ui/CDialogTemplate.h"
 #include "core/ui/CFloatListDlg.h"
 #include "core/ui/CGuiFontDialog.h"
@@ -177,6 +178,46 @@ TEST_F(GuiFontDialog, NestedSheetKeepsItsMarginsWhenResized)
     EXPECT_EQ(pageAfter.Height() - pageBefore.Height(), 50);
     EXPECT_EQ(pageAfter.left, pageBefore.left);
     sheet.DestroyWindow();
+}
+
+// Ends the modal sheet that is running when the posted message arrives,
+// after choosing its second page by a click on the tab.
+class SheetDriver : public RecordingHost {
+public:
+    CGuiFontPropertySheet* sheet = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_APP)
+            return RecordingHost::WindowProc(message, wParam, lParam);
+        CSheetTabCtrl* tabs = sheet->GetTabControl();
+        RECT client;
+        tabs->GetClientRect(&client);
+        // The second tab starts right of the first one's text.
+        for (int x = 10; x < client.right && sheet->GetActiveIndex() == 0; x += 10)
+            tabs->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, 8));
+        sheet->GetDlgItem(IDOK)->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
+        sheet->GetDlgItem(IDOK)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        return 0;
+    }
+};
+
+TEST_F(GuiFontDialog, ModalSheetSwitchesPagesAndEndsWithOk)
+{
+    TextPage first(L"General"), second(L"Axis");
+    CGuiFontPropertySheet sheet(L"Options", nullptr, 0);
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    SheetDriver driver;
+    driver.sheet = &sheet;
+    ASSERT_TRUE(driver.Create(nullptr, 0, RECT{0, 0, 10, 10}, plat::WS_POPUP));
+    driver.PostMessage(WM_APP);
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(second.GetTemplate().GetFaceName(), GetDefaultLogFont().lfFaceName);
+    EXPECT_FALSE(first.IsCreated());
+    driver.DestroyWindow();
 }
 
 } // namespace

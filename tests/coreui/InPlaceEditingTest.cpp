@@ -90,6 +90,25 @@ TEST_F(InPlaceEditing, EscapeKeepsTheInitialTextAndTheLimitHolds)
     Pump();
 }
 
+TEST_F(InPlaceEditing, CreatedAtAPointItFitsItsText)
+{
+    CInPlaceEditor editor;
+    ASSERT_TRUE(editor.CreateAtPoint(POINT{20, 30}, &host, 6, L"Signal name", false, true, false, 0));
+    EXPECT_TRUE(editor.IsOpen());
+    RECT rect;
+    editor.GetWindowRect(&rect);
+    const SIZE text = editor.MeasureText(L"Signal name");
+    EXPECT_EQ(rect.Width(), text.cx + 25);
+    EXPECT_EQ(rect.Height(), text.cy + 4);
+    // Losing the focus cancels this editor even after typing.
+    editor.SendMessage(WM_CHAR, L'x', 0);
+    editor.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+    EXPECT_EQ(editor.GetText(), L"Signal name");
+    Pump();
+    EXPECT_FALSE(editor.IsOpen());
+}
+
 TEST(ChoiceDropDownList, OpensUpwardNearTheBottomOfTheWorkArea)
 {
     const RECT work{0, 0, 800, 600};
