@@ -6,7 +6,6 @@
 #include "core/ui/CLineEdit.h"
 #include "core/ui/CNestedResizablePropertySheet.h"
 #include "core/ui/CPropertySheetPage.h"
-#include "core/gfx/GraphEx.h"
 #include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
