@@ -296,4 +296,37 @@ TEST_F(PropertyGrid, DownScrollsTheSelectionIntoView)
     EXPECT_EQ(top + rowHeight, client.Height() - 1);
 }
 
+TEST_F(PropertyGrid, EscapeCancelsThePageKeysStepByRows)
+{
+    auto many = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(many.get());
+    grid.SendMessage(WM_CHAR, 27, 0);
+    EXPECT_EQ(host.commands, std::vector<WPARAM>{2});
+    RECT client;
+    grid.GetClientRect(&client);
+    grid.SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+    Pump();
+    EXPECT_EQ(grid.GetSelectedRow(), client.Height() / rowHeight);
+}
+
+TEST_F(PropertyGrid, IntegerEditorTakesAtMost38Characters)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Range");
+    auto* count = new CIntProperty(L"Count", L"", 0, false);
+    group->AddProperty(count);
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    auto* editor = dynamic_cast<CInPlaceEditor*>(grid.GetDlgItem(InPlaceEditorId));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditText(), L"0");
+    for (int i = 0; i < 40; ++i)
+        editor->SendMessage(WM_CHAR, L'9', 0);
+    EXPECT_EQ(editor->GetEditText().size(), 38u);
+    editor->SendMessage(WM_CHAR, L'\r', 0);
+    EXPECT_EQ(count->GetCopyText(), std::wstring(38, L'9'));
+    Pump();
+}
+
 } // namespace
