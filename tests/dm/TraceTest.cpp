@@ -1,0 +1,396 @@
+#include "TraceTestSupport.h"
+
+#include "core/CXmlArchive.h"
+#include "dm/TraceValues.h"
+#include "dm/XmlBlock.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+using namespace trace_test;
+using blockfile_test::ReadAll;
+using blockfile_test::WriteAll;
+
+namespace {
+
+class TraceTest : public blockfile_test::ScratchFolder {
+protected:
+    void TearDown() override
+    {
+        DM::PinnedSignalLimit = 512;
+        DM::MaintenancePeriod = 500;
+        ScratchFolder::TearDown();
+    }
+
+    // The text of block 1, read through a bare block store.
+    std::string TraceRecord(const std::filesystem::path& path)
+    {
+        DM::BlockManager blocks;
+        EXPECT_EQ(blocks.Open(path, false, true), 0u);
+        std::string text;
+        EXPECT_EQ(DM::ReadXmlBlockText(blocks, 1, text), 0u);
+        return text;
+    }
+
+    // A closed trace whose block 1 holds the given record.
+    std::filesystem::path WithTraceRecord(const std::string& record)
+    {
+        const auto path = Path("record.kvtrace");
+        DM::Trace trace;
+        EXPECT_EQ(trace.Open(path, true, false), 0u);
+        DM::Source* source = nullptr;
+        EXPECT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        EXPECT_EQ(trace.Close(), 0u);
+        DM::BlockManager blocks;
+        EXPECT_EQ(blocks.Open(path, false, false), 0u);
+        CXmlArchive writer(true);
+        writer.AppendArchive(CXmlArchive::FromText(record.c_str(), true), false);
+        uint32_t id = 1;
+        EXPECT_EQ(DM::WriteXmlBlock(blocks, id, writer), 0u);
+        EXPECT_EQ(blocks.Close(), 0u);
+        return path;
+    }
+};
+
+TEST_F(TraceTest, NewTraceHoldsAnEmptyRecordAndReopensWithoutSources)
+{
+    const auto path = Path("new.kvtrace");
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        EXPECT_EQ(trace.GetTraceBlockId(), 1u);
+        EXPECT_EQ(trace.GetSourceSlotCount(), 16u);
+        ASSERT_EQ(trace.Close(), 0u);
+        EXPECT_EQ(trace.Close(), 11u);
+    }
+    const std::string record = TraceRecord(path);
+    EXPECT_NE(record.find("<Trace"), std::string::npos);
+    EXPECT_EQ(record.find("SourceConfigBlockId"), std::string::npos);
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, false, false), 0u);
+    for (uint32_t i = 0; i < trace.GetSourceSlotCount(); ++i)
+        EXPECT_EQ(trace.GetSource(i), nullptr);
+}
+
+TEST_F(TraceTest, SourcesSignalsAndMetadataSurviveClose)
+{
+    const auto path = Path("t.kvtrace");
+    DM::LinkId link;
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        DM::Source* a = nullptr;
+        DM::Source* b = nullptr;
+        ASSERT_EQ(trace.AddSource(a, L"Bus", L"CAN", 1), 0u);
+        EXPECT_EQ(trace.AddSource(a, L"Again", L"CAN", 1), 11u) << "out must be empty";
+        ASSERT_EQ(trace.AddSource(b, L"Bench", L"IO", 2), 0u);
+        EXPECT_EQ(a->GetIndex(), 0);
+        EXPECT_EQ(b->GetIndex(), 1);
+        // Added after the last save: no record block until Close saves it.
+        EXPECT_EQ(b->GetBlockId(), 0u);
+        DM::Signal* signal = nullptr;
+        ASSERT_EQ(b->AddSignal(signal, L"Speed", 13, 8, false), 0u);
+        const double v = 2.5;
+        ASSERT_EQ(signal->AddSample(&v, 8, StartTime), 0u);
+        link = *signal->GetLinkIdBytes();
+        CXmlArchive meta;
+        meta.AddElementUtf8("View", "graph");
+        ASSERT_EQ(trace.WriteMetaData(7, meta), 0u);
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, false, true), 0u);
+    ASSERT_NE(trace.GetSource(1), nullptr);
+    EXPECT_EQ(trace.GetSource(1)->GetName(), L"Bench");
+    DM::Signal* signal = trace.FindSignalByLinkId(link);
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(signal->GetName(), L"Speed");
+    EXPECT_EQ(signal->GetSampleCount(), 1);
+    std::string meta;
+    ASSERT_EQ(trace.ReadMetaData(7, meta), 0u);
+    EXPECT_NE(meta.find("graph"), std::string::npos);
+    EXPECT_EQ(trace.Save(), 11u) << "read-only";
+}
+
+TEST_F(TraceTest, FindSignalByLinkIdChecksEveryField)
+{
+    const auto path = Path("link.kvtrace");
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, true, false), 0u);
+    DM::Source* source = nullptr;
+    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+    DM::Signal* signal = nullptr;
+    ASSERT_EQ(source->AddSignal(signal, L"X", 13, 8, false), 0u);
+    const DM::LinkId id = *signal->GetLinkIdBytes();
+    EXPECT_EQ(trace.FindSignalByLinkId(id), signal);
+    DM::LinkId other = id;
+    other.indexBlockId += 1;
+    EXPECT_EQ(trace.FindSignalByLinkId(other), nullptr);
+    other = id;
+    other.sourceSlot = 200;
+    EXPECT_EQ(trace.FindSignalByLinkId(other), nullptr);
+    other = id;
+    other.signalSlot = 7;
+    EXPECT_EQ(trace.FindSignalByLinkId(other), nullptr);
+    ASSERT_EQ(trace.Close(), 0u);
+    EXPECT_EQ(trace.FindSignalByLinkId(id), nullptr) << "closed";
+}
+
+TEST_F(TraceTest, AllSourceSlotsTaken)
+{
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("full.kvtrace"), true, false), 0u);
+    for (int i = 0; i < 16; ++i) {
+        DM::Source* s = nullptr;
+        ASSERT_EQ(trace.AddSource(s, L"S", L"T", 0), 0u);
+    }
+    DM::Source* s = nullptr;
+    EXPECT_EQ(trace.AddSource(s, L"S", L"T", 0), 9u);
+}
+
+TEST_F(TraceTest, RecordNamingSlot20OpensWith21Slots)
+{
+    DM::Trace trace;
+    {
+        // Move the one source to slot 20 by rewriting the record.
+        const auto path = Path("probe.kvtrace");
+        DM::Trace probe;
+        ASSERT_EQ(probe.Open(path, true, false), 0u);
+        DM::Source* source = nullptr;
+        ASSERT_EQ(probe.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        ASSERT_EQ(probe.Close(), 0u);
+    }
+    std::string record = TraceRecord(Path("probe.kvtrace"));
+    const auto at = record.find("index=\"0\"");
+    ASSERT_NE(at, std::string::npos);
+    record.replace(at, 9, "index=\"20\"");
+    const auto path = WithTraceRecord(record.substr(record.find("<Trace")));
+    ASSERT_EQ(trace.Open(path, false, false), 0u);
+    EXPECT_EQ(trace.GetSourceSlotCount(), 21u);
+    ASSERT_NE(trace.GetSource(20), nullptr);
+    EXPECT_EQ(trace.GetSource(20)->GetIndex(), 20);
+    EXPECT_EQ(trace.GetSource(0), nullptr);
+}
+
+TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
+{
+    // The source written by WithTraceRecord sits in block 2.
+    const char* records[] = {
+        "<Other />",
+        "<Trace><SourceConfigBlockId index=\"0\">2</SourceConfigBlockId>"
+        "<SourceConfigBlockId index=\"0\">2</SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId index=\"0\"></SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId>2</SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId index=\"0\">two</SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId index=\"0\">99</SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId index=\"0\">1</SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId index=\"4000000000\">2</SourceConfigBlockId></Trace>",
+        "<Trace><SourceConfigBlockId index=\"256\">2</SourceConfigBlockId></Trace>",
+    };
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        const auto path = WithTraceRecord(record);
+        const Bytes before = ReadAll(path);
+        DM::Trace trace;
+        EXPECT_EQ(trace.Open(path, false, false), 3u);
+        EXPECT_EQ(trace.Close(), 11u);
+        EXPECT_EQ(ReadAll(path), before) << "closed again without writing";
+        // The same trace object opens a sound file afterwards.
+        const auto sound = Path("sound.kvtrace");
+        WriteTrace(sound, {8}, 3);
+        ASSERT_EQ(trace.Open(sound, false, false), 0u);
+        ASSERT_EQ(trace.Close(), 0u);
+        const Bytes soundBytes = ReadAll(sound);
+        EXPECT_EQ(DM::LoadLE64(soundBytes.data() + 8) != 0, true) << "closed properly after a save";
+    }
+}
+
+TEST_F(TraceTest, EveryOpenCodeFromDamagedFiles)
+{
+    const auto good = Path("good.kvtrace");
+    WriteTrace(good, {8, 1}, 200);
+    const Bytes original = ReadAll(good);
+    const auto blocks = WalkBlocks(original);
+    const uint64_t directory = DM::LoadLE64(original.data() + 8);
+
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        DM::ResultCode expected;
+    };
+    const Case cases[] = {
+        {"short header", [](Bytes& f) { f.resize(30); }, 2},
+        {"header checksum", [](Bytes& f) { f[16] ^= 1; }, 2},
+        {"foreign magic",
+         [](Bytes& f) {
+             std::memcpy(f.data(), "foobar", 6);
+             blockfile_test::FixHeaderChecksum(f);
+         },
+         2},
+        {"newer version",
+         [](Bytes& f) {
+             f[7] = '4';
+             blockfile_test::FixHeaderChecksum(f);
+         },
+         4},
+        {"not closed", [](Bytes& f) { MarkNotClosed(f); }, 3},
+        {"directory compressor unknown",
+         [&](Bytes& f) {
+             f[directory + 7] = 9;
+             blockfile_test::FixBlockChecksum(f, directory);
+         },
+         5},
+        {"directory payload", [&](Bytes& f) { f[directory + 25] ^= 0xFF; }, 3},
+        {"trace record lost",
+         [&](Bytes& f) { DestroyBlock(f, *FindLive(blocks, 1)); }, 3},
+        {"source record lost",
+         [&](Bytes& f) {
+             for (const auto& b : blocks)
+                 if (b.kind == DM::BlockKind::Xml && b.id != 1)
+                     DestroyBlock(f, b);
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = original;
+        c.damage(damaged);
+        const auto path = Path("damaged.kvtrace");
+        WriteAll(path, damaged);
+        DM::Trace trace;
+        EXPECT_EQ(trace.Open(path, false, false), c.expected);
+        EXPECT_EQ(trace.GetSource(0), nullptr);
+    }
+    DM::Trace trace;
+    EXPECT_EQ(trace.Open(Path("missing.kvtrace"), false, false), 1u);
+    DM::TraceStatus status;
+    trace.GetStatus(status);
+    EXPECT_FALSE(status.message.empty()) << "the system text is kept";
+    ASSERT_EQ(trace.Open(good, false, false), 0u);
+    EXPECT_EQ(trace.Open(good, false, false), 11u) << "already open";
+    EXPECT_NE(trace.GetSource(0), nullptr) << "a refused second open leaves the first alone";
+}
+
+TEST_F(TraceTest, ReadOnlyTraceIsNeverWritten)
+{
+    DM::MaintenancePeriod = 5;
+    const auto path = Path("ro.kvtrace");
+    WriteTrace(path, {8}, 100);
+    const Bytes before = ReadAll(path);
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, false, true), 0u);
+        EXPECT_TRUE(trace.IsReadOnly());
+        DM::Source* source = nullptr;
+        EXPECT_EQ(trace.AddSource(source, L"X", L"Y", 0), 11u);
+        EXPECT_EQ(ReadSamples(trace.GetSource(0)->GetSignal(0)).size(), 100u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(trace.Close(), 0u);
+    }
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(TraceTest, CloseWhileHoldingTheTraceLockIsRefused)
+{
+    const auto path = Path("lock.kvtrace");
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, true, false), 0u);
+    trace.Lock();
+    EXPECT_EQ(trace.Close(), 11u);
+    EXPECT_NE(trace.GetTraceBlockId(), 0u) << "still open";
+    trace.Unlock();
+    EXPECT_EQ(trace.Close(), 0u);
+}
+
+TEST_F(TraceTest, MaintenanceThreadSavesClosedBlocksInTheBackground)
+{
+    DM::MaintenancePeriod = 5;
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 256;
+    const auto path = Path("bg.kvtrace");
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, true, false), 0u);
+    DM::Source* source = nullptr;
+    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+    DM::Signal* signal = nullptr;
+    ASSERT_EQ(source->AddSignal(signal, L"X", 13, 8, false), 0u);
+    for (int64_t k = 0; k < 2000; ++k) {
+        const Bytes v = ValueOf(0, k, 8);
+        ASSERT_EQ(signal->AddSample(v.data(), 8, StartTime + k * Period), 0u);
+    }
+    // Nobody saves here: only the maintenance thread moves blocks to the file.
+    DM::TraceStatus status;
+    for (int i = 0; i < 400; ++i) {
+        trace.GetStatus(status);
+        if (status.unlockedModifiedBytes == 0 && status.fileLength > 16000)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(status.unlockedModifiedBytes, 0u);
+    EXPECT_GT(status.fileLength, 16000);
+    DM::DataBlockTarget = savedTarget;
+    ASSERT_EQ(trace.Close(), 0u);
+}
+
+TEST_F(TraceTest, PinPassKeepsTheLeastBusySignalsPinned)
+{
+    DM::PinnedSignalLimit = 4;
+    DM::MaintenancePeriod = 60'000;  // only the explicit passes below
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("pin.kvtrace"), true, false), 0u);
+    DM::Source* source = nullptr;
+    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+    std::vector<DM::Signal*> signals;
+    for (int s = 0; s < 6; ++s) {
+        DM::Signal* signal = nullptr;
+        ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+        signals.push_back(signal);
+    }
+    // Signal s gets s + 1 samples, but signal 5 gets none.
+    for (int s = 0; s < 5; ++s)
+        for (int k = 0; k <= s; ++k) {
+            const Bytes v = ValueOf(s, k, 8);
+            ASSERT_EQ(signals[s]->AddSample(v.data(), 8, StartTime + k * Period), 0u);
+        }
+    trace.PinPass();
+    // Signal 5 was allowed to pin but stayed idle: it lets go. Of the busy
+    // ones the four with the fewest new samples keep their blocks.
+    const bool afterFirst[6] = {true, true, true, true, false, false};
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(signals[s]->GetKeepPinned(), afterFirst[s]) << s;
+    // Nothing new: the pinned four go idle; the two that were not allowed
+    // to pin are now the least busy ones.
+    trace.PinPass();
+    const bool afterSecond[6] = {false, false, false, false, true, true};
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(signals[s]->GetKeepPinned(), afterSecond[s]) << s;
+    ASSERT_EQ(trace.Close(), 0u);
+}
+
+TEST_F(TraceTest, IdleSignalsIndexBlockDropsToPriority0)
+{
+    DM::MaintenancePeriod = 60'000;
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("idle.kvtrace"), true, false), 0u);
+    DM::Source* source = nullptr;
+    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+    DM::Signal* signal = nullptr;
+    ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+    const Bytes v = ValueOf(0, 0, 8);
+    ASSERT_EQ(signal->AddSample(v.data(), 8, StartTime), 0u);
+    DM::Block* index = nullptr;
+    auto& blocks = trace.GetBlockManager();
+    ASSERT_EQ(blocks.AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+    EXPECT_EQ(index->GetPriority(), 2);
+    blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
+    trace.PinPass();  // counts the sample
+    trace.PinPass();  // nothing new: idle
+    ASSERT_EQ(blocks.AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+    EXPECT_EQ(index->GetPriority(), 0);
+    blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
+    ASSERT_EQ(trace.Close(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// Helpers of the trace, registry and repair tests: whole traces written
+// through the storage API, a walk over the blocks of a file, and the file
+// state a crash leaves behind.
+
+#include "BlockFileTestSupport.h"
+
+#include "dm/ByteOrder.h"
+#include "dm/Signal.h"
+#include "dm/SignalStoreValues.h"
+#include "dm/Source.h"
+#include "dm/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+#include <zlib.h>
+
+namespace trace_test {
+
+using blockfile_test::Bytes;
+
+struct BlockInfo {
+    std::uint64_t position;
+    std::uint16_t magic;
+    std::uint32_t id;
+    std::uint8_t kind;
+    std::uint8_t compressorId;
+    std::uint32_t stored;
+    std::uint32_t raw;
+};
+
+// The live blocks of a closed file, ascending by id, as its directory lists them.
+inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
+{
+    std::vector<BlockInfo> blocks;
+    const std::uint64_t directory = DM::LoadLE64(file.data() + 8);
+    if (directory == 0 || directory + DM::BlockHeaderSize > file.size())
+        return blocks;
+    const std::uint8_t* h = file.data() + directory;
+    uLongf raw = DM::LoadLE32(h + 12);
+    Bytes payload(raw);
+    if (uncompress(payload.data(), &raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)) != Z_OK)
+        return blocks;
+    const std::uint32_t n = DM::LoadLE32(payload.data());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint64_t position = DM::LoadLE64(payload.data() + 12 + 12 * i);
+        const std::uint8_t* b = file.data() + position;
+        blocks.push_back({position, DM::LoadLE16(b), DM::LoadLE32(b + 2), b[6], b[7], DM::LoadLE32(b + 8),
+                          DM::LoadLE32(b + 12)});
+    }
+    return blocks;
+}
+
+inline const BlockInfo* FindLive(const std::vector<BlockInfo>& blocks, std::uint32_t id)
+{
+    for (const auto& b : blocks)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+// What a crash leaves: no directory and a header that marks the file open.
+inline void MarkNotClosed(Bytes& file)
+{
+    const std::uint64_t directory = DM::LoadLE64(file.data() + 8);
+    if (directory != 0 && directory < file.size())
+        file.resize(directory);
+    DM::StoreLE64(file.data() + 8, 0);
+    blockfile_test::FixHeaderChecksum(file);
+}
+
+// Loses a block the way a torn write does: its header no longer reads.
+inline void DestroyBlock(Bytes& file, const BlockInfo& block)
+{
+    std::memset(file.data() + block.position, 0, DM::BlockHeaderSize);
+}
+
+struct Sample {
+    std::int64_t stamp;
+    Bytes bytes;
+    bool operator==(const Sample&) const = default;
+};
+
+inline std::vector<Sample> ReadSamples(DM::Signal* signal)
+{
+    std::vector<Sample> out;
+    for (std::int64_t next = 0;;) {
+        std::int64_t first = next, count = 0;
+        const std::uint8_t* data = nullptr;
+        std::uint32_t length = 0;
+        DM::StampView stamps;
+        if (signal->FindBlockBySample(first, data, length, stamps, count) != 0 || count == 0 || first != next)
+            break;
+        std::vector<std::uint32_t> sizes, offsets;
+        if (signal->SplitSamples(data, length, count, sizes, offsets) != 0)
+            break;
+        for (std::int64_t i = 0; i < count; ++i)
+            out.push_back({stamps[i], Bytes(data + offsets[i], data + offsets[i] + sizes[i])});
+        next = first + count;
+    }
+    signal->ReleaseReadBlocks();
+    return out;
+}
+
+// Sample k of the test signals: a stamp 1 ms apart from an absolute start,
+// and a value that tells signal and index apart.
+constexpr std::int64_t StartTime = 1'700'000'000'000'000'000;
+constexpr std::int64_t Period = 1'000'000;
+
+inline Bytes ValueOf(std::uint32_t signal, std::int64_t k, std::uint32_t size)
+{
+    Bytes v(size);
+    for (std::uint32_t i = 0; i < size; ++i)
+        v[i] = static_cast<std::uint8_t>(k * 7 + signal * 31 + i * 13 + (k >> 8));
+    return v;
+}
+
+// A closed trace with one source of the given signals (sample sizes), each
+// holding count samples in blocks of about blockTarget bytes.
+inline void WriteTrace(const std::filesystem::path& path, const std::vector<std::uint32_t>& sizes,
+                       std::int64_t count, std::uint32_t blockTarget = 1024)
+{
+    const std::uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = blockTarget;
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, true, false), 0u);
+    DM::Source* source = nullptr;
+    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+    std::vector<DM::Signal*> signals;
+    for (std::uint32_t s = 0; s < sizes.size(); ++s) {
+        DM::Signal* signal = nullptr;
+        ASSERT_EQ(source->AddSignal(signal, L"S" + std::to_wstring(s), 13, sizes[s], false), 0u);
+        signals.push_back(signal);
+    }
+    for (std::int64_t k = 0; k < count; ++k)
+        for (std::uint32_t s = 0; s < sizes.size(); ++s) {
+            const Bytes v = ValueOf(s, k, sizes[s]);
+            ASSERT_EQ(signals[s]->AddSample(v.data(), sizes[s], StartTime + k * Period), 0u);
+        }
+    ASSERT_EQ(trace.Close(), 0u);
+    DM::DataBlockTarget = savedTarget;
+}
+
+} // namespace trace_test
