@@ -33,3 +33,21 @@ void EnumTypeDefinitionStore::Save(CXmlArchive& archive) const
         definition.Write(archive);
     archive.EndElement(true);
 }
+
+std::int32_t EnumTypeDefinitionStore::GetTableCount() const
+{
+    return static_cast<std::int32_t>(m_definitions.size());
+}
+
+const EnumTypeDefinition* EnumTypeDefinitionStore::GetTable(std::int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_definitions.size())
+        return nullptr;
+    return &m_definitions[static_cast<size_t>(index)];
+}
+
+std::wstring EnumTypeDefinitionStore::GetTableName(std::int32_t index) const
+{
+    const EnumTypeDefinition* table = GetTable(index);
+    return table != nullptr ? table->Name : std::wstring();
+}

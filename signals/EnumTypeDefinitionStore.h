@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/IEnumTypeTableSource.h"
 #include "signals/EnumTypeDefinition.h"
 #include "signals/IEnumTypeDefinitionProvider.h"
 
@@ -8,11 +9,17 @@
 class CXmlArchive;
 
 // The enumeration value tables of one document, kept in the trace as the
-// element "EnumTypeDefinitionStore".
-class EnumTypeDefinitionStore : public IEnumTypeDefinitionProvider
+// element "EnumTypeDefinitionStore". The enumeration property item, which
+// lives below this layer, sees it as a table source.
+class EnumTypeDefinitionStore : public IEnumTypeDefinitionProvider, public IEnumTypeTableSource
 {
 public:
     const std::vector<EnumTypeDefinition>& GetEnumTypeDefinitions() const override { return m_definitions; }
+
+    std::int32_t GetTableCount() const override;
+    // Null outside the list.
+    const EnumTypeDefinition* GetTable(std::int32_t index) const override;
+    std::wstring GetTableName(std::int32_t index) const override;
 
     // Reads the "EnumTypeDefinitionStore" child of the archive's scope. The
     // tables before the first faulty child are kept; true without errors.

@@ -32,6 +32,14 @@ TEST(EnumTypeDefinitionStore, LoadSaveRoundTrip)
     EnumTypeDefinitionStore store;
     ASSERT_TRUE(store.Load(scope));
     EXPECT_EQ(Names(store), (std::vector<std::wstring>{L"A", L"B"}));
+    // The same tables as the enumeration property sees them.
+    const IEnumTypeTableSource& source = store;
+    ASSERT_EQ(source.GetTableCount(), 2);
+    EXPECT_EQ(source.GetTable(1), &store.GetEnumTypeDefinitions()[1]);
+    EXPECT_EQ(source.GetTableName(0), L"A");
+    EXPECT_EQ(source.GetTable(2), nullptr);
+    EXPECT_EQ(source.GetTable(-1), nullptr);
+    EXPECT_EQ(source.GetTableName(2), L"");
 
     CXmlArchive out;
     store.Save(out);
