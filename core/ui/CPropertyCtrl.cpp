@@ -290,8 +290,9 @@ void CPropertyCtrl::DrawRows(plat::DC& dc, const RECT& client)
         RECT background{18, row.y + 1, row.property != nullptr ? valueX : right, bottom};
         if (row.number == m_selectedRow && focused) {
             const COLORREF highlight = AdjustColorHLS(plat::GetSysColor(COLOR_HIGHLIGHT), 1.4, 0.9);
-            RECT grown = background;
-            if (!DrawThemedHighlight(dc, grown, 1, row.number == 0 ? 0 : 1, row.property != nullptr ? 1 : 0, 1,
+            // The highlight enlarges the rectangle, which is then kept out of
+            // the grid lines drawn later.
+            if (!DrawThemedHighlight(dc, background, 1, row.number == 0 ? 0 : 1, row.property != nullptr ? 1 : 0, 1,
                                      highlight, 2)) {
                 dc.FillSolidRect(background, plat::GetSysColor(COLOR_HIGHLIGHT));
                 dc.SetTextColor(plat::GetSysColor(COLOR_WINDOW));
