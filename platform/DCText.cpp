@@ -27,7 +27,10 @@ int QtTextFlags(UINT format)
         flags |= Qt::TextWordWrap;
     if (format & DT_EXPANDTABS)
         flags |= Qt::TextExpandTabs;
-    if (!(format & DT_NOPREFIX))
+    // "&" marks the next character as the accelerator and is not drawn.
+    if (format & DT_HIDEPREFIX)
+        flags |= Qt::TextHideMnemonic;
+    else if (!(format & DT_NOPREFIX))
         flags |= Qt::TextShowMnemonic;
     return flags;
 }

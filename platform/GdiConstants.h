@@ -45,6 +45,7 @@ constexpr UINT DT_NOPREFIX = 0x00000800;
 constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
 constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
+constexpr UINT DT_HIDEPREFIX = 0x00100000;
 
 // Text alignment of TextOut
 constexpr UINT TA_LEFT = 0;

@@ -317,6 +317,16 @@ TEST_F(DCTest, DrawTextMeasuresWrapsAndEllipsizes)
     EXPECT_TRUE(inside);
     EXPECT_FALSE(outside);
 
+    // An ampersand marks the accelerator and takes no room, unless prefixes are off.
+    auto width = [&](const wchar_t* s, UINT flags) {
+        RECT r{0, 0, 0, 0};
+        dc.DrawText(s, &r, DT_SINGLELINE | DT_CALCRECT | flags);
+        return r.Width();
+    };
+    EXPECT_EQ(width(L"&File", 0), width(L"File", DT_NOPREFIX));
+    EXPECT_EQ(width(L"&File", DT_HIDEPREFIX), width(L"File", DT_NOPREFIX));
+    EXPECT_GT(width(L"&File", DT_NOPREFIX), width(L"File", DT_NOPREFIX));
+
     plat::TEXTMETRICW metrics;
     EXPECT_TRUE(dc.GetTextMetrics(&metrics));
     EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
