@@ -369,7 +369,8 @@ bool DC::Ellipse(int left, int top, int right, int bottom)
     p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
     p->setPen(ToQPen(m_impl->state.pen));
     p->setBrush(ToQBrush(m_impl->state.brush));
-    p->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    // The outline runs through the centres of the outermost pixels.
+    p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
     return true;
 }
 
@@ -381,7 +382,8 @@ bool DC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, i
     p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
     p->setPen(ToQPen(m_impl->state.pen));
     p->setBrush(ToQBrush(m_impl->state.brush));
-    p->drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), ellipseWidth / 2.0, ellipseHeight / 2.0);
+    p->drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1), ellipseWidth / 2.0,
+                       ellipseHeight / 2.0);
     return true;
 }
 

@@ -83,6 +83,57 @@ TEST_F(DCTest, RectangleFramesWithPenAndFillsInsideNullPenFillsOnePixelLess)
     EXPECT_EQ(Row(4, 9, 15), "......");
 }
 
+TEST_F(DCTest, ShapesStayInsideTheirBoundsAndPolygonsFollowTheFillMode)
+{
+    struct Bounds {
+        int minX = 99, minY = 99, maxX = -1, maxY = -1;
+    };
+    auto inkBounds = [&] {
+        Bounds b;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                if (bitmap.GetPixel(x, y) != kWhite) {
+                    b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+                    b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+                }
+        return b;
+    };
+    for (int shape = 0; shape < 2; ++shape) {
+        bitmap.Fill(kWhite);
+        {
+            plat::DC dc(bitmap);
+            dc.SelectObject(plat::Pen(PS_SOLID, 1, kBlack));
+            dc.SelectObject(plat::Brush(kRed));
+            if (shape == 0)
+                dc.Ellipse(2, 1, 14, 11);
+            else
+                dc.RoundRect(2, 1, 14, 11, 6, 6);
+        }
+        const Bounds b = inkBounds();
+        EXPECT_EQ(b.minX, 2) << shape;
+        EXPECT_EQ(b.maxX, 13) << shape;
+        EXPECT_EQ(b.minY, 1) << shape;
+        EXPECT_EQ(b.maxY, 10) << shape;
+        EXPECT_EQ(bitmap.GetPixel(8, 6), kRed) << shape;
+        EXPECT_EQ(bitmap.GetPixel(2, 1), kWhite) << shape; // rounded corner
+    }
+
+    // A pentagram: its centre is outside with alternate filling, inside with winding.
+    const POINT star[] = {{16, 0}, {25, 15}, {6, 5}, {26, 5}, {7, 15}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        bitmap.Fill(kWhite);
+        {
+            plat::DC dc(bitmap);
+            dc.SelectObject(plat::Pen(PS_NULL, 1, kBlack));
+            dc.SelectObject(plat::Brush(kBlack));
+            dc.SetPolyFillMode(mode);
+            dc.Polygon(star, 5);
+        }
+        EXPECT_EQ(bitmap.GetPixel(16, 8), mode == WINDING ? kBlack : kWhite) << mode;
+        EXPECT_EQ(bitmap.GetPixel(16, 3), kBlack) << mode;
+    }
+}
+
 TEST_F(DCTest, DashPatternsHaveTheirLengthsAndPhase)
 {
     struct Case {

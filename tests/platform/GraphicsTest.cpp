@@ -127,18 +127,22 @@ TEST_F(GraphicsTest, ComposedPictureIsSavedAsPng)
         dc.MoveTo(5, 5);
         dc.LineTo(155, 5);
         dc.FillRect(RECT{5, 10, 45, 40}, plat::Brush(HS_DIAGCROSS, RGB(200, 0, 0)));
+        dc.SelectObject(plat::Pen(PS_SOLID, 1, RGB(0, 0, 0)));
+        dc.SelectObject(plat::Brush(RGB(255, 200, 0)));
+        dc.Ellipse(50, 42, 70, 56);
+        dc.RoundRect(75, 42, 100, 56, 8, 8);
         dc.SetBkMode(TRANSPARENT);
         RECT text{50, 10, 155, 40};
         dc.DrawText(L"Kelvora plat::DC text that is far too long", &text, DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER);
         plat::Graphics g(dc);
         g.SetSmoothingMode(plat::SmoothingMode::AntiAlias);
         plat::GraphicsPath path;
-        path.AddArc(10, 50, 8, 8, 180, 90);
-        path.AddArc(140, 50, 8, 8, 270, 90);
+        path.AddArc(10, 60, 8, 8, 180, 90);
+        path.AddArc(140, 60, 8, 8, 270, 90);
         path.AddArc(140, 75, 10, 10, 0, 90);
         path.AddArc(10, 75, 10, 10, 90, 90);
         path.CloseFigure();
-        g.FillPath(plat::GraphicsBrush::LinearGradient({0, 50}, {0, 85}, plat::Color::FromCOLORREF(RGB(255, 255, 255)),
+        g.FillPath(plat::GraphicsBrush::LinearGradient({0, 60}, {0, 85}, plat::Color::FromCOLORREF(RGB(255, 255, 255)),
                                                        plat::Color::FromCOLORREF(RGB(51, 153, 255))),
                    path);
         plat::GraphicsPen pen(plat::Color::FromCOLORREF(RGB(0, 80, 160)), 1.5f);
