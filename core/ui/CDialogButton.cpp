@@ -44,6 +44,8 @@ void CDialogButton::OnChar(UINT character, UINT, UINT)
 {
     if (character == L' ')
         Click();
+    else
+        ForwardDialogKey(*this, character);
 }
 
 bool CDialogButton::OnEraseBkgnd(plat::DC&)

@@ -65,6 +65,23 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
     }
 }
 
+void CDialogLayout::FocusNextControl()
+{
+    const std::size_t count = m_controls.size();
+    std::size_t current = count - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_controls[i].get() == plat::Wnd::GetFocus())
+            current = i;
+    }
+    for (std::size_t step = 1; step <= count; ++step) {
+        plat::Wnd* next = m_controls[(current + step) % count].get();
+        if (next->IsWindowEnabled()) {
+            next->SetFocus();
+            return;
+        }
+    }
+}
+
 void CDialogLayout::DestroyControls()
 {
     for (auto& control : m_controls)

@@ -26,6 +26,9 @@ public:
     void DestroyControls();
     bool HasControls() const { return !m_controls.empty(); }
     plat::Wnd* GetFirstControl() const { return m_controls.empty() ? nullptr : m_controls.front().get(); }
+    // Gives the focus to the enabled control after the focused one, in
+    // layout order, wrapping around.
+    void FocusNextControl();
     // What has no window of its own: the etched lines.
     void PaintDecorations(plat::DC& dc, const CDialogTemplate& layout) const;
 

@@ -47,6 +47,11 @@ bool CDialogListBox::OnMouseWheel(UINT, short delta, POINT)
     return true;
 }
 
+void CDialogListBox::OnChar(UINT character, UINT, UINT)
+{
+    ForwardDialogKey(*this, character);
+}
+
 bool CDialogListBox::OnEraseBkgnd(plat::DC&)
 {
     return true;

@@ -25,6 +25,7 @@ protected:
     bool OnEraseBkgnd(plat::DC& dc) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnChar(UINT character, UINT repeatCount, UINT flags) override;
 
 private:
     const plat::Font* m_font;

@@ -90,6 +90,8 @@ void CGuiFontDialog::OnChar(UINT character, UINT repeatCount, UINT flags)
         OnDialogCommand(IDOK, 0);
     else if (character == 27)
         OnDialogCommand(IDCANCEL, 0);
+    else if (character == L'\t')
+        m_layout.FocusNextControl();
     else
         plat::Wnd::OnChar(character, repeatCount, flags);
 }

@@ -13,12 +13,16 @@ std::wstring& LastText()
 
 } // namespace
 
-CInPlaceEditor::CInPlaceEditor() = default;
+CInPlaceEditor::CInPlaceEditor()
+{
+    KeepDialogKeys();
+}
 
 CInPlaceEditor::CInPlaceEditor(const RECT& rect, plat::Wnd* parent, UINT id, const std::wstring& text, bool border,
                                bool cancelOnFocusLoss, bool modified, DWORD extraStyle)
     : m_autoDelete(true)
 {
+    KeepDialogKeys();
     Create(rect, parent, id, text, border, cancelOnFocusLoss, modified, extraStyle);
 }
 

@@ -105,6 +105,8 @@ void CLineEdit::MoveCaret(std::size_t position)
 
 void CLineEdit::OnChar(UINT character, UINT, UINT)
 {
+    if (m_forwardDialogKeys && ForwardDialogKey(*this, character))
+        return;
     if (character == VK_BACK) {
         if (!HasSelection() && m_caret > 0)
             m_anchor = m_caret - 1;

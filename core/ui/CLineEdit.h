@@ -43,6 +43,9 @@ protected:
 
     // Every change of the text, by the user or by SetText.
     virtual void OnTextChanged();
+    // In a dialog, Enter, Esc and Tab belong to the dialog; an editor laid
+    // over a cell keeps them.
+    void KeepDialogKeys() { m_forwardDialogKeys = false; }
 
 private:
     void ReplaceSelection(const std::wstring& text);
@@ -51,6 +54,7 @@ private:
 
     const plat::Font* m_font = nullptr;
     bool m_border = false;
+    bool m_forwardDialogKeys = true;
     bool m_focused = false;
     std::wstring m_edit;
     std::size_t m_caret = 0;

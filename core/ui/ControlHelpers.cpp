@@ -11,6 +11,15 @@ void NotifyParentCommand(plat::Wnd& control, UINT code)
                             reinterpret_cast<LPARAM>(control.GetSafeHwnd()));
 }
 
+bool ForwardDialogKey(plat::Wnd& control, UINT ch)
+{
+    if (ch != L'\r' && ch != 27 && ch != L'\t')
+        return false;
+    if (plat::Wnd* parent = control.GetParent())
+        parent->SendMessage(WM_CHAR, ch, 0);
+    return true;
+}
+
 plat::TEXTMETRICW GetFontMetrics(const plat::Font& font)
 {
     plat::Bitmap probe(1, 1);

@@ -14,6 +14,9 @@ class Wnd;
 // WM_COMMAND to the control's parent with the notification code and the
 // control's id, as the platform's controls report.
 void NotifyParentCommand(plat::Wnd& control, UINT code);
+// Enter, Esc and Tab typed in a dialog's control go to the dialog (default
+// button, cancel, next control); true when the character was one of them.
+bool ForwardDialogKey(plat::Wnd& control, UINT ch);
 // The metrics and the extent of a text in a font, measured on the screen.
 plat::TEXTMETRICW GetFontMetrics(const plat::Font& font);
 SIZE GetTextExtentIn(const plat::Font& font, const std::wstring& text);

@@ -132,7 +132,8 @@ TEST_F(GuiFontDialog, FloatListDialogAddsThroughItsControls)
         edit->SendMessage(WM_CHAR, L'3', 0);
         EXPECT_TRUE(d.GetDlgItem(CFloatListDlg::IdAdd)->IsWindowEnabled());
         d.SendMessage(WM_COMMAND, CFloatListDlg::IdAdd, 0);
-        d.SendMessage(WM_COMMAND, IDOK, 0);
+        // Enter in the edit field chooses the default button.
+        edit->SendMessage(WM_CHAR, L'\r', 0);
     };
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.GetWorkingProperty().GetValues(), (std::vector<double>{0.123456789, 3, 5}));

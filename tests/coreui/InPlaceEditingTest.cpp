@@ -77,6 +77,17 @@ TEST_F(InPlaceEditing, EndsOnceAndFiltersTypedCharacters)
     Pump();
 }
 
+TEST_F(InPlaceEditing, TabStaysInTheEditor)
+{
+    CInPlaceEditor* editor = Open(true);
+    editor->SendMessage(WM_CHAR, L'\t', 0);
+    EXPECT_TRUE(host.codes.empty());
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_EQ(editor->GetEditText(), L"12");
+    editor->SendMessage(WM_CHAR, 27, 0);
+    Pump();
+}
+
 TEST_F(InPlaceEditing, EscapeKeepsTheInitialTextAndTheLimitHolds)
 {
     CInPlaceEditor* editor = Open(true);
