@@ -25,7 +25,7 @@ void CChoiceDropDownList::OnListCreated(plat::Wnd&) {}
 
 bool CChoiceDropDownList::Create(plat::Wnd& grid, const RECT& screenRect, std::int32_t preselect)
 {
-    m_grid = &grid;
+    m_grid = grid.GetSafeHwnd();
     m_entries = BuildEntries();
     const int height = std::accumulate(m_entries.begin(), m_entries.end(), 2,
                                        [](int sum, const Entry& entry) { return sum + entry.height; });
@@ -49,6 +49,7 @@ void CChoiceDropDownList::Run(plat::Wnd& grid, const RECT& screenRect, std::int3
 {
     m_buttonDown = openedByPress;
     if (!Create(grid, screenRect, preselect)) {
+        m_grid = grid.GetSafeHwnd();
         NotifyGrid(NotifyEditEnded);
         delete this;
         return;
@@ -80,13 +81,11 @@ int CChoiceDropDownList::EntryAt(POINT point) const
 
 void CChoiceDropDownList::NotifyGrid(UINT code)
 {
-    if (m_grid == nullptr)
-        return;
     NMHDR header;
     header.hwndFrom = GetSafeHwnd();
     header.idFrom = GetDlgCtrlID();
     header.code = code;
-    m_grid->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&header));
+    ::SendMessage(m_grid, WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&header));
 }
 
 void CChoiceDropDownList::Commit()

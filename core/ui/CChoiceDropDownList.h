@@ -66,7 +66,8 @@ private:
     void EndLoop();
     void NotifyGrid(UINT code);
 
-    plat::Wnd* m_grid = nullptr;
+    // By handle: the grid may be gone by the time the list closes.
+    HWND m_grid = nullptr;
     std::vector<Entry> m_entries;
     int m_selection = -1;
     bool m_buttonDown = false;

@@ -64,6 +64,15 @@ int CPropertyCtrl::RowsRight() const
     return client.right - (m_scrollBar.IsWindowVisible() ? plat::GetSystemMetrics(SM_CXVSCROLL) : 0);
 }
 
+void CPropertyCtrl::OnDestroy()
+{
+    // An editor still open goes with the grid; it would otherwise never get
+    // the close message that deletes it.
+    if (plat::Wnd* editor = GetDlgItem(InPlaceEditorId))
+        editor->SendMessage(WM_CLOSE);
+    plat::Wnd::OnDestroy();
+}
+
 int CPropertyCtrl::ClientHeight() const
 {
     RECT client;

@@ -49,6 +49,7 @@ public:
 
 protected:
     int OnCreate() override;
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint(plat::DC& dc) override;
     bool OnEraseBkgnd(plat::DC& dc) override;

@@ -329,4 +329,15 @@ TEST_F(PropertyGrid, IntegerEditorTakesAtMost38Characters)
     Pump();
 }
 
+TEST_F(PropertyGrid, AnOpenEditorGoesWithTheGrid)
+{
+    auto tree = Groups({L"Line"});
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    ASSERT_NE(grid.GetDlgItem(InPlaceEditorId), nullptr);
+    grid.DestroyWindow(); // the sanitizer reports the editor if it is left behind
+    Pump();
+    EXPECT_FALSE(grid.IsCreated());
+}
+
 } // namespace
