@@ -270,18 +270,6 @@ bool DC::RestoreDC(int savedDC)
 POINT DC::MoveTo(int x, int y) { return std::exchange(m_impl->state.position, POINT{x, y}); }
 POINT DC::GetCurrentPosition() const { return m_impl->state.position; }
 
-bool DC::LineTo(int x, int y)
-{
-    POINT from = std::exchange(m_impl->state.position, POINT{x, y});
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr)
-        return false;
-    p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
-    p->setPen(ToQPen(m_impl->state.pen));
-    p->drawLine(from.x, from.y, x, y);
-    return true;
-}
-
 namespace {
 
 QPolygon ToQPolygon(const POINT* points, int count)
@@ -301,74 +289,91 @@ QBrush ToQBrush(const Brush& brush)
     }
 }
 
+// Begins a line or shape call: the raster mode and pen of the context, and
+// its brush for shapes that are filled.
+QPainter* BeginShape(DC::Impl& impl, bool filled)
+{
+    QPainter* p = impl.Begin();
+    if (p == nullptr)
+        return nullptr;
+    p->setCompositionMode(ModeForRop2(impl.state.rop2));
+    p->setPen(ToQPen(impl.state.pen));
+    p->setBrush(filled ? ToQBrush(impl.state.brush) : QBrush(Qt::NoBrush));
+    return p;
+}
+
 } // namespace
+
+bool DC::LineTo(int x, int y)
+{
+    POINT from = std::exchange(m_impl->state.position, POINT{x, y});
+    QPainter* p = BeginShape(*m_impl, false);
+    if (p == nullptr)
+        return false;
+    p->drawLine(from.x, from.y, x, y);
+    return true;
+}
+
 
 bool DC::Polyline(const POINT* points, int count)
 {
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr || points == nullptr || count < 2)
+    if (points == nullptr || count < 2)
         return false;
-    p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
-    p->setPen(ToQPen(m_impl->state.pen));
+    QPainter* p = BeginShape(*m_impl, false);
+    if (p == nullptr)
+        return false;
     p->drawPolyline(ToQPolygon(points, count));
     return true;
 }
 
 bool DC::Polygon(const POINT* points, int count)
 {
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr || points == nullptr || count < 2)
+    if (points == nullptr || count < 2)
         return false;
-    p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
-    p->setPen(ToQPen(m_impl->state.pen));
-    p->setBrush(ToQBrush(m_impl->state.brush));
+    QPainter* p = BeginShape(*m_impl, true);
+    if (p == nullptr)
+        return false;
     p->drawPolygon(ToQPolygon(points, count), m_impl->state.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     return true;
 }
 
 bool DC::PolyBezier(const POINT* points, int count)
 {
-    QPainter* p = m_impl->Begin();
-    if (p == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0)
+    if (points == nullptr || count < 4 || (count - 1) % 3 != 0)
+        return false;
+    QPainter* p = BeginShape(*m_impl, false);
+    if (p == nullptr)
         return false;
     QPainterPath path(ToQPoint(points[0]));
     for (int i = 1; i + 2 < count; i += 3)
         path.cubicTo(ToQPoint(points[i]), ToQPoint(points[i + 1]), ToQPoint(points[i + 2]));
-    p->setPen(ToQPen(m_impl->state.pen));
-    p->setBrush(Qt::NoBrush);
     p->drawPath(path);
     return true;
 }
 
 bool DC::Rectangle(int left, int top, int right, int bottom)
 {
-    QPainter* p = m_impl->Begin();
+    QPainter* p = BeginShape(*m_impl, true);
     if (p == nullptr)
         return false;
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
     if (m_impl->state.pen.IsNull()) {
         // Without a pen the platform fills one pixel less to the right and bottom.
         p->fillRect(QRect(left, top, right - left - 1, bottom - top - 1), ToQBrush(m_impl->state.brush));
         return true;
     }
-    p->setPen(ToQPen(m_impl->state.pen));
-    p->setBrush(ToQBrush(m_impl->state.brush));
     p->drawRect(left, top, right - left - 1, bottom - top - 1);
     return true;
 }
 
 bool DC::Ellipse(int left, int top, int right, int bottom)
 {
-    QPainter* p = m_impl->Begin();
+    QPainter* p = BeginShape(*m_impl, true);
     if (p == nullptr)
         return false;
-    p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
-    p->setPen(ToQPen(m_impl->state.pen));
-    p->setBrush(ToQBrush(m_impl->state.brush));
     // The outline runs through the centres of the outermost pixels.
     p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
     return true;
@@ -376,12 +381,9 @@ bool DC::Ellipse(int left, int top, int right, int bottom)
 
 bool DC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
-    QPainter* p = m_impl->Begin();
+    QPainter* p = BeginShape(*m_impl, true);
     if (p == nullptr)
         return false;
-    p->setCompositionMode(ModeForRop2(m_impl->state.rop2));
-    p->setPen(ToQPen(m_impl->state.pen));
-    p->setBrush(ToQBrush(m_impl->state.brush));
     p->drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1), ellipseWidth / 2.0,
                        ellipseHeight / 2.0);
     return true;
