@@ -3,6 +3,7 @@
 #include "core/CThreadMessageQueue.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QEvent>
 #include <QThread>
 
@@ -64,6 +65,10 @@ void InitUi(int& argc, char** argv)
         // window system it stands for.
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Style and palette are made on first use; make them here so that
+        // background threads that ask for system colours only read them.
+        QApplication::style();
+        QApplication::palette();
         // Waits of the UI thread for worker threads keep its messages flowing.
         CThreadMessageQueue::SetWaitPump([] {
             if (IsUiThread())

@@ -82,7 +82,11 @@ bool GradientFill(DC* dc, const TRIVERTEX* vertices, UINT vertexCount, const GRA
     return true;
 }
 
-bool IsThemeActive() { return Style() != nullptr; }
+bool IsThemeActive()
+{
+    // Any thread may ask; the style itself is not touched here.
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 HRESULT SetWindowTheme(Wnd* wnd, const wchar_t*, const wchar_t*)
 {
