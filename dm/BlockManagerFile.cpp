@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <zlib.h>
 
 namespace DM {
@@ -244,7 +245,8 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
 
     // Every position must lie between the header and the directory block, and
     // free ranges may overlap neither each other nor a live block: a write
-    // into such a "free" range would land on live data.
+    // into such a "free" range would land on live data. This reads one block
+    // header per free range, not one per block.
     const std::uint64_t highestId = LoadLE32(m_header.data() + HeaderHighestId);
     const std::uint64_t directoryPosition = LoadLE64(m_header.data() + HeaderDirectoryPosition);
     const std::uint8_t* at = data + 8;
@@ -274,6 +276,15 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
         const auto live = std::lower_bound(livePositions.begin(), livePositions.end(), position);
         if (live != livePositions.end() && *live < position + rangeLength)
             return Result::Corrupt;
+        // The live block before the range must end where the range starts
+        // at the latest; its header tells its length.
+        if (live != livePositions.begin()) {
+            std::uint8_t header[BlockHeaderSize];
+            const std::uint64_t before = *std::prev(live);
+            if (ReadLiveHeader(before, header) != Result::Success ||
+                before + BlockHeaderSize + LoadLE32(header + BlockStoredLength) > position)
+                return Result::Corrupt;
+        }
         previousEnd = position + rangeLength;
         m_freeRanges.Add(static_cast<std::int64_t>(position), static_cast<std::int64_t>(rangeLength));
     }
@@ -412,8 +423,11 @@ ResultCode BlockManager::WriteBlock(Block& block)
         m_file.Write(m_encode.data(), m_encodedLength);
         m_directory[block.m_id] = position;
         if (range) {
-            m_freeRanges.Use(*range, need);
+            // A rest too short for any block would read as damage when the
+            // directory is loaded again: it leaves the lists untracked.
+            const std::int64_t dropped = m_freeRanges.Use(*range, need, BlockHeaderSize);
             StoreHeader64(HeaderFreeBytes, GetFreeBytes() - need);
+            StoreHeader64(HeaderUntrackedBytes, GetUntrackedBytes() + dropped);
         }
         if (rewrite)
             ReleaseOldCopy(oldPosition, oldHeader);

@@ -40,11 +40,13 @@ std::optional<FreeRanges::Range> FreeRanges::FindBestFit(std::int64_t need) cons
     return Range{fit->second, fit->first};
 }
 
-void FreeRanges::Use(const Range& range, std::int64_t need)
+std::int64_t FreeRanges::Use(const Range& range, std::int64_t need, std::int64_t minimumRest)
 {
     Remove(range.position);
-    if (range.length > need)
-        Add(range.position + need, range.length - need);
+    const std::int64_t rest = range.length - need;
+    if (rest >= minimumRest && rest > 0)
+        Add(range.position + need, rest);
+    return rest < minimumRest ? rest : 0;
 }
 
 bool FreeRanges::JoinFirstAdjacency()

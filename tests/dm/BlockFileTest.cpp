@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <map>
+
 namespace {
 
 using namespace blockfile_test;
@@ -214,6 +216,22 @@ TEST_F(BlockFileTest, RangesBeyondTheCapBecomeUntracked)
     DM::MaxFreeRanges = savedCap;
 }
 
+TEST_F(BlockFileTest, RestsTooShortForABlockAreNotTracked)
+{
+    const auto path = Path("rest.kvtrace");
+    DM::BlockManager manager;
+    ASSERT_EQ(manager.OpenFile(path, true, false), 0u);
+    const std::uint32_t a = WritePayload(manager, Bytes(100, 'a'));
+    WritePayload(manager, Bytes(10, 'b'));
+    ASSERT_EQ(manager.FreeBlockInFile(a), 0u);
+    WritePayload(manager, Bytes(90, 'c'));  // 110 of 120 bytes
+    EXPECT_EQ(manager.GetFreeBytes(), 10);
+    EXPECT_EQ(manager.GetUntrackedBytes(), 10);
+    ASSERT_EQ(manager.CloseFile(false), 0u);
+    ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+    ASSERT_EQ(manager.CloseFile(false), 0u);
+}
+
 TEST_F(BlockFileTest, RewriteNeverOverlapsTheOldCopy)
 {
     const auto path = Path("rewrite.kvtrace");
@@ -340,6 +358,7 @@ TEST_F(BlockFileTest, DamagedDirectoriesAreRefused)
         {"position past the directory", {{{1, 40}, {2, 1u << 20}}, {}}, 3},
         {"two ids at one position", {{{1, 40}, {2, 40}}, {}}, 3},
         {"range over a live block", {{{1, 40}, {2, second}}, {{second - 4, 24}}}, 3},
+        {"range inside a live block's payload", {{{1, 40}, {2, second}}, {{second - 30, 24}}}, 3},
         {"ranges overlapping", {{{1, 40}}, {{second, 24}, {second + 20, 24}}}, 3},
         {"range shorter than a header", {{{1, 40}, {2, second}}, {{end, 8}}}, 3},
         {"range length of 2^63", {{{1, 40}}, {{second, 1ull << 63}}}, 3},
@@ -354,6 +373,72 @@ TEST_F(BlockFileTest, DamagedDirectoriesAreRefused)
         WriteAll(path, file);
         EXPECT_EQ(OpenCode(path, true), c.code);
         EXPECT_EQ(OpenCode(path, false), c.code);
+    }
+}
+
+// Every single-byte change of a small file either is refused with a result
+// code or leaves a file in which a new write never lands on a block that was
+// readable before.
+TEST_F(BlockFileTest, ByteFlipsNeverCrashOrLetWritesHitLiveBlocks)
+{
+    const auto good = Path("fuzz-good.kvtrace");
+    {
+        DM::BlockManager manager;
+        ASSERT_EQ(manager.OpenFile(good, true, false), 0u);
+        WritePayload(manager, Bytes(120, 'z'), 2, 1);
+        const std::uint32_t gap = WritePayload(manager, Bytes(60, 'g'), 4, 0);
+        WritePayload(manager, Bytes(90, 'n'), 4, 0);
+        WritePayload(manager, Bytes(30, 's'), 4, 3);
+        ASSERT_EQ(manager.FreeBlockInFile(gap), 0u);
+        ASSERT_EQ(manager.CloseFile(false), 0u);
+    }
+    // The same directory once more, stored raw, so that flips reach its
+    // counts, ids, positions and lengths rather than zlib's stream.
+    Bytes original = ReadAll(good);
+    std::vector<std::uint64_t> positions = {40};
+    for (int i = 0; i < 3; ++i)
+        positions.push_back(positions.back() + 20 + DM::LoadLE32(original.data() + positions.back() + 8));
+    AppendDirectory(original, {{{1, positions[0]}, {3, positions[2]}, {4, positions[3]}},
+                               {{positions[1], positions[2] - positions[1]}}});
+    const auto path = Path("fuzz.kvtrace");
+    for (std::size_t at = 0; at < original.size(); ++at) {
+        // Bit flips, and steps of one up and down (which move a position
+        // into a neighbour).
+        const std::pair<std::uint8_t, int> changes[] = {{0x01, 0}, {0x80, 0}, {0xFF, 0}, {0, 1}, {0, -1}};
+        for (const auto& [mask, step] : changes) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " mask " << int(mask) << " step " << step);
+            Bytes file = original;
+            file[at] = static_cast<std::uint8_t>((file[at] ^ mask) + step);
+            WriteAll(path, file);
+
+            std::map<std::uint32_t, Bytes> readable;
+            {
+                DM::BlockManager manager;
+                const DM::ResultCode code = manager.OpenFile(path, false, true);
+                ASSERT_TRUE(code == 0 || code == 2 || code == 3 || code == 4) << code;
+                if (code != 0)
+                    continue;
+                for (std::uint32_t id = 1; id <= 5; ++id) {
+                    DM::Block block(0, 0, 0);
+                    const DM::ResultCode read = manager.ReadBlock(id, block);
+                    ASSERT_TRUE(read == 0 || read == 3 || read == 5 || read == 6) << read;
+                    if (read == 0)
+                        readable[id] = Bytes(block.GetData(), block.GetData() + block.GetLength());
+                }
+                manager.CloseFile(false);
+            }
+            DM::BlockManager manager;
+            ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
+            DM::Block added(0, 2, 0);
+            std::memset(added.Resize(40), 'w', 40);
+            if (manager.WriteBlock(added) != 0 || manager.CloseFile(false) != 0)
+                continue;
+            ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+            for (const auto& [id, bytes] : readable)
+                EXPECT_EQ(ReadPayload(manager, id), bytes) << "block " << id;
+            EXPECT_EQ(ReadPayload(manager, added.GetId()), Bytes(40, 'w'));
+            manager.CloseFile(false);
+        }
     }
 }
 
