@@ -6,6 +6,7 @@
 #include "platform/DC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -59,7 +60,8 @@ CGaussianBlurFilter::CGaussianBlurFilter(int kernelSize)
     for (int j = 1; j <= n; ++j)
         for (int i = j - 1; i >= 1; --i)
             m_weights[std::size_t(i)] = m_weights[std::size_t(i - 1)] + m_weights[std::size_t(i)];
-    const double total = double(std::uint64_t(1) << n);
+    // 2^(2r), without the integer shift that large kernels would overflow.
+    const double total = std::ldexp(1.0, n);
     for (double& w : m_weights)
         w /= total;
 }

@@ -59,12 +59,20 @@ TEST(PixelFiltersTest, BlurWeightsAreBinomial)
         EXPECT_DOUBLE_EQ(five.GetWeights()[i], expected[i]);
     EXPECT_EQ(five.GetRadius(), 2);
     EXPECT_EQ(five.GetPassCount(), 2);
-    for (int size : {1, 2}) {
+    // Kernel sizes below 1 make no sense; they act as no blur at all.
+    for (int size : {1, 2, 0, -4}) {
         const CGaussianBlurFilter one(size);
         EXPECT_EQ(one.GetRadius(), 0);
         ASSERT_EQ(one.GetWeights().size(), 1u);
         EXPECT_DOUBLE_EQ(one.GetWeights()[0], 1.0);
     }
+    // A wide kernel keeps weights that add up to 1.
+    const CGaussianBlurFilter wide(131);
+    double sum = 0;
+    for (double w : wide.GetWeights())
+        sum += w;
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_EQ(wide.GetRadius(), 65);
 }
 
 class FillRectWithPixelFilterTest : public ::testing::Test {
