@@ -150,12 +150,20 @@ void FillHalftoneBackground(plat::DC& dc, const RECT& rect, bool forceHalftone)
     if (back == plat::GetSysColor(COLOR_ACTIVEBORDER) || (back == light && back == plat::GetSysColor(COLOR_WINDOW)))
         back = plat::GetSysColor(COLOR_BTNFACE);
     if (forceHalftone || dc.GetDeviceCaps(BITSPIXEL) <= 8) {
-        // The halftone pattern: every other pixel, alternating per row.
+        // The halftone pattern: every other pixel in the light colour, the
+        // rows shifted by one, aligned to the device.
         dc.FillSolidRect(rect, back);
         const POINT origin = dc.GetViewportOrg();
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left + ((rect.left + y + origin.x + origin.y) & 1); x < rect.right; x += 2)
-                dc.SetPixel(x, y, light);
+        const int saved = dc.SaveDC();
+        dc.SetBkMode(TRANSPARENT);
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            plat::Pen dots(PS_ALTERNATE, 1, light);
+            dots.SetDashOffset(float((rect.left + y + origin.x + origin.y) & 1));
+            dc.SelectObject(dots);
+            dc.MoveTo(rect.left, y);
+            dc.LineTo(rect.right, y);
+        }
+        dc.RestoreDC(saved);
         return;
     }
     dc.FillSolidRect(rect, Halved(back) + Halved(light));

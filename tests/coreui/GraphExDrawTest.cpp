@@ -167,8 +167,11 @@ TEST_F(GraphExDrawTest, HalftoneBackgroundByDeviceAndSwitch)
     FillHalftoneBackground(dc, RECT{20, 0, 30, 10}, true);
     const COLORREF a = bitmap.GetPixel(20, 0), b = bitmap.GetPixel(21, 0);
     EXPECT_NE(a, b);
-    EXPECT_EQ(bitmap.GetPixel(21, 1), a);
-    EXPECT_EQ(bitmap.GetPixel(22, 0), a);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 20; x < 30; ++x)
+            EXPECT_EQ(bitmap.GetPixel(x, y), (x + y) % 2 == 0 ? a : b) << x << "," << y;
+    EXPECT_EQ(a, plat::GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(bitmap.GetPixel(30, 0), kWhite);
 
     FillHalftoneBackground(dc, RECT{40, 0, 50, 10}, false);
     const COLORREF mean = bitmap.GetPixel(45, 5);
