@@ -35,8 +35,8 @@ Offer BuiltInOffer()
     offer[L"user32.dll"] = {
         {"SetLayeredWindowAttributes", reinterpret_cast<void*>(&sys::SetLayeredWindowAttributes)},
     };
-    // Media Foundation has no counterpart here: video goes through the
-    // layer's own player.
+    // Media Foundation's interfaces have no counterpart here, so its three
+    // libraries are not offered and video counts as unavailable.
     return offer;
 }
 
