@@ -1,5 +1,6 @@
 #include "core/ui/CChoiceDropDownList.h"
 
+#include "core/ui/CPropertyCtrl.h"
 #include "core/ui/PropertyEditing.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -21,8 +22,6 @@ RECT CChoiceDropDownList::PlaceBelowOrAbove(const RECT& cell, int height, const 
     return {cell.left, cell.bottom, cell.right, cell.bottom + height};
 }
 
-void CChoiceDropDownList::OnListCreated(plat::Wnd&) {}
-
 bool CChoiceDropDownList::Create(plat::Wnd& grid, const RECT& screenRect, std::int32_t preselect)
 {
     m_grid = grid.GetSafeHwnd();
@@ -35,7 +34,9 @@ bool CChoiceDropDownList::Create(plat::Wnd& grid, const RECT& screenRect, std::i
         DestroyWindow();
     if (!plat::Wnd::Create(nullptr, 0, rect, plat::WS_POPUP | WS_BORDER))
         return false;
-    OnListCreated(grid);
+    // The grid closes a list that is still open when it goes.
+    if (auto* ctrl = dynamic_cast<CPropertyCtrl*>(&grid))
+        ctrl->SetOpenList(this);
     m_selection = -1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].data == preselect)

@@ -43,7 +43,6 @@ protected:
     virtual std::vector<Entry> BuildEntries() const = 0;
     virtual void DrawEntry(plat::DC& dc, const RECT& rect, const Entry& entry, bool selected) const = 0;
     virtual void Choose(std::int32_t data) = 0;
-    virtual void OnListCreated(plat::Wnd& grid);
 
     void OnPaint(plat::DC& dc) override;
     bool OnEraseBkgnd(plat::DC& dc) override;

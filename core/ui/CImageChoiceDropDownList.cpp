@@ -2,7 +2,6 @@
 
 #include "core/gfx/CGdiPlusBitmap.h"
 #include "core/gfx/PixelFilters.h"
-#include "core/ui/CPropertyCtrl.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -25,12 +24,6 @@ std::vector<CChoiceDropDownList::Entry> CImageChoiceDropDownList::BuildEntries()
             entries.push_back({index, (*m_images)[i]->GetHeight()});
     }
     return entries;
-}
-
-void CImageChoiceDropDownList::OnListCreated(plat::Wnd& grid)
-{
-    if (auto* ctrl = dynamic_cast<CPropertyCtrl*>(&grid))
-        ctrl->SetOpenList(this);
 }
 
 void CImageChoiceDropDownList::DrawEntry(plat::DC& dc, const RECT& rect, const Entry& entry, bool selected) const

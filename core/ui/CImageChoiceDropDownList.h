@@ -17,7 +17,6 @@ protected:
     std::vector<Entry> BuildEntries() const override;
     void DrawEntry(plat::DC& dc, const RECT& rect, const Entry& entry, bool selected) const override;
     void Choose(std::int32_t data) override;
-    void OnListCreated(plat::Wnd& grid) override;
 
 private:
     CImageChoiceProperty& m_item;

@@ -66,10 +66,12 @@ int CPropertyCtrl::RowsRight() const
 
 void CPropertyCtrl::OnDestroy()
 {
-    // An editor still open goes with the grid; it would otherwise never get
-    // the close message that deletes it.
+    // An editor or drop-down list still open goes with the grid; the editor
+    // would otherwise never get the close message that deletes it.
     if (plat::Wnd* editor = GetDlgItem(InPlaceEditorId))
         editor->SendMessage(WM_CLOSE);
+    if (plat::Wnd* list = m_openList)
+        list->SendMessage(WM_CLOSE);
     plat::Wnd::OnDestroy();
 }
 

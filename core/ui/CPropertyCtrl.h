@@ -34,7 +34,7 @@ public:
     int GetSelectedRow() const { return m_selectedRow; }
     std::wstring GetCopyText() const { return m_copyText; }
     bool IsEditing() const { return m_editing; }
-    // The open image drop-down list registers itself here.
+    // An open drop-down list registers itself here.
     void SetOpenList(plat::Wnd* list) { m_openList = list; }
 
     int GetRowHeight() const { return m_rowHeight; }

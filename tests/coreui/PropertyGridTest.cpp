@@ -340,4 +340,21 @@ TEST_F(PropertyGrid, AnOpenEditorGoesWithTheGrid)
     EXPECT_FALSE(grid.IsCreated());
 }
 
+TEST_F(PropertyGrid, AnOpenListClosesWithTheGrid)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Value");
+    auto* choice = new CEnumTypeProperty(L"Enumeration", L"", false);
+    group->AddProperty(choice);
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    // Read-only with only "(none)": make it editable to open its list.
+    choice->SetReadOnly(false);
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    EXPECT_TRUE(grid.IsEditing());
+    grid.DestroyWindow(); // the list ends the edit and deletes itself
+    Pump();
+    EXPECT_FALSE(grid.IsEditing());
+}
+
 } // namespace
