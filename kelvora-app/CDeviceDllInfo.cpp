@@ -1,0 +1,7 @@
+#include "kelvora-app/CDeviceDllInfo.h"
+
+CDllList& GetDeviceDllList()
+{
+    static CDllList list;
+    return list;
+}

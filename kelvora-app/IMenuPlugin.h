@@ -1,0 +1,13 @@
+#pragma once
+// An object that contributes commands to the menus of the main window.
+
+#include <string>
+
+class IMenuPlugin {
+public:
+    virtual ~IMenuPlugin() = default;
+    // Runs one of the object's own menu commands (never called by the program).
+    virtual int OnMenuCommand(unsigned localId) = 0;
+    // The status-bar prompt of one of the object's own menu commands.
+    virtual void GetCommandPrompt(unsigned localId, std::wstring& prompt) = 0;
+};
