@@ -1,0 +1,439 @@
+#include "platform/MainFrameWnd.h"
+
+#include "platform/Menu.h"
+#include "platform/qt/BitmapImpl.h"
+#include "platform/qt/Convert.h"
+#include "platform/qt/WndImpl.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace plat {
+
+struct MainFrameWnd::FrameImpl {
+    QMainWindow* window = nullptr;
+    QMdiArea* mdi = nullptr;
+    std::map<UINT, QDockWidget*> panes;
+    std::map<UINT, QToolBar*> toolBars;
+    std::vector<QLabel*> statusPanes;
+};
+
+namespace {
+
+Qt::DockWidgetArea ToArea(DockSide side)
+{
+    switch (side) {
+    case DockSide::Top: return Qt::TopDockWidgetArea;
+    case DockSide::Right: return Qt::RightDockWidgetArea;
+    case DockSide::Bottom: return Qt::BottomDockWidgetArea;
+    default: return Qt::LeftDockWidgetArea;
+    }
+}
+
+DockSide FromArea(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::TopDockWidgetArea: return DockSide::Top;
+    case Qt::RightDockWidgetArea: return DockSide::Right;
+    case Qt::BottomDockWidgetArea: return DockSide::Bottom;
+    default: return DockSide::Left;
+    }
+}
+
+} // namespace
+
+MainFrameWnd::MainFrameWnd() : m_frame(std::make_unique<FrameImpl>()) {}
+
+MainFrameWnd::~MainFrameWnd() = default;
+
+bool MainFrameWnd::CreateFrame(const RECT& rect, const std::wstring& title)
+{
+    return Create(nullptr, 0, rect, 0, title);
+}
+
+LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE && m_frame->window == nullptr) {
+        QWidget* host = GetImpl()->widget;
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* window = new QMainWindow(host, Qt::Widget);
+        window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+        layout->addWidget(window);
+        auto* mdi = new QMdiArea(window);
+        window->setCentralWidget(mdi);
+        m_frame->window = window;
+        m_frame->mdi = mdi;
+    }
+    if (message == WM_DESTROY) {
+        m_frame->window = nullptr;
+        m_frame->mdi = nullptr;
+        m_frame->panes.clear();
+        m_frame->toolBars.clear();
+        m_frame->statusPanes.clear();
+    }
+    return Wnd::WindowProc(message, wParam, lParam);
+}
+
+void MainFrameWnd::UpdateCommandUI(UINT, CommandState&) {}
+
+namespace {
+
+void FillMenu(QMenu* target, const Menu& source,
+              const std::function<void(QAction*, UINT)>& connectAction)
+{
+    for (int i = 0; i < source.GetMenuItemCount(); ++i) {
+        MenuItemInfo info;
+        source.GetMenuItemInfo(i, info);
+        if (info.type & MFT_SEPARATOR) {
+            target->addSeparator();
+            continue;
+        }
+        if (Menu* sub = source.GetSubMenu(i)) {
+            QMenu* popup = target->addMenu(ToQString(info.text));
+            FillMenu(popup, *sub, connectAction);
+            continue;
+        }
+        QAction* action = target->addAction(ToQString(info.text));
+        connectAction(action, info.id);
+    }
+}
+
+} // namespace
+
+void MainFrameWnd::SetMenu(const Menu* menu)
+{
+    if (m_frame->window == nullptr)
+        return;
+    QMenuBar* bar = m_frame->window->menuBar();
+    bar->clear();
+    if (menu == nullptr)
+        return;
+    auto connectAction = [this](QAction* action, UINT id) {
+        action->setData(QVariant::fromValue(id));
+        QObject::connect(action, &QAction::triggered, [this, id] { PostMessage(WM_COMMAND, id, 0); });
+    };
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        Menu* sub = menu->GetSubMenu(i);
+        if (sub == nullptr)
+            continue;
+        QMenu* popup = bar->addMenu(ToQString(menu->GetMenuString(i)));
+        FillMenu(popup, *sub, connectAction);
+        // Every level asks for its commands' states just before it opens.
+        std::vector<QMenu*> levels{popup};
+        for (QMenu* nested : popup->findChildren<QMenu*>())
+            levels.push_back(nested);
+        for (QMenu* level : levels) {
+            QObject::connect(level, &QMenu::aboutToShow, [this, level] {
+                for (QAction* action : level->actions()) {
+                    if (action->isSeparator() || action->menu() != nullptr)
+                        continue;
+                    CommandState state;
+                    UpdateCommandUI(action->data().toUInt(), state);
+                    action->setEnabled(state.enabled);
+                    action->setCheckable(state.checked || state.radio);
+                    action->setChecked(state.checked || state.radio);
+                }
+            });
+        }
+    }
+}
+
+bool MainFrameWnd::AddToolBar(UINT id, const std::wstring& title, const std::vector<ToolBarButton>& buttons)
+{
+    if (m_frame->window == nullptr || m_frame->toolBars.count(id) != 0)
+        return false;
+    auto* bar = new QToolBar(ToQString(title), m_frame->window);
+    bar->setObjectName(QStringLiteral("ToolBar%1").arg(id));
+    for (const ToolBarButton& button : buttons) {
+        if (button.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = bar->addAction(ToQString(button.text));
+        UINT command = button.id;
+        QObject::connect(action, &QAction::triggered, [this, command] { PostMessage(WM_COMMAND, command, 0); });
+    }
+    m_frame->window->addToolBar(Qt::TopToolBarArea, bar);
+    m_frame->toolBars[id] = bar;
+    return true;
+}
+
+void MainFrameWnd::DockToolBar(UINT id, UINT neighbour)
+{
+    auto it = m_frame->toolBars.find(id);
+    if (it == m_frame->toolBars.end())
+        return;
+    m_frame->window->addToolBar(Qt::TopToolBarArea, it->second);
+    (void)neighbour; // a later tool bar is added behind the earlier ones in the same row
+}
+
+void MainFrameWnd::ShowToolBar(UINT id, bool show)
+{
+    if (auto it = m_frame->toolBars.find(id); it != m_frame->toolBars.end())
+        it->second->setVisible(show);
+}
+
+bool MainFrameWnd::IsToolBarVisible(UINT id) const
+{
+    auto it = m_frame->toolBars.find(id);
+    return it != m_frame->toolBars.end() && !it->second->isHidden();
+}
+
+void MainFrameWnd::SetStatusPanes(const std::vector<std::wstring>& indicators)
+{
+    if (m_frame->window == nullptr)
+        return;
+    QStatusBar* bar = m_frame->window->statusBar();
+    for (QLabel* label : m_frame->statusPanes)
+        delete label;
+    m_frame->statusPanes.clear();
+    auto* message = new QLabel(bar);
+    bar->addWidget(message, 1);
+    m_frame->statusPanes.push_back(message);
+    for (const std::wstring& indicator : indicators) {
+        auto* label = new QLabel(ToQString(indicator), bar);
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+        m_frame->statusPanes.push_back(label);
+    }
+}
+
+void MainFrameWnd::SetStatusText(int pane, const std::wstring& text)
+{
+    if (pane >= 0 && size_t(pane) < m_frame->statusPanes.size())
+        m_frame->statusPanes[size_t(pane)]->setText(ToQString(text));
+}
+
+std::wstring MainFrameWnd::GetStatusText(int pane) const
+{
+    if (pane < 0 || size_t(pane) >= m_frame->statusPanes.size())
+        return {};
+    return ToWString(m_frame->statusPanes[size_t(pane)]->text());
+}
+
+void MainFrameWnd::ShowStatusBar(bool show)
+{
+    if (m_frame->window != nullptr)
+        m_frame->window->statusBar()->setVisible(show);
+}
+
+bool MainFrameWnd::IsStatusBarVisible() const
+{
+    return m_frame->window != nullptr && !m_frame->window->statusBar()->isHidden();
+}
+
+bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
+{
+    if (m_frame->window == nullptr || content == nullptr || content->GetImpl()->widget == nullptr ||
+        m_frame->panes.count(id) != 0)
+        return false;
+    auto* pane = new QDockWidget(ToQString(title), m_frame->window);
+    pane->setObjectName(QStringLiteral("Pane%1").arg(id));
+    pane->setWidget(content->GetImpl()->widget);
+    content->GetImpl()->widget->show();
+    m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);
+    pane->hide();
+    m_frame->panes[id] = pane;
+    return true;
+}
+
+void MainFrameWnd::DockPane(UINT id, DockSide side)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    if (side == DockSide::Floating) {
+        it->second->setFloating(true);
+        return;
+    }
+    it->second->setFloating(false);
+    m_frame->window->addDockWidget(ToArea(side), it->second);
+}
+
+void MainFrameWnd::DockPaneBeside(UINT id, UINT neighbour)
+{
+    auto it = m_frame->panes.find(id);
+    auto other = m_frame->panes.find(neighbour);
+    if (it == m_frame->panes.end() || other == m_frame->panes.end())
+        return;
+    Qt::DockWidgetArea area = m_frame->window->dockWidgetArea(other->second);
+    bool horizontalRow = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    it->second->setFloating(false);
+    m_frame->window->addDockWidget(area, it->second);
+    m_frame->window->splitDockWidget(other->second, it->second, horizontalRow ? Qt::Horizontal : Qt::Vertical);
+}
+
+void MainFrameWnd::FloatPane(UINT id, POINT topLeft)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    it->second->setFloating(true);
+    it->second->move(ToQPoint(topLeft));
+}
+
+void MainFrameWnd::ShowPane(UINT id, bool show)
+{
+    if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
+        it->second->setVisible(show);
+}
+
+bool MainFrameWnd::IsPaneVisible(UINT id) const
+{
+    auto it = m_frame->panes.find(id);
+    return it != m_frame->panes.end() && !it->second->isHidden();
+}
+
+DockSide MainFrameWnd::GetPaneSide(UINT id) const
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end() || it->second->isFloating())
+        return DockSide::Floating;
+    return FromArea(m_frame->window->dockWidgetArea(it->second));
+}
+
+std::vector<UINT> MainFrameWnd::GetPanesAt(DockSide side) const
+{
+    std::vector<std::pair<int, UINT>> found;
+    for (const auto& [id, pane] : m_frame->panes) {
+        if (pane->isFloating() || FromArea(m_frame->window->dockWidgetArea(pane)) != side)
+            continue;
+        bool horizontalRow = side == DockSide::Top || side == DockSide::Bottom;
+        found.emplace_back(horizontalRow ? pane->x() : pane->y(), id);
+    }
+    std::stable_sort(found.begin(), found.end());
+    std::vector<UINT> ids;
+    for (const auto& entry : found)
+        ids.push_back(entry.second);
+    return ids;
+}
+
+void MainFrameWnd::SetPaneTitle(UINT id, const std::wstring& title)
+{
+    if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
+        it->second->setWindowTitle(ToQString(title));
+}
+
+std::vector<BYTE> MainFrameWnd::SaveLayout() const
+{
+    if (m_frame->window == nullptr)
+        return {};
+    QByteArray state = m_frame->window->saveState();
+    return std::vector<BYTE>(state.begin(), state.end());
+}
+
+bool MainFrameWnd::RestoreLayout(const std::vector<BYTE>& layout)
+{
+    if (m_frame->window == nullptr || layout.empty())
+        return false;
+    return m_frame->window->restoreState(
+        QByteArray(reinterpret_cast<const char*>(layout.data()), qsizetype(layout.size())));
+}
+
+bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
+{
+    if (m_frame->mdi == nullptr || child == nullptr || child->GetImpl()->widget == nullptr)
+        return false;
+    QMdiSubWindow* sub = m_frame->mdi->addSubWindow(child->GetImpl()->widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setWindowTitle(ToQString(title));
+    sub->resize(640, 420);
+    sub->show();
+    child->GetImpl()->widget->show();
+    m_frame->mdi->setActiveSubWindow(sub);
+    return true;
+}
+
+namespace {
+
+QMdiSubWindow* FindSubWindow(QMdiArea* mdi, Wnd* child)
+{
+    if (mdi == nullptr || child == nullptr)
+        return nullptr;
+    for (QMdiSubWindow* sub : mdi->subWindowList())
+        if (WndFromWidget(sub->widget()) == child)
+            return sub;
+    return nullptr;
+}
+
+} // namespace
+
+void MainFrameWnd::RemoveMdiChild(Wnd* child)
+{
+    if (QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child)) {
+        // The child's widget belongs to its own window object.
+        sub->setWidget(nullptr);
+        if (QWidget* widget = child->GetImpl()->widget)
+            widget->setParent(GetImpl()->widget);
+        m_frame->mdi->removeSubWindow(sub);
+        sub->deleteLater();
+    }
+}
+
+void MainFrameWnd::SetMdiChildTitle(Wnd* child, const std::wstring& title)
+{
+    if (QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child))
+        sub->setWindowTitle(ToQString(title));
+}
+
+void MainFrameWnd::ActivateMdiChild(Wnd* child)
+{
+    if (QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        m_frame->mdi->setActiveSubWindow(sub);
+    }
+}
+
+Wnd* MainFrameWnd::GetActiveMdiChild() const
+{
+    if (m_frame->mdi == nullptr)
+        return nullptr;
+    QMdiSubWindow* sub = m_frame->mdi->activeSubWindow();
+    if (sub == nullptr) {
+        // Off screen nothing gets the activation; the topmost child stands in.
+        QList<QMdiSubWindow*> list = m_frame->mdi->subWindowList(QMdiArea::StackingOrder);
+        if (list.isEmpty())
+            return nullptr;
+        sub = list.back();
+    }
+    return WndFromWidget(sub->widget());
+}
+
+std::vector<Wnd*> MainFrameWnd::GetMdiChildren() const
+{
+    std::vector<Wnd*> children;
+    if (m_frame->mdi != nullptr)
+        for (QMdiSubWindow* sub : m_frame->mdi->subWindowList())
+            if (Wnd* child = WndFromWidget(sub->widget()))
+                children.push_back(child);
+    return children;
+}
+
+bool MainFrameWnd::Grab(Bitmap& target) const
+{
+    QWidget* host = GetImpl()->widget;
+    if (host == nullptr)
+        return false;
+    QImage image = host->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!target.Create(image.width(), image.height()))
+        return false;
+    target.GetImpl()->image = image;
+    return true;
+}
+
+} // namespace plat

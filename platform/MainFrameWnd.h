@@ -1,0 +1,100 @@
+#pragma once
+// The main window of a multi-document program: a top-level window that
+// carries a menu bar, tool bars, dockable panes around an MDI area and a
+// status bar. Menu and tool-bar commands arrive as WM_COMMAND (wParam = the
+// command id) at this window; before a menu opens, UpdateCommandUI is asked
+// for the state of each of its commands.
+
+#include "platform/CmdUI.h"
+#include "platform/Wnd.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class Bitmap;
+class Menu;
+
+enum class DockSide { Top, Left, Right, Bottom, Floating };
+
+struct ToolBarButton {
+    UINT id = 0; // 0 is a separator
+    std::wstring text;
+};
+
+// The state a command's user-interface element is asked to show.
+struct CommandState {
+    bool enabled = true;
+    bool checked = false;
+    bool radio = false;
+};
+
+class MainFrameWnd : public Wnd {
+public:
+    MainFrameWnd();
+    ~MainFrameWnd() override;
+
+    // The frame is created hidden; OnCreate runs with the furniture in place.
+    bool CreateFrame(const RECT& rect, const std::wstring& title);
+
+    // Shows a copy of the menu; nullptr removes the menu bar's items.
+    void SetMenu(const Menu* menu);
+
+    bool AddToolBar(UINT id, const std::wstring& title, const std::vector<ToolBarButton>& buttons);
+    // Puts the tool bar at the top, behind the neighbour when one is given.
+    void DockToolBar(UINT id, UINT neighbour = 0);
+    void ShowToolBar(UINT id, bool show);
+    bool IsToolBarVisible(UINT id) const;
+
+    // Pane 0 is the message pane; the others show short indicator texts.
+    void SetStatusPanes(const std::vector<std::wstring>& indicators);
+    void SetStatusText(int pane, const std::wstring& text);
+    std::wstring GetStatusText(int pane) const;
+    void ShowStatusBar(bool show);
+    bool IsStatusBarVisible() const;
+
+    // The content window becomes the inside of a dockable pane with the
+    // title; the pane starts hidden, docked at the left.
+    bool AddDockPane(Wnd* content, UINT id, const std::wstring& title);
+    void DockPane(UINT id, DockSide side);
+    // Docks the pane next to the neighbour, in the neighbour's row.
+    void DockPaneBeside(UINT id, UINT neighbour);
+    void FloatPane(UINT id, POINT topLeft);
+    void ShowPane(UINT id, bool show);
+    bool IsPaneVisible(UINT id) const;
+    DockSide GetPaneSide(UINT id) const;
+    // Ids of the panes docked at a side, in their order there.
+    std::vector<UINT> GetPanesAt(DockSide side) const;
+    void SetPaneTitle(UINT id, const std::wstring& title);
+
+    // Opaque bytes of the positions of all panes and tool bars.
+    std::vector<BYTE> SaveLayout() const;
+    bool RestoreLayout(const std::vector<BYTE>& layout);
+
+    // The child window becomes an MDI child with its own title bar.
+    bool AddMdiChild(Wnd* child, const std::wstring& title);
+    void RemoveMdiChild(Wnd* child);
+    void SetMdiChildTitle(Wnd* child, const std::wstring& title);
+    void ActivateMdiChild(Wnd* child);
+    Wnd* GetActiveMdiChild() const;
+    std::vector<Wnd*> GetMdiChildren() const;
+
+    // The whole frame as it looks now, drawn off screen.
+    bool Grab(Bitmap& target) const;
+
+    struct FrameImpl;
+
+protected:
+    // Fills in the state of one command before its menu or button shows it.
+    virtual void UpdateCommandUI(UINT id, CommandState& state);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::unique_ptr<FrameImpl> m_frame;
+};
+
+} // namespace plat
