@@ -13,7 +13,7 @@ COLORREF* CColorChooser::GetCustomColors()
 int CColorChooser::Choose(COLORREF initial)
 {
     CColorDialog dialog(m_parent, initial, GetCustomColors());
-    const bool ok = dialog.DoModal() == IDOK;
+    const bool ok = dialog.DoModal() == plat::IDOK;
     m_color = ok ? dialog.GetColor() : initial;
-    return ok ? IDOK : IDCANCEL;
+    return ok ? plat::IDOK : plat::IDCANCEL;
 }

@@ -66,8 +66,8 @@ bool CColorDialog::LoadTemplate(UINT, CDialogTemplate& layout) const
                     {IdText, Kind::Edit, L"", 7, 108, 70, 14, false},
                     {IdAddCustom, Kind::Button, L"&Add to Custom Colors", 84, 108, 89, 14, false},
                     {static_cast<UINT>(-1), Kind::EtchedLine, L"", 1, 127, 178, 1, false},
-                    {IDOK, Kind::DefaultButton, L"OK", 67, 131, 50, 14, false},
-                    {IDCANCEL, Kind::Button, L"Cancel", 123, 131, 50, 14, false},
+                    {plat::IDOK, Kind::DefaultButton, L"OK", 67, 131, 50, 14, false},
+                    {plat::IDCANCEL, Kind::Button, L"Cancel", 123, 131, 50, 14, false},
                 });
     return true;
 }

@@ -83,7 +83,7 @@ void CColorProperty::OnClick(plat::Wnd& grid, plat::Font* font, RECT cell, POINT
         return;
     }
     CColorChooser chooser(&grid);
-    if (chooser.Choose(m_color) == IDOK)
+    if (chooser.Choose(m_color) == plat::IDOK)
         Store(chooser.GetColor());
     NotifyGridOfEdit(grid, NotifyValueCommitted);
 }

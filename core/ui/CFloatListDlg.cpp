@@ -22,8 +22,8 @@ bool CFloatListDlg::LoadTemplate(UINT, CDialogTemplate& layout) const
                     {IdList, Kind::ListBox, L"", 7, 26, 148, 78, false},
                     {IdRemove, Kind::Button, L"&Remove", 162, 26, 50, 14, true},
                     {static_cast<UINT>(-1), Kind::EtchedLine, L"", 1, 111, 218, 1, false},
-                    {IDOK, Kind::DefaultButton, L"OK", 106, 116, 50, 14, false},
-                    {IDCANCEL, Kind::Button, L"Cancel", 162, 116, 50, 14, false},
+                    {plat::IDOK, Kind::DefaultButton, L"OK", 106, 116, 50, 14, false},
+                    {plat::IDCANCEL, Kind::Button, L"Cancel", 162, 116, 50, 14, false},
                 });
     return true;
 }

@@ -74,7 +74,7 @@ bool CFloatListProperty::AcceptsChar(UINT) const
 void CFloatListProperty::Edit(plat::Wnd& grid)
 {
     CFloatListDlg dialog(*this, &grid);
-    if (dialog.DoModal() == IDOK) {
+    if (dialog.DoModal() == plat::IDOK) {
         ApplyValueFrom(dialog.GetWorkingProperty());
         SetValueValid(true);
     }

@@ -36,7 +36,7 @@ bool CGuiFontDialog::OnInitDialogWindow()
 
 void CGuiFontDialog::OnDialogCommand(UINT id, UINT)
 {
-    if (id == IDOK || id == IDCANCEL)
+    if (id == plat::IDOK || id == plat::IDCANCEL)
         EndDialog(static_cast<int>(id));
 }
 
@@ -51,7 +51,7 @@ int CGuiFontDialog::DoModal()
     }
     m_layout.Prepare(m_template);
     const RECT rect = CentreOver(m_parent, m_layout.GetPixelSize(m_template));
-    m_result = IDCANCEL;
+    m_result = plat::IDCANCEL;
     if (!Create(nullptr, 0, rect, 0, m_template.GetCaption()))
         return -1;
     m_layout.CreateControls(*this, m_template);
@@ -87,9 +87,9 @@ bool CGuiFontDialog::OnCommand(WPARAM wParam, LPARAM)
 void CGuiFontDialog::OnChar(UINT character, UINT repeatCount, UINT flags)
 {
     if (character == L'\r')
-        OnDialogCommand(IDOK, 0);
+        OnDialogCommand(plat::IDOK, 0);
     else if (character == 27)
-        OnDialogCommand(IDCANCEL, 0);
+        OnDialogCommand(plat::IDCANCEL, 0);
     else if (character == L'\t')
         m_layout.FocusNextControl();
     else
@@ -107,7 +107,7 @@ void CGuiFontDialog::OnPaint(plat::DC& dc)
 LRESULT CGuiFontDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CLOSE) {
-        EndDialog(IDCANCEL);
+        EndDialog(plat::IDCANCEL);
         return 0;
     }
     return plat::Wnd::WindowProc(message, wParam, lParam);

@@ -6,10 +6,8 @@
 
 #include "core/ui/CDialogLayout.h"
 #include "core/ui/CDialogTemplate.h"
+#include "platform/MessageBox.h"
 #include "platform/Wnd.h"
-
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 
 class CGuiFontDialog : public plat::Wnd {
 public:
@@ -46,6 +44,6 @@ private:
     CDialogTemplate m_template;
     CDialogLayout m_layout;
     bool m_running = false;
-    int m_result = IDCANCEL;
+    int m_result = plat::IDCANCEL;
     CGuiFontDialog* m_outer = nullptr;
 };

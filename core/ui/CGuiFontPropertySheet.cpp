@@ -81,8 +81,8 @@ bool CGuiFontPropertySheet::CreateParts(bool withButtons)
         const int right = m_tabRect.right;
         m_ok = std::make_unique<CDialogButton>(L"OK", true, &m_font);
         m_cancel = std::make_unique<CDialogButton>(L"Cancel", false, &m_font);
-        m_ok->Create(this, IDOK, RECT{right - 2 * ButtonWidth - 6, top, right - ButtonWidth - 6, top + ButtonHeight});
-        m_cancel->Create(this, IDCANCEL, RECT{right - ButtonWidth, top, right, top + ButtonHeight});
+        m_ok->Create(this, plat::IDOK, RECT{right - 2 * ButtonWidth - 6, top, right - ButtonWidth - 6, top + ButtonHeight});
+        m_cancel->Create(this, plat::IDCANCEL, RECT{right - ButtonWidth, top, right, top + ButtonHeight});
     }
     SetActivePage(std::clamp(m_active, 0, std::max(GetPageCount() - 1, 0)));
     return true;
@@ -104,7 +104,7 @@ int CGuiFontPropertySheet::DoModal()
     const RECT rect = CentreOver(m_parent, LayOut(true));
     if (!plat::Wnd::Create(nullptr, 0, rect, 0, m_caption) || !CreateParts(true))
         return -1;
-    m_result = IDCANCEL;
+    m_result = plat::IDCANCEL;
     m_running = true;
     ShowWindow(SW_SHOW);
     RunModalLoop(m_running);
@@ -151,7 +151,7 @@ bool CGuiFontPropertySheet::OnNotify(WPARAM, NMHDR* header, LRESULT* result)
 bool CGuiFontPropertySheet::OnCommand(WPARAM wParam, LPARAM)
 {
     const UINT id = LOWORD(wParam);
-    if (id == IDOK || id == IDCANCEL)
+    if (id == plat::IDOK || id == plat::IDCANCEL)
         EndDialog(static_cast<int>(id));
     return true;
 }
@@ -166,7 +166,7 @@ void CGuiFontPropertySheet::OnPaint(plat::DC& dc)
 LRESULT CGuiFontPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CLOSE && m_running) {
-        EndDialog(IDCANCEL);
+        EndDialog(plat::IDCANCEL);
         return 0;
     }
     return plat::Wnd::WindowProc(message, wParam, lParam);

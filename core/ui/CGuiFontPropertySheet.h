@@ -8,6 +8,7 @@
 #include "core/ui/CPropertySheetPage.h"
 #include "core/ui/CSheetTabCtrl.h"
 #include "platform/Font.h"
+#include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 
 #include <memory>
@@ -59,5 +60,5 @@ private:
     std::unique_ptr<CDialogButton> m_ok;
     std::unique_ptr<CDialogButton> m_cancel;
     bool m_running = false;
-    int m_result = 2;
+    int m_result = plat::IDCANCEL;
 };

@@ -54,7 +54,7 @@ protected:
         ++const_cast<ScriptedDialog*>(this)->loads;
         if (!hasLayout)
             return false;
-        layout.Load(L"Scripted", SIZE{120, 60}, {{IDOK, DialogControlKind::DefaultButton, L"OK", 10, 10, 50, 14}});
+        layout.Load(L"Scripted", SIZE{120, 60}, {{plat::IDOK, DialogControlKind::DefaultButton, L"OK", 10, 10, 50, 14}});
         return true;
     }
     bool OnInitDialogWindow() override
@@ -80,13 +80,13 @@ private:
 TEST_F(GuiFontDialog, RunsModallyAndRewritesItsLayoutOnce)
 {
     ScriptedDialog dialog(true, [](ScriptedDialog& d) {
-        d.GetDlgItem(IDOK)->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
-        d.GetDlgItem(IDOK)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        d.GetDlgItem(plat::IDOK)->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
+        d.GetDlgItem(plat::IDOK)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     });
-    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_TRUE(dialog.destroyed);
     EXPECT_EQ(dialog.GetTemplate().GetFaceName(), GetDefaultLogFont().lfFaceName);
-    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog.loads, 1);
 }
 
@@ -135,7 +135,7 @@ TEST_F(GuiFontDialog, FloatListDialogAddsThroughItsControls)
         // Enter in the edit field chooses the default button.
         edit->SendMessage(WM_CHAR, L'\r', 0);
     };
-    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog.GetWorkingProperty().GetValues(), (std::vector<double>{0.123456789, 3, 5}));
     EXPECT_EQ(dialog.GetTitle(), L"Levels");
 }
@@ -197,8 +197,8 @@ protected:
         // The second tab starts right of the first one's text.
         for (int x = 10; x < client.right && sheet->GetActiveIndex() == 0; x += 10)
             tabs->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, 8));
-        sheet->GetDlgItem(IDOK)->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
-        sheet->GetDlgItem(IDOK)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        sheet->GetDlgItem(plat::IDOK)->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
+        sheet->GetDlgItem(plat::IDOK)->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
         return 0;
     }
 };
@@ -213,7 +213,7 @@ TEST_F(GuiFontDialog, ModalSheetSwitchesPagesAndEndsWithOk)
     driver.sheet = &sheet;
     ASSERT_TRUE(driver.Create(nullptr, 0, RECT{0, 0, 10, 10}, plat::WS_POPUP));
     driver.PostMessage(WM_APP);
-    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(sheet.DoModal(), plat::IDOK);
     EXPECT_EQ(sheet.GetActiveIndex(), 1);
     EXPECT_EQ(second.GetTemplate().GetFaceName(), GetDefaultLogFont().lfFaceName);
     EXPECT_FALSE(first.IsCreated());

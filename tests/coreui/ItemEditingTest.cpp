@@ -111,7 +111,7 @@ protected:
 TEST_F(DialogEditing, ColourSwatchRunsTheDialogAndAlwaysReportsACommit)
 {
     CColorProperty colour(L"Line Color", L"", RGB(1, 2, 3), false);
-    driver.script = [](CGuiFontDialog& dialog) { dialog.EndDialog(IDCANCEL); };
+    driver.script = [](CGuiFontDialog& dialog) { dialog.EndDialog(plat::IDCANCEL); };
     driver.PostMessage(WM_APP);
     colour.OnClick(grid, nullptr, cell, POINT{4, 4});
     EXPECT_EQ(colour.GetColor(), RGB(1, 2, 3));
@@ -123,7 +123,7 @@ TEST_F(DialogEditing, ColourSwatchRunsTheDialogAndAlwaysReportsACommit)
         EXPECT_EQ(edit->GetEditText(), L"#010203");
         edit->SetText(L"#ff8000");
         dialog.SendMessage(WM_COMMAND, CColorDialog::IdAddCustom, 0);
-        dialog.EndDialog(IDOK);
+        dialog.EndDialog(plat::IDOK);
     };
     driver.PostMessage(WM_APP);
     colour.OnClick(grid, nullptr, cell, POINT{4, 4});
@@ -138,7 +138,7 @@ TEST_F(DialogEditing, FloatListDialogResultDecidesTheValues)
     list.SetValues({1, 2});
     driver.script = [](CGuiFontDialog& dialog) {
         dialog.SendMessage(WM_COMMAND, 11003, 0); // nothing selected: removes nothing
-        dialog.EndDialog(IDCANCEL);
+        dialog.EndDialog(plat::IDCANCEL);
     };
     driver.PostMessage(WM_APP);
     list.OnClick(grid, nullptr, cell, POINT{4, 4});
@@ -148,7 +148,7 @@ TEST_F(DialogEditing, FloatListDialogResultDecidesTheValues)
     driver.script = [](CGuiFontDialog& dialog) {
         dialog.GetDlgItem(11000)->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3)); // the first entry
         dialog.SendMessage(WM_COMMAND, 11003, 0);
-        dialog.EndDialog(IDOK);
+        dialog.EndDialog(plat::IDOK);
     };
     driver.PostMessage(WM_APP);
     list.OnChar(grid, nullptr, cell, L'x');
