@@ -6,6 +6,7 @@
 #include "BlockFileTestSupport.h"
 
 #include "dm/ByteOrder.h"
+#include "dm/Compressors.h"
 #include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
-#include <zlib.h>
 
 namespace trace_test {
 
@@ -41,9 +41,12 @@ inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
     if (directory == 0 || directory + DM::BlockHeaderSize > file.size())
         return blocks;
     const std::uint8_t* h = file.data() + directory;
-    uLongf raw = DM::LoadLE32(h + 12);
+    const std::uint32_t raw = DM::LoadLE32(h + 12);
     Bytes payload(raw);
-    if (uncompress(payload.data(), &raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)) != Z_OK)
+    DM::ICompression& decoder = h[7] == DM::CompressorId::Snappy
+                                    ? static_cast<DM::ICompression&>(DM::GetSnappyCompression())
+                                    : DM::GetZlibCompression();
+    if (!decoder.Decompress(payload.data(), raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)))
         return blocks;
     const std::uint32_t n = DM::LoadLE32(payload.data());
     for (std::uint32_t i = 0; i < n; ++i) {

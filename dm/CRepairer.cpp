@@ -1,0 +1,319 @@
+#include "dm/CRepairer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+#include "dm/ByteOrder.h"
+#include "dm/Compressors.h"
+#include "dm/StorageSettings.h"
+
+namespace DM {
+
+namespace {
+
+constexpr int RepairZlibLevel = 9;
+constexpr uint32_t ChunkSize = 4096;
+// No compressor of the format expands a payload further: deflate reaches at
+// most 1032:1 and the time coder halves the stamps before deflating them. A
+// candidate claiming more is a false one and must not size a buffer.
+constexpr uint64_t MaxExpansion = 4096;
+constexpr uint64_t ExpansionSlack = 64;
+
+uint32_t HeaderChecksum(const uint8_t* header)
+{
+    return static_cast<uint32_t>(adler32(0, header + 2, 14));
+}
+
+} // namespace
+
+CRepairer::CRepairer()
+    : m_zlib(RepairZlibLevel)
+    , m_timeZlib(false, RepairZlibLevel)
+    , m_decoders{&GetNoCompression(), &m_zlib, &m_timeZlib, &GetSnappyCompression(), &GetSnappyTimeCompression()}
+{
+    m_output.SetCompressor(CompressorId::Zlib, &m_zlib);
+    m_output.SetCompressor(CompressorId::TimeZlib, &m_timeZlib);
+}
+
+CRepairer::~CRepairer()
+{
+    if (m_started)
+        End();
+}
+
+ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::filesystem::path& output)
+{
+    if (m_started)
+        End();
+    m_chunk.clear();
+    m_scanPosition = 0;
+    m_chunkEnd = 0;
+    m_stage = Scan;
+    m_progress = 0;
+    m_stageItems = 0;
+    m_finished = false;
+    m_freed.clear();
+    m_salvagedKinds.clear();
+    m_salvagedTimeBlocks.clear();
+    m_timeFacts.clear();
+    m_factsPerIndex.clear();
+    m_indexIds.clear();
+    m_rebuiltIndexes.clear();
+    m_work.reset();
+
+    if (!m_damaged.Open(damaged, false, true))
+        return Result::RepairReadFailed;
+    try {
+        m_damagedLength = m_damaged.GetLength();
+    } catch (const FileException&) {
+        m_damaged.Abort();
+        return Result::RepairReadFailed;
+    }
+    const ResultCode code = m_output.OpenFile(output, true, false);
+    if (code != Result::Success) {
+        m_damaged.Abort();
+        return code;
+    }
+    m_started = true;
+    return Result::Success;
+}
+
+ResultCode CRepairer::End()
+{
+    m_damaged.Abort();
+    if (!m_started)
+        return m_output.IsFileOpen() ? m_output.CloseFile(true) : Result::WrongState;
+    m_started = false;
+    return m_output.CloseFile(!m_finished);
+}
+
+ResultCode CRepairer::Step(int& percent)
+{
+    if (!m_started)
+        return Result::WrongState;
+    while (true) {
+        bool stageEnded = false;
+        const ResultCode code = RunStage(stageEnded, percent);
+        if (code != Result::Success || !stageEnded)
+            return code;
+        m_stage = static_cast<Stage>(m_stage + 1);
+        StartStage();
+        if (m_stage == Done) {
+            m_finished = true;
+            percent = 100;
+            return Result::RepairFinished;
+        }
+    }
+}
+
+void CRepairer::StartStage()
+{
+    m_progress = 0;
+    m_walkNext = 0;
+    m_walkDone = false;
+    switch (m_stage) {
+    case FreedCopies:
+        m_stageItems = m_freed.size();
+        break;
+    case Orphans:
+        m_stageItems = m_salvagedTimeBlocks.size();
+        break;
+    case Indexes:
+        // Salvaged index blocks, and lost ones whose data blocks survived;
+        // an id naming a salvaged block of another kind is not an index.
+        m_indexIds.clear();
+        for (const auto& [id, kind] : m_salvagedKinds)
+            if (kind == BlockKind::SignalIndex)
+                m_indexIds.push_back(id);
+        for (const auto& [id, facts] : m_factsPerIndex)
+            if (id != 0 && m_salvagedKinds.count(id) == 0)
+                m_indexIds.push_back(id);
+        std::sort(m_indexIds.begin(), m_indexIds.end());
+        m_stageItems = m_indexIds.size();
+        break;
+    default:
+        m_stageItems = m_salvagedKinds.size();
+        break;
+    }
+}
+
+ResultCode CRepairer::RunStage(bool& stageEnded, int& percent)
+{
+    switch (m_stage) {
+    case Scan:
+        return ScanStep(stageEnded, percent);
+    case FreedCopies:
+        return FreedCopyStep(stageEnded, percent);
+    case TimeFacts:
+        return TimeFactStep(stageEnded, percent);
+    case DataBlocks:
+        return DataBlockStep(stageEnded, percent);
+    case Orphans:
+        return OrphanStep(stageEnded, percent);
+    case Indexes:
+        return IndexStep(stageEnded, percent);
+    case Records:
+        return RecordStep(stageEnded, percent);
+    case Done:
+        break;
+    }
+    return Result::WrongState;
+}
+
+int CRepairer::StagePercent(int base, int width) const
+{
+    if (m_stageItems == 0)
+        return base;
+    return base + static_cast<int>(static_cast<uint64_t>(width) * m_progress / m_stageItems);
+}
+
+bool CRepairer::NextSalvaged(uint32_t& id, uint8_t& kind)
+{
+    if (m_walkDone)
+        return false;
+    const auto it = m_salvagedKinds.lower_bound(m_walkNext);
+    if (it == m_salvagedKinds.end()) {
+        m_walkDone = true;
+        return false;
+    }
+    id = it->first;
+    kind = it->second;
+    m_walkDone = id == UINT32_MAX;
+    m_walkNext = id + 1;
+    ++m_progress;
+    return true;
+}
+
+void CRepairer::ReadDamaged(uint64_t position, uint8_t* destination, uint32_t count, bool& complete)
+{
+    // Bytes the scan chunk already holds are taken from it.
+    const uint64_t chunkStart = m_chunkEnd - m_chunk.size();
+    uint32_t taken = 0;
+    if (position >= chunkStart && position < m_chunkEnd) {
+        taken = static_cast<uint32_t>(std::min<uint64_t>(count, m_chunkEnd - position));
+        std::memcpy(destination, m_chunk.data() + (position - chunkStart), taken);
+    }
+    if (taken < count) {
+        m_damaged.Seek(position + taken);
+        complete = m_damaged.Read(destination + taken, count - taken) == count - taken;
+    } else {
+        complete = true;
+    }
+}
+
+bool CRepairer::ValidateHeader(uint64_t position)
+{
+    bool complete = false;
+    ReadDamaged(position, m_header, BlockHeaderSize, complete);
+    if (!complete)
+        return false;
+    const uint16_t magic = LoadLE16(m_header);
+    if ((magic != LiveBlockMagic && magic != FreedBlockMagic) || LoadLE32(m_header + 16) != HeaderChecksum(m_header))
+        return false;
+    const uint8_t compressorId = m_header[7];
+    const uint32_t stored = LoadLE32(m_header + 8);
+    const uint32_t raw = LoadLE32(m_header + 12);
+    // False candidates are normal in damaged data: their lengths are
+    // checked against the file and the format before anything is sized.
+    const uint64_t available = m_damagedLength - std::min<uint64_t>(m_damagedLength, position + BlockHeaderSize);
+    if (compressorId >= m_decoders.size() || stored > MaxBlockPayload || raw > MaxBlockPayload ||
+        stored > available || raw > stored * MaxExpansion + ExpansionSlack)
+        return false;
+    if (m_stored.size() < stored)
+        m_stored.resize(stored);
+    ReadDamaged(position + BlockHeaderSize, m_stored.data(), stored, complete);
+    if (!complete)
+        return false;
+    auto block = std::make_unique<Block>(LoadLE32(m_header + 2), m_header[6], compressorId);
+    if (raw != 0) {
+        uint8_t* data = block->Resize(raw);
+        if (!m_decoders[compressorId]->Decompress(data, raw, m_stored.data(), stored))
+            return false;
+    }
+    m_work = std::move(block);
+    return true;
+}
+
+ResultCode CRepairer::WriteSalvaged(uint8_t kind)
+{
+    m_salvagedKinds[m_work->GetId()] = kind;
+    // Snappy blocks are rewritten with zlib, which this output's table holds.
+    if (m_work->GetCompressorId() == CompressorId::Snappy)
+        m_work->SetCompressorId(CompressorId::Zlib);
+    else if (m_work->GetCompressorId() == CompressorId::TimeSnappy)
+        m_work->SetCompressorId(CompressorId::TimeZlib);
+    return m_output.WriteBlock(*m_work);
+}
+
+ResultCode CRepairer::ScanStep(bool& stageEnded, int& percent)
+{
+    try {
+        if (m_scanPosition >= m_chunk.size()) {
+            const uint64_t next = m_chunkEnd - m_chunk.size() + m_scanPosition;
+            m_chunk.resize(ChunkSize);
+            m_damaged.Seek(next);
+            m_chunk.resize(m_damaged.Read(m_chunk.data(), ChunkSize));
+            m_chunkEnd = next + m_chunk.size();
+            m_scanPosition = 0;
+            if (m_chunk.empty()) {
+                stageEnded = true;
+                return Result::Success;
+            }
+        }
+        const uint64_t chunkStart = m_chunkEnd - m_chunk.size();
+        ResultCode code = Result::Success;
+        for (; m_scanPosition < m_chunk.size(); ++m_scanPosition) {
+            const uint8_t b = m_chunk[m_scanPosition];
+            if ((b != 0xBB && b != 0xDD) || !ValidateHeader(chunkStart + m_scanPosition))
+                continue;
+            const uint32_t id = m_work->GetId();
+            const uint8_t kind = m_work->GetKind();
+            const bool isDirectory = id == 0 || kind == BlockKind::Directory;
+            if (LoadLE16(m_header) == FreedBlockMagic) {
+                if (!isDirectory)
+                    m_freed.insert({id, chunkStart + m_scanPosition, LoadLE32(m_header + 12)});
+            } else if (!isDirectory) {
+                code = WriteSalvaged(kind);
+            }
+            m_work.reset();
+            m_scanPosition += BlockHeaderSize + LoadLE32(m_header + 8);
+            break;
+        }
+        percent = m_damagedLength == 0 ? 0 : static_cast<int>(70 * m_chunkEnd / m_damagedLength);
+        return code;
+    } catch (const FileException&) {
+        return Result::RepairReadFailed;
+    }
+}
+
+ResultCode CRepairer::FreedCopyStep(bool& stageEnded, int& percent)
+{
+    if (m_freed.empty()) {
+        stageEnded = true;
+        return Result::Success;
+    }
+    const Freed candidate = *m_freed.begin();
+    m_freed.erase(m_freed.begin());
+    ++m_progress;
+    percent = StagePercent(70, 5);
+    if (m_salvagedKinds.count(candidate.id) != 0)
+        return Result::Success;
+    // Read it from the file again, not from whatever the chunk holds now.
+    m_chunk.clear();
+    m_chunkEnd = 0;
+    try {
+        if (!ValidateHeader(candidate.position))
+            return Result::RepairReadFailed;
+    } catch (const FileException&) {
+        return Result::RepairReadFailed;
+    }
+    const uint8_t kind = m_work->GetKind();
+    if (kind == BlockKind::SignalTime || kind == BlockKind::SharedTime || kind == BlockKind::SharedTimeList)
+        m_salvagedTimeBlocks.insert(candidate.id);
+    const ResultCode code = WriteSalvaged(kind);
+    m_work.reset();
+    return code;
+}
+
+} // namespace DM

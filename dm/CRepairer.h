@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dm/Block.h"
+#include "dm/BlockManager.h"
+#include "dm/File.h"
+#include "dm/ResultCodes.h"
+#include "dm/TimeCompression.h"
+#include "dm/ZlibCompression.h"
+
+class CXmlArchive;
+
+namespace DM {
+
+// Rebuilds a trace file that was not closed properly into a new, closed file.
+// It scans the damaged file for block headers, copies every intact block
+// under its own id, salvages freed copies of blocks without a live copy,
+// rebuilds every signal index from the time blocks (filling gaps in the
+// sample numbering with samples without value) and rewrites the "Signal"
+// records to match. The work comes in small steps so that a dialog can run
+// it on the user-interface thread in slices.
+//
+// Begin, then Step until it answers anything but 0, then End. Step answers
+// 0 (more to do), 18 (complete), 17 (reading the damaged file failed) or the
+// storage code of a failed write. Only a complete repair gets a directory:
+// after a failure or an early stop End leaves the output marked as not
+// closed, so it can never pass for a clean trace.
+class CRepairer {
+public:
+    CRepairer();
+    ~CRepairer();
+    CRepairer(const CRepairer&) = delete;
+    CRepairer& operator=(const CRepairer&) = delete;
+
+    ResultCode Begin(const std::filesystem::path& damaged, const std::filesystem::path& output);
+    ResultCode Step(int& percent);
+    ResultCode End();
+
+    // One data block as its time block describes it.
+    struct Fact {
+        int64_t firstStamp = 0;
+        int64_t firstSample = 0;
+        uint32_t timeBlockId = 0;
+        uint32_t dataBlockId = 0;
+        uint32_t listId = 0;  // shared-time list it came through; 0 for an own time block
+        uint32_t count = 0;
+        int64_t lastStamp = 0;
+    };
+
+private:
+    struct Freed {
+        uint32_t id;
+        uint64_t position;
+        uint32_t rawLength;
+        // By id, then the longest copy first.
+        bool operator<(const Freed& other) const
+        {
+            return id != other.id ? id < other.id : rawLength > other.rawLength;
+        }
+    };
+    struct BySample {
+        bool operator()(const Fact& a, const Fact& b) const { return a.firstSample < b.firstSample; }
+    };
+    using FactSet = std::set<Fact, BySample>;
+    // Samples missing before a salvaged block, spread over [start, start + span).
+    struct Gap {
+        int64_t start = 0;
+        int64_t span = 0;
+        int64_t samples = 0;
+        int64_t firstSample = 0;
+        int64_t Stamp(int64_t i) const;
+    };
+
+    enum Stage { Scan, FreedCopies, TimeFacts, DataBlocks, Orphans, Indexes, Records, Done };
+
+    ResultCode RunStage(bool& stageEnded, int& percent);
+    void StartStage();
+    ResultCode ScanStep(bool& stageEnded, int& percent);
+    ResultCode FreedCopyStep(bool& stageEnded, int& percent);
+    ResultCode TimeFactStep(bool& stageEnded, int& percent);
+    ResultCode DataBlockStep(bool& stageEnded, int& percent);
+    ResultCode OrphanStep(bool& stageEnded, int& percent);
+    ResultCode IndexStep(bool& stageEnded, int& percent);
+    ResultCode RecordStep(bool& stageEnded, int& percent);
+
+    // The candidate header at the file position: magic, checksum, sane
+    // lengths, and a payload that decodes. On success m_header and m_work
+    // hold the block; bytes are taken from the scan chunk where it has them.
+    bool ValidateHeader(uint64_t position);
+    void ReadDamaged(uint64_t position, uint8_t* destination, uint32_t count, bool& complete);
+    ResultCode WriteSalvaged(uint8_t kind);
+    // The next salvaged id of the stage's walk, or false at the end.
+    bool NextSalvaged(uint32_t& id, uint8_t& kind);
+    int StagePercent(int base, int width) const;
+
+    void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
+    void EnterFact(const Fact& fact);
+    ResultCode RebuildIndex(uint32_t indexId);
+    // Samples offset to offset + count of the gap as one data and time block.
+    ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
+    ResultCode RebuildRecord(uint32_t id);
+    ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
+
+    File m_damaged;
+    uint64_t m_damagedLength = 0;
+    BlockManager m_output;
+    ZlibCompression m_zlib;
+    TimeCompression m_timeZlib;
+    std::vector<ICompression*> m_decoders;
+
+    std::vector<uint8_t> m_chunk;
+    uint32_t m_scanPosition = 0;
+    uint64_t m_chunkEnd = 0;
+
+    uint8_t m_header[BlockHeaderSize] = {};
+    std::vector<uint8_t> m_stored;
+    std::unique_ptr<Block> m_work;
+
+    Stage m_stage = Scan;
+    uint64_t m_progress = 0;
+    uint64_t m_stageItems = 0;
+    bool m_started = false;
+    bool m_finished = false;
+
+    std::set<Freed> m_freed;
+    std::map<uint32_t, uint8_t> m_salvagedKinds;
+    std::set<uint32_t> m_salvagedTimeBlocks;
+    uint32_t m_walkNext = 0;
+    bool m_walkDone = false;
+    std::map<uint32_t, Fact> m_timeFacts;
+    std::map<uint32_t, FactSet> m_factsPerIndex;
+    // Stage 5's work: salvaged index blocks and lost ones that kept data.
+    std::vector<uint32_t> m_indexIds;
+    // Index blocks written by stage 5; only records naming one are rebuilt.
+    std::set<uint32_t> m_rebuiltIndexes;
+};
+
+} // namespace DM

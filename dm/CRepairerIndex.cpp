@@ -1,0 +1,218 @@
+// Stages 2 to 5 of the repair: time facts, data blocks, orphaned time blocks
+// and the rebuilt signal indexes with their fillers.
+
+#include "dm/CRepairer.h"
+
+#include <absl/numeric/int128.h>
+#include <algorithm>
+
+#include "dm/ByteOrder.h"
+#include "dm/IndexEntry.h"
+#include "dm/SignalCompressors.h"
+#include "dm/SignalStoreValues.h"
+#include "dm/TimeBlockHeader.h"
+
+namespace DM {
+
+namespace {
+
+constexpr int64_t MaxFillerSamples = 65536;
+// The largest fixed sample size of the value data types.
+constexpr uint32_t FillerSampleSize = 10;
+
+// a * b / c without 64-bit overflow; c > 0 and the result fits.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c)
+{
+    return static_cast<int64_t>(absl::int128(a) * b / c);
+}
+
+} // namespace
+
+void CRepairer::EnterFact(const Fact& fact)
+{
+    const auto it = m_timeFacts.find(fact.dataBlockId);
+    if (it == m_timeFacts.end()) {
+        m_timeFacts.emplace(fact.dataBlockId, fact);
+        return;
+    }
+    // A plain time block gives way to a shared one; of two shared ones the
+    // lower list id wins.
+    const Fact& existing = it->second;
+    if (existing.listId == 0 || (fact.listId != 0 && fact.listId < existing.listId))
+        it->second = fact;
+}
+
+void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared)
+{
+    TimeBlockHeader header;
+    if (TimeBlockHeader::Parse(data, length, header) != 0 || header.stampCount < 1)
+        return;
+    Fact fact;
+    fact.timeBlockId = timeBlockId;
+    fact.firstSample = header.firstSample;
+    fact.count = static_cast<uint32_t>(header.stampCount);
+    const uint8_t* stamps = data + header.headerLength;
+    fact.firstStamp = static_cast<int64_t>(LoadLE64(stamps)) & StampTimeMask;
+    fact.lastStamp = static_cast<int64_t>(LoadLE64(stamps + 8 * (header.stampCount - 1))) & StampTimeMask;
+    if (!shared) {
+        fact.dataBlockId = header.ownerId;
+        EnterFact(fact);
+        return;
+    }
+    Block list(0, 0, 0);
+    if (m_output.ReadBlock(header.ownerId, list) != Result::Success || list.GetKind() != BlockKind::SharedTimeList)
+        return;
+    fact.listId = header.ownerId;
+    const uint8_t* ids = list.GetData();
+    for (uint32_t i = 0; i + 4 <= list.GetLength(); i += 4) {
+        fact.dataBlockId = LoadLE32(ids + i);
+        EnterFact(fact);
+    }
+}
+
+ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
+{
+    uint32_t id = 0;
+    uint8_t kind = 0;
+    if (!NextSalvaged(id, kind)) {
+        stageEnded = true;
+        return Result::Success;
+    }
+    percent = StagePercent(75, 5);
+    if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
+        return Result::Success;
+    Block block(0, 0, 0);
+    const ResultCode code = m_output.ReadBlock(id, block);
+    if (code != Result::Success)
+        return code;
+    EnterTimeFacts(id, block.GetData(), block.GetLength(), kind == BlockKind::SharedTime);
+    return Result::Success;
+}
+
+ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
+{
+    uint32_t id = 0;
+    uint8_t kind = 0;
+    if (!NextSalvaged(id, kind)) {
+        stageEnded = true;
+        return Result::Success;
+    }
+    percent = StagePercent(80, 5);
+    if (kind != BlockKind::SignalData)
+        return Result::Success;
+    Block block(0, 0, 0);
+    const ResultCode code = m_output.ReadBlock(id, block);
+    if (code != Result::Success)
+        return code;
+    const auto fact = m_timeFacts.find(id);
+    if (block.GetLength() < 4 || fact == m_timeFacts.end()) {
+        // Without its stamps a data block cannot be placed.
+        m_output.FreeBlockInFile(id);
+        return Result::Success;
+    }
+    m_salvagedTimeBlocks.erase(fact->second.timeBlockId);
+    m_salvagedTimeBlocks.erase(fact->second.listId);
+    m_factsPerIndex[LoadLE32(block.GetData())].insert(fact->second);
+    return Result::Success;
+}
+
+ResultCode CRepairer::OrphanStep(bool& stageEnded, int& percent)
+{
+    if (m_salvagedTimeBlocks.empty()) {
+        stageEnded = true;
+        return Result::Success;
+    }
+    const uint32_t id = *m_salvagedTimeBlocks.begin();
+    m_salvagedTimeBlocks.erase(m_salvagedTimeBlocks.begin());
+    ++m_progress;
+    percent = StagePercent(85, 5);
+    return m_output.FreeBlockInFile(id);
+}
+
+ResultCode CRepairer::IndexStep(bool& stageEnded, int& percent)
+{
+    if (m_progress >= m_indexIds.size()) {
+        stageEnded = true;
+        return Result::Success;
+    }
+    const uint32_t id = m_indexIds[m_progress++];
+    percent = StagePercent(90, 5);
+    return RebuildIndex(id);
+}
+
+ResultCode CRepairer::RebuildIndex(uint32_t indexId)
+{
+    FactSet& facts = m_factsPerIndex[indexId];
+    int64_t expectedSample = 0;
+    int64_t expectedStart = 0;
+    for (auto it = facts.begin(); it != facts.end(); ++it) {
+        const int64_t gap = it->firstSample - expectedSample;
+        if (gap > 0) {
+            // The missing samples lay between the previous block's last
+            // stamp and this block's first one; they are spread evenly over
+            // that time, never before zero, in fillers of at most 65536.
+            Gap fill;
+            fill.start = expectedStart != 0 ? expectedStart : std::max<int64_t>(0, it->firstStamp - gap);
+            fill.span = std::max<int64_t>(0, it->firstStamp - fill.start);
+            fill.samples = gap;
+            fill.firstSample = expectedSample;
+            for (int64_t done = 0; done < gap; done += MaxFillerSamples) {
+                const auto count = static_cast<uint32_t>(std::min(gap - done, MaxFillerSamples));
+                Fact filler;
+                const ResultCode code = MakeFiller(indexId, fill, done, count, filler);
+                if (code != Result::Success)
+                    return code;
+                facts.insert(filler);
+            }
+        }
+        expectedSample = it->firstSample + it->count;
+        expectedStart = it->lastStamp + 1;
+    }
+    Block index(indexId, BlockKind::SignalIndex, CompressorId::Zlib);
+    uint8_t* entries = index.Resize(static_cast<uint32_t>(facts.size() * IndexEntry::Size));
+    for (const Fact& fact : facts) {
+        IndexEntry{fact.firstStamp, fact.firstSample, fact.timeBlockId, fact.dataBlockId}.Write(entries);
+        entries += IndexEntry::Size;
+    }
+    const ResultCode code = m_output.WriteBlock(index);
+    if (code == Result::Success)
+        m_rebuiltIndexes.insert(indexId);
+    return code;
+}
+
+int64_t CRepairer::Gap::Stamp(int64_t i) const
+{
+    return start + MulDiv(i, span, samples);
+}
+
+ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler)
+{
+    Block data(0, BlockKind::SignalData, GeneralCompressor());
+    ResultCode code = m_output.AssignNewId(data);
+    if (code != Result::Success)
+        return code;
+    uint8_t* bytes = data.Resize(4 + count * FillerSampleSize);
+    std::fill(bytes, bytes + data.GetLength(), 0);
+    StoreLE32(bytes, owner);
+    if ((code = m_output.WriteBlock(data)) != Result::Success)
+        return code;
+
+    Block time(0, BlockKind::SignalTime, GeneralCompressor());
+    if ((code = m_output.AssignNewId(time)) != Result::Success)
+        return code;
+    uint8_t* stamps = time.Resize(TimeBlockHeader::Length + 8 * (count + 1));
+    StoreLE32(stamps, data.GetId());
+    StoreLE64(stamps + 4, static_cast<uint64_t>(gap.firstSample + offset));
+    // The trailing word holds the end of the filler's span: the next
+    // filler's first stamp, or the salvaged block's.
+    for (uint32_t i = 0; i <= count; ++i)
+        StoreLE64(stamps + TimeBlockHeader::Length + 8 * i, static_cast<uint64_t>(gap.Stamp(offset + i) | NoValueFlag));
+    if ((code = m_output.WriteBlock(time)) != Result::Success)
+        return code;
+
+    filler = Fact{gap.Stamp(offset), gap.firstSample + offset, time.GetId(), data.GetId(), 0, count,
+                  gap.Stamp(offset + count)};
+    return Result::Success;
+}
+
+} // namespace DM

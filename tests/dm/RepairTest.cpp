@@ -1,0 +1,507 @@
+#include "TraceTestSupport.h"
+
+#include "dm/CRepairer.h"
+#include "dm/Compressors.h"
+#include "dm/IndexEntry.h"
+#include "dm/StorageSettings.h"
+#include "dm/TraceValues.h"
+#include "dm/XmlBlock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <functional>
+#include <string>
+
+using namespace trace_test;
+using blockfile_test::ReadAll;
+using blockfile_test::WriteAll;
+
+namespace {
+
+class RepairTest : public blockfile_test::ScratchFolder {
+protected:
+    void TearDown() override
+    {
+        DM::UseSnappy = false;
+        DM::MaintenancePeriod = 500;
+        ScratchFolder::TearDown();
+    }
+
+    // Runs a whole repair; answers the last Step's code and keeps End's.
+    DM::ResultCode Repair(const std::filesystem::path& damaged, const std::filesystem::path& output)
+    {
+        DM::CRepairer repairer;
+        DM::ResultCode code = repairer.Begin(damaged, output);
+        if (code != 0)
+            return code;
+        int last = 0;
+        for (int guard = 0; guard < 10'000'000 && (code = repairer.Step(percent)) == 0; ++guard) {
+            EXPECT_GE(percent, last) << "progress never goes back";
+            EXPECT_LE(percent, 100);
+            last = percent;
+        }
+        endCode = repairer.End();
+        return code;
+    }
+
+    // A crashed copy of a closed trace, damaged further by the caller.
+    std::filesystem::path Crashed(const Bytes& closed, const std::function<void(Bytes&)>& damage = {})
+    {
+        Bytes file = closed;
+        MarkNotClosed(file);
+        if (damage)
+            damage(file);
+        const auto path = Path("damaged.kvtrace");
+        WriteAll(path, file);
+        return path;
+    }
+
+    // Repairs the file into repaired.kvtrace and opens that.
+    void RepairAndOpen(const std::filesystem::path& damaged, DM::Trace& trace)
+    {
+        {
+            DM::Trace probe;
+            EXPECT_EQ(probe.Open(damaged, false, true), 3u) << "a crashed file asks for repair";
+        }
+        ASSERT_EQ(Repair(damaged, Path("repaired.kvtrace")), 18u);
+        ASSERT_EQ(endCode, 0u);
+        EXPECT_EQ(percent, 100);
+        ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
+    }
+
+    // Live blocks of a closed trace by kind, and the time block of a data block.
+    static std::vector<BlockInfo> OfKind(const std::vector<BlockInfo>& blocks, uint8_t kind)
+    {
+        std::vector<BlockInfo> out;
+        std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(out),
+                     [&](const BlockInfo& b) { return b.kind == kind; });
+        return out;
+    }
+
+    // The index entries of a signal, read from the file at path.
+    static std::vector<DM::IndexEntry> IndexOf(const std::filesystem::path& path, uint32_t indexId)
+    {
+        DM::BlockManager blocks;
+        EXPECT_EQ(blocks.OpenFile(path, false, true), 0u);
+        DM::Block index(0, 0, 0);
+        EXPECT_EQ(blocks.ReadBlock(indexId, index), 0u);
+        std::vector<DM::IndexEntry> entries;
+        for (uint32_t at = 0; at + DM::IndexEntry::Size <= index.GetLength(); at += DM::IndexEntry::Size)
+            entries.push_back(DM::IndexEntry::Read(index.GetData() + at));
+        blocks.CloseFile(true);
+        return entries;
+    }
+
+    static void ExpectIntact(DM::Signal* signal, uint32_t s, uint32_t size, int64_t count)
+    {
+        const auto samples = ReadSamples(signal);
+        ASSERT_EQ(static_cast<int64_t>(samples.size()), count);
+        for (int64_t k = 0; k < count; ++k) {
+            ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
+            ASSERT_EQ(samples[k].bytes, ValueOf(s, k, size)) << k;
+        }
+    }
+
+    int percent = 0;
+    DM::ResultCode endCode = 0;
+};
+
+// The position of a time block's data block, from the block's payload.
+uint32_t DataIdOf(const std::filesystem::path& path, uint32_t timeId)
+{
+    DM::BlockManager blocks;
+    blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+    EXPECT_EQ(blocks.OpenFile(path, false, true), 0u);
+    DM::Block time(0, 0, 0);
+    EXPECT_EQ(blocks.ReadBlock(timeId, time), 0u);
+    blocks.CloseFile(true);
+    return DM::LoadLE32(time.GetData());
+}
+
+TEST_F(RepairTest, IntactTraceComesBackWithEveryBlockAndMatchingRecords)
+{
+    const auto path = Path("intact.kvtrace");
+    WriteTrace(path, {8, 1, 10}, 3000);
+    const Bytes closed = ReadAll(path);
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed), trace);
+
+    const auto before = WalkBlocks(closed);
+    const auto after = WalkBlocks(ReadAll(Path("repaired.kvtrace")));
+    for (const auto& b : before) {
+        const BlockInfo* copy = FindLive(after, b.id);
+        ASSERT_NE(copy, nullptr) << b.id;
+        EXPECT_EQ(copy->kind, b.kind) << b.id;
+    }
+    DM::Source* source = trace.GetSource(0);
+    ASSERT_NE(source, nullptr);
+    const uint32_t sizes[] = {8, 1, 10};
+    for (uint32_t s = 0; s < 3; ++s) {
+        DM::Signal* signal = source->GetSignal(s);
+        ASSERT_NE(signal, nullptr);
+        EXPECT_EQ(signal->GetSampleCount(), 3000);
+        EXPECT_EQ(signal->GetMinTime(), StartTime);
+        EXPECT_EQ(signal->GetMaxTime(), StartTime + 2999 * Period + 1);
+        ExpectIntact(signal, s, sizes[s], 3000);
+    }
+    std::string record;
+    ASSERT_EQ(DM::ReadXmlBlockText(trace.GetBlockManager(), source->GetBlockId(), record), 0u);
+    EXPECT_EQ(record.find("LastValueSample"), std::string::npos);
+    EXPECT_NE(record.find("TimeMergeProgress"), std::string::npos);
+}
+
+TEST_F(RepairTest, SnappyBlocksComeOutAsZlib)
+{
+    DM::UseSnappy = true;
+    const auto path = Path("snappy.kvtrace");
+    WriteTrace(path, {8}, 1000);
+    DM::UseSnappy = false;
+    const Bytes closed = ReadAll(path);
+    ASSERT_FALSE(OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime).empty());
+    EXPECT_EQ(OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime)[0].compressorId, 4);
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed), trace);
+    for (const auto& b : WalkBlocks(ReadAll(Path("repaired.kvtrace"))))
+        EXPECT_TRUE(b.compressorId == 1 || b.compressorId == 2) << b.id << " " << int(b.compressorId);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 1000);
+}
+
+TEST_F(RepairTest, LostFirstTimeBlockIsFilledWithSamplesWithoutValue)
+{
+    // 8-byte samples in blocks of 100: data payload 4 + 800 reaches the target.
+    const auto path = Path("gap.kvtrace");
+    WriteTrace(path, {8}, 1000, 804);
+    const Bytes closed = ReadAll(path);
+    const auto blocks = WalkBlocks(closed);
+    const auto times = OfKind(blocks, DM::BlockKind::SignalTime);
+    ASSERT_EQ(times.size(), 10u);
+    const uint32_t firstData = DataIdOf(path, times[0].id);
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed, [&](Bytes& f) { DestroyBlock(f, times[0]); }), trace);
+
+    EXPECT_EQ(FindLive(WalkBlocks(ReadAll(Path("repaired.kvtrace"))), firstData), nullptr)
+        << "a data block without its time block is dropped";
+    DM::Signal* signal = trace.GetSource(0)->GetSignal(0);
+    const auto samples = ReadSamples(signal);
+    ASSERT_EQ(samples.size(), 1000u);
+    // One filler of 100 samples, 1 ns apart, ending 1 ns before the first
+    // salvaged stamp.
+    const int64_t salvagedStart = StartTime + 100 * Period;
+    for (int64_t k = 0; k < 100; ++k) {
+        EXPECT_EQ(samples[k].stamp, (salvagedStart - 100 + k) | DM::NoValueFlag) << k;
+        EXPECT_EQ(samples[k].bytes, Bytes(8, 0));
+    }
+    for (int64_t k = 100; k < 1000; ++k) {
+        ASSERT_EQ(samples[k].stamp, StartTime + k * Period);
+        ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8));
+    }
+    EXPECT_EQ(signal->GetMinTime(), salvagedStart - 100);
+}
+
+TEST_F(RepairTest, LongGapsTakeSeveralFillers)
+{
+    const auto path = Path("long.kvtrace");
+    WriteTrace(path, {8}, 70'010, 4 + 8 * 70'000);
+    const Bytes closed = ReadAll(path);
+    const auto times = OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime);
+    ASSERT_EQ(times.size(), 2u);
+    const uint32_t indexId = OfKind(WalkBlocks(closed), DM::BlockKind::SignalIndex)[0].id;
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed, [&](Bytes& f) { DestroyBlock(f, times[0]); }), trace);
+    const auto entries = IndexOf(Path("repaired.kvtrace"), indexId);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].firstSample, 0);
+    EXPECT_EQ(entries[1].firstSample, 65536);
+    EXPECT_EQ(entries[2].firstSample, 70'000);
+    const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
+    ASSERT_EQ(samples.size(), 70'010u);
+    for (size_t k = 1; k < 70'000; ++k)
+        ASSERT_LT(samples[k - 1].stamp & DM::StampTimeMask, samples[k].stamp & DM::StampTimeMask) << k;
+    EXPECT_EQ(samples[70'000].stamp, StartTime + 70'000 * Period);
+}
+
+TEST_F(RepairTest, FillerAcrossALongPauseStaysInOrder)
+{
+    // Three blocks of 100 samples; the third starts 2^61 ns later, so the
+    // filler for a lost second block spans nearly the whole time range.
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 804;
+    const auto path = Path("pause.kvtrace");
+    const int64_t late = int64_t{1} << 61;
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        DM::Source* source = nullptr;
+        ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        DM::Signal* signal = nullptr;
+        ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+        for (int64_t k = 0; k < 300; ++k) {
+            const Bytes v = ValueOf(0, k, 8);
+            ASSERT_EQ(signal->AddSample(v.data(), 8, (k < 200 ? StartTime : late) + k), 0u);
+        }
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    DM::DataBlockTarget = savedTarget;
+    const Bytes closed = ReadAll(path);
+    const auto times = OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime);
+    ASSERT_EQ(times.size(), 3u);
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed, [&](Bytes& f) { DestroyBlock(f, times[1]); }), trace);
+    const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
+    ASSERT_EQ(samples.size(), 300u);
+    for (size_t k = 1; k < 300; ++k)
+        ASSERT_LT(samples[k - 1].stamp & DM::StampTimeMask, samples[k].stamp & DM::StampTimeMask) << k;
+    EXPECT_EQ(samples[100].stamp, (StartTime + 100) | DM::NoValueFlag);
+    EXPECT_EQ(samples[200].stamp, late + 200);
+}
+
+TEST_F(RepairTest, OlderTimeBlockHeadersKeepTheirData)
+{
+    const auto path = Path("older.kvtrace");
+    WriteTrace(path, {8}, 500, 804);
+    // Rewrite every time block in the older form: a zero word first, id and
+    // first sample four bytes later.
+    const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
+    ASSERT_EQ(times.size(), 5u);
+    {
+        DM::BlockManager blocks;
+        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+        ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
+        for (const auto& t : times) {
+            DM::Block time(0, 0, 0);
+            ASSERT_EQ(blocks.ReadBlock(t.id, time), 0u);
+            DM::Block older(t.id, t.kind, t.compressorId);
+            uint8_t* p = older.Resize(time.GetLength() + 4);
+            DM::StoreLE32(p, 0);
+            std::memcpy(p + 4, time.GetData(), time.GetLength());
+            ASSERT_EQ(blocks.WriteBlock(older), 0u);
+            DM::Block back(0, 0, 0);
+            ASSERT_EQ(blocks.ReadBlock(t.id, back), 0u);
+            ASSERT_EQ(DM::LoadLE32(back.GetData()), 0u);
+            ASSERT_EQ(DM::LoadLE32(back.GetData() + 4), DM::LoadLE32(time.GetData()));
+        }
+        ASSERT_EQ(blocks.CloseFile(false), 0u);
+    }
+    {
+        DM::Trace check;
+        ASSERT_EQ(check.Open(path, false, true), 0u);
+        ExpectIntact(check.GetSource(0)->GetSignal(0), 0, 8, 500);
+    }
+    DM::Trace trace;
+    RepairAndOpen(Crashed(ReadAll(path)), trace);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 500);
+}
+
+TEST_F(RepairTest, LostIndexBlockIsWrittenAgainFromTheData)
+{
+    const auto path = Path("index.kvtrace");
+    WriteTrace(path, {8, 1}, 800, 804);
+    const Bytes closed = ReadAll(path);
+    const auto indexes = OfKind(WalkBlocks(closed), DM::BlockKind::SignalIndex);
+    ASSERT_EQ(indexes.size(), 2u);
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed, [&](Bytes& f) { DestroyBlock(f, indexes[0]); }), trace);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 800);
+    ExpectIntact(trace.GetSource(0)->GetSignal(1), 1, 1, 800);
+}
+
+TEST_F(RepairTest, SignalThatLostEverythingComesBackEmpty)
+{
+    const auto path = Path("lost.kvtrace");
+    WriteTrace(path, {8, 1}, 300, 804);
+    const Bytes closed = ReadAll(path);
+    const auto blocks = WalkBlocks(closed);
+    // Signal 1's index block is the second; its data blocks name it.
+    const uint32_t lostIndex = OfKind(blocks, DM::BlockKind::SignalIndex)[1].id;
+    std::vector<uint32_t> lostData;
+    for (const auto& t : OfKind(blocks, DM::BlockKind::SignalTime)) {
+        const uint32_t dataId = DataIdOf(path, t.id);
+        DM::BlockManager file;
+        ASSERT_EQ(file.OpenFile(path, false, true), 0u);
+        DM::Block data(0, 0, 0);
+        ASSERT_EQ(file.ReadBlock(dataId, data), 0u);
+        file.CloseFile(true);
+        if (DM::LoadLE32(data.GetData()) == lostIndex) {
+            lostData.push_back(dataId);
+            lostData.push_back(t.id);
+        }
+    }
+    ASSERT_FALSE(lostData.empty());
+    const auto path2 = Crashed(closed, [&](Bytes& f) {
+        DestroyBlock(f, *FindLive(blocks, lostIndex));
+        for (uint32_t id : lostData)
+            DestroyBlock(f, *FindLive(blocks, id));
+    });
+    DM::MaintenancePeriod = 5;
+    DM::Trace trace;
+    RepairAndOpen(path2, trace);
+    // It comes back without samples, its texts kept; a maintenance cycle
+    // that touches its index block leaves the trace usable.
+    DM::Signal* signal = trace.GetSource(0)->GetSignal(1);
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(signal->GetName(), L"S1");
+    EXPECT_EQ(signal->GetSampleCount(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ReadSamples(signal).empty());
+    std::string record;
+    ASSERT_EQ(DM::ReadXmlBlockText(trace.GetBlockManager(), trace.GetSource(0)->GetBlockId(), record), 0u);
+    EXPECT_EQ(record.find("LastValueSample"), std::string::npos);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 300);
+    DM::TraceStatus status;
+    trace.GetStatus(status);
+    EXPECT_EQ(status.errorState, 0);
+}
+
+// Blocks written straight through the file layer, left without directory.
+class CraftedRepairTest : public RepairTest {
+protected:
+    void SetUp() override
+    {
+        RepairTest::SetUp();
+        ASSERT_EQ(file.OpenFile(Path("crafted.kvtrace"), true, false), 0u);
+    }
+
+    uint32_t Write(uint32_t id, uint8_t kind, const Bytes& payload)
+    {
+        return blockfile_test::WritePayload(file, payload, kind, 0, id);
+    }
+
+    std::filesystem::path Crash()
+    {
+        EXPECT_EQ(file.CloseFile(true), 0u);
+        return Path("crafted.kvtrace");
+    }
+
+    Bytes OutputPayload(uint32_t id, DM::ResultCode expected = 0)
+    {
+        DM::BlockManager out;
+        EXPECT_EQ(out.OpenFile(Path("out.kvtrace"), false, true), 0u);
+        Bytes payload = blockfile_test::ReadPayload(out, id, expected);
+        out.CloseFile(true);
+        return payload;
+    }
+
+    DM::BlockManager file;
+};
+
+TEST_F(CraftedRepairTest, BlocksAcrossChunkBoundariesAreFound)
+{
+    // Block 1 ends so that block 2's header straddles offset 4096, and block
+    // 3's payload runs far past the next chunk.
+    Write(1, DM::BlockKind::Xml, Bytes(4096 - 40 - 20 - 2, 'a'));
+    Write(2, DM::BlockKind::Xml, Bytes(50, 'b'));
+    Write(3, DM::BlockKind::Xml, Bytes(10000, 'c'));
+    Write(4, DM::BlockKind::Xml, Bytes(10, 'd'));
+    ASSERT_EQ(Repair(Crash(), Path("out.kvtrace")), 18u);
+    EXPECT_EQ(endCode, 0u);
+    EXPECT_EQ(OutputPayload(2), Bytes(50, 'b'));
+    EXPECT_EQ(OutputPayload(3), Bytes(10000, 'c'));
+    EXPECT_EQ(OutputPayload(4), Bytes(10, 'd'));
+}
+
+TEST_F(CraftedRepairTest, FreedCopiesStandInForLostBlocksOnly)
+{
+    // A live spacer after every freed copy keeps the file from being cut
+    // back to it, and is too large to land in a freed copy's place. Copy B has the largest raw length, compressed small.
+    Bytes noise(200);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    const Bytes spacer(1000, 's');
+    blockfile_test::WritePayload(file, Bytes(100, 'A'), DM::BlockKind::Xml, 1, 5);
+    Write(20, DM::BlockKind::Xml, spacer);
+    ASSERT_EQ(file.FreeBlockInFile(5), 0u);
+    blockfile_test::WritePayload(file, Bytes(3000, 'B'), DM::BlockKind::Xml, 1, 5);
+    Write(21, DM::BlockKind::Xml, spacer);
+    ASSERT_EQ(file.FreeBlockInFile(5), 0u);
+    Write(5, DM::BlockKind::Xml, noise);
+    Write(22, DM::BlockKind::Xml, spacer);
+    ASSERT_EQ(file.FreeBlockInFile(5), 0u);
+    Write(6, DM::BlockKind::Xml, Bytes(500, 'x'));
+    Write(23, DM::BlockKind::Xml, spacer);
+    Write(6, DM::BlockKind::Xml, Bytes(600, 'y'));  // frees the first copy
+    // A freed time block whose data block is gone is an orphan.
+    Bytes time(12 + 8 + 8, 0);
+    DM::StoreLE32(time.data(), 77);
+    DM::StoreLE64(time.data() + 12, StartTime);
+    Write(8, DM::BlockKind::SignalTime, time);
+    Write(24, DM::BlockKind::Xml, spacer);
+    ASSERT_EQ(file.FreeBlockInFile(8), 0u);
+    ASSERT_EQ(Repair(Crash(), Path("out.kvtrace")), 18u);
+    EXPECT_EQ(endCode, 0u);
+    EXPECT_EQ(OutputPayload(5), Bytes(3000, 'B')) << "the largest freed copy wins";
+    EXPECT_EQ(OutputPayload(6), Bytes(600, 'y')) << "a live copy beats any freed one";
+    OutputPayload(8, 6);
+}
+
+TEST_F(CraftedRepairTest, FalseCandidatesAreSkipped)
+{
+    // Headers with valid checksums whose lengths no real block could have.
+    auto falseHeader = [](uint32_t stored, uint32_t raw, uint8_t compressor) {
+        Bytes h(20, 0);
+        DM::StoreLE16(h.data(), DM::LiveBlockMagic);
+        DM::StoreLE32(h.data() + 2, 3);
+        h[6] = DM::BlockKind::Xml;
+        h[7] = compressor;
+        DM::StoreLE32(h.data() + 8, stored);
+        DM::StoreLE32(h.data() + 12, raw);
+        blockfile_test::FixBlockChecksum(h, 0);
+        return h;
+    };
+    Bytes payload;
+    for (const Bytes& h : {falseHeader(0xFFFFFFF0, 0xFFFFFFF0, 1), falseHeader(16, 0xF0000000, 1),
+                           falseHeader(16, 32, 9), falseHeader(16, 32, 1)})
+        payload.insert(payload.end(), h.begin(), h.end());
+    payload.resize(payload.size() + 64, 0);
+    Write(1, DM::BlockKind::Xml, payload);
+    Write(2, DM::BlockKind::Xml, Bytes(30, 'q'));
+    ASSERT_EQ(Repair(Crash(), Path("out.kvtrace")), 18u);
+    EXPECT_EQ(OutputPayload(1), payload);
+    EXPECT_EQ(OutputPayload(2), Bytes(30, 'q'));
+    OutputPayload(3, 6);
+}
+
+TEST_F(CraftedRepairTest, FailedOrUnfinishedRepairLeavesTheOutputUnclosed)
+{
+    Write(5, DM::BlockKind::Xml, Bytes(100, 'A'));
+    Write(6, DM::BlockKind::Xml, Bytes(20000, 'b'));
+    ASSERT_EQ(file.FreeBlockInFile(5), 0u);
+    const auto damaged = Crash();
+    {
+        DM::CRepairer repairer;
+        ASSERT_EQ(repairer.Begin(damaged, Path("out2.kvtrace")), 0u);
+        ASSERT_EQ(repairer.Step(percent), 0u);  // the freed copy
+        ASSERT_EQ(repairer.Step(percent), 0u);  // block 6, written to the output
+        EXPECT_EQ(repairer.End(), 0u);
+        const Bytes output = ReadAll(Path("out2.kvtrace"));
+        EXPECT_GT(output.size(), 40u) << "the salvaged block is there";
+        EXPECT_EQ(DM::LoadLE64(output.data() + 8), 0u) << "stopped early";
+    }
+    {
+        DM::CRepairer repairer;
+        ASSERT_EQ(repairer.Begin(damaged, Path("out.kvtrace")), 0u);
+        ASSERT_EQ(repairer.Step(percent), 0u);  // finds the freed copy
+        // The freed copy cannot be read again.
+        std::filesystem::resize_file(damaged, 30);
+        DM::ResultCode code = 0;
+        for (int i = 0; i < 100 && code == 0; ++i)
+            code = repairer.Step(percent);
+        EXPECT_EQ(code, 17u);
+        EXPECT_EQ(repairer.End(), 0u);
+        EXPECT_EQ(DM::LoadLE64(ReadAll(Path("out.kvtrace")).data() + 8), 0u) << "no directory position";
+    }
+}
+
+TEST_F(RepairTest, BeginReportsFilesThatCannotBeOpened)
+{
+    DM::CRepairer repairer;
+    EXPECT_EQ(repairer.Begin(Path("missing.kvtrace"), Path("out.kvtrace")), 17u);
+    EXPECT_EQ(repairer.End(), 11u);
+    const auto path = Path("some.kvtrace");
+    WriteTrace(path, {8}, 10);
+    EXPECT_EQ(repairer.Begin(path, Path("no-such-folder") / "out.kvtrace"), 1u);
+    int percent = 0;
+    EXPECT_EQ(repairer.Step(percent), 11u);
+}
+
+} // namespace
