@@ -232,6 +232,57 @@ TEST_F(BlockFileTest, RestsTooShortForABlockAreNotTracked)
     ASSERT_EQ(manager.CloseFile(false), 0u);
 }
 
+// Random writes, rewrites and frees against a model: every live block reads
+// back, and the file is exactly the header, the live blocks and the free
+// bytes the header counts.
+TEST_F(BlockFileTest, RandomWorkloadKeepsBlocksAndAccounting)
+{
+    const std::uint32_t savedCap = DM::MaxFreeRanges;
+    DM::MaxFreeRanges = 6;
+    const auto path = Path("random.kvtrace");
+    DM::BlockManager manager;
+    ASSERT_EQ(manager.OpenFile(path, true, false), 0u);
+    std::map<std::uint32_t, Bytes> model;
+    unsigned seed = 99;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int op = 0; op < 600; ++op) {
+        const unsigned kind = next(10);
+        Bytes payload(1 + next(150), static_cast<std::uint8_t>(op));
+        if (kind < 4 || model.empty()) {
+            const std::uint32_t id = WritePayload(manager, payload);
+            model[id] = payload;
+        } else {
+            auto victim = model.begin();
+            std::advance(victim, next(static_cast<unsigned>(model.size())));
+            if (kind < 7) {
+                WritePayload(manager, payload, 2, 0, victim->first);
+                victim->second = payload;
+            } else {
+                ASSERT_EQ(manager.FreeBlockInFile(victim->first), 0u);
+                model.erase(victim);
+            }
+        }
+        std::uint64_t live = 0;
+        for (const auto& [id, bytes] : model)
+            live += 20 + bytes.size();
+        ASSERT_EQ(manager.GetFileLength(), 40 + live + static_cast<std::uint64_t>(manager.GetFreeBytes()))
+            << "after operation " << op;
+        if (op % 100 == 99) {
+            ASSERT_EQ(manager.CloseFile(false), 0u);
+            ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
+            ASSERT_EQ(manager.GetDirectoryEntryCount(), model.size());
+            for (const auto& [id, bytes] : model)
+                ASSERT_EQ(ReadPayload(manager, id), bytes) << "block " << id;
+        }
+    }
+    EXPECT_GT(manager.GetUntrackedBytes(), 0);  // the cap was reached on the way
+    ASSERT_EQ(manager.CloseFile(false), 0u);
+    DM::MaxFreeRanges = savedCap;
+}
+
 TEST_F(BlockFileTest, RewriteNeverOverlapsTheOldCopy)
 {
     const auto path = Path("rewrite.kvtrace");
