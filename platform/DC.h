@@ -122,14 +122,13 @@ public:
                     int sourceWidth, int sourceHeight, BYTE constantAlpha);
 
     int GetDeviceCaps(int index) const;
+    // A context that renders printer pages (into a bitmap at the printer's
+    // resolution) answers DT_RASPRINTER and IsPrinting.
+    void SetPrinting(bool printing);
     bool IsPrinting() const;
 
     struct Impl;
     Impl* GetImpl() const { return m_impl.get(); }
-
-protected:
-    // Printing contexts answer DT_RASPRINTER and IsPrinting.
-    void SetPrinting(bool printing);
 
 private:
     std::unique_ptr<Impl> m_impl;

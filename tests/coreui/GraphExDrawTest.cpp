@@ -150,15 +150,11 @@ TEST_F(GraphExDrawTest, GradientFillRectNeedsItsFunction)
     EXPECT_EQ(Count(kWhite), 60 * 40);
 }
 
-class PrinterDC : public plat::DC {
-public:
-    explicit PrinterDC(plat::Bitmap& target) : plat::DC(target) { SetPrinting(true); }
-};
-
 TEST_F(GraphExDrawTest, HalftoneBackgroundByDeviceAndSwitch)
 {
     {
-        PrinterDC printer(bitmap);
+        plat::DC printer(bitmap);
+        printer.SetPrinting(true);
         FillHalftoneBackground(printer, RECT{0, 0, 10, 10}, true);
     }
     EXPECT_EQ(bitmap.GetPixel(5, 5), RGB(224, 224, 224));
