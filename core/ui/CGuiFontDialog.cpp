@@ -62,7 +62,7 @@ int CGuiFontDialog::DoModal()
 
     m_outer = RunningDialog();
     RunningDialog() = this;
-    RunModalLoop(m_running);
+    RunModalLoop(m_running, *this);
     RunningDialog() = m_outer;
     m_running = false;
 

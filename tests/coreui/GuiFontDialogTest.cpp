@@ -90,6 +90,13 @@ TEST_F(GuiFontDialog, RunsModallyAndRewritesItsLayoutOnce)
     EXPECT_EQ(dialog.loads, 1);
 }
 
+TEST_F(GuiFontDialog, ClosedFromItsFrameItCancels)
+{
+    ScriptedDialog dialog(true, [](ScriptedDialog& d) { d.ShowWindow(SW_HIDE); });
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    EXPECT_TRUE(dialog.destroyed);
+}
+
 TEST_F(GuiFontDialog, MissingLayoutAnswersMinusOne)
 {
     ScriptedDialog dialog(false, [](ScriptedDialog&) {});
