@@ -4,6 +4,7 @@
 #include "dm/StorageSettings.h"
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace {
@@ -347,6 +348,63 @@ TEST_F(BlockCacheTest, ReopenKeepsHeldBlocksAndSwitchesMode)
     EXPECT_EQ(manager.Reopen(true), 0u);
     ASSERT_EQ(manager.Close(false), 0u);
     EXPECT_EQ(manager.Reopen(true), 11u);
+}
+
+// Random creation, growth, reading, deletion, saving and eviction against a
+// model: contents always match, and once every block is saved and evicted
+// both byte counters are back at zero.
+TEST_F(BlockCacheTest, RandomWorkloadKeepsContentsAndCounters)
+{
+    const auto path = Path("random.kvtrace");
+    DM::BlockManager manager;
+    ASSERT_EQ(manager.Open(path, true, false), 0u);
+    manager.SetMemoryLimit(6 * 1024);
+    std::map<std::uint32_t, Bytes> model;
+    unsigned seed = 5;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int op = 0; op < 800; ++op) {
+        const unsigned kind = next(12);
+        if (kind < 2 || model.empty()) {
+            const auto fill = static_cast<std::uint8_t>(op);
+            const std::uint32_t length = 1 + next(1500);
+            model[Create(manager, length, fill)] = Bytes(length, fill);
+            continue;
+        }
+        auto entry = model.begin();
+        std::advance(entry, next(static_cast<unsigned>(model.size())));
+        const std::uint32_t id = entry->first;
+        if (kind < 5) {
+            DM::Block* block = nullptr;
+            ASSERT_EQ(manager.AccessBlock(id, block, DM::AccessMode::Update), 0u);
+            const std::uint32_t count = next(900);
+            std::memset(block->Append(count), 0xA5, count);
+            entry->second.resize(entry->second.size() + count, 0xA5);
+            block->SetPriority(static_cast<std::int32_t>(next(3)));
+            manager.ReleaseBlock(block, DM::AccessMode::Update, true);
+        } else if (kind < 9) {
+            ASSERT_EQ(Contents(manager, id), entry->second) << "block " << id << " op " << op;
+        } else if (kind < 10) {
+            ASSERT_EQ(manager.DeleteBlock(id), 0u);
+            model.erase(entry);
+        } else if (kind < 11) {
+            ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(next(2) == 0), 0u);
+        } else {
+            ASSERT_EQ(manager.ManageUnlockedMemory(next(8) * 1024), 0u);
+        }
+    }
+    ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(false), 0u);
+    EXPECT_EQ(Status(manager).unlockedModifiedBytes, 0u);
+    ASSERT_EQ(manager.ManageUnlockedMemory(0), 0u);
+    EXPECT_EQ(Status(manager).unlockedBytes, 0u);
+    ASSERT_EQ(manager.Close(false), 0u);
+
+    ASSERT_EQ(manager.Open(path, false, true), 0u);
+    for (const auto& [id, bytes] : model)
+        ASSERT_EQ(Contents(manager, id), bytes) << "block " << id;
+    ASSERT_EQ(manager.Close(false), 0u);
 }
 
 TEST_F(BlockCacheTest, ConcurrentReadersWriterAndSaver)
