@@ -48,7 +48,7 @@ public:
                 const std::wstring& title = {});
     // A window without a screen presence that only receives messages.
     bool CreateMessageOnly();
-    // Sends WM_DESTROY; children are destroyed first.
+    // Sends WM_DESTROY to the window, then destroys its children.
     void DestroyWindow();
     bool IsCreated() const;
 
