@@ -401,6 +401,22 @@ TEST_F(DCTest, FontsFollowTheirDescription)
     const SIZE bigExtent = dc.GetTextExtent(L"Mmmm");
     EXPECT_GT(bigExtent.cx, smallExtent.cx * 3 / 2);
     EXPECT_GT(bigExtent.cy, smallExtent.cy * 3 / 2);
+
+    // A positive height is the cell height: ascent plus descent.
+    description.lfHeight = 24;
+    plat::Font cell;
+    cell.CreateFontIndirect(description);
+    dc.SelectObject(cell);
+    plat::TEXTMETRICW metrics;
+    dc.GetTextMetrics(&metrics);
+    EXPECT_NEAR(metrics.tmHeight, 24, 1);
+    description.lfHeight = -24;
+    plat::Font character;
+    character.CreateFontIndirect(description);
+    dc.SelectObject(character);
+    plat::TEXTMETRICW larger;
+    dc.GetTextMetrics(&larger);
+    EXPECT_GT(larger.tmHeight, metrics.tmHeight);
 }
 
 TEST_F(DCTest, EscapementTurnsTextAndBitmapsScaleForHighDpi)
