@@ -62,7 +62,7 @@ int CGuiFontDialog::DoModal()
 
     m_outer = RunningDialog();
     RunningDialog() = this;
-    RunModalLoop(m_running, *this);
+    RunModalLoop(m_running, *this, m_parent);
     RunningDialog() = m_outer;
     m_running = false;
 

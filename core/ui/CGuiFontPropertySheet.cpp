@@ -107,7 +107,7 @@ int CGuiFontPropertySheet::DoModal()
     m_result = plat::IDCANCEL;
     m_running = true;
     ShowWindow(SW_SHOW);
-    RunModalLoop(m_running, *this);
+    RunModalLoop(m_running, *this, m_parent);
     m_running = false;
     for (CPropertySheetPage* page : m_pages)
         page->DestroyWindow();

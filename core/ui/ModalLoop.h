@@ -6,5 +6,6 @@ class Wnd;
 
 // Delivers the UI thread's messages until running turns false, the window
 // is no longer shown (closed from its frame) or the program is asked to quit
-// (the quit request stays pending for the outer loop).
-void RunModalLoop(const bool& running, const plat::Wnd& window);
+// (the quit request stays pending for the outer loop). Meanwhile the
+// owner's top-level window takes no input, as under a modal dialog.
+void RunModalLoop(const bool& running, const plat::Wnd& window, plat::Wnd* owner);

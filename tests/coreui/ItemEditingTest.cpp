@@ -111,9 +111,14 @@ protected:
 TEST_F(DialogEditing, ColourSwatchRunsTheDialogAndAlwaysReportsACommit)
 {
     CColorProperty colour(L"Line Color", L"", RGB(1, 2, 3), false);
-    driver.script = [](CGuiFontDialog& dialog) { dialog.EndDialog(plat::IDCANCEL); };
+    driver.script = [this](CGuiFontDialog& dialog) {
+        // The window that holds the grid takes no input while the dialog runs.
+        EXPECT_FALSE(host.IsWindowEnabled());
+        dialog.EndDialog(plat::IDCANCEL);
+    };
     driver.PostMessage(WM_APP);
     colour.OnClick(grid, nullptr, cell, POINT{4, 4});
+    EXPECT_TRUE(host.IsWindowEnabled());
     EXPECT_EQ(colour.GetColor(), RGB(1, 2, 3));
     EXPECT_EQ(grid.codes, std::vector<UINT>{NotifyValueCommitted});
 
