@@ -1,0 +1,97 @@
+// Tick values and texts of value axes, and the labels of enumeration tables.
+
+#include "signals/AxisLabels.h"
+#include "signals/EnumTypeDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> Texts(const AxisLabels& labels)
+{
+    std::vector<std::wstring> texts;
+    for (const auto& [value, text] : labels)
+        texts.push_back(text);
+    return texts;
+}
+
+TEST(AxisTicks, StepsAndTextsByRangeHeightAndKind)
+{
+    struct Case {
+        double min, max;
+        int pixels;
+        bool integer, hex;
+        std::vector<std::wstring> texts;
+    };
+    const Case cases[] = {
+        {0.0, 7.3, 200, false, false, {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7"}},
+        {-0.5, 0.5, 100, false, false, {L"-0.5", L"-0.25", L"0", L"0.25", L"0.5"}},
+        {0.0, 20.0, 200, true, false, {L"0", L"5", L"10", L"15", L"20"}},
+        {0.0, 20.0, 200, false, false, {L"0", L"2.5", L"5", L"7.5", L"10", L"12.5", L"15", L"17.5", L"20"}},
+        {0.0, 255.0, 300, false, true, {L"0x0", L"0x20", L"0x40", L"0x60", L"0x80", L"0xa0", L"0xc0", L"0xe0"}},
+        {-32.0, 32.0, 100, true, true, {L"-0x20", L"-0x10", L"0x0", L"0x10", L"0x20"}},
+        // Only one interval fits: the largest step.
+        {0.0, 7.3, 20, false, false, {L"0"}},
+        // An integer axis over one whole number shows it.
+        {3.0, 3.0, 200, true, false, {L"3"}},
+        // Empty and reversed ranges have no ticks.
+        {3.0, 3.0, 200, false, false, {}},
+        {5.0, 1.0, 200, false, false, {}},
+        {std::numeric_limits<double>::quiet_NaN(), 1.0, 200, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        const AxisLabels labels = ComputeAxisTicks(16, RECT{0, 0, 40, c.pixels}, c.min, c.max, c.integer, c.hex);
+        EXPECT_EQ(Texts(labels), c.texts) << c.min << ".." << c.max << " in " << c.pixels;
+    }
+    // Ticks sit at their values.
+    const AxisLabels quarter = ComputeAxisTicks(16, RECT{0, 0, 40, 100}, -0.5, 0.5, false, false);
+    EXPECT_EQ(quarter.begin()->first, -0.5);
+    EXPECT_EQ(quarter.rbegin()->first, 0.5);
+}
+
+TEST(AxisTicks, HugeValuesEndWhenTheStepNoLongerMovesThem)
+{
+    const AxisLabels labels = ComputeAxisTicks(16, RECT{0, 0, 40, 200}, 1e300, 1e300 * (1 + 1e-15), false, false);
+    EXPECT_LE(labels.size(), 10u);
+}
+
+EnumTypeDefinition::Entry Entry(int64_t min, int64_t max, const wchar_t* text, double a = 1.0, double b = 0.0)
+{
+    EnumTypeDefinition::Entry e;
+    e.Min = min;
+    e.Max = max;
+    e.Text = text;
+    e.A = a;
+    e.B = b;
+    return e;
+}
+
+TEST(AxisEnumLabels, TextsAtTheirValuesAndNumbersAtTheEndsOfTextlessRanges)
+{
+    EnumTypeDefinition onOff;
+    onOff.Mapping[0] = Entry(0, 0, L"Off");
+    onOff.Mapping[1] = Entry(1, 1, L"On");
+    const AxisLabels a = ComputeEnumAxisLabels(onOff);
+    EXPECT_EQ(a, (AxisLabels{{0.0, L"Off"}, {1.0, L"On"}}));
+
+    EnumTypeDefinition span;
+    span.Mapping[5] = Entry(-5, 5, L"");
+    EXPECT_EQ(ComputeEnumAxisLabels(span), (AxisLabels{{-5.0, L"-5"}, {0.0, L"0"}, {5.0, L"5"}}));
+
+    // Falling scale, a single value, and a default at its B; later entries win.
+    EnumTypeDefinition mixed;
+    mixed.Mapping[2] = Entry(0, 2, L"", -1.0, 0.0);
+    mixed.Mapping[7] = Entry(7, 7, L"", 1.0, 0.5);
+    mixed.Mapping[9] = Entry(9, 9, L"top", 0.0, -2.0);
+    mixed.Default = Entry(0, 0, L"fault", 0.0, 9.5);
+    EXPECT_EQ(ComputeEnumAxisLabels(mixed),
+              (AxisLabels{{-2.0, L"top"}, {0.0, L"0"}, {7.5, L"7.5"}, {9.5, L"fault"}}));
+
+    mixed.Default.A = 1.0;
+    EXPECT_EQ(ComputeEnumAxisLabels(mixed).count(9.5), 0u);
+}
+
+} // namespace
