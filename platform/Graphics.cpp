@@ -31,9 +31,12 @@ struct Graphics::Impl {
 
     QPainter* Begin();
     QRegion EffectiveClip() const;
+    // With anti-aliasing, pixel centres on integer coordinates need a shift
+    // by half a pixel; aliased drawing already puts them there.
     bool HalfPixelShift() const
     {
-        return offset != PixelOffsetMode::Half && offset != PixelOffsetMode::HighQuality;
+        const bool smooth = smoothing == SmoothingMode::AntiAlias || smoothing == SmoothingMode::HighQuality;
+        return smooth && offset != PixelOffsetMode::Half && offset != PixelOffsetMode::HighQuality;
     }
 };
 

@@ -41,6 +41,62 @@ TEST_F(GraphicsTest, PixelOffsetModeDecidesWherePixelCentresLie)
     EXPECT_NEAR(GetRValue(lower), 128, 4);
 }
 
+TEST_F(GraphicsTest, DashStylesArrowCapsAndHatchesDrawTheirPatterns)
+{
+    auto row = [&](int y, int from, int to) {
+        std::string text;
+        for (int x = from; x < to; ++x)
+            text += bitmap.GetPixel(x, y) == kWhite ? '.' : '#';
+        return text;
+    };
+    struct Case {
+        plat::DashStyle style;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {plat::DashStyle::Dash, "###.###.###."},
+        {plat::DashStyle::Dot, "#.#.#.#.#.#."},
+        {plat::DashStyle::DashDot, "###.#.###.#."},
+    };
+    for (const Case& c : cases) {
+        bitmap.Fill(kWhite);
+        {
+            plat::Graphics g(bitmap);
+            plat::GraphicsPen pen(kOpaqueBlack);
+            pen.SetDashStyle(c.style);
+            g.DrawLine(pen, 0, 3, 12, 3);
+        }
+        EXPECT_EQ(row(3, 0, 12), c.expected) << int(c.style);
+    }
+
+    // An arrow head widens the line's end only.
+    bitmap.Fill(kWhite);
+    {
+        plat::Graphics g(bitmap);
+        plat::GraphicsPen pen(kOpaqueBlack, 1.0f);
+        pen.SetEndCap(plat::LineCap::ArrowAnchor);
+        g.DrawLine(pen, 1, 10, 18, 10);
+    }
+    EXPECT_NE(bitmap.GetPixel(15, 9), kWhite);
+    EXPECT_NE(bitmap.GetPixel(14, 11), kWhite);
+    EXPECT_EQ(bitmap.GetPixel(5, 9), kWhite);
+
+    // A hatch paints its lines in the fore- and its gaps in the background colour.
+    bitmap.Fill(kWhite);
+    {
+        plat::Graphics g(bitmap);
+        g.FillRectangle(plat::GraphicsBrush::Hatch(HS_HORIZONTAL, kOpaqueBlack, plat::Color::FromCOLORREF(RGB(255, 0, 0))),
+                        plat::RectF{0, 0, 8, 8});
+    }
+    int black = 0, red = 0;
+    for (int y = 0; y < 8; ++y) {
+        black += bitmap.GetPixel(3, y) == kBlack;
+        red += bitmap.GetPixel(3, y) == RGB(255, 0, 0);
+    }
+    EXPECT_EQ(black, 1);
+    EXPECT_EQ(red, 7);
+}
+
 TEST_F(GraphicsTest, LinearGradientRunsBetweenItsPoints)
 {
     {
