@@ -1,0 +1,44 @@
+#pragma once
+// The process-wide registry of signal-type plug-ins, keyed by data type and
+// sub-id. Containers registered later replace earlier records of the same
+// pair; a pair nobody registered gets the default record, whose factory makes
+// the generic plug-in, so every signal gets a plug-in.
+
+#include "core/CDllList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class CPluginDllInfo;
+class CPluginInfo;
+class CPluginInfoMap;
+
+class CPluginManager : public CDllList {
+public:
+    CPluginManager();
+    ~CPluginManager() override;
+
+    // Registers every record of the container; answers the number registered.
+    // The descriptor is not added to the module list.
+    int RegisterContainer(CPluginDllInfo* container);
+    // Never null; the caller does not own the record.
+    CPluginInfo* FindPluginInfo(std::int32_t dataTypeId, std::int32_t subId) const;
+    // Loads the container modules of a folder, then registers the records of
+    // every descriptor of the module list; answers the load's count.
+    int LoadDlls(const std::filesystem::path& folder, const std::wstring& pattern);
+
+    const std::unordered_map<std::int32_t, std::unique_ptr<CPluginInfoMap>>& GetTypeMap() const
+    {
+        return m_types;
+    }
+
+private:
+    std::unique_ptr<CPluginInfo> m_default;
+    std::unordered_map<std::int32_t, std::unique_ptr<CPluginInfoMap>> m_types;
+};
+
+// The one registry of the process.
+CPluginManager& GetPluginManager();

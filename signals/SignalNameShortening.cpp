@@ -1,0 +1,77 @@
+#include "signals/SignalNameShortening.h"
+
+#include "core/ui/DCTextExtent.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+void SignalNameShortening::ReadJson(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError() || !document.IsObject())
+        return;
+    const auto readInt = [&document](const char* key, std::int32_t& field) {
+        const auto it = document.FindMember(key);
+        if (it == document.MemberEnd())
+            return false;
+        if (it->value.IsInt())
+            field = it->value.GetInt();
+        else if (it->value.IsInt64())
+            field = static_cast<std::int32_t>(it->value.GetInt64());
+        else if (it->value.IsUint64())
+            field = static_cast<std::int32_t>(it->value.GetUint64());
+        else if (it->value.IsNumber())
+            field = static_cast<std::int32_t>(it->value.GetDouble());
+        else
+            return false;
+        return true;
+    };
+    readInt("Split", Split);
+    std::int32_t code = 0;
+    if (readInt("Char", code)) {
+        const wchar_t unit = static_cast<wchar_t>(static_cast<std::uint32_t>(code) & 0xFFFF);
+        Char = unit == 0 ? std::wstring() : std::wstring(1, unit);
+    }
+    readInt("Mode", Mode);
+    readInt("Ellipsize", Ellipsize);
+}
+
+std::string SignalNameShortening::WriteJson() const
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("Split");
+    writer.Int(Split);
+    writer.Key("Char");
+    writer.Uint(Char.empty() ? 0u : static_cast<unsigned>(Char[0]) & 0xFFFFu);
+    writer.Key("Mode");
+    writer.Int(Mode);
+    writer.Key("Ellipsize");
+    writer.Int(Ellipsize);
+    writer.EndObject();
+    return buffer.GetString();
+}
+
+std::wstring ShortenSignalName(const std::wstring& name, const SignalNameShortening& rule, const plat::DC* dc,
+                               int width)
+{
+    std::wstring text = name;
+    // An empty separator occurs nowhere.
+    if (rule.Split != 0 && !rule.Char.empty()) {
+        if (rule.Mode == 1) {
+            const std::size_t at = name.find(rule.Char);
+            if (at != std::wstring::npos)
+                text = name.substr(0, at);
+        } else {
+            const std::size_t at = name.rfind(rule.Char[0]);
+            if (at != std::wstring::npos)
+                text = name.substr(at + 1);
+        }
+    }
+    if (dc)
+        CompactPathToWidth(text, *dc, width, false, rule.Ellipsize == 0);
+    return text;
+}

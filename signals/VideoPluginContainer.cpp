@@ -1,0 +1,33 @@
+#include "signals/VideoPluginContainer.h"
+
+#include "core/CDllList.h"
+#include "signals/CPluginDllInfo.h"
+#include "signals/CPluginInfo.h"
+#include "signals/CSignalTypePlugin.h"
+#include "signals/SignalDataType.h"
+
+namespace {
+
+// The video plug-in is not part of the program yet; until it is, video
+// signals draw as the generic plug-in.
+CSignalTypePlugin* MakeVideoPlugin(const PluginCreationContext*)
+{
+    return new CSignalTypePlugin;
+}
+
+CPluginInfo* CreateVideoPluginInfo(int index, CPluginDllInfo* container)
+{
+    if (index != 0)
+        return nullptr;
+    return new CPluginInfo(container, L"Curve representation", GetDataTypeShortName(SDT_VIDEO), 1, SDT_VIDEO,
+                           &MakeVideoPlugin);
+}
+
+} // namespace
+
+int GetVideoPluginContainerDllInfo(CPluginDllInfo** info)
+{
+    static CPluginDllInfo descriptor(nullptr, nullptr, 1, &CreateVideoPluginInfo);
+    *info = &descriptor;
+    return kPluginContainerDllInterface;
+}
