@@ -4,6 +4,7 @@
 #include "core/gfx/GraphEx.h"
 #include "core/ui/ControlHelpers.h"
 #include "platform/Bitmap.h"
+#include "platform/MessageLoop.h"
 #include "signals/renderer/GdiPlusRenderer.h"
 #include "signals/renderer/SampleMarker.h"
 
@@ -89,6 +90,10 @@ std::shared_ptr<Images> GetLineStyleImages(int width, int height, COLORREF lineC
 
 int GetStyleImageTextHeight()
 {
+    // Fonts need the window system; plug-ins made without it (tools, tests of
+    // the registry) never show their pictures, so any height does.
+    if (!plat::IsUiInitialized())
+        return 16;
     const plat::TEXTMETRICW metrics = GetFontMetrics(*GetDefaultFont());
     return metrics.tmHeight + metrics.tmExternalLeading;
 }

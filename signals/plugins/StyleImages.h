@@ -19,7 +19,7 @@ std::shared_ptr<CImageChoiceProperty::Images> GetLineStyleImages(int width, int 
                                                                   COLORREF backgroundColour);
 
 // The text line height (tmHeight + tmExternalLeading) of the shared default
-// font, which the style pictures are sized by.
+// font, which the style pictures are sized by; 16 without the window system.
 int GetStyleImageTextHeight();
 
 } // namespace plugins
