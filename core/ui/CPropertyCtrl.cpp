@@ -9,25 +9,14 @@
 #include "core/ui/PropertyEditing.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
+#include "platform/MessageBox.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
 
 namespace {
 
-// Messages the grid answers beyond the ones the window base dispatches.
-constexpr UINT MsgGetDlgCode = 0x0087;
-constexpr UINT MsgVScroll = 0x0115;
-constexpr LRESULT WantAllKeys = 0x0004;
-constexpr WPARAM CommandCancel = 2;
-
-// Scroll codes of the vertical scroll message; 6 and 7 are the wheel steps.
-constexpr UINT ScrollLineUp = 0;
-constexpr UINT ScrollLineDown = 1;
-constexpr UINT ScrollPageUp = 2;
-constexpr UINT ScrollPageDown = 3;
-constexpr UINT ScrollThumbPosition = 4;
-constexpr UINT ScrollThumbTrack = 5;
+// Beside the scroll bar's own codes, 6 and 7 are the wheel steps.
 constexpr UINT ScrollWheelUp = 6;
 constexpr UINT ScrollWheelDown = 7;
 constexpr int WheelScrollLines = 3;
@@ -445,7 +434,7 @@ void CPropertyCtrl::OnChar(UINT character, UINT repeatCount, UINT flags)
 {
     if (character == 27) {
         if (plat::Wnd* parent = GetParent())
-            parent->SendMessage(WM_COMMAND, CommandCancel, 0);
+            parent->SendMessage(WM_COMMAND, plat::IDCANCEL, 0);
         return;
     }
     if (m_tree != nullptr) {
@@ -552,12 +541,12 @@ void CPropertyCtrl::Scroll(UINT code, int thumbPosition)
     const int clientHeight = ClientHeight();
     int position = m_scrollPos;
     switch (code) {
-    case ScrollLineUp: position -= m_rowHeight; break;
-    case ScrollLineDown: position += m_rowHeight; break;
-    case ScrollPageUp: position -= clientHeight; break;
-    case ScrollPageDown: position += clientHeight; break;
-    case ScrollThumbPosition:
-    case ScrollThumbTrack: position = thumbPosition; break;
+    case CScrollBarCtrl::SB_LINEUP: position -= m_rowHeight; break;
+    case CScrollBarCtrl::SB_LINEDOWN: position += m_rowHeight; break;
+    case CScrollBarCtrl::SB_PAGEUP: position -= clientHeight; break;
+    case CScrollBarCtrl::SB_PAGEDOWN: position += clientHeight; break;
+    case CScrollBarCtrl::SB_THUMBPOSITION:
+    case CScrollBarCtrl::SB_THUMBTRACK: position = thumbPosition; break;
     case ScrollWheelUp: position -= m_rowHeight * WheelScrollLines; break;
     case ScrollWheelDown: position += m_rowHeight * WheelScrollLines; break;
     default: break;
@@ -591,9 +580,7 @@ bool CPropertyCtrl::OnNotify(WPARAM, NMHDR* header, LRESULT* result)
 LRESULT CPropertyCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case MsgGetDlgCode:
-        return wParam == VK_TAB ? 0 : WantAllKeys;
-    case MsgVScroll:
+    case CScrollBarCtrl::WM_VSCROLL:
         Scroll(LOWORD(wParam), HIWORD(wParam));
         return 0;
     default:
