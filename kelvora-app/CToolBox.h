@@ -1,0 +1,75 @@
+#pragma once
+// The base of every dockable tool window: a caption, a place in one of the
+// main frame's four dock bars or floating, a minimised state, and its sizes
+// per dock orientation kept in the profile between runs. Subclasses fill
+// the client area.
+
+#include "core/WinTypes.h"
+#include "platform/Wnd.h"
+
+#include <string>
+
+// Dock-bar ids: the control ids of the frame's dock bars.
+constexpr UINT kDockBarTop = 59419;
+constexpr UINT kDockBarLeft = 59420;
+constexpr UINT kDockBarRight = 59421;
+constexpr UINT kDockBarBottom = 59422;
+constexpr UINT kDockBarFloat = 59423;
+
+// Style-word bits: sizing edges, and which edges can be dragged now.
+constexpr DWORD kToolBoxSizingEdges = 0x10;
+
+class CToolBox : public plat::Wnd {
+public:
+    CToolBox();
+    ~CToolBox() override;
+
+    bool Create(const std::wstring& caption, plat::Wnd* parent, UINT id, DWORD style);
+    void EnableDocking(DWORD dockStyle);
+    DWORD GetDockStyle() const { return m_dockStyle; }
+
+    void SetToolBoxStyle(DWORD style) { m_style = style & ~DWORD(0xF); }
+    DWORD GetToolBoxStyle() const { return m_style; }
+    DWORD GetBarStyle() const { return m_barStyle; }
+    void SetBarStyle(DWORD style) { m_barStyle = style; }
+
+    bool IsFloating() const { return m_dockBarId < kDockBarTop || m_dockBarId > kDockBarBottom; }
+    bool IsMinimized() const { return m_minimized; }
+    bool IsHorizontal() const { return m_dockBarId == kDockBarTop || m_dockBarId == kDockBarBottom; }
+    UINT GetDockBarId() const { return m_dockBarId; }
+    // The frame tells the tool box where it was put.
+    void SetDockBarId(UINT id) { m_dockBarId = id; }
+
+    void MarkJustShown() { m_justShown = true; }
+    bool IsJustShown() const { return m_justShown; }
+
+    virtual void OnIdleUpdate();
+    virtual void LoadState(const std::wstring& profileName);
+    virtual void SaveState(const std::wstring& profileName);
+    virtual void Minimize();
+    virtual void Restore();
+
+    // "<profile name>-Toolbox<id>", at most 127 characters.
+    static std::wstring StateSection(const std::wstring& profileName, UINT id);
+
+    SIZE m_horzSize{200, 200};
+    SIZE m_vertSize{200, 200};
+    SIZE m_floatSize{200, 200};
+    SIZE m_preferredHorzSize{200, 200};
+    SIZE m_preferredVertSize{200, 200};
+    static constexpr SIZE kMinHorzSize{33, 34};
+    static constexpr SIZE kMinVertSize{35, 32};
+    static constexpr SIZE kMinFloatSize{37, 32};
+
+protected:
+    void OnPaint(plat::DC& dc) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    DWORD m_style = 0;
+    DWORD m_barStyle = 0;
+    DWORD m_dockStyle = 0;
+    UINT m_dockBarId = 0;
+    bool m_minimized = false;
+    bool m_justShown = false;
+};
