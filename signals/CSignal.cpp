@@ -4,8 +4,11 @@
 #include "core/ui/CBooleanProperty.h"
 #include "core/ui/CIntProperty.h"
 #include "core/ui/CPropertyTree.h"
+#include "core/TextHelpers.h"
+#include "dm/LinkIdText.h"
 #include "dm/Signal.h"
 #include "dm/Source.h"
+#include "dm/Trace.h"
 #include "signals/CPluginInfo.h"
 #include "signals/CPluginManager.h"
 #include "signals/CSignalTypePlugin.h"
@@ -15,7 +18,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -25,14 +27,6 @@ constexpr std::int64_t kAbsoluteTimeStart = 631148400000000000LL;
 std::int64_t SecondsToNanoseconds(double seconds)
 {
     return static_cast<std::int64_t>(seconds * 1e9);
-}
-
-std::wstring FormatLinkId(const DM::LinkId& id)
-{
-    wchar_t text[32];
-    std::swprintf(text, 32, L"%08X %02X %04X", static_cast<unsigned>(id.indexBlockId),
-                  static_cast<unsigned>(id.sourceSlot), static_cast<unsigned>(id.signalSlot));
-    return text;
 }
 
 } // namespace
@@ -50,11 +44,19 @@ CSignal::CSignal(DM::Signal* stored, CDevice* device, const PluginCreationContex
     , m_dataTypeItem({}, {}, {}, true)
     , m_timeOffsetItem({}, {}, 0.0, false)
     , m_axis(*this)
-    , m_endTimeSeen(m_data->GetMaxTime())
     , m_commonGroup({})
     , m_observedMin(DBL_MAX)
     , m_observedMax(-DBL_MAX)
 {
+    // A linked file that cannot be opened, or lacks the signal, is no error:
+    // the signal then shows the samples of its stored signal.
+    const std::wstring linkFile = m_stored->GetLinkFile();
+    if (!linkFile.empty() && m_linkedFile.Open(linkFile, false, true) == DM::Result::Success) {
+        const DM::LinkId id = DM::ParseSignalLinkId(DM::LinkId{}, m_stored->GetLinkId());
+        if (DM::Signal* linked = m_linkedFile.GetTrace()->FindSignalByLinkId(id))
+            m_data = linked;
+    }
+    m_endTimeSeen = m_data->GetMaxTime();
     RefreshCommonProperties();
 
     if (m_stored->HasMetaData(0)) {
@@ -145,7 +147,7 @@ std::wstring CSignal::GetDataSourceName() const
 
 std::wstring CSignal::GetLinkIdText() const
 {
-    return FormatLinkId(*m_stored->GetLinkIdBytes());
+    return Utf8ToWide(DM::FormatSignalLinkId(*m_stored->GetLinkIdBytes()));
 }
 
 std::int64_t CSignal::GetFirstTime() const

@@ -11,6 +11,7 @@
 #include "core/ui/CPropertyGroup.h"
 #include "core/ui/CStringProperty.h"
 #include "core/ui/IPropertyChangeListener.h"
+#include "dm/CSharedTraceFile.h"
 #include "dm/CriticalSection.h"
 #include "signals/CSignalAxis.h"
 #include "signals/ISignal.h"
@@ -205,7 +206,10 @@ private:
     bool WithinWindow(std::int64_t origin, std::int64_t result, std::int64_t window) const;
     void LoadElements(CXmlArchive& record, const PluginCreationContext* context);
 
+    // Closed last: the data signal may live in it.
+    DM::CSharedTraceFile m_linkedFile;
     DM::Signal* m_stored;
+    // Where samples come from: the signal a linked file holds, else the stored one.
     DM::Signal* m_data;
     CDevice* m_device;
     std::int32_t m_typeAtConstruction;
@@ -230,7 +234,7 @@ private:
     std::vector<std::int64_t> m_times;
 
     CSignalAxis m_axis;
-    std::int64_t m_endTimeSeen;
+    std::int64_t m_endTimeSeen = 0;
     std::int64_t m_offsetSeen = 0;
     std::int32_t m_viewPosition = -1;
     std::int32_t m_columnWidth = 100;

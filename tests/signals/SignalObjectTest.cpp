@@ -1,6 +1,8 @@
 #include "SignalTestFixture.h"
 
 #include "core/ui/CPropertyTree.h"
+#include "dm/LinkIdText.h"
+#include "dm/Trace.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/SignalDataType.h"
 
@@ -185,4 +187,41 @@ TEST_F(SignalObject, CommitWritesNamesAndUnitBack)
     EXPECT_EQ(stored->GetSymbol(), L"v");
     EXPECT_EQ(stored->GetComment(), L"vehicle speed");
     EXPECT_EQ(stored->GetUnit(), L"km/h");
+}
+
+TEST_F(SignalObject, LinkedSignalsShowTheSamplesOfTheLinkedFile)
+{
+    const std::filesystem::path linkedPath = path.string() + ".linked.kvtrace";
+    std::string linkId;
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(linkedPath, true, false), 0u);
+        DM::Source* linkedSource = nullptr;
+        ASSERT_EQ(trace.AddSource(linkedSource, L"Logger", L"MDF4", 0), 0u);
+        DM::Signal* original = nullptr;
+        ASSERT_EQ(linkedSource->AddSignal(original, L"Speed", SDT_DOUBLE, 8, false), 0u);
+        Append(original, {{500, 1.0}, {600, 2.0}});
+        linkId = DM::FormatSignalLinkId(*original->GetLinkIdBytes());
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    DM::Signal* linked = AddStored(L"Speed", SDT_DOUBLE, 8);
+    linked->SetLinkFile(linkedPath.wstring());
+    linked->SetLinkId(linkId);
+    DM::Signal* missing = AddStored(L"Lost", SDT_DOUBLE, 8);
+    missing->SetLinkFile(path.wstring() + L".missing.kvtrace");
+    Append(missing, {{100, 3.0}});
+    {
+        auto signal = Make(linked);
+        EXPECT_TRUE(signal->IsLinked());
+        EXPECT_EQ(signal->GetSampleCount(), 2);
+        EXPECT_EQ(signal->GetFirstTime(), 500);
+        double value = 0.0;
+        EXPECT_TRUE(signal->FindSample(600, nullptr, nullptr, nullptr, &value));
+        EXPECT_EQ(value, 2.0);
+        auto lost = Make(missing);
+        EXPECT_TRUE(lost->IsLinked());
+        EXPECT_EQ(lost->GetSampleCount(), 1);
+        EXPECT_EQ(lost->GetFirstTime(), 100);
+    }
+    std::filesystem::remove(linkedPath);
 }

@@ -104,6 +104,11 @@ CSignalTypePlugin* MakeNarrow(const PluginCreationContext*)
     return new LimitedPlugin<60, 80>;
 }
 
+CSignalTypePlugin* MakeRange(const PluginCreationContext*)
+{
+    return new TestRangePlugin;
+}
+
 CPluginInfo* TestRecord(int index, CPluginDllInfo* container)
 {
     switch (index) {
@@ -117,12 +122,26 @@ CPluginInfo* TestRecord(int index, CPluginDllInfo* container)
         return new CPluginInfo(container, L"Test", L"QINT", 1, SDT_QINT, &MakeWide);
     case 4:
         return new CPluginInfo(container, L"Test", L"QWORD", 1, SDT_QWORD, &MakeNarrow);
+    case 5:
+        return new CPluginInfo(container, L"Test", L"REAL", 1, SDT_REAL, &MakeRange);
     default:
         return nullptr;
     }
 }
 
 } // namespace
+
+TestRangePlugin::TestRangePlugin()
+    : m_range(new CPropertyGroup(L"Value Range")), m_min(new CFloatProperty(L"Min", L"", 0.0, false)),
+      m_max(new CFloatProperty(L"Max", L"", 10.0, false)), m_autoFormat(new CBooleanProperty(L"Autoformat", L"", false, false))
+{
+    m_range->AddProperty(m_min);
+    m_range->AddProperty(m_max);
+    auto* display = new CPropertyGroup(L"Display");
+    display->AddProperty(m_autoFormat);
+    m_propertyTree.AddGroup(display);
+    m_propertyTree.AddGroup(m_range);
+}
 
 std::string GetTestPluginExtra(CSignalTypePlugin& plugin)
 {
@@ -132,7 +151,7 @@ std::string GetTestPluginExtra(CSignalTypePlugin& plugin)
 
 void RegisterTestPlugins()
 {
-    static CPluginDllInfo container(nullptr, nullptr, 5, &TestRecord);
+    static CPluginDllInfo container(nullptr, nullptr, 6, &TestRecord);
     GetPluginManager().RegisterContainer(&container);
 }
 

@@ -8,7 +8,11 @@
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
 #include "dm/StandaloneTraceContext.h"
+#include "core/ui/CBooleanProperty.h"
+#include "core/ui/CFloatProperty.h"
+#include "core/ui/CPropertyGroup.h"
 #include "signals/CSignal.h"
+#include "signals/CSignalTypePlugin.h"
 #include "signals/ISignalDocumentLink.h"
 #include "signals/PluginCreationContext.h"
 
@@ -25,10 +29,41 @@
 // Plug-ins that read DOUBLE samples, keep a "Height" setting and find a value
 // change where the middle sample differs from the first; registered for
 // DOUBLE sub-ids 1 and 2. STR8 samples are formatted from their bytes; QINT
-// rows are 15 to 500 pixels high, QWORD rows 60 to 80, without Height.
+// rows are 15 to 500 pixels high, QWORD rows 60 to 80, without Height; REAL
+// signals get a TestRangePlugin.
 void RegisterTestPlugins();
 // The "Extra" key the DOUBLE test plug-in last loaded; empty for other plug-ins.
 std::string GetTestPluginExtra(CSignalTypePlugin& plugin);
+
+// The REAL test plug-in: "Min" and "Max" in a "Value Range" group, an
+// "Autoformat" switch, and a record of the calls the signal makes.
+class TestRangePlugin : public CSignalTypePlugin {
+public:
+    TestRangePlugin();
+
+    CPropertyGroup* GetValueRangeGroup() override { return m_range; }
+    CFloatProperty* GetMinProperty() override { return m_min; }
+    CFloatProperty* GetMaxProperty() override { return m_max; }
+    CBooleanProperty* GetAutoFormatProperty() override { return m_autoFormat; }
+    bool HasValueRange() override { return true; }
+    void SetDataRange(double min, double max) override { dataRanges.push_back({min, max}); }
+    void UpdateStates() override { ++stateUpdates; }
+    void ApplyAutoFormat(int* styleIndex, IKelvoraDocument*) override
+    {
+        ++autoFormats;
+        *styleIndex = 7;
+    }
+
+    std::vector<std::pair<double, double>> dataRanges;
+    int stateUpdates = 0;
+    int autoFormats = 0;
+
+private:
+    CPropertyGroup* m_range;
+    CFloatProperty* m_min;
+    CFloatProperty* m_max;
+    CBooleanProperty* m_autoFormat;
+};
 
 struct FlagShift {
     CSignal* signal;
