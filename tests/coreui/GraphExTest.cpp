@@ -113,7 +113,10 @@ protected:
         plat::InitUi();
         GraphEx_Exit();
         plat::ResetSystemLibraries();
-        logFile = std::filesystem::path(KV_TEST_BUILD_DIR) / "graphex_test.log";
+        // CTest runs every case in its own process at the same time: one log each.
+        logFile = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-logs"
+            / (std::string("graphex-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
+        std::filesystem::create_directories(logFile.parent_path());
         std::filesystem::remove(logFile);
         previousPath = GetLogFilePath();
         previousMask = GetLogCategoryMask();
