@@ -168,13 +168,12 @@ int CRepairer::StagePercent(int base, int width) const
     return base + static_cast<int>(static_cast<uint64_t>(width) * m_progress / m_stageItems);
 }
 
-bool CRepairer::NextSalvaged(uint32_t& id, uint8_t& kind)
+bool CRepairer::WalkSalvaged(bool& stageEnded, int& percent, int base, uint32_t& id, uint8_t& kind)
 {
-    if (m_walkDone)
-        return false;
-    const auto it = m_salvagedKinds.lower_bound(m_walkNext);
+    const auto it = m_walkDone ? m_salvagedKinds.end() : m_salvagedKinds.lower_bound(m_walkNext);
     if (it == m_salvagedKinds.end()) {
         m_walkDone = true;
+        stageEnded = true;
         return false;
     }
     id = it->first;
@@ -182,6 +181,7 @@ bool CRepairer::NextSalvaged(uint32_t& id, uint8_t& kind)
     m_walkDone = id == UINT32_MAX;
     m_walkNext = id + 1;
     ++m_progress;
+    percent = StagePercent(base, 5);
     return true;
 }
 

@@ -96,8 +96,9 @@ private:
     bool ValidateHeader(uint64_t position);
     void ReadDamaged(uint64_t position, uint8_t* destination, uint32_t count, bool& complete);
     ResultCode WriteSalvaged(uint8_t kind);
-    // The next salvaged id of the stage's walk, or false at the end.
-    bool NextSalvaged(uint32_t& id, uint8_t& kind);
+    // The next salvaged id (ascending) of the stage's walk. At the end the
+    // stage is over; else the percent is base + 5 × the share walked.
+    bool WalkSalvaged(bool& stageEnded, int& percent, int base, uint32_t& id, uint8_t& kind);
     int StagePercent(int base, int width) const;
 
     void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);

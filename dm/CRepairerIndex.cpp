@@ -74,12 +74,8 @@ ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!NextSalvaged(id, kind)) {
-        stageEnded = true;
-        return Result::Success;
-    }
-    percent = StagePercent(75, 5);
-    if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
+    if (!WalkSalvaged(stageEnded, percent, 75, id, kind) ||
+        (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime))
         return Result::Success;
     Block block(0, 0, 0);
     const ResultCode code = m_output.ReadBlock(id, block);
@@ -93,12 +89,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!NextSalvaged(id, kind)) {
-        stageEnded = true;
-        return Result::Success;
-    }
-    percent = StagePercent(80, 5);
-    if (kind != BlockKind::SignalData)
+    if (!WalkSalvaged(stageEnded, percent, 80, id, kind) || kind != BlockKind::SignalData)
         return Result::Success;
     Block block(0, 0, 0);
     const ResultCode code = m_output.ReadBlock(id, block);

@@ -43,12 +43,9 @@ ResultCode CRepairer::RecordStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!NextSalvaged(id, kind)) {
-        stageEnded = true;
+    if (!WalkSalvaged(stageEnded, percent, 95, id, kind) || kind != BlockKind::Xml)
         return Result::Success;
-    }
-    percent = StagePercent(95, 5);
-    return kind == BlockKind::Xml ? RebuildRecord(id) : Result::Success;
+    return RebuildRecord(id);
 }
 
 ResultCode CRepairer::RebuildRecord(uint32_t id)

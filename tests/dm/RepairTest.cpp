@@ -231,15 +231,9 @@ TEST_F(RepairTest, FillerAcrossALongPauseStaysInOrder)
     const int64_t late = int64_t{1} << 61;
     {
         DM::Trace trace;
-        ASSERT_EQ(trace.Open(path, true, false), 0u);
-        DM::Source* source = nullptr;
-        ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
-        DM::Signal* signal = nullptr;
-        ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
-        for (int64_t k = 0; k < 300; ++k) {
-            const Bytes v = ValueOf(0, k, 8);
-            ASSERT_EQ(signal->AddSample(v.data(), 8, (k < 200 ? StartTime : late) + k), 0u);
-        }
+        DM::Signal* signal = CreateWithSignal(trace, path);
+        ASSERT_NE(signal, nullptr);
+        Append(signal, 0, 0, 300, 8, [&](int64_t k) { return (k < 200 ? StartTime : late) + k; });
         ASSERT_EQ(trace.Close(), 0u);
     }
     DM::DataBlockTarget = savedTarget;

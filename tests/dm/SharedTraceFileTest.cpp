@@ -85,10 +85,7 @@ TEST_F(SharedTraceFileTest, LastWriterLeavingSavesBeforeTheTraceTurnsReadOnly)
     ASSERT_EQ(trace->AddSource(source, L"Added", L"IO", 3), 0u);
     DM::Signal* signal = nullptr;
     ASSERT_EQ(source->AddSignal(signal, L"New", 13, 8, false), 0u);
-    for (int64_t k = 0; k < 5; ++k) {
-        const Bytes v = ValueOf(9, k, 8);
-        ASSERT_EQ(signal->AddSample(v.data(), 8, StartTime + k * Period), 0u);
-    }
+    Append(signal, 9, 0, 5, 8, RegularStamp);
     ASSERT_EQ(writer.Close(), 0u);
     ASSERT_TRUE(trace->IsReadOnly());
 

@@ -116,13 +116,9 @@ TEST_F(TraceTest, SourcesSignalsAndMetadataSurviveClose)
 
 TEST_F(TraceTest, FindSignalByLinkIdChecksEveryField)
 {
-    const auto path = Path("link.kvtrace");
     DM::Trace trace;
-    ASSERT_EQ(trace.Open(path, true, false), 0u);
-    DM::Source* source = nullptr;
-    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
-    DM::Signal* signal = nullptr;
-    ASSERT_EQ(source->AddSignal(signal, L"X", 13, 8, false), 0u);
+    DM::Signal* signal = CreateWithSignal(trace, Path("link.kvtrace"));
+    ASSERT_NE(signal, nullptr);
     const DM::LinkId id = *signal->GetLinkIdBytes();
     EXPECT_EQ(trace.FindSignalByLinkId(id), signal);
     DM::LinkId other = id;
@@ -309,17 +305,10 @@ TEST_F(TraceTest, MaintenanceThreadSavesClosedBlocksInTheBackground)
     DM::MaintenancePeriod = 5;
     const uint32_t savedTarget = DM::DataBlockTarget;
     DM::DataBlockTarget = 256;
-    const auto path = Path("bg.kvtrace");
     DM::Trace trace;
-    ASSERT_EQ(trace.Open(path, true, false), 0u);
-    DM::Source* source = nullptr;
-    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
-    DM::Signal* signal = nullptr;
-    ASSERT_EQ(source->AddSignal(signal, L"X", 13, 8, false), 0u);
-    for (int64_t k = 0; k < 2000; ++k) {
-        const Bytes v = ValueOf(0, k, 8);
-        ASSERT_EQ(signal->AddSample(v.data(), 8, StartTime + k * Period), 0u);
-    }
+    DM::Signal* signal = CreateWithSignal(trace, Path("bg.kvtrace"));
+    ASSERT_NE(signal, nullptr);
+    Append(signal, 0, 0, 2000, 8, RegularStamp);
     // Nobody saves here: only the maintenance thread moves blocks to the file.
     DM::TraceStatus status;
     for (int i = 0; i < 400; ++i) {
@@ -337,59 +326,57 @@ TEST_F(TraceTest, MaintenanceThreadSavesClosedBlocksInTheBackground)
 TEST_F(TraceTest, PinPassKeepsTheLeastBusySignalsPinned)
 {
     DM::PinnedSignalLimit = 4;
-    DM::MaintenancePeriod = 60'000;  // only the explicit passes below
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path("pin.kvtrace"), true, false), 0u);
-    DM::Source* source = nullptr;
-    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
-    std::vector<DM::Signal*> signals;
-    for (int s = 0; s < 6; ++s) {
-        DM::Signal* signal = nullptr;
-        ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
-        signals.push_back(signal);
-    }
-    // Signal s gets s + 1 samples, but signal 5 gets none.
-    for (int s = 0; s < 5; ++s)
-        for (int k = 0; k <= s; ++k) {
-            const Bytes v = ValueOf(s, k, 8);
-            ASSERT_EQ(signals[s]->AddSample(v.data(), 8, StartTime + k * Period), 0u);
+    {
+        // Holding the trace lock keeps the maintenance thread's own passes out.
+        DM::TraceLockGuard lock(trace);
+        DM::Source* source = nullptr;
+        ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        std::vector<DM::Signal*> signals;
+        for (int s = 0; s < 6; ++s) {
+            DM::Signal* signal = nullptr;
+            ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+            signals.push_back(signal);
         }
-    trace.PinPass();
-    // Signal 5 was allowed to pin but stayed idle: it lets go. Of the busy
-    // ones the four with the fewest new samples keep their blocks.
-    const bool afterFirst[6] = {true, true, true, true, false, false};
-    for (int s = 0; s < 6; ++s)
-        EXPECT_EQ(signals[s]->GetKeepPinned(), afterFirst[s]) << s;
-    // Nothing new: the pinned four go idle; the two that were not allowed
-    // to pin are now the least busy ones.
-    trace.PinPass();
-    const bool afterSecond[6] = {false, false, false, false, true, true};
-    for (int s = 0; s < 6; ++s)
-        EXPECT_EQ(signals[s]->GetKeepPinned(), afterSecond[s]) << s;
+        // Signal s gets s + 1 samples, but signal 5 gets none.
+        for (int s = 0; s < 5; ++s)
+            Append(signals[s], s, 0, s + 1, 8, RegularStamp);
+        trace.PinPass();
+        // Signal 5 was allowed to pin but stayed idle: it lets go. Of the
+        // busy ones the four with the fewest new samples keep their blocks.
+        const bool afterFirst[6] = {true, true, true, true, false, false};
+        for (int s = 0; s < 6; ++s)
+            EXPECT_EQ(signals[s]->GetKeepPinned(), afterFirst[s]) << s;
+        // Nothing new: the pinned four go idle; the two that were not
+        // allowed to pin are now the least busy ones.
+        trace.PinPass();
+        const bool afterSecond[6] = {false, false, false, false, true, true};
+        for (int s = 0; s < 6; ++s)
+            EXPECT_EQ(signals[s]->GetKeepPinned(), afterSecond[s]) << s;
+    }
     ASSERT_EQ(trace.Close(), 0u);
 }
 
 TEST_F(TraceTest, IdleSignalsIndexBlockDropsToPriority0)
 {
-    DM::MaintenancePeriod = 60'000;
     DM::Trace trace;
-    ASSERT_EQ(trace.Open(Path("idle.kvtrace"), true, false), 0u);
-    DM::Source* source = nullptr;
-    ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
-    DM::Signal* signal = nullptr;
-    ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
-    const Bytes v = ValueOf(0, 0, 8);
-    ASSERT_EQ(signal->AddSample(v.data(), 8, StartTime), 0u);
-    DM::Block* index = nullptr;
-    auto& blocks = trace.GetBlockManager();
-    ASSERT_EQ(blocks.AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
-    EXPECT_EQ(index->GetPriority(), 2);
-    blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
-    trace.PinPass();  // counts the sample
-    trace.PinPass();  // nothing new: idle
-    ASSERT_EQ(blocks.AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
-    EXPECT_EQ(index->GetPriority(), 0);
-    blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
+    DM::Signal* signal = CreateWithSignal(trace, Path("idle.kvtrace"));
+    ASSERT_NE(signal, nullptr);
+    {
+        DM::TraceLockGuard lock(trace);
+        Append(signal, 0, 0, 1, 8, RegularStamp);
+        DM::Block* index = nullptr;
+        auto& blocks = trace.GetBlockManager();
+        ASSERT_EQ(blocks.AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+        EXPECT_EQ(index->GetPriority(), 2);
+        blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
+        trace.PinPass();  // counts the sample
+        trace.PinPass();  // nothing new: idle
+        ASSERT_EQ(blocks.AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+        EXPECT_EQ(index->GetPriority(), 0);
+        blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
+    }
     ASSERT_EQ(trace.Close(), 0u);
 }
 

@@ -122,6 +122,34 @@ inline Bytes ValueOf(std::uint32_t signal, std::int64_t k, std::uint32_t size)
     return v;
 }
 
+// A new trace at path with one source ("Bus") holding one signal of 8-byte samples.
+inline DM::Signal* CreateWithSignal(DM::Trace& trace, const std::filesystem::path& path)
+{
+    DM::Source* source = nullptr;
+    DM::Signal* signal = nullptr;
+    if (trace.Open(path, true, false) != 0 || trace.AddSource(source, L"Bus", L"CAN", 1) != 0 ||
+        source->AddSignal(signal, L"S", 13, 8, false) != 0)
+        ADD_FAILURE() << "cannot create " << path;
+    return signal;
+}
+
+// Appends the test samples first to first + count - 1 of signal s, at the
+// stamps the given function gives them.
+template <class StampOf>
+void Append(DM::Signal* signal, std::uint32_t s, std::int64_t first, std::int64_t count, std::uint32_t size,
+            StampOf stampOf)
+{
+    for (std::int64_t k = first; k < first + count; ++k) {
+        const Bytes v = ValueOf(s, k, size);
+        ASSERT_EQ(signal->AddSample(v.data(), size, stampOf(k)), 0u) << k;
+    }
+}
+
+inline std::int64_t RegularStamp(std::int64_t k)
+{
+    return StartTime + k * Period;
+}
+
 // A closed trace with one source of the given signals (sample sizes), each
 // holding count samples in blocks of about blockTarget bytes.
 inline void WriteTrace(const std::filesystem::path& path, const std::vector<std::uint32_t>& sizes,
