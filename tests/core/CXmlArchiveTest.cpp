@@ -1,5 +1,6 @@
 #include "core/CXmlArchive.h"
 #include "core/XmlNumbers.h"
+#include "TestLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,11 @@ namespace {
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 // Switches LC_NUMERIC to a German locale (comma as decimal separator) for one
-// test. The locale is compiled once into the build folder when the system has
-// none installed.
+// test.
 class GermanNumericLocale
 {
 public:
-    GermanNumericLocale()
-    {
-        m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-        if (m_active)
-            return;
-        const std::filesystem::path dir = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-locales";
-        if (!std::filesystem::exists(dir / "de_DE.UTF-8")) {
-            std::filesystem::create_directories(dir);
-            const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0)
-                return;
-        }
-        setenv("LOCPATH", dir.c_str(), 1);
-        m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-        // Unset again: glibc leaks the search list of every later
-        // setlocale while LOCPATH is set.
-        unsetenv("LOCPATH");
-    }
+    GermanNumericLocale() : m_active(UseTestLocale("de_DE", LC_NUMERIC)) {}
     ~GermanNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
     bool Active() const { return m_active; }
 
