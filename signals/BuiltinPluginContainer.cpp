@@ -5,13 +5,16 @@
 #include "signals/CPluginInfo.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/SignalDataType.h"
+#include "signals/plugins/CAlarmPlugin.h"
+#include "signals/plugins/NumericPlugins.h"
 
 namespace {
 
 constexpr const wchar_t* kPluginName = L"Curve representation";
 
-// The type-specific plug-ins are not part of the program yet; their rows make
-// the generic plug-in until they are, keeping records and order unchanged.
+// The time, character, string and BLOB plug-ins are not part of the program
+// yet; their rows make the generic plug-in until they are, keeping records
+// and order unchanged.
 CSignalTypePlugin* MakeGeneric(const PluginCreationContext*)
 {
     return new CSignalTypePlugin;
@@ -24,23 +27,23 @@ struct Row {
 
 // Each plain type next to its BCD twin; the registry files records by id.
 constexpr Row kRows[BuiltinPluginCount] = {
-    {SDT_BOOL, &MakeGeneric},
-    {SDT_BYTE, &MakeGeneric},
-    {SDT_WORD, &MakeGeneric},
-    {SDT_WORD_BCD, &MakeGeneric},
-    {SDT_INT, &MakeGeneric},
-    {SDT_INT_BCD, &MakeGeneric},
-    {SDT_DWORD, &MakeGeneric},
-    {SDT_DWORD_BCD, &MakeGeneric},
-    {SDT_DINT, &MakeGeneric},
-    {SDT_DINT_BCD, &MakeGeneric},
-    {SDT_ALARM, &MakeGeneric},
+    {SDT_BOOL, &plugins::CreateBoolPlugin},
+    {SDT_BYTE, &plugins::CreateBytePlugin},
+    {SDT_WORD, &plugins::CreateWordPlugin},
+    {SDT_WORD_BCD, &plugins::CreateWordBcdPlugin},
+    {SDT_INT, &plugins::CreateIntPlugin},
+    {SDT_INT_BCD, &plugins::CreateIntBcdPlugin},
+    {SDT_DWORD, &plugins::CreateDwordPlugin},
+    {SDT_DWORD_BCD, &plugins::CreateDwordBcdPlugin},
+    {SDT_DINT, &plugins::CreateDintPlugin},
+    {SDT_DINT_BCD, &plugins::CreateDintBcdPlugin},
+    {SDT_ALARM, &plugins::CreateAlarmPlugin},
     {SDT_TIME, &MakeGeneric},
-    {SDT_REAL, &MakeGeneric},
-    {SDT_DOUBLE, &MakeGeneric},
-    {SDT_QINT, &MakeGeneric},
-    {SDT_QWORD, &MakeGeneric},
-    {SDT_SIGNED_BYTE, &MakeGeneric},
+    {SDT_REAL, &plugins::CreateRealPlugin},
+    {SDT_DOUBLE, &plugins::CreateDoublePlugin},
+    {SDT_QINT, &plugins::CreateQintPlugin},
+    {SDT_QWORD, &plugins::CreateQwordPlugin},
+    {SDT_SIGNED_BYTE, &plugins::CreateSignedBytePlugin},
     {SDT_CHAR, &MakeGeneric},
     {SDT_WCHAR, &MakeGeneric},
     {SDT_STR8, &MakeGeneric},

@@ -91,7 +91,7 @@ TEST(PluginRegistry, TheContainerRegisteredLastWinsAndGapsAreSkipped)
     EXPECT_EQ(info->GetContainer(), &second);
     const std::unique_ptr<CSignalTypePlugin> after(info->CreatePlugin(nullptr));
     EXPECT_EQ(after->GetMinHeight(), 77);
-    EXPECT_EQ(before->GetMinHeight(), 50); // instances made earlier live on
+    EXPECT_EQ(before->GetMinHeight(), 15); // instances made earlier live on
     EXPECT_EQ(manager.FindPluginInfo(SDT_WORD, 3)->GetContainer(), &second);
     EXPECT_NE(manager.FindPluginInfo(SDT_WORD, 1)->GetContainer(), &second);
 

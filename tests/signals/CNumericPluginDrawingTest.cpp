@@ -1,0 +1,218 @@
+// Numeric rows drawn chunk by chunk into bitmaps: pass answers, decimation
+// to one vertical run per pixel column, reference lines, Boolean fills and
+// the values a job keeps while the user edits.
+
+#include "NumericPluginTestSupport.h"
+#include "PluginJob.h"
+#include "RenderTestSupport.h"
+
+#include "core/gfx/GraphExColors.h"
+#include "core/ui/CBooleanProperty.h"
+#include "core/ui/CColorProperty.h"
+#include "core/ui/CEnumTypeProperty.h"
+#include "core/ui/CFloatListProperty.h"
+#include "core/ui/CFloatProperty.h"
+#include "core/ui/CImageChoiceProperty.h"
+#include "platform/SystemColors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace testing_numeric;
+using namespace testing_render;
+using namespace plugins;
+
+namespace {
+
+class NumericDrawing : public PluginTest {};
+
+std::unique_ptr<CValuePluginBase> Styled(Factory factory, const PluginEnvironment& env, int lineStyle,
+                                         int markerStyle, double min, double max)
+{
+    auto plugin = Make(factory, env);
+    plugin->GetAutoFormatProperty()->SetValue(false);
+    plugin->GetDisplay().lineStyle->SetSelectedIndex(lineStyle);
+    plugin->GetDisplay().lineColor->SetColor(0x000000);
+    plugin->GetDisplay().markerStyle->SetSelectedIndex(markerStyle);
+    plugin->GetDisplay().markerColor->SetColor(0x0000FF);
+    if (plugin->GetAutoScaleProperty()) {
+        plugin->GetAutoScaleProperty()->SetValue(false);
+        plugin->GetMinProperty()->SetValue(min);
+        plugin->GetMaxProperty()->SetValue(max);
+    }
+    plugin->UpdateStates();
+    return plugin;
+}
+
+// Rows of the column that are not white, as runs [first, last].
+std::vector<std::pair<int, int>> Runs(const plat::Bitmap& bitmap, int x, int top, int bottom)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top; y < bottom; ++y) {
+        if (bitmap.GetPixel(x, y) == kWhite)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+TEST_F(NumericDrawing, PassAnswersOfAJob)
+{
+    PluginEnvironment env;
+    plat::Bitmap bitmap = WhiteBitmap(120, 60);
+    plat::DC dc(bitmap);
+    const RECT row{0, 0, 100, 60};
+    const auto inside = Chunked<std::int16_t>({1, 2, 3}, {10, 20, 30}, 40, 2);
+    const auto crossing = Chunked<std::int16_t>({1, 2, 3}, {10, 150, 160}, 170, 8);
+    struct Case { int line, marker; const std::vector<SampleChunk<std::int16_t>>* chunks; std::vector<int> answers; };
+    const std::vector<SampleChunk<std::int16_t>> none;
+    const Case cases[] = {
+        {0, 0, &inside, {2, 3}},
+        {1, 0, &inside, {1, 1, 2, 3}},
+        {1, 1, &inside, {1, 1, 2, 1, 1, 3}},
+        {1, 1, &crossing, {2, 3}},
+        {1, 1, &none, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        auto plugin = Styled(CreateIntPlugin, env, c.line, c.marker, 0, 10);
+        EXPECT_EQ(RunJob(*plugin, dc, row, *c.chunks), c.answers) << c.line << c.marker;
+    }
+}
+
+TEST_F(NumericDrawing, MillionSampleSineGivesOneVerticalRunPerColumn)
+{
+    PluginEnvironment env;
+    constexpr int width = 2000;
+    constexpr int samples = 1000000;
+    plat::Bitmap bitmap = WhiteBitmap(width, 120);
+    plat::DC dc(bitmap);
+    const RECT row{0, 10, width, 110};
+    std::vector<double> values(samples);
+    std::vector<std::int64_t> stamps(samples);
+    for (int i = 0; i < samples; ++i) {
+        values[i] = std::sin(i * 2.0 * M_PI / 200000.0);
+        stamps[i] = i;
+    }
+    auto plugin = Styled(CreateDoublePlugin, env, 1, 0, -1.1, 1.1);
+    const auto answers = RunJob(*plugin, dc, row, Chunked(values, stamps, samples, 65536),
+                                static_cast<double>(width) / samples);
+    EXPECT_EQ(answers.back(), 3);
+    bitmap.SaveAsPng(OutputPath("numeric-sine-1e6.png"));
+
+    // The curve stays inside the row, and every column holds exactly one run.
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, width, 10), 0);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 110, width, 120), 0);
+    int bad = 0;
+    for (int x = 0; x < width - 1; ++x)
+        bad += Runs(bitmap, x, 10, 110).size() != 1;
+    EXPECT_EQ(bad, 0);
+    // The peaks reach the rows of ±1.
+    int yTop = 0, yBottom = 0;
+    plugin->ValueToPixel(row, 1.0, &yTop);
+    plugin->ValueToPixel(row, -1.0, &yBottom);
+    EXPECT_EQ(Runs(bitmap, 100, 10, 110).front().first, yTop);
+    EXPECT_EQ(Runs(bitmap, 300, 10, 110).back().second, yBottom);
+}
+
+TEST_F(NumericDrawing, ReferenceLinesAcrossTheRowOnScreenAndOnPaper)
+{
+    PluginEnvironment env;
+    auto plugin = Styled(CreateDoublePlugin, env, 0, 0, -2, 4);
+    plugin->GetDisplay().referenceLines->SetValues({2.5, -1.0});
+    plugin->UpdateStates();
+    const RECT row{0, 0, 80, 64};
+    int y1 = 0, y2 = 0;
+    plugin->ValueToPixel(row, 2.5, &y1);
+    plugin->ValueToPixel(row, -1.0, &y2);
+    const COLORREF screen = BlendColor(plat::GetSysColor(COLOR_WINDOWTEXT), plat::GetSysColor(COLOR_WINDOW), 3);
+    struct Case { bool printing; COLORREF colour; };
+    for (const Case& c : {Case{false, screen}, Case{true, COLORREF{0x808080}}}) {
+        plat::Bitmap bitmap = WhiteBitmap(80, 64);
+        std::unique_ptr<plat::DC> dc = c.printing ? std::make_unique<PrinterDC>(bitmap) : std::make_unique<plat::DC>(bitmap);
+        RunJob<double>(*plugin, *dc, row, {});
+        for (int x : {0, 40, 79}) {
+            EXPECT_EQ(bitmap.GetPixel(x, y1), c.colour) << x;
+            EXPECT_EQ(bitmap.GetPixel(x, y2), c.colour) << x;
+        }
+        EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 80, 64), 2 * 80);
+    }
+    // An empty list draws nothing.
+    plugin->GetDisplay().referenceLines->SetValues({});
+    plugin->UpdateStates();
+    plat::Bitmap blank = WhiteBitmap(80, 64);
+    plat::DC dc(blank);
+    RunJob<double>(*plugin, dc, row, {});
+    EXPECT_EQ(CountOtherThan(blank, kWhite, 0, 0, 80, 64), 0);
+}
+
+TEST_F(NumericDrawing, BooleanLevelIsFilledOnlyWithFillOn)
+{
+    PluginEnvironment env;
+    const RECT row{0, 0, 100, 32};
+    const auto chunks = Chunked<std::uint8_t>({0, 1, 0}, {0, 30, 60}, 90, 16);
+    for (bool fill : {true, false}) {
+        auto plugin = Styled(CreateBoolPlugin, env, 1, 0, 0, 1);
+        plugin->GetFillProperty()->SetValue(fill);
+        plugin->GetFillColorProperty()->SetColor(0x00C000);
+        plugin->UpdateStates();
+        plat::Bitmap bitmap = WhiteBitmap(100, 32);
+        plat::DC dc(bitmap);
+        RunJob(*plugin, dc, row, chunks);
+        bitmap.SaveAsPng(OutputPath(fill ? "bool-filled.png" : "bool-stepped.png"));
+        // Under the high level between columns 30 and 60.
+        EXPECT_EQ(bitmap.GetPixel(45, 16) == 0x00C000, fill);
+        EXPECT_EQ(bitmap.GetPixel(15, 16), kWhite);
+        EXPECT_GT(CountOtherThan(bitmap, kWhite, 0, 0, 100, 32), 0);
+    }
+}
+
+TEST_F(NumericDrawing, AJobDrawsWithTheValuesItStartedWith)
+{
+    PluginEnvironment env;
+    auto plugin = Styled(CreateIntPlugin, env, 1, 0, 0, 10);
+    plat::Bitmap bitmap = WhiteBitmap(100, 40);
+    plat::DC dc(bitmap);
+    const RECT row{0, 0, 100, 40};
+    const auto chunks = Chunked<std::int16_t>({5, 5}, {0, 50}, 99, 8);
+    void* context = plugin->CreateDrawContext(dc, row, 0, 0, 1.0, false, 0, L"", nullptr);
+    // The user edits while the job runs.
+    plugin->GetDisplay().lineColor->SetColor(0x0000FF);
+    plugin->GetDisplay().interpolate->SetValue(true);
+    plugin->GetDisplay().lineStyle->SetSelectedIndex(0);
+    plugin->UpdateStates();
+    EXPECT_EQ(plugin->DrawChunk(dc, context, 0, chunks[0].values.data(), chunks[0].times.data(), 2), 1);
+    const std::int64_t end[1] = {0};
+    EXPECT_EQ(plugin->DrawChunk(dc, context, 0, nullptr, end, 0), 2);
+    plugin->FreeDrawContext(context);
+    int y = 0;
+    plugin->ValueToPixel(row, 5.0, &y);
+    EXPECT_EQ(bitmap.GetPixel(25, y), 0x000000u);
+
+    // The next job sees the edit: no line at all.
+    plat::Bitmap next = WhiteBitmap(100, 40);
+    plat::DC nextDc(next);
+    EXPECT_EQ(RunJob(*plugin, nextDc, row, chunks), (std::vector<int>{2, 3}));
+    EXPECT_EQ(CountOtherThan(next, kWhite, 0, 0, 100, 40), 0);
+}
+
+TEST_F(NumericDrawing, EnumerationRowSpansTheTableRange)
+{
+    PluginEnvironment env;
+    env.LoadTables("<EnumTypeDefinition><Name>T</Name><Mapping>"
+                   "<Entry><Min>0</Min><Max>100</Max><A>0.1</A><B>0</B></Entry></Mapping></EnumTypeDefinition>");
+    auto plugin = Styled(CreateWordPlugin, env, 1, 0, 500, 600);
+    plugin->GetEnumerationProperty()->SelectIndex(1);
+    plugin->UpdateStates();
+    const RECT row{0, 0, 60, 50};
+    plat::Bitmap bitmap = WhiteBitmap(60, 50);
+    plat::DC dc(bitmap);
+    // Raw 100 is 10.0, the top of the table's range [0, 10].
+    RunJob(*plugin, dc, row, Chunked<std::uint16_t>({100, 100}, {0, 30}, 59, 8));
+    EXPECT_EQ(bitmap.GetPixel(20, row.top + 4), 0x000000u);
+}
+
+} // namespace
