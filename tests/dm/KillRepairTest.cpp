@@ -1,10 +1,12 @@
-// A writer killed at a random moment: the file asks for repair, and the
-// repair keeps every sample that was in a block saved before the kill.
+// Writers that do not finish: one killed at a random moment, one whose
+// disk fills up. Either file asks for repair, and the repair keeps every
+// sample that reached the file intact.
 
 #include "TraceTestSupport.h"
 
 #include "dm/CRepairer.h"
 #include "dm/SignalStoreValues.h"
+#include "dm/TraceValues.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +73,48 @@ int64_t SamplesPerBlock(uint32_t size)
 
 using KillRepairTest = blockfile_test::ScratchFolder;
 
+// Repairs path into repaired and checks every signal of the result: saved[s]
+// samples at least, each exact or a filler without value.
+void ExpectRepairedExactly(const std::filesystem::path& path, const std::filesystem::path& repaired,
+                           const std::vector<int64_t>& saved)
+{
+    {
+        DM::Trace damaged;
+        EXPECT_EQ(damaged.Open(path, false, true), 3u);
+    }
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(path, repaired), 0u);
+    int percent = 0;
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u);
+    ASSERT_EQ(repairer.End(), 0u);
+
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(repaired, false, true), 0u);
+    ASSERT_NE(trace.GetSource(0), nullptr);
+    for (uint32_t s = 0; s < saved.size(); ++s) {
+        SCOPED_TRACE("signal " + std::to_string(s));
+        DM::Signal* signal = trace.GetSource(0)->GetSignal(s);
+        ASSERT_NE(signal, nullptr);
+        const auto samples = ReadSamples(signal);
+        ASSERT_GE(static_cast<int64_t>(samples.size()), saved[s]);
+        EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
+        for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k) {
+            // Saved samples are exact; later ones are exact too, or fillers
+            // without value where their blocks were lost.
+            if (k < saved[s] || (samples[k].stamp & DM::NoValueFlag) == 0) {
+                ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
+                ASSERT_EQ(samples[k].bytes, ValueOf(s, k, Sizes[s])) << k;
+            }
+            if (k > 0) {
+                ASSERT_LT(samples[k - 1].stamp & DM::StampTimeMask, samples[k].stamp & DM::StampTimeMask) << k;
+            }
+        }
+    }
+}
+
 TEST_F(KillRepairTest, SamplesSavedBeforeAKillSurviveTheRepair)
 {
     const auto seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -123,45 +168,53 @@ TEST_F(KillRepairTest, SamplesSavedBeforeAKillSurviveTheRepair)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
         ASSERT_NE(firstReport, std::chrono::steady_clock::time_point{}) << "no report from the child";
 
-        {
-            DM::Trace killed;
-            EXPECT_EQ(killed.Open(path, false, true), 3u);
-        }
         const auto repaired = Path("repaired.kvtrace");
-        DM::CRepairer repairer;
-        ASSERT_EQ(repairer.Begin(path, repaired), 0u);
-        int percent = 0;
-        DM::ResultCode code = 0;
-        while ((code = repairer.Step(percent)) == 0) {
-        }
-        ASSERT_EQ(code, 18u);
-        ASSERT_EQ(repairer.End(), 0u);
-
-        DM::Trace trace;
-        ASSERT_EQ(trace.Open(repaired, false, true), 0u);
-        ASSERT_NE(trace.GetSource(0), nullptr);
-        for (uint32_t s = 0; s < SignalCount; ++s) {
-            SCOPED_TRACE("signal " + std::to_string(s));
-            DM::Signal* signal = trace.GetSource(0)->GetSignal(s);
-            ASSERT_NE(signal, nullptr);
-            const auto samples = ReadSamples(signal);
-            ASSERT_GE(static_cast<int64_t>(samples.size()), safe[s]);
-            EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
-            for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k) {
-                // Saved samples are exact; later ones are exact too, or
-                // fillers without value where their blocks were lost.
-                if (k < safe[s] || (samples[k].stamp & DM::NoValueFlag) == 0) {
-                    ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
-                    ASSERT_EQ(samples[k].bytes, ValueOf(s, k, Sizes[s])) << k;
-                }
-                if (k > 0) {
-                    ASSERT_LT(samples[k - 1].stamp & DM::StampTimeMask, samples[k].stamp & DM::StampTimeMask) << k;
-                }
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectRepairedExactly(path, repaired, safe));
         std::filesystem::remove(path);
         std::filesystem::remove(repaired);
     }
+}
+
+TEST_F(KillRepairTest, WriterWhoseDiskFillsUpLeavesAFileForRepair)
+{
+    const auto path = Path("full.kvtrace");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writes past 256 KiB fail as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        DM::TimeMergeBudget = 0;
+        DM::MaintenancePeriod = 5;
+        DM::DataBlockTarget = BlockTarget;
+        DM::Trace trace;
+        DM::Source* source = nullptr;
+        DM::Signal* signal = nullptr;
+        if (trace.Open(path, true, false) != 0 || trace.AddSource(source, L"Bus", L"CAN", 1) != 0 ||
+            source->AddSignal(signal, L"S0", 13, Sizes[0], false) != 0 || trace.Save() != 0)
+            _exit(2);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DM::TraceStatus status;
+        for (int64_t k = 0; k < 1'000'000; ++k) {
+            const Bytes v = ValueOf(0, k, Sizes[0]);
+            if (signal->AddSample(v.data(), Sizes[0], StartTime + k * Period) != 0)
+                break;
+            trace.GetStatus(status);
+            if (status.errorState != 0)
+                break;
+        }
+        for (int i = 0; i < 400 && status.errorState == 0; ++i) {
+            usleep(5000);
+            trace.GetStatus(status);
+        }
+        // The failed background save is reported; Close cannot save either.
+        _exit(status.errorState != 0 && trace.Close() != 0 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ExpectRepairedExactly(path, Path("repaired.kvtrace"), {0});
 }
 
 } // namespace
