@@ -3,6 +3,7 @@
 #include "core/ui/CColorGrid.h"
 #include "core/ui/CLineEdit.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -77,12 +78,19 @@ bool CColorDialog::OnInitDialogWindow()
     const std::vector<COLORREF> custom(m_customColors, m_customColors + 16);
     m_basic = std::make_unique<CColorGrid>(BasicColors(), 8);
     m_custom = std::make_unique<CColorGrid>(custom, 8);
+    // The six rows of basic and two rows of custom colours share the space
+    // above the text field.
     RECT client;
     GetClientRect(&client);
+    RECT text{};
+    if (plat::Wnd* edit = GetDlgItem(IdText))
+        edit->GetWindowRect(&text);
+    POINT textTop{text.left, text.top};
+    ScreenToClient(&textTop);
     const int width = client.Width() - 14;
-    const int cell = width / 8;
-    m_basic->Create(this, IdBasic, RECT{7, 7, 7 + width, 7 + 6 * cell});
-    m_custom->Create(this, IdCustom, RECT{7, 11 + 6 * cell, 7 + width, 11 + 8 * cell});
+    const int row = std::max((textTop.y - 7 - 12) / 8, 4);
+    m_basic->Create(this, IdBasic, RECT{7, 7, 7 + width, 7 + 6 * row});
+    m_custom->Create(this, IdCustom, RECT{7, 11 + 6 * row, 7 + width, 11 + 8 * row});
     Select(m_color);
     return true;
 }
