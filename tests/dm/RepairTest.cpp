@@ -151,6 +151,45 @@ TEST_F(RepairTest, IntactTraceComesBackWithEveryBlockAndMatchingRecords)
     EXPECT_NE(record.find("TimeMergeProgress"), std::string::npos);
 }
 
+TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
+{
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 804;
+    const auto path = Path("shared.kvtrace");
+    {
+        DM::Trace trace;
+        DM::Signal* base = CreateWithSignal(trace, path);
+        ASSERT_NE(base, nullptr);
+        DM::Signal* dependent = nullptr;
+        ASSERT_EQ(base->GetSource()->AddSignal(dependent, L"D", 13, 2, false), 0u);
+        ASSERT_EQ(base->ShareTimeWith(0), 0u);
+        ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
+        for (int64_t k = 0; k < 450; ++k) {
+            Append(base, 0, k, 1, 8, RegularStamp);
+            Append(dependent, 1, k, 1, 2, RegularStamp);
+        }
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    DM::DataBlockTarget = savedTarget;
+    const Bytes closed = ReadAll(path);
+    ASSERT_EQ(OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime).size(), 0u);
+    ASSERT_EQ(OfKind(WalkBlocks(closed), DM::BlockKind::SharedTime).size(), 5u);
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed), trace);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 450);
+    ExpectIntact(trace.GetSource(0)->GetSignal(1), 1, 2, 450);
+    // Every index entry of both came through a shared block.
+    std::string record;
+    ASSERT_EQ(DM::ReadXmlBlockText(trace.GetBlockManager(), trace.GetSource(0)->GetBlockId(), record), 0u);
+    size_t at = 0;
+    for (int s = 0; s < 2; ++s) {
+        at = record.find("<TimeMergeProgress>", at);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(record.substr(at, 21), "<TimeMergeProgress>5<") << s;
+        ++at;
+    }
+}
+
 TEST_F(RepairTest, SnappyBlocksComeOutAsZlib)
 {
     DM::UseSnappy = true;
