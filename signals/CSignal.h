@@ -201,7 +201,8 @@ private:
     void ResetBlockCache();
     // Caches a block the storage just handed out.
     void CacheBlock(const std::uint8_t* data, std::uint32_t length, std::int64_t count);
-    std::int64_t ShiftOut(std::int64_t stamp) const;
+    // A stored stamp as it leaves the signal: offset added, bit 62 kept.
+    static std::int64_t ShiftOut(std::int64_t stamp, std::int64_t offset);
     Sample SampleAt(std::int64_t index);
     bool WithinWindow(std::int64_t origin, std::int64_t result, std::int64_t window) const;
     void LoadElements(CXmlArchive& record, const PluginCreationContext* context);

@@ -35,9 +35,9 @@ bool IsNearer(std::int64_t candidate, std::int64_t current, std::int64_t origin)
 
 } // namespace
 
-std::int64_t CSignal::ShiftOut(std::int64_t stamp) const
+std::int64_t CSignal::ShiftOut(std::int64_t stamp, std::int64_t offset)
 {
-    return (Masked(stamp) + GetTimeOffset()) | (stamp & NoValueBit);
+    return (Masked(stamp) + offset) | (stamp & NoValueBit);
 }
 
 void CSignal::ResetBlockCache()
@@ -78,7 +78,7 @@ int CSignal::LockBlock(std::int64_t* time, std::int64_t* blockEnd, const void** 
     CacheBlock(blockData, length, count);
     m_times.resize(static_cast<std::size_t>(count) + 1);
     for (std::int64_t i = 0; i <= count; ++i)
-        m_times[static_cast<std::size_t>(i)] = offset == 0 ? stamps[i] : ShiftOut(stamps[i]);
+        m_times[static_cast<std::size_t>(i)] = offset == 0 ? stamps[i] : ShiftOut(stamps[i], offset);
     *time = Masked(m_times[0]);
     *blockEnd = Masked(m_times[static_cast<std::size_t>(count)]);
     *data = blockData;
@@ -121,7 +121,7 @@ bool CSignal::GetSampleAt(std::int64_t index, std::int64_t* sampleTime, std::wst
             const int i = static_cast<int>(index - first);
             const std::int64_t stamp = stamps[i];
             if (sampleTime)
-                *sampleTime = ShiftOut(stamp);
+                *sampleTime = ShiftOut(stamp, GetTimeOffset());
             if (!(stamp & NoValueBit)) {
                 if (text)
                     GetValueText(*text, i, true);
@@ -150,7 +150,8 @@ bool CSignal::FindSample(std::int64_t time, std::int64_t* index, std::int64_t* s
         *value = kNaN;
     if (index)
         *index = -1;
-    const std::int64_t t = time - GetTimeOffset();
+    const std::int64_t offset = GetTimeOffset();
+    const std::int64_t t = time - offset;
     m_sampleLock.Lock();
     ++m_lockDepth;
     std::int64_t blockTime = t;
@@ -183,7 +184,7 @@ bool CSignal::FindSample(std::int64_t time, std::int64_t* index, std::int64_t* s
                 if (index)
                     *index = first + mid;
                 if (sampleTime)
-                    *sampleTime = ShiftOut(stamp);
+                    *sampleTime = ShiftOut(stamp, offset);
                 if (!(stamp & NoValueBit)) {
                     if (text)
                         GetValueText(*text, static_cast<int>(mid), true);
