@@ -97,6 +97,13 @@ public:
     void FrameRect(const RECT& rect, const Brush& brush);
     void Draw3dRect(const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
     bool DrawEdge(RECT* rect, UINT edge, UINT flags);
+    // Push buttons, check boxes, radio buttons, scroll arrows and caption
+    // buttons (DFC_..., DFCS_...) in the system's classic look.
+    bool DrawFrameControl(RECT* rect, UINT type, UINT state);
+    // The image at (x, y): as it is (DSS_NORMAL), embossed (DSS_DISABLED) or
+    // as a silhouette in the brush's colour (DSS_MONO). White and transparent
+    // pixels are the image's background and are left out of both.
+    bool DrawState(int x, int y, const Bitmap& image, UINT flags, const Brush* brush = nullptr);
     void InvertRect(const RECT& rect);
     void DrawFocusRect(const RECT& rect);
     bool PatBlt(int x, int y, int width, int height, DWORD rop);

@@ -3,6 +3,7 @@
 #include "platform/DC.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/DCImpl.h"
+#include "platform/qt/FontImpl.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -46,6 +47,30 @@ QString Elide(const QString& text, const QFontMetrics& metrics, UINT format, int
 
 } // namespace
 
+QString DisplayText(const Font& font, const std::wstring& text)
+{
+    QString content = ToQString(text);
+    if (font.IsEmpty() || !IsSymbolFace(font.GetLogFont().lfFaceName))
+        return content;
+    for (QChar& c : content) {
+        switch (c.unicode()) {
+        case '0': c = QChar(0x2581); break; // minimise
+        case '1': c = QChar(0x25A1); break; // maximise
+        case '2': c = QChar(0x2750); break; // restore
+        case '3': c = QChar(0x25C0); break; // arrow left
+        case '4': c = QChar(0x25B6); break; // arrow right
+        case '5': c = QChar(0x25B2); break; // arrow up
+        case '6': c = QChar(0x25BC); break; // arrow down
+        case 'a': c = QChar(0x2713); break; // check mark
+        case 'h': c = QChar('?'); break;    // help
+        case 'n': c = QChar(0x25CF); break; // radio bullet
+        case 'r': c = QChar(0x2715); break; // close
+        default: break;
+        }
+    }
+    return content;
+}
+
 int DC::DrawText(const std::wstring& text, RECT* rect, UINT format)
 {
     if (rect == nullptr)
@@ -53,7 +78,7 @@ int DC::DrawText(const std::wstring& text, RECT* rect, UINT format)
     QPainter* p = m_impl->Begin();
     QFont font = ToQFont(m_impl->state.font);
     QFontMetrics metrics = p != nullptr ? QFontMetrics(font, p->device()) : QFontMetrics(font);
-    QString content = ToQString(text);
+    QString content = DisplayText(m_impl->state.font, text);
     const int flags = QtTextFlags(format);
     QRect box = ToQRect(*rect);
     const bool elide = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) && !(format & DT_WORDBREAK);
@@ -91,7 +116,7 @@ bool DC::TextOut(int x, int y, const std::wstring& text)
         return false;
     QFont font = ToQFont(m_impl->state.font);
     QFontMetrics metrics(font, p->device());
-    QString content = ToQString(text);
+    QString content = DisplayText(m_impl->state.font, text);
     const UINT align = m_impl->state.textAlign;
     const int width = metrics.horizontalAdvance(content);
     int dx = (align & TA_CENTER) == TA_CENTER ? -width / 2 : (align & TA_RIGHT) ? -width : 0;
@@ -117,7 +142,7 @@ SIZE DC::GetTextExtent(const std::wstring& text) const
 {
     QFont font = ToQFont(m_impl->state.font);
     QFontMetrics metrics(font);
-    QString content = ToQString(text);
+    QString content = DisplayText(m_impl->state.font, text);
     return SIZE{metrics.horizontalAdvance(content), metrics.height()};
 }
 

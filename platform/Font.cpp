@@ -11,6 +11,11 @@
 
 namespace plat {
 
+bool IsSymbolFace(const std::wstring& face)
+{
+    return QString::fromStdWString(face).compare(QStringLiteral("Marlett"), Qt::CaseInsensitive) == 0;
+}
+
 QFont DefaultQFont()
 {
     if (QGuiApplication::instance() != nullptr)
@@ -42,7 +47,9 @@ Font& Font::operator=(const Font& other)
 bool Font::CreateFontIndirect(const LOGFONTW& description)
 {
     QFont font = DefaultQFont();
-    if (!description.lfFaceName.empty())
+    // The symbol font of the original platform is drawn with the UI font
+    // and its glyph letters translated (see the context's text output).
+    if (!description.lfFaceName.empty() && !IsSymbolFace(description.lfFaceName))
         font.setFamily(ToQString(description.lfFaceName));
     font.setWeight(description.lfWeight >= FW_BOLD ? QFont::Bold
                    : description.lfWeight > 0 && description.lfWeight < FW_NORMAL ? QFont::Light

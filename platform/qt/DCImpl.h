@@ -45,5 +45,7 @@ struct DC::Impl {
 
 QPen ToQPen(const Pen& pen);
 QFont ToQFont(const Font& font);
+// The text as drawn in the font: glyph letters of the symbol face translated.
+QString DisplayText(const Font& font, const std::wstring& text);
 
 } // namespace plat

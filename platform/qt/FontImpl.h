@@ -5,6 +5,8 @@
 
 #include <QFont>
 
+#include <string>
+
 namespace plat {
 
 struct Font::Impl {
@@ -13,5 +15,7 @@ struct Font::Impl {
 
 // The font a context uses when none is selected: the system's UI font.
 QFont DefaultQFont();
+// The face whose letters stand for window glyphs (arrows, check mark, close).
+bool IsSymbolFace(const std::wstring& face);
 
 } // namespace plat
