@@ -147,7 +147,12 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
             fill.span = std::max<int64_t>(0, it->firstStamp - fill.start);
             fill.samples = gap;
             fill.firstSample = expectedSample;
-            for (int64_t done = 0; done < gap; done += MaxFillerSamples) {
+            // Samples with strictly increasing stamps cannot outnumber the
+            // nanoseconds between their neighbours: a larger gap comes from
+            // a damaged sample number, and filling it would only write
+            // endless blocks of repeated stamps.
+            const int64_t fillable = gap <= fill.span ? gap : 0;
+            for (int64_t done = 0; done < fillable; done += MaxFillerSamples) {
                 const auto count = static_cast<uint32_t>(std::min(gap - done, MaxFillerSamples));
                 Fact filler;
                 const ResultCode code = MakeFiller(indexId, fill, done, count, filler);

@@ -289,6 +289,37 @@ TEST_F(RepairTest, FillerAcrossALongPauseStaysInOrder)
     EXPECT_EQ(samples[200].stamp, late + 200);
 }
 
+TEST_F(RepairTest, ImpossibleGapsAreNotFilled)
+{
+    // The last time block claims a first sample far beyond what its time
+    // allows; the samples before it stay as they are.
+    const auto path = Path("numbering.kvtrace");
+    WriteTrace(path, {8}, 300, 804);
+    const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
+    ASSERT_EQ(times.size(), 3u);
+    {
+        DM::BlockManager blocks;
+        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+        ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
+        DM::Block time(0, 0, 0);
+        ASSERT_EQ(blocks.ReadBlock(times[2].id, time), 0u);
+        DM::Block renumbered(times[2].id, times[2].kind, times[2].compressorId);
+        uint8_t* p = renumbered.Resize(time.GetLength());
+        std::memcpy(p, time.GetData(), time.GetLength());
+        DM::StoreLE64(p + 4, 1'000'000'000'000'000);
+        ASSERT_EQ(blocks.WriteBlock(renumbered), 0u);
+        ASSERT_EQ(blocks.CloseFile(false), 0u);
+    }
+    DM::Trace trace;
+    RepairAndOpen(Crashed(ReadAll(path)), trace);
+    const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
+    ASSERT_GE(samples.size(), 200u);
+    for (int64_t k = 0; k < 200; ++k) {
+        ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
+        ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
+    }
+}
+
 TEST_F(RepairTest, OlderTimeBlockHeadersKeepTheirData)
 {
     const auto path = Path("older.kvtrace");
