@@ -2,6 +2,8 @@
 
 #include "kelvora-app/AppText.h"
 
+#include <algorithm>
+
 
 void CCommandLineInfo::ParseParam(const std::wstring& param, bool isSwitch, bool isLast)
 {
@@ -38,7 +40,11 @@ void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::wstring>& a
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
-        bool isSwitch = !argument.empty() && (argument[0] == L'/' || argument[0] == L'-');
+        bool isSwitch = !argument.empty() && argument[0] == L'-';
+        if (!argument.empty() && argument[0] == L'/')
+            isSwitch = argument.size() > 1 && std::all_of(argument.begin() + 1, argument.end(), [](wchar_t c) {
+                           return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+                       });
         info.ParseParam(isSwitch ? argument.substr(1) : argument, isSwitch, i + 1 == arguments.size());
     }
 }

@@ -2,7 +2,9 @@
 // The command line as the document/view framework reads it: a shell request
 // (new, open, print, print to) with its file name and printer fields. Each
 // argument is handed to ParseParam in order; a switch is one that starts
-// with "/" or "-", passed without that character.
+// with "-", or with "/" followed by letters only, passed without that
+// character. An absolute path such as "/data/run.kvtrace" is therefore a
+// plain argument, while "/delete" or "/p" stay switches.
 
 #include <string>
 #include <vector>

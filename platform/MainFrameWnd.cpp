@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -309,6 +310,10 @@ DockSide MainFrameWnd::GetPaneSide(UINT id) const
 std::vector<UINT> MainFrameWnd::GetPanesAt(DockSide side) const
 {
     std::vector<std::pair<int, UINT>> found;
+    if (m_frame->window == nullptr)
+        return {};
+    // Positions are only known once pending layout requests have run.
+    m_frame->window->layout()->activate();
     for (const auto& [id, pane] : m_frame->panes) {
         if (pane->isFloating() || FromArea(m_frame->window->dockWidgetArea(pane)) != side)
             continue;

@@ -28,6 +28,16 @@ TEST(CommandLine, SwitchesAnyCaseAndPosition)
     EXPECT_EQ(other.m_nShellCommand, CCommandLineInfo::FileOpen);
 }
 
+TEST(CommandLine, AbsolutePathsAreNotSwitches)
+{
+    CKelvoraCommandLineInfo info = Parse({L"/delete", L"/data/run.kvtrace", L"/data/rep.trf", L"-x"});
+    EXPECT_TRUE(info.m_bDelete);
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+    EXPECT_EQ(info.m_strFileName, L"/data/run.kvtrace");
+    EXPECT_EQ(info.m_extraArguments, std::vector<std::wstring>{L"/data/rep.trf"});
+    EXPECT_EQ(Parse({L"/run.kvtrace"}).m_strFileName, L"/run.kvtrace");
+}
+
 TEST(CommandLine, NoArgumentsOrPrintRequestOpensNothing)
 {
     EXPECT_EQ(Parse({}).m_nShellCommand, CCommandLineInfo::FileNew);

@@ -1,0 +1,379 @@
+#include "kelvora-app/CKelvoraApp.h"
+#include "kelvora-app/CView.h"
+#include "kelvora-app/CMainFrame.h"
+#include "kelvora-app/CrashReport.h"
+#include "kelvora-app/CopyDataPayload.h"
+
+#include "ProfileFolder.h"
+#include "platform/InstanceChannel.h"
+#include "platform/Menu.h"
+#include "platform/MessageLoop.h"
+#include "platform/Profile.h"
+
+#include <fstream>
+#include <thread>
+
+namespace {
+
+// A document that opens any path but those containing "missing".
+class FakeDoc : public CDocument {
+public:
+    bool OnNewDocument() override { return false; }
+    bool OnOpenDocument(const std::wstring& path) override { return path.find(L"missing") == std::wstring::npos; }
+};
+
+class SpyView : public CView {
+public:
+    void OnUpdate(CView*, LPARAM hint, void*) override { hints.push_back(hint); }
+    CDocFrame* GetParentFrame() const override { return nullptr; }
+    std::vector<LPARAM> hints;
+};
+
+bool MenuHasCommand(const plat::Menu& menu, UINT id)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (const plat::Menu* sub = menu.GetSubMenu(i)) {
+            if (MenuHasCommand(*sub, id))
+                return true;
+        } else if (menu.GetMenuItemID(i) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const plat::Menu* FindPopup(const plat::Menu& menu, const std::wstring& text)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        if (menu.GetMenuString(i) == text)
+            return menu.GetSubMenu(i);
+    return nullptr;
+}
+
+class AppStartup : public app_test::ProfileFolder {
+protected:
+    void SetUp() override
+    {
+        ProfileFolder::SetUp();
+        CKelvoraApp::SetDocumentFactory([] { return std::make_unique<FakeDoc>(); });
+        CKelvoraApp::SetUserInControl(true);
+    }
+    void TearDown() override
+    {
+        if (app != nullptr) {
+            app->ExitInstance();
+            app.reset();
+        }
+        CKelvoraApp::SetDocumentFactory(nullptr);
+        CKelvoraApp::SetUserInControl(true);
+        ::unsetenv("TMPDIR");
+        ProfileFolder::TearDown();
+    }
+    void Start(const std::vector<std::wstring>& arguments = {})
+    {
+        app = std::make_unique<CKelvoraApp>();
+        ASSERT_TRUE(app->InitInstance(arguments));
+        plat::PumpMessages();
+    }
+    // Closes the main window as the user would and ends the run.
+    void CloseAndExit()
+    {
+        app->GetMainFrame()->SendMessage(WM_CLOSE);
+        plat::PumpMessages();
+        int code = -1;
+        EXPECT_TRUE(plat::IsQuitPending(&code));
+        // Consume the quit request so that later tests start clean.
+        plat::RunMessageLoop();
+        app->ExitInstance();
+        app.reset();
+    }
+    void WriteMachineProfile(const std::string& text)
+    {
+        std::filesystem::path file = plat::Profile::GetFilePath(plat::ProfileScope::Machine);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+
+    std::unique_ptr<CKelvoraApp> app;
+};
+
+} // namespace
+
+TEST_F(AppStartup, MenusAreTrimmedForThisEdition)
+{
+    Start();
+    const plat::Menu& frameMenu = *app->GetFrameMenu();
+    const plat::Menu& documentMenu = *app->GetDocumentMenu();
+    for (UINT id : {32862u, 32894u, 32817u, 32871u, 57600u, 32867u, 32864u, 57607u, 57606u, 59392u, 32857u, 32805u,
+                    32855u, 32844u, 32872u, 32804u})
+        EXPECT_FALSE(MenuHasCommand(documentMenu, id)) << id;
+    for (UINT id : {32817u, 32871u, 57600u, 32867u, 59392u, 32857u, 32872u})
+        EXPECT_FALSE(MenuHasCommand(frameMenu, id)) << id;
+    for (UINT id : {57601u, 57602u, 32806u, 32865u, 57616u, 57665u, 32777u, 32893u, 32786u, 32903u, 32882u})
+        EXPECT_TRUE(MenuHasCommand(documentMenu, id)) << id;
+    EXPECT_EQ(FindPopup(documentMenu, L"&Data Sources"), nullptr);
+    EXPECT_EQ(documentMenu.GetMenuItemCount(), 6);
+
+    // File menu of the frame: Open | Import | Options | Recent File | Quit.
+    const plat::Menu* file = FindPopup(frameMenu, L"&File");
+    ASSERT_NE(file, nullptr);
+    std::vector<UINT> ids;
+    for (int i = 0; i < file->GetMenuItemCount(); ++i)
+        ids.push_back(file->GetMenuItemID(i));
+    EXPECT_EQ(ids, (std::vector<UINT>{57601, 0, 32806, 0, 32865, 0, 57616, 0, 57665}));
+
+    for (const plat::Menu* menu : {&frameMenu, &documentMenu}) {
+        const plat::Menu* help = FindPopup(*menu, L"&Help");
+        ASSERT_NE(help, nullptr);
+        ASSERT_EQ(help->GetMenuItemCount(), 1);
+        EXPECT_EQ(help->GetMenuItemID(0), 57664u);
+        EXPECT_EQ(help->GetMenuString(0), L"&About Kelvora Viewer...");
+    }
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, DefaultSettingsCopiedByRevision)
+{
+    plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer");
+    WriteMachineProfile("[DefaultSettings]\nDefaultSettingsRevision=5\nSettings\\AutoScroll=0\n");
+
+    // No revision of the user's own: copied, revision included.
+    CKelvoraApp::CopyDefaultSettings();
+    EXPECT_EQ(plat::Profile::GetInt(L"Settings", L"AutoScroll", 1), 0);
+    EXPECT_EQ(plat::Profile::GetInt(L"", L"DefaultSettingsRevision", -1), 5);
+
+    // The same revision: nothing copied.
+    plat::Profile::WriteInt(L"Settings", L"AutoScroll", 1);
+    CKelvoraApp::CopyDefaultSettings();
+    EXPECT_EQ(plat::Profile::GetInt(L"Settings", L"AutoScroll", -1), 1);
+
+    // A text revision prevents the copy; an older number allows it.
+    plat::ProfileKey user = plat::Profile::GetRoot(plat::ProfileScope::User);
+    plat::ProfileValue text;
+    text.text = L"five";
+    ASSERT_EQ(user.SetValue(L"DefaultSettingsRevision", text), plat::ERROR_SUCCESS);
+    CKelvoraApp::CopyDefaultSettings();
+    EXPECT_EQ(plat::Profile::GetInt(L"Settings", L"AutoScroll", -1), 1);
+    text.text = L"4";
+    ASSERT_EQ(user.SetValue(L"DefaultSettingsRevision", text), plat::ERROR_SUCCESS);
+    CKelvoraApp::CopyDefaultSettings();
+    EXPECT_EQ(plat::Profile::GetInt(L"Settings", L"AutoScroll", -1), 0);
+
+    // Newer defaults the user's profile carries itself win over the machine's.
+    plat::Profile::WriteInt(L"DefaultSettings", L"DefaultSettingsRevision", 9);
+    plat::Profile::WriteInt(L"DefaultSettings/Settings", L"FlagAlignment", 3);
+    CKelvoraApp::CopyDefaultSettings();
+    EXPECT_EQ(plat::Profile::GetInt(L"Settings", L"FlagAlignment", -1), 3);
+    EXPECT_EQ(plat::Profile::GetInt(L"", L"DefaultSettingsRevision", -1), 9);
+}
+
+TEST_F(AppStartup, CrashReportNameAndContents)
+{
+    std::tm time{};
+    time.tm_year = 2024 - 1900;
+    time.tm_mon = 2;
+    time.tm_mday = 5;
+    time.tm_hour = 6;
+    time.tm_min = 7;
+    time.tm_sec = 8;
+    // Version 4.2.7.1234: the low half is 7 × 65536 + 1234; the name keeps the fourth number.
+    EXPECT_EQ(MakeCrashDumpPath("/tmp", (7u << 16) | 1234u, time),
+              std::filesystem::path("/tmp/Kelvora_1234_20240305060708.dmp"));
+    EXPECT_EQ(MakeCrashMessage("/tmp/x.dmp"),
+              L"Kelvora is terminated due to a critical error. A crash dump has been saved to:\n\n/tmp/x.dmp");
+
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    InstallCrashHandler((7u << 16) | 1234u);
+    std::filesystem::path report = WriteCrashDump("test");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.parent_path(), folder);
+    EXPECT_EQ(report.filename().string().rfind("Kelvora_1234_", 0), 0u);
+    std::ifstream in(report);
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(contents.find("Backtrace:"), std::string::npos);
+    EXPECT_NE(contents.find("test"), std::string::npos);
+}
+
+TEST_F(AppStartup, DefaultLayoutThenSavedLayoutComesBack)
+{
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    EXPECT_EQ(frame.GetPanesAt(plat::DockSide::Bottom), (std::vector<UINT>{3002, 3000, 3004, 3001}));
+    EXPECT_EQ(frame.GetPanesAt(plat::DockSide::Left), (std::vector<UINT>{3005}));
+    EXPECT_FALSE(frame.IsPaneVisible(3003));
+    EXPECT_EQ(frame.GetPaneSide(3003), plat::DockSide::Floating);
+    EXPECT_EQ(frame.GetToolBox(3002)->GetWindowText(), L"Properties");
+    EXPECT_EQ(frame.GetToolBox(3005)->GetWindowText(), L"Signals");
+    EXPECT_EQ(frame.GetToolBox(3006), nullptr);
+
+    frame.GetToolBox(3000)->Minimize();
+    frame.GetToolBox(3002)->m_horzSize = {250, 140};
+    frame.ShowPane(3005, false);
+    CloseAndExit();
+    std::vector<BYTE> placement;
+    ASSERT_TRUE(plat::Profile::GetBinary(L"Settings", L"WindowPlacement", placement));
+    EXPECT_EQ(placement.size(), 44u);
+    EXPECT_EQ(plat::Profile::GetInt(L"ControlBarState-Toolbox3000", L"Minimized", -1), 1);
+    EXPECT_EQ(plat::Profile::GetInt(L"Settings", L"PrintOptions", -1), 119);
+
+    Start();
+    CMainFrame& second = *app->GetMainFrame();
+    EXPECT_TRUE(second.IsBarStateValid(L"ControlBarState"));
+    EXPECT_TRUE(second.GetToolBox(3000)->IsMinimized());
+    EXPECT_FALSE(second.GetToolBox(3001)->IsMinimized());
+    EXPECT_EQ(second.GetToolBox(3002)->m_horzSize, (SIZE{250, 140}));
+    EXPECT_FALSE(second.IsPaneVisible(3005));
+    CloseAndExit();
+
+    // A layout naming a bar that no longer exists is rejected.
+    plat::Profile::WriteInt(L"ControlBarState-Bar0", L"Bar#0", 3999);
+    Start();
+    EXPECT_FALSE(app->GetMainFrame()->IsBarStateValid(L"ControlBarState"));
+    EXPECT_TRUE(app->GetMainFrame()->IsPaneVisible(3005));
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, ClosingUnderAutomationWritesNothing)
+{
+    Start();
+    CKelvoraApp::SetUserInControl(false);
+    CloseAndExit();
+    std::vector<BYTE> placement;
+    EXPECT_FALSE(plat::Profile::GetBinary(L"Settings", L"WindowPlacement", placement));
+    EXPECT_EQ(plat::Profile::GetInt(L"ControlBarState-Summary", L"Bars", -1), -1);
+}
+
+TEST_F(AppStartup, ToolBoxNotificationsReachTheHooks)
+{
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    std::vector<std::string> calls;
+    frame.m_hooks.refreshFlags = [&](bool noDocument) { calls.push_back(noDocument ? "flags(no doc)" : "flags"); };
+    frame.m_hooks.updateDescriptionEditor = [&] { calls.push_back("description"); };
+    frame.m_hooks.syncVideo = [&](bool) { calls.push_back("video"); };
+    frame.m_hooks.syncSignals = [&](bool, bool) { calls.push_back("signals"); };
+
+    frame.UpdateToolBoxes(3000, nullptr, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"flags(no doc)", "description", "video"}));
+    calls.clear();
+    frame.UpdateToolBoxes(3005, frame.GetToolBox(3004), false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"signals", "video"}));
+    calls.clear();
+    frame.ShowPane(3004, false);
+    frame.UpdateToolBoxes(3001, nullptr, false);
+    EXPECT_TRUE(calls.empty());
+
+    // Hot keys: not with Ctrl or Shift; "V" shows the video tool box and syncs it.
+    EXPECT_FALSE(frame.HandleToolBoxHotKey(false, true, 'V'));
+    EXPECT_FALSE(frame.IsPaneVisible(3004));
+    EXPECT_TRUE(frame.HandleToolBoxHotKey(false, false, 'V'));
+    EXPECT_TRUE(frame.IsPaneVisible(3004));
+    EXPECT_EQ(calls, (std::vector<std::string>{"video"}));
+    EXPECT_FALSE(frame.HandleToolBoxHotKey(false, false, 'Q'));
+
+    // "ExternalUpdateAllViews": the views always, the tool boxes for hints 0 and 2 only.
+    CDocument* document = app->OpenDocumentFile(Path("a.kvtrace").wstring());
+    ASSERT_NE(document, nullptr);
+    SpyView spy;
+    document->AddView(&spy);
+    calls.clear();
+    UINT external = RegisterWindowMessage(L"ExternalUpdateAllViews");
+    frame.SendMessage(external, reinterpret_cast<WPARAM>(document), 4);
+    EXPECT_TRUE(calls.empty());
+    frame.SendMessage(external, reinterpret_cast<WPARAM>(document), 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"signals", "video"}));
+    // A document that is not open is not touched.
+    FakeDoc stray;
+    frame.SendMessage(external, reinterpret_cast<WPARAM>(&stray), 2);
+    EXPECT_EQ(spy.hints, (std::vector<LPARAM>{4, 2}));
+    document->RemoveView(&spy);
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, TaskbarProgressHasOneOwner)
+{
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    int a = 0;
+    int b = 0;
+    frame.SetTaskbarProgress(&a, 50);
+    frame.SetTaskbarProgress(&b, 70);
+    EXPECT_EQ(frame.GetProgressOwner(), &a);
+    frame.SetTaskbarProgress(&a, -1);
+    EXPECT_EQ(frame.GetProgressOwner(), nullptr);
+    frame.SetTaskbarProgress(&b, 70);
+    EXPECT_EQ(frame.GetProgressOwner(), &b);
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, OpeningStripsQuotesAndReactivatesOpenDocuments)
+{
+    Start({L"/delete", Path("first.kvtrace").wstring()});
+    // The delete switch keeps the file out of the recent files.
+    EXPECT_EQ(app->GetRecentFile(0), L"");
+    ASSERT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);
+
+    CDocument* quoted = app->OpenDocumentFile(L"\"" + Path("b.kvtrace").wstring() + L"\"");
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(quoted->GetPathName(), Path("b.kvtrace").wstring());
+    EXPECT_EQ(app->GetRecentFile(0), Path("b.kvtrace").wstring());
+    // A quote only at the start stays part of the path.
+    CDocument* halfQuoted = app->OpenDocumentFile(L"\"" + Path("c.kvtrace").wstring());
+    ASSERT_NE(halfQuoted, nullptr);
+    EXPECT_EQ(halfQuoted->GetPathName().front(), L'"');
+
+    std::wstring longPath = Path(std::string(150, 'd') + "/" + std::string(150, 'e') + ".kvtrace").wstring();
+    CDocument* longDocument = app->OpenDocumentFile(longPath);
+    ASSERT_NE(longDocument, nullptr);
+    std::wstring otherCase = longPath;
+    for (wchar_t& c : otherCase)
+        if (c == L'e')
+            c = L'E';
+    size_t count = app->GetDocTemplate()->GetDocuments().size();
+    EXPECT_EQ(app->OpenDocumentFile(otherCase), longDocument);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), count);
+
+    EXPECT_EQ(app->OpenDocumentFile(Path("missing.kvtrace").wstring()), nullptr);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), count);
+    EXPECT_EQ(app->GetMainFrame()->GetMdiChildren().size(), count);
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, CommandLineFileThatCannotBeOpenedEndsStartUp)
+{
+    app = std::make_unique<CKelvoraApp>();
+    EXPECT_FALSE(app->InitInstance({Path("missing.kvtrace").wstring()}));
+}
+
+TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
+{
+    Start();
+    std::wstring path = Path("handed.kvtrace").wstring();
+    bool sent = false;
+    std::thread sender([&] { sent = plat::InstanceChannel::Send(kMainWindowClassName, kCopyDataOpenFile,
+                                                                 MakeCopyDataPath(path)); });
+    for (int i = 0; i < 400 && app->GetDocTemplate()->GetDocuments().empty(); ++i) {
+        plat::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Let the sender see the hang-up.
+    for (int i = 0; i < 20; ++i) {
+        plat::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sender.join();
+    EXPECT_TRUE(sent);
+    ASSERT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().front()->GetPathName(), path);
+    EXPECT_EQ(app->GetRecentFile(0), path);
+
+    // An unterminated payload opens nothing.
+    COPYDATASTRUCT data;
+    std::vector<BYTE> bad = {'/', 0, 'x', 0};
+    data.dwData = kCopyDataOpenFile;
+    data.cbData = DWORD(bad.size());
+    data.lpData = bad.data();
+    app->GetMainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);
+    CloseAndExit();
+}
