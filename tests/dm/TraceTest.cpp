@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <functional>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 
@@ -267,6 +270,32 @@ TEST_F(TraceTest, EveryOpenCodeFromDamagedFiles)
     ASSERT_EQ(trace.Open(good, false, false), 0u);
     EXPECT_EQ(trace.Open(good, false, false), 11u) << "already open";
     EXPECT_NE(trace.GetSource(0), nullptr) << "a refused second open leaves the first alone";
+}
+
+TEST_F(TraceTest, MaintenanceThreadThatCannotStartAnswers10)
+{
+    const auto path = Path("thread.kvtrace");
+    WriteTrace(path, {8}, 10);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No thread can get a stack of this size.
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, size_t{1} << 47);
+        pthread_setattr_default_np(&attr);
+        DM::Trace trace;
+        const DM::ResultCode code = trace.Open(path, false, false);
+        _exit(code == 10 && trace.GetSource(0) == nullptr ? 0 : 100 + static_cast<int>(code));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The sound file was closed properly again.
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, false, true), 0u);
+    EXPECT_EQ(ReadSamples(trace.GetSource(0)->GetSignal(0)).size(), 10u);
 }
 
 TEST_F(TraceTest, ReadOnlyTraceIsNeverWritten)
