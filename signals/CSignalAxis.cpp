@@ -1,11 +1,19 @@
 #include "signals/CSignalAxis.h"
 
+#include "core/gfx/GraphEx.h"
+#include "core/gfx/PixelFilters.h"
 #include "core/ui/CEnumTypeProperty.h"
 #include "core/ui/CFloatProperty.h"
 #include "core/ui/CPropertyGroup.h"
+#include "core/ui/DCTextExtent.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
+#include "platform/Pen.h"
+#include "platform/SystemColors.h"
 #include "signals/CSignal.h"
 #include "signals/EnumTypeDefinition.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,4 +100,93 @@ bool CSignalAxis::IsSameAxis(const CSignalAxis& other) const
         return false;
     // A NaN never equals, so a range holding one shares with nothing.
     return GetRange() == other.GetRange();
+}
+
+AxisLabels CSignalAxis::ComputeTicks(int textHeight, const RECT& rect, const std::vector<double>& range,
+                                     bool integer, bool hex)
+{
+    if (range.size() != 2)
+        return {};
+    return ComputeAxisTicks(textHeight, rect, range[0], range[1], integer, hex);
+}
+
+AxisLabels CSignalAxis::ComputeEnumLabels(const EnumTypeDefinition& definition)
+{
+    return ComputeEnumAxisLabels(definition);
+}
+
+void CSignalAxis::Draw(plat::DC& dc, const RECT& rect, const std::vector<CSignal*>& signals, bool several,
+                       bool integer)
+{
+    if (signals.empty())
+        return;
+    // One colour for the group, black as soon as two signals differ.
+    COLORREF colour = signals.front()->GetCurveColor();
+    bool highlight = false;
+    for (CSignal* signal : signals) {
+        if (signal->GetCurveColor() != colour)
+            colour = 0;
+        highlight = highlight || signal->IsSelected();
+    }
+    highlight = highlight && several;
+    const COLORREF window = plat::GetSysColor(COLOR_WINDOW);
+    const int luma = ColorLuma(window);
+    const COLORREF axisColour = luma >= 128 ? DarkenToLuma(colour, luma - 96) : LightenToLuma(colour, luma + 96);
+
+    const plat::Font oldFont = dc.SelectObject(*GetDefaultFont());
+    plat::TEXTMETRICW metrics{};
+    dc.GetTextMetrics(&metrics);
+    const int h = metrics.tmHeight;
+    const int ascent = metrics.tmAscent;
+
+    AxisLabels labels;
+    if (const EnumTypeDefinition* table = SelectedEnumeration(m_signal)) {
+        labels = ComputeEnumLabels(*table);
+    } else {
+        CBooleanProperty* hex = m_signal.GetHexadecimalProperty();
+        labels = ComputeTicks(h, rect, GetRange(), integer, hex && hex->GetValue());
+    }
+
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const int passes = highlight ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const COLORREF c = (highlight && pass == 0) ? BlendColor(plat::GetSysColor(COLOR_HIGHLIGHT), 0xFFFFFF, 1)
+                                                    : axisColour;
+        const plat::Pen pen(PS_SOLID, 1, c);
+        const plat::Pen oldPen = dc.SelectObject(pen);
+        const COLORREF oldText = dc.SetTextColor(c);
+        const int tickX = std::max<int>(rect.left, rect.right - 4);
+        const int textRight = std::max<int>(rect.left, tickX - 4);
+        for (int x : {static_cast<int>(rect.right), static_cast<int>(rect.right) - 1}) {
+            dc.MoveTo(x, rect.top);
+            dc.LineTo(x, rect.bottom);
+        }
+        int lastTop = rect.bottom;
+        for (const auto& [value, label] : labels) {
+            int y = 0;
+            m_signal.ValueToPixel(rect, value, &y);
+            std::wstring text = label;
+            CompactPathToWidth(text, dc, textRight - rect.left, false, false);
+            int t = y - h / 2;
+            t = t < rect.top ? rect.top : std::min<int>(t, rect.bottom - h);
+            if (t + ascent > lastTop)
+                continue;
+            RECT box{rect.left, t, textRight, rect.bottom};
+            dc.DrawText(text, &box, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+            lastTop = t;
+            dc.MoveTo(tickX, y);
+            dc.LineTo(rect.right, y);
+        }
+        dc.SetTextColor(oldText);
+        dc.SelectObject(oldPen);
+        if (highlight && pass == 0) {
+            // A soft glow behind the axis that the second pass draws over.
+            const RECT glow{rect.left - 1, rect.top - 2, rect.right + 3, rect.bottom + 2};
+            const CGaussianBlurFilter blur(5);
+            FillRectWithPixelFilter(dc, glow, blur, window);
+            FillRectWithPixelFilter(dc, glow, blur, window);
+        }
+    }
+    dc.SetBkMode(oldMode);
+    dc.SelectObject(oldFont);
 }

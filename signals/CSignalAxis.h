@@ -5,12 +5,18 @@
 
 #include "core/ui/CBooleanProperty.h"
 #include "core/ui/CStringProperty.h"
+#include "signals/AxisLabels.h"
 
 #include <string>
 #include <vector>
 
 class CPropertyGroup;
 class CSignal;
+class EnumTypeDefinition;
+
+namespace plat {
+class DC;
+}
 
 class CSignalAxis {
 public:
@@ -32,6 +38,16 @@ public:
     std::wstring GetUnit() const { return m_unit.GetValue(); }
     void SetUnit(const std::wstring& unit) { m_unit.SetValue(unit); }
     bool IsSameAxis(const CSignalAxis& other) const;
+
+    // Tick labels of a range {min, max}; none for any other list.
+    static AxisLabels ComputeTicks(int textHeight, const RECT& rect, const std::vector<double>& range,
+                                   bool integer, bool hex);
+    static AxisLabels ComputeEnumLabels(const EnumTypeDefinition& definition);
+    // Draws the axis of the signals that share it at the right edge of the
+    // rectangle, labels to its left. several: the row holds more than one
+    // axis (a selected signal's axis is then highlighted); integer: no signal
+    // of the group is a floating-point one. Needs a range.
+    void Draw(plat::DC& dc, const RECT& rect, const std::vector<CSignal*>& signals, bool several, bool integer);
 
     CBooleanProperty& GetAxisProperty() { return m_axis; }
     CStringProperty& GetUnitProperty() { return m_unit; }
