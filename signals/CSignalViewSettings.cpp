@@ -7,6 +7,7 @@
 #include "dm/Signal.h"
 #include "signals/CSignalTypePlugin.h"
 
+#include <cctype>
 #include <cfloat>
 #include <set>
 
@@ -32,6 +33,18 @@ void CopyElement(CXmlArchive& reader, const std::string& name, const std::string
     if (!text)
         reader.GetText(own);
     writer.AddElementUtf8(name.c_str(), text ? text->c_str() : own.c_str());
+}
+
+// Keys handed in by modules become element names; only plain XML names may.
+bool IsElementName(const std::string& name)
+{
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
 }
 
 const std::string* Lookup(const std::map<std::string, std::string>& settings, const std::string& key)
@@ -174,14 +187,19 @@ bool CSignal::ApplyPluginSettings(const std::map<std::string, std::string>& sett
                 used.insert(fullKey);
             }
             for (auto it = settings.lower_bound(prefix); it != settings.end() && it->first.starts_with(prefix); ++it) {
-                if (!used.contains(it->first))
-                    merged.AddElementUtf8(it->first.substr(prefix.size()).c_str(), it->second.c_str());
+                if (used.contains(it->first))
+                    continue;
+                const std::string name = it->first.substr(prefix.size());
+                if (IsElementName(name))
+                    merged.AddElementUtf8(name.c_str(), it->second.c_str());
+                else
+                    merged.CountError();
             }
             merged.EndElement(true);
         }
         merged.EndElement(true);
     }
-    if (current.GetErrorCount() != 0)
+    if (current.GetErrorCount() != 0 || merged.GetErrorCount() != 0)
         return false;
     merged.Reparse();
     return LoadViewSettings(merged, nullptr);

@@ -35,7 +35,15 @@ public:
     {
         out = std::to_wstring(static_cast<long long>(Read(data, index)));
     }
-    void SaveSettings(CXmlArchive& writer) override { writer.AddElementInt64("Height", m_height->GetValue()); }
+    void SaveSettings(CXmlArchive& writer) override
+    {
+        writer.AddElementInt64("Height", m_height->GetValue());
+        // A nested list, as list properties write theirs.
+        writer.BeginElement("Lines", true);
+        for (int i = 0; i < lines; ++i)
+            writer.AddElementDouble("value", 0.5 * i);
+        writer.EndElement(true);
+    }
     void LoadSettings(CXmlArchive& reader) override
     {
         std::int64_t value = 0;
@@ -44,6 +52,13 @@ public:
         std::string extra;
         if (reader.FindElement("Extra", false, false) && reader.GetText(extra))
             extraSeen = extra;
+        if (reader.FindElement("Lines", false, false)) {
+            CXmlArchive list = reader.GetElementArchive(true);
+            lines = 0;
+            for (bool found = list.FindElement("value", false, false); found;
+                 found = list.FindElement("value", true, false))
+                ++lines;
+        }
     }
     bool FindValueChange(double v0, std::int64_t, double v1, std::int64_t t1, double, std::int64_t,
                          std::int64_t* featureTime) override
@@ -55,6 +70,7 @@ public:
     }
 
     std::string extraSeen;
+    int lines = 2;
 
 private:
     static double Read(const void* data, int index)
@@ -147,6 +163,12 @@ std::string GetTestPluginExtra(CSignalTypePlugin& plugin)
 {
     const auto* test = dynamic_cast<TestDoublePlugin*>(&plugin);
     return test ? test->extraSeen : std::string();
+}
+
+int GetTestPluginLines(CSignalTypePlugin& plugin)
+{
+    const auto* test = dynamic_cast<TestDoublePlugin*>(&plugin);
+    return test ? test->lines : -1;
 }
 
 void RegisterTestPlugins()

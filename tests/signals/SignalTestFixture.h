@@ -34,6 +34,9 @@
 void RegisterTestPlugins();
 // The "Extra" key the DOUBLE test plug-in last loaded; empty for other plug-ins.
 std::string GetTestPluginExtra(CSignalTypePlugin& plugin);
+// The number of entries of the nested "Lines" list the DOUBLE test plug-in
+// last loaded (it saves two until it loads another count).
+int GetTestPluginLines(CSignalTypePlugin& plugin);
 
 // The REAL test plug-in: "Min" and "Max" in a "Value Range" group, an
 // "Autoformat" switch, and a record of the calls the signal makes.

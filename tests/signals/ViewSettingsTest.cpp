@@ -114,6 +114,7 @@ TEST_F(ViewSettings, MergingKeysIntoTheRecord)
         std::int32_t viewPos;
         std::int64_t height;
         std::string extra;
+        bool applied = true;
     };
     const Case cases[] = {
         {"empty map", {}, -1, 50, ""},
@@ -121,16 +122,21 @@ TEST_F(ViewSettings, MergingKeysIntoTheRecord)
         {"new plug-in key", {{"1/Extra", "x"}}, -1, 50, "x"},
         {"unknown sub-id", {{"2/Height", "90"}}, -1, 50, ""},
         {"unknown element", {{"Nothing", "1"}}, -1, 50, ""},
+        {"key that is no element name", {{"ViewPos", "3"}, {"1/a b", "1"}}, -1, 50, "", false},
+        {"empty key", {{"ViewPos", "3"}, {"1/", "1"}}, -1, 50, "", false},
     };
     for (const Case& c : cases) {
         auto signal = Make(AddStored(L"Speed", SDT_DOUBLE, 8));
-        EXPECT_TRUE(signal->ApplyPluginSettings(c.settings)) << c.name;
+        EXPECT_EQ(signal->ApplyPluginSettings(c.settings), c.applied) << c.name;
         EXPECT_EQ(signal->GetViewPosition(), c.viewPos) << c.name;
         EXPECT_EQ(Height(*signal), c.height) << c.name;
         const std::string record = Record(*signal);
         EXPECT_EQ(record.find("Nothing"), std::string::npos) << c.name;
         EXPECT_EQ(record.find("<Plugin id=\"2\">"), std::string::npos) << c.name;
         EXPECT_EQ(GetTestPluginExtra(*signal->GetPlugin()), c.extra) << c.name;
+        // Nested settings of the plug-in come through a merge whole.
+        EXPECT_EQ(GetTestPluginLines(*signal->GetPlugin()), 2) << c.name;
+        EXPECT_NE(record.find("<value>0.5</value>"), std::string::npos) << c.name;
     }
 }
 
