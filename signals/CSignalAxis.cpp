@@ -9,6 +9,7 @@
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/Pen.h"
+#include "platform/Resources.h"
 #include "platform/SystemColors.h"
 #include "signals/CSignal.h"
 #include "signals/EnumTypeDefinition.h"
@@ -36,11 +37,12 @@ void CSignalAxis::AddProperties(CPropertyGroup* group)
 {
     if (!group)
         return;
-    m_axis.SetName(L"Axis");
-    m_axis.SetDescription(L"Defines, whether the signal axis is visible");
+    // Names come from the string table on every call, in the current language.
+    m_axis.SetName(plat::LoadString(257));
+    m_axis.SetDescription(plat::LoadString(258));
     m_axis.SetOwnedByGroup(false);
-    m_unit.SetName(L"Unit");
-    m_unit.SetDescription(L"Specifies the physical unit of the signal");
+    m_unit.SetName(plat::LoadString(255));
+    m_unit.SetDescription(plat::LoadString(256));
     m_unit.SetOwnedByGroup(false);
     m_unit.SetReadOnly(true);
     group->AddProperty(&m_axis);
