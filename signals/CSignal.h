@@ -201,6 +201,13 @@ private:
     void ResetBlockCache();
     // Caches a block the storage just handed out.
     void CacheBlock(const std::uint8_t* data, std::uint32_t length, std::int64_t count);
+    // Enters one more level of the sample lock.
+    void EnterSampleLock();
+    static void ClearSampleOutputs(std::wstring* text, double* value);
+    // The outputs of sample i of the cached block (text and value only when
+    // it has a value).
+    void ReadCachedSample(int i, std::int64_t stamp, std::int64_t offset, std::int64_t* sampleTime,
+                          std::wstring* text, double* value);
     // A stored stamp as it leaves the signal: offset added, bit 62 kept.
     static std::int64_t ShiftOut(std::int64_t stamp, std::int64_t offset);
     Sample SampleAt(std::int64_t index);

@@ -59,13 +59,39 @@ void CSignal::CacheBlock(const std::uint8_t* data, std::uint32_t length, std::in
     m_sampleOffsets.clear();
 }
 
+void CSignal::EnterSampleLock()
+{
+    m_sampleLock.Lock();
+    ++m_lockDepth;
+}
+
+void CSignal::ClearSampleOutputs(std::wstring* text, double* value)
+{
+    if (text)
+        text->clear();
+    if (value)
+        *value = kNaN;
+}
+
+void CSignal::ReadCachedSample(int i, std::int64_t stamp, std::int64_t offset, std::int64_t* sampleTime,
+                               std::wstring* text, double* value)
+{
+    if (sampleTime)
+        *sampleTime = ShiftOut(stamp, offset);
+    if (stamp & NoValueBit)
+        return;
+    if (text)
+        GetValueText(*text, i, true);
+    if (value)
+        *value = m_cachedData ? m_plugin->GetValue(m_cachedData, i) : kNaN;
+}
+
 int CSignal::LockBlock(std::int64_t* time, std::int64_t* blockEnd, const void** data, const std::int64_t** times,
                        std::int64_t* firstIndex)
 {
     const std::int64_t offset = GetTimeOffset();
     std::int64_t t = *time - offset;
-    m_sampleLock.Lock();
-    ++m_lockDepth;
+    EnterSampleLock();
     const std::uint8_t* blockData = nullptr;
     std::uint32_t length = 0;
     DM::StampView stamps;
@@ -101,14 +127,10 @@ void CSignal::Unlock()
 
 bool CSignal::GetSampleAt(std::int64_t index, std::int64_t* sampleTime, std::wstring* text, double* value)
 {
-    if (text)
-        text->clear();
-    if (value)
-        *value = kNaN;
+    ClearSampleOutputs(text, value);
     if (sampleTime)
         *sampleTime = 0;
-    m_sampleLock.Lock();
-    ++m_lockDepth;
+    EnterSampleLock();
     std::int64_t first = index;
     const std::uint8_t* data = nullptr;
     std::uint32_t length = 0;
@@ -119,15 +141,7 @@ bool CSignal::GetSampleAt(std::int64_t index, std::int64_t* sampleTime, std::wst
         CacheBlock(data, length, count);
         if (first <= index && index < first + count) {
             const int i = static_cast<int>(index - first);
-            const std::int64_t stamp = stamps[i];
-            if (sampleTime)
-                *sampleTime = ShiftOut(stamp, GetTimeOffset());
-            if (!(stamp & NoValueBit)) {
-                if (text)
-                    GetValueText(*text, i, true);
-                if (value)
-                    *value = m_cachedData ? m_plugin->GetValue(m_cachedData, i) : kNaN;
-            }
+            ReadCachedSample(i, stamps[i], GetTimeOffset(), sampleTime, text, value);
             found = true;
         }
     }
@@ -144,16 +158,12 @@ bool CSignal::FindSample(std::int64_t time, std::int64_t* index, std::int64_t* s
             *index = last;
         return GetSampleAt(last, sampleTime, text, value);
     }
-    if (text)
-        text->clear();
-    if (value)
-        *value = kNaN;
+    ClearSampleOutputs(text, value);
     if (index)
         *index = -1;
     const std::int64_t offset = GetTimeOffset();
     const std::int64_t t = time - offset;
-    m_sampleLock.Lock();
-    ++m_lockDepth;
+    EnterSampleLock();
     std::int64_t blockTime = t;
     const std::uint8_t* data = nullptr;
     std::uint32_t length = 0;
@@ -180,17 +190,9 @@ bool CSignal::FindSample(std::int64_t time, std::int64_t* index, std::int64_t* s
             }
             // Event streams have samples only at their stamps.
             if (mid >= 0 && (!m_data->IsEventStream() || Masked(stamps[mid]) == t)) {
-                const std::int64_t stamp = stamps[mid];
                 if (index)
                     *index = first + mid;
-                if (sampleTime)
-                    *sampleTime = ShiftOut(stamp, offset);
-                if (!(stamp & NoValueBit)) {
-                    if (text)
-                        GetValueText(*text, static_cast<int>(mid), true);
-                    if (value)
-                        *value = m_cachedData ? m_plugin->GetValue(m_cachedData, static_cast<int>(mid)) : kNaN;
-                }
+                ReadCachedSample(static_cast<int>(mid), stamps[mid], offset, sampleTime, text, value);
                 found = true;
             }
         }

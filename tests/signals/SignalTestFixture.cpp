@@ -100,46 +100,27 @@ public:
     std::int32_t GetMaxHeight() override { return Max; }
 };
 
-CSignalTypePlugin* MakeDouble(const PluginCreationContext*)
+template <class Plugin>
+CSignalTypePlugin* Make(const PluginCreationContext*)
 {
-    return new TestDoublePlugin;
-}
-
-CSignalTypePlugin* MakeString(const PluginCreationContext*)
-{
-    return new TestStringPlugin;
-}
-
-CSignalTypePlugin* MakeWide(const PluginCreationContext*)
-{
-    return new LimitedPlugin<15, 500>;
-}
-
-CSignalTypePlugin* MakeNarrow(const PluginCreationContext*)
-{
-    return new LimitedPlugin<60, 80>;
-}
-
-CSignalTypePlugin* MakeRange(const PluginCreationContext*)
-{
-    return new TestRangePlugin;
+    return new Plugin;
 }
 
 CPluginInfo* TestRecord(int index, CPluginDllInfo* container)
 {
     switch (index) {
     case 0:
-        return new CPluginInfo(container, L"Test", L"DOUBLE", 1, SDT_DOUBLE, &MakeDouble);
+        return new CPluginInfo(container, L"Test", L"DOUBLE", 1, SDT_DOUBLE, &Make<TestDoublePlugin>);
     case 1:
-        return new CPluginInfo(container, L"Test", L"DOUBLE", 2, SDT_DOUBLE, &MakeDouble);
+        return new CPluginInfo(container, L"Test", L"DOUBLE", 2, SDT_DOUBLE, &Make<TestDoublePlugin>);
     case 2:
-        return new CPluginInfo(container, L"Test", L"STR8", 1, SDT_STR8, &MakeString);
+        return new CPluginInfo(container, L"Test", L"STR8", 1, SDT_STR8, &Make<TestStringPlugin>);
     case 3:
-        return new CPluginInfo(container, L"Test", L"QINT", 1, SDT_QINT, &MakeWide);
+        return new CPluginInfo(container, L"Test", L"QINT", 1, SDT_QINT, &Make<LimitedPlugin<15, 500>>);
     case 4:
-        return new CPluginInfo(container, L"Test", L"QWORD", 1, SDT_QWORD, &MakeNarrow);
+        return new CPluginInfo(container, L"Test", L"QWORD", 1, SDT_QWORD, &Make<LimitedPlugin<60, 80>>);
     case 5:
-        return new CPluginInfo(container, L"Test", L"REAL", 1, SDT_REAL, &MakeRange);
+        return new CPluginInfo(container, L"Test", L"REAL", 1, SDT_REAL, &Make<TestRangePlugin>);
     default:
         return nullptr;
     }
