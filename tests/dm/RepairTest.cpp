@@ -107,6 +107,27 @@ protected:
     DM::ResultCode endCode = 0;
 };
 
+// Rewrites time blocks of a closed file with what change makes of their payloads.
+void RewriteTimeBlocks(const std::filesystem::path& path, const std::vector<BlockInfo>& times,
+                       const std::function<Bytes(const Bytes&)>& change)
+{
+    DM::BlockManager blocks;
+    blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+    ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
+    for (const auto& t : times) {
+        DM::Block time(0, 0, 0);
+        ASSERT_EQ(blocks.ReadBlock(t.id, time), 0u);
+        const Bytes changed = change(Bytes(time.GetData(), time.GetData() + time.GetLength()));
+        DM::Block rewritten(t.id, t.kind, t.compressorId);
+        std::memcpy(rewritten.Resize(static_cast<uint32_t>(changed.size())), changed.data(), changed.size());
+        ASSERT_EQ(blocks.WriteBlock(rewritten), 0u);
+        DM::Block back(0, 0, 0);
+        ASSERT_EQ(blocks.ReadBlock(t.id, back), 0u);
+        ASSERT_EQ(Bytes(back.GetData(), back.GetData() + back.GetLength()), changed);
+    }
+    ASSERT_EQ(blocks.CloseFile(false), 0u);
+}
+
 // The position of a time block's data block, from the block's payload.
 uint32_t DataIdOf(const std::filesystem::path& path, uint32_t timeId)
 {
@@ -297,19 +318,10 @@ TEST_F(RepairTest, ImpossibleGapsAreNotFilled)
     WriteTrace(path, {8}, 300, 804);
     const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
     ASSERT_EQ(times.size(), 3u);
-    {
-        DM::BlockManager blocks;
-        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
-        ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
-        DM::Block time(0, 0, 0);
-        ASSERT_EQ(blocks.ReadBlock(times[2].id, time), 0u);
-        DM::Block renumbered(times[2].id, times[2].kind, times[2].compressorId);
-        uint8_t* p = renumbered.Resize(time.GetLength());
-        std::memcpy(p, time.GetData(), time.GetLength());
-        DM::StoreLE64(p + 4, 1'000'000'000'000'000);
-        ASSERT_EQ(blocks.WriteBlock(renumbered), 0u);
-        ASSERT_EQ(blocks.CloseFile(false), 0u);
-    }
+    ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, {times[2]}, [](Bytes payload) {
+        DM::StoreLE64(payload.data() + 4, 1'000'000'000'000'000);
+        return payload;
+    }));
     DM::Trace trace;
     RepairAndOpen(Crashed(ReadAll(path)), trace);
     const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
@@ -328,25 +340,11 @@ TEST_F(RepairTest, OlderTimeBlockHeadersKeepTheirData)
     // first sample four bytes later.
     const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
     ASSERT_EQ(times.size(), 5u);
-    {
-        DM::BlockManager blocks;
-        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
-        ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
-        for (const auto& t : times) {
-            DM::Block time(0, 0, 0);
-            ASSERT_EQ(blocks.ReadBlock(t.id, time), 0u);
-            DM::Block older(t.id, t.kind, t.compressorId);
-            uint8_t* p = older.Resize(time.GetLength() + 4);
-            DM::StoreLE32(p, 0);
-            std::memcpy(p + 4, time.GetData(), time.GetLength());
-            ASSERT_EQ(blocks.WriteBlock(older), 0u);
-            DM::Block back(0, 0, 0);
-            ASSERT_EQ(blocks.ReadBlock(t.id, back), 0u);
-            ASSERT_EQ(DM::LoadLE32(back.GetData()), 0u);
-            ASSERT_EQ(DM::LoadLE32(back.GetData() + 4), DM::LoadLE32(time.GetData()));
-        }
-        ASSERT_EQ(blocks.CloseFile(false), 0u);
-    }
+    ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, times, [](const Bytes& payload) {
+        Bytes older(4, 0);
+        older.insert(older.end(), payload.begin(), payload.end());
+        return older;
+    }));
     {
         DM::Trace check;
         ASSERT_EQ(check.Open(path, false, true), 0u);

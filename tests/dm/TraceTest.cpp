@@ -37,15 +37,19 @@ protected:
         return text;
     }
 
-    // A closed trace whose block 1 holds the given record.
-    std::filesystem::path WithTraceRecord(const std::string& record)
+    // A closed trace with one source, "Bus" in slot 0.
+    void WriteOneSourceTrace(const std::filesystem::path& path)
     {
-        const auto path = Path("record.kvtrace");
         DM::Trace trace;
         EXPECT_EQ(trace.Open(path, true, false), 0u);
         DM::Source* source = nullptr;
         EXPECT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
         EXPECT_EQ(trace.Close(), 0u);
+    }
+
+    // Puts the given text into block 1 of a closed trace.
+    void ReplaceTraceRecord(const std::filesystem::path& path, const std::string& record)
+    {
         DM::BlockManager blocks;
         EXPECT_EQ(blocks.Open(path, false, false), 0u);
         CXmlArchive writer(true);
@@ -53,6 +57,14 @@ protected:
         uint32_t id = 1;
         EXPECT_EQ(DM::WriteXmlBlock(blocks, id, writer), 0u);
         EXPECT_EQ(blocks.Close(), 0u);
+    }
+
+    // A one-source trace whose block 1 holds the given record.
+    std::filesystem::path WithTraceRecord(const std::string& record)
+    {
+        const auto path = Path("record.kvtrace");
+        WriteOneSourceTrace(path);
+        ReplaceTraceRecord(path, record);
         return path;
     }
 };
@@ -151,21 +163,15 @@ TEST_F(TraceTest, AllSourceSlotsTaken)
 
 TEST_F(TraceTest, RecordNamingSlot20OpensWith21Slots)
 {
-    DM::Trace trace;
-    {
-        // Move the one source to slot 20 by rewriting the record.
-        const auto path = Path("probe.kvtrace");
-        DM::Trace probe;
-        ASSERT_EQ(probe.Open(path, true, false), 0u);
-        DM::Source* source = nullptr;
-        ASSERT_EQ(probe.AddSource(source, L"Bus", L"CAN", 1), 0u);
-        ASSERT_EQ(probe.Close(), 0u);
-    }
-    std::string record = TraceRecord(Path("probe.kvtrace"));
+    // Move the one source to slot 20 by rewriting the record.
+    const auto path = Path("slot20.kvtrace");
+    WriteOneSourceTrace(path);
+    std::string record = TraceRecord(path);
     const auto at = record.find("index=\"0\"");
     ASSERT_NE(at, std::string::npos);
     record.replace(at, 9, "index=\"20\"");
-    const auto path = WithTraceRecord(record.substr(record.find("<Trace")));
+    ReplaceTraceRecord(path, record.substr(record.find("<Trace")));
+    DM::Trace trace;
     ASSERT_EQ(trace.Open(path, false, false), 0u);
     EXPECT_EQ(trace.GetSourceSlotCount(), 21u);
     ASSERT_NE(trace.GetSource(20), nullptr);
