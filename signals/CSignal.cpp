@@ -197,7 +197,11 @@ void CSignal::SelectPlugin(std::int32_t subId, const PluginCreationContext* cont
     auto it = m_plugins.find(subId);
     if (it == m_plugins.end()) {
         const CPluginInfo* info = GetPluginManager().FindPluginInfo(GetDataType(), subId);
-        it = m_plugins.emplace(subId, std::unique_ptr<CSignalTypePlugin>(info->CreatePlugin(context))).first;
+        std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(context));
+        // A factory of a module that makes nothing leaves the generic plug-in.
+        if (!plugin)
+            plugin = std::make_unique<CSignalTypePlugin>();
+        it = m_plugins.emplace(subId, std::move(plugin)).first;
     }
     m_plugin = it->second.get();
 }

@@ -3,6 +3,9 @@
 #include "core/ui/CPropertyTree.h"
 #include "dm/LinkIdText.h"
 #include "dm/Trace.h"
+#include "signals/CPluginDllInfo.h"
+#include "signals/CPluginInfo.h"
+#include "signals/CPluginManager.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/SignalDataType.h"
 
@@ -224,4 +227,17 @@ TEST_F(SignalObject, LinkedSignalsShowTheSamplesOfTheLinkedFile)
         EXPECT_EQ(lost->GetFirstTime(), 100);
     }
     std::filesystem::remove(linkedPath);
+}
+
+TEST_F(SignalObject, AFactoryThatMakesNothingLeavesTheGenericPlugin)
+{
+    static CPluginDllInfo container(nullptr, nullptr, 1, [](int, CPluginDllInfo* self) {
+        return new CPluginInfo(self, L"Broken", L"DOUBLE", 9, SDT_DOUBLE,
+                               [](const PluginCreationContext*) -> CSignalTypePlugin* { return nullptr; });
+    });
+    GetPluginManager().RegisterContainer(&container);
+    auto signal = Make(AddStored(L"Speed", SDT_DOUBLE, 8));
+    signal->SelectPlugin(9, &creation);
+    ASSERT_NE(signal->GetPlugin(), nullptr);
+    EXPECT_EQ(signal->GetPlotHeight(), 50);
 }
