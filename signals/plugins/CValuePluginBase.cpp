@@ -87,6 +87,16 @@ void CValuePluginBase::CreateHexadecimal()
     m_propertyTree.AddGroup(format);
 }
 
+void CValuePluginBase::RemoveHexadecimal()
+{
+    if (!m_hexadecimal)
+        return;
+    if (CPropertyGroup* format = m_propertyTree.FindGroup(plat::LoadString(20050)))
+        format->RemoveProperty(m_hexadecimal);
+    delete m_hexadecimal;
+    m_hexadecimal = nullptr;
+}
+
 void CValuePluginBase::CreateAccuracy(std::int32_t maxDigits)
 {
     m_accuracyMax = maxDigits;

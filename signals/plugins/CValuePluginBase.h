@@ -78,6 +78,9 @@ protected:
     void CreateHexadecimal();
     void CreateAccuracy(std::int32_t maxDigits);
     void CreateFill();
+    // Takes the Hexadecimal item out of the "Format" group and deletes it, for
+    // members that show their values in another form.
+    void RemoveHexadecimal();
 
     // Copies the values drawing jobs read; UI thread.
     void PublishDrawSettings();

@@ -133,6 +133,28 @@ TEST_F(NumericPluginTree, EnumerationOffersTheDocumentTablesAndIsLockedWithoutAn
     EXPECT_FALSE(withTable->GetEnumerationProperty()->IsReadOnly());
 }
 
+// A member that shows its values in a form of its own, as the time plug-in
+// does, built on the signed 32-bit member.
+class CDurationLikePlugin : public CDintPlugin {
+public:
+    explicit CDurationLikePlugin(const PluginCreationContext* context) : CDintPlugin(context) { RemoveHexadecimal(); }
+};
+
+TEST_F(NumericPluginTree, DerivedMembersMayDropTheHexadecimalItem)
+{
+    PluginEnvironment env;
+    CDurationLikePlugin plugin(&env.context);
+    EXPECT_EQ(plugin.GetHexadecimalProperty(), nullptr);
+    EXPECT_TRUE(ItemNames(*plugin.GetPropertyTree()->GetGroups()[2]).empty());
+    const std::int32_t value = 255;
+    std::wstring out;
+    plugin.FormatValue(out, &value, 0, false, nullptr, nullptr);
+    EXPECT_EQ(out, L"255");
+    CXmlArchive writer;
+    plugin.SaveSettings(writer);
+    EXPECT_EQ(writer.GetOutput().find("<Hex>"), std::string::npos);
+}
+
 template <class T>
 std::wstring Text(CSignalTypePlugin& plugin, T value)
 {
