@@ -8,6 +8,7 @@ class CDeviceVoidImpl : public CDevice {
 public:
     explicit CDeviceVoidImpl(const DeviceCreateInfo& record) : CDevice(record, nullptr) {}
 
+    bool OnCmdMsg(UINT, plat::CommandState*) override { return false; }
     int OnMenuCommand(unsigned) override { return 0; }
     void GetCommandPrompt(unsigned, std::wstring&) override {}
 

@@ -1,11 +1,12 @@
 #pragma once
 // An object that contributes commands to the menus of the main window.
 
+#include "kelvora-app/CCmdTarget.h"
+
 #include <string>
 
-class IMenuPlugin {
+class IMenuPlugin : public CCmdTarget {
 public:
-    virtual ~IMenuPlugin() = default;
     // Runs one of the object's own menu commands (never called by the program).
     virtual int OnMenuCommand(unsigned localId) = 0;
     // The status-bar prompt of one of the object's own menu commands.

@@ -45,6 +45,7 @@ protected:
 struct SourceSpec {
     std::wstring name;
     std::vector<std::vector<std::int64_t>> signals;
+    std::wstring typeName = L"Test";
 };
 
 // Writes a closed trace with the given sources; signals are named "s<i>".
@@ -54,7 +55,7 @@ inline void WriteTrace(const std::filesystem::path& path, const std::vector<Sour
     ASSERT_EQ(file.Open(path, true, false), 0u);
     for (const SourceSpec& spec : sources) {
         DM::Source* source = nullptr;
-        ASSERT_EQ(file.GetTrace()->AddSource(source, spec.name, L"Test", 7), 0u);
+        ASSERT_EQ(file.GetTrace()->AddSource(source, spec.name, spec.typeName, 7), 0u);
         DM::SourceRef ref(source);
         for (size_t i = 0; i < spec.signals.size(); ++i) {
             DM::SignalRef* signal = nullptr;

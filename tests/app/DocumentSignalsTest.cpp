@@ -1,0 +1,287 @@
+#include "DocumentTestSupport.h"
+
+#include "dm/TraceStatus.h"
+#include "kelvora-app/CDeviceVoidImpl.h"
+#include "platform/Resources.h"
+
+using namespace app_test;
+
+namespace {
+
+class DocumentSignalsTest : public ScratchFolder {
+protected:
+    // Two sources: "a" with signals at 10..30 and 15..25, "b" with one at 20..40.
+    std::filesystem::path MakeTrace(const std::wstring& typeName = L"Test")
+    {
+        const auto path = Path("signals.kvtrace");
+        WriteTrace(path, {{L"a", {{10, 20, 30}, {15, 25}}, typeName}, {L"b", {{20, 40}}, typeName}});
+        return path;
+    }
+
+    TestHost host;
+    MessageBoxes boxes;
+};
+
+TEST_F(DocumentSignalsTest, NewSignalsGrowthAndOffsetsSendTheirHints)
+{
+    const auto path = MakeTrace(L"MDF4 Import");
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    EXPECT_EQ(document.view.hints, (std::vector<int>{3, 0, 1})) << "signals added, full refresh, opened";
+    ASSERT_EQ(document->GetSignals().size(), 3u);
+    EXPECT_EQ(document->GetStartTime(), 10);
+    EXPECT_EQ(document->GetEndTime(), 41);
+
+    // A quiet second: no hint.
+    document.view.hints.clear();
+    document->UpdateSignals(false);
+    EXPECT_TRUE(document.view.hints.empty());
+
+    // Another holder of the same trace adds a signal: the listener flags it.
+    DM::CSharedTraceFile writer;
+    ASSERT_EQ(writer.Open(path, false, false), 0u);
+    DM::SourceRef source(writer.GetTrace()->GetSource(1));
+    DM::SignalRef* added = nullptr;
+    ASSERT_EQ(source.AddSignal(added, L"late", 9, 4, false), 0u);
+    const std::int32_t value = 7;
+    ASSERT_EQ(added->AddSample(&value, 4, 50), 0u);
+    document->UpdateSignals(false);
+    EXPECT_EQ(document.view.hints, (std::vector<int>{3, 0}));
+    EXPECT_EQ(document->GetSignals().size(), 4u);
+    EXPECT_EQ(document->GetEndTime(), 51);
+
+    // Growth of a known signal: the views follow from its old end, no hint.
+    document.view.hints.clear();
+    host.autoScroll = true;
+    ASSERT_EQ(source.GetSignal(0)->AddSample(&value, 4, 60), 0u);
+    document->UpdateSignals(false);
+    EXPECT_TRUE(document.view.hints.empty());
+    ASSERT_EQ(document.view.grown.size(), 1u);
+    EXPECT_EQ(document.view.grown[0], (std::pair<bool, std::int64_t>{true, 41}));
+    EXPECT_EQ(document->GetEndTime(), 61);
+
+    // A changed time offset: hint 6.
+    CSignal* shifted = document->GetSignals()[0];
+    ASSERT_FALSE(shifted->IsTimeOffsetReadOnly());
+    shifted->SetTimeOffset(1000000000);
+    document->UpdateSignals(false);
+    EXPECT_EQ(document.view.hints, (std::vector<int>{6}));
+    document->OnCloseDocument();
+}
+
+TEST_F(DocumentSignalsTest, TheActiveDocumentGetsTwiceTheShareOfTheCacheBudget)
+{
+    const auto first = Path("first.kvtrace");
+    const auto second = Path("second.kvtrace");
+    WriteTrace(first, {{L"a", {{1}}}});
+    WriteTrace(second, {{L"a", {{1}}}});
+    OpenDocument a, b;
+    ASSERT_TRUE(a->OnOpenDocument(first.wstring()));
+    ASSERT_TRUE(b->OnOpenDocument(second.wstring()));
+    ASSERT_EQ(CKelvoraDoc::GetOpenDocumentCount(), 2);
+    host.active = a.document.get();
+    a->UpdateSignals(false);
+    b->UpdateSignals(false);
+    const std::uint64_t budget = CKelvoraDoc::GetMemoryBudget();
+    ASSERT_GT(budget, 0u);
+    DM::TraceStatus status;
+    a->GetTraceFile().GetTrace()->GetStatus(status);
+    EXPECT_EQ(status.memoryLimit, budget / 3 * 2);
+    b->GetTraceFile().GetTrace()->GetStatus(status);
+    EXPECT_EQ(status.memoryLimit, budget / 3);
+}
+
+TEST_F(DocumentSignalsTest, SelectionFocusAndCommonProperties)
+{
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(MakeTrace().wstring()));
+    const auto& signals = document->GetSignals();
+    ASSERT_EQ(signals.size(), 3u);
+
+    EXPECT_EQ(CKelvoraDoc::GetCommonSignalProperty({}, 0), -1);
+    const struct {
+        int key;
+        std::int64_t common;
+    } common[] = {{0, 9}, {1, -1}, {2, 7}, {3, 0}, {4, -1}, {-1, -1}};
+    for (const auto& c : common)
+        EXPECT_EQ(CKelvoraDoc::GetCommonSignalProperty(signals, c.key), c.common) << c.key;
+
+    EXPECT_TRUE(document->SelectSignals(0, -1));
+    EXPECT_EQ(document->GetSelectedSignals().size(), 3u);
+    EXPECT_EQ(document->GetFocusSignalIndex(), 0);
+    EXPECT_FALSE(document->SelectSignals(-1, 0)) << "nothing changed";
+
+    // By data-source index: only source 1's signal; the focus stays.
+    EXPECT_TRUE(document->SelectSignals(1, 1));
+    ASSERT_EQ(document->GetSelectedSignals().size(), 1u);
+    EXPECT_EQ(document->GetSelectedSignals()[0]->GetDataSourceIndex(), 1);
+    EXPECT_EQ(CKelvoraDoc::GetCommonSignalProperty(document->GetSelectedSignals(), 1), 1);
+
+    // Hidden signals are never selected and cannot hold the focus.
+    signals[0]->SetShown(false);
+    EXPECT_EQ(document->GetFocusSignalIndex(), -1);
+    document->SelectSignals(-2, 0);
+    EXPECT_EQ(document->GetSelectedSignals().size(), 1u) << "inverted: only the shown, unselected one";
+    document->SelectSignals(0, -1);
+    EXPECT_EQ(document->GetFocusSignalIndex(), 1) << "first shown signal";
+    EXPECT_EQ(document->GetShownSignalsTimeRange(), (std::pair<std::int64_t, std::int64_t>{15, 41}));
+
+    document->SetAnchorSignalIndex(2);
+    EXPECT_TRUE(document->SelectSignals(-4, 0));
+    EXPECT_TRUE(document->GetSelectedSignals().empty());
+    EXPECT_EQ(document->GetFocusSignalIndex(), -1);
+    EXPECT_EQ(document->GetAnchorSignalIndex(), -1);
+}
+
+TEST_F(DocumentSignalsTest, LinkIdsAndIndexBlocksFindTheDocumentsSignals)
+{
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(MakeTrace().wstring()));
+    for (CSignal* signal : document->GetSignals()) {
+        EXPECT_EQ(document->GetSignalByLinkId(signal->GetLinkIdText()), signal);
+        EXPECT_EQ(document->FindSignalByDirBlockId(static_cast<std::int32_t>(signal->GetDirBlockId())), signal);
+    }
+    EXPECT_EQ(document->GetSignalByLinkId(L"7fffffff 00 0000"), nullptr);
+    EXPECT_EQ(document->FindSignalByDirBlockId(-5), nullptr);
+}
+
+TEST_F(DocumentSignalsTest, VisibilityBySourceAndSettingsMap)
+{
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(MakeTrace().wstring()));
+    const auto signals = document->GetSignals();
+    for (CSignal* signal : signals)
+        signal->SetBackground(true);
+
+    document.view.hints.clear();
+    document->ApplySignalVisibility({}, {}, false);
+    for (CSignal* signal : signals) {
+        EXPECT_TRUE(signal->IsShown());
+        EXPECT_FALSE(signal->IsBackground());
+    }
+    EXPECT_EQ(document.view.hints, (std::vector<int>{7}));
+    EXPECT_EQ(host.toolBoxKinds, (std::vector<int>{3005}));
+
+    // Source set {1} hides source 0 whatever the map says; the map shows only
+    // its entries; the offset moves source 1 by 100000 positions.
+    CSignal* late = nullptr;
+    for (CSignal* signal : signals)
+        if (signal->GetDataSourceIndex() == 1)
+            late = signal;
+    ASSERT_NE(late, nullptr);
+    const std::int32_t position = late->GetViewPosition();
+    std::map<std::int32_t, SignalPluginSettings> settings;
+    settings[static_cast<std::int32_t>(signals[0]->GetDirBlockId())] = {};
+    document->ApplySignalVisibility({1}, settings, true);
+    EXPECT_FALSE(signals[0]->IsShown());
+    EXPECT_FALSE(late->IsShown()) << "no map entry";
+    EXPECT_EQ(late->GetViewPosition(), position + 100000);
+    EXPECT_EQ(document->GetSignals().back(), late) << "sorted by view position";
+}
+
+TEST_F(DocumentSignalsTest, MappingBlocksAreReadUpToTheFirstBadEntry)
+{
+    const auto path = MakeTrace();
+    {
+        OpenDocument document;
+        ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+        EXPECT_TRUE(document->GetEpisodeToSourceMapping().empty());
+        EXPECT_TRUE(document->GetSignalMapping().empty());
+        document->OnCloseDocument();
+    }
+    {
+        DM::CSharedTraceFile file;
+        ASSERT_EQ(file.Open(path, false, false), 0u);
+        const auto write = [&](std::uint32_t block, const char* text) {
+            CXmlArchive archive = CXmlArchive::FromText(text, true);
+            CXmlArchive writer(true);
+            writer.AppendArchive(archive, false);
+            ASSERT_EQ(file.GetTrace()->WriteMetaData(block, writer), 0u);
+        };
+        write(100, "<EpisodeToSourceMapping><Episode><UUID>u1</UUID><SourceIndex>1</SourceIndex></Episode>"
+                   "<Episode><UUID>u2</UUID><SourceIndex>2</SourceIndex></Episode>"
+                   "<Episode><UUID>u1</UUID><SourceIndex>3</SourceIndex></Episode>"
+                   "<Episode><UUID>u4</UUID></Episode>"
+                   "<Episode><UUID>u5</UUID><SourceIndex>5</SourceIndex></Episode></EpisodeToSourceMapping>");
+        write(101, "<SignalMapping><Signal><Key>k</Key><DirBlockId>4</DirBlockId></Signal>"
+                   "<Signal><Key>k</Key><DirBlockId>9</DirBlockId></Signal>"
+                   "<Other/><Signal><Key>z</Key><DirBlockId>1</DirBlockId></Signal></SignalMapping>");
+    }
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    EXPECT_EQ(document->GetEpisodeToSourceMapping(), (std::map<std::string, std::int32_t>{{"u1", 3}, {"u2", 2}}));
+    using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+    const auto signals = document->GetSignalMapping();
+    EXPECT_EQ(Entries(signals.begin(), signals.end()), (Entries{{"k", 4}, {"k", 9}}));
+}
+
+TEST_F(DocumentSignalsTest, SavingNumbersTheViewPositionsInDisplayOrder)
+{
+    const auto path = MakeTrace();
+    {
+        OpenDocument document;
+        ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+        document->GetSignals()[0]->SetViewPosition(40);
+        document->GetSignals()[2]->SetViewPosition(7);
+        document->OnCloseDocument();
+    }
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    std::vector<std::int32_t> positions;
+    for (CSignal* signal : document->GetSignals())
+        positions.push_back(signal->GetViewPosition());
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+// An empty device that reports itself in use.
+class BusyDevice : public CDeviceVoidImpl {
+public:
+    BusyDevice(const DeviceCreateInfo& record, bool canDisconnect) : CDeviceVoidImpl(record), m_can(canDisconnect)
+    {
+        m_inUse = true;
+    }
+    bool CanDisconnect() override { return m_can; }
+
+private:
+    bool m_can;
+};
+
+TEST_F(DocumentSignalsTest, CloseCheckAsksAboutSourcesInUse)
+{
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(MakeTrace().wstring()));
+    EXPECT_TRUE(document->SaveModified()) << "nothing in use: no question";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const struct {
+        bool canDisconnect;
+        int answer;
+        bool closes;
+        UINT question;
+        UINT buttons;
+    } cases[] = {
+        {true, plat::IDYES, true, 226, plat::MB_YESNO},
+        {true, plat::IDNO, false, 226, plat::MB_YESNO},
+        {false, plat::IDOK, false, 227, plat::MB_OK},
+    };
+    for (const auto& c : cases) {
+        OpenDocument busy;
+        ASSERT_TRUE(busy->OnOpenDocument(Path("signals.kvtrace").wstring()));
+        busy->SetPathName(Path("signals.kvtrace").wstring(), false);
+        DeviceCreateInfo record = busy->GetDeviceManager().GetDevices()[0]->GetCreateInfo();
+        record.source = new DM::SourceRef(busy->GetDeviceManager().GetDevices()[0]->GetSource());
+        CDevice* device = new BusyDevice(record, c.canDisconnect);
+        busy->GetDeviceManager().AttachDevice(device);
+        MessageBoxes answers(c.answer);
+        const int drains = host.drains;
+        EXPECT_EQ(busy->SaveModified(), c.closes);
+        ASSERT_EQ(answers.shown.size(), 1u);
+        const std::wstring expected = L"The following data sources in document signals.kvtrace are still in use:\n\na\n\n" +
+                                      plat::LoadString(c.question);
+        EXPECT_EQ(answers.shown[0].text, expected);
+        EXPECT_EQ(answers.shown[0].type, c.buttons | plat::MB_ICONEXCLAMATION);
+        EXPECT_EQ(host.drains, drains + (c.closes ? 1 : 0));
+    }
+}
+
+} // namespace
