@@ -98,6 +98,8 @@ int CSignal::LockBlock(std::int64_t* time, std::int64_t* blockEnd, const void** 
     std::int64_t first = -1;
     std::int64_t count = 0;
     if (m_data->FindBlockByTime(t, blockData, length, stamps, first, count) != 0 || count <= 0) {
+        // The storage let go of what this thread held, an outer lock's block too.
+        ResetBlockCache();
         Unlock();
         return 0;
     }
@@ -137,12 +139,16 @@ bool CSignal::GetSampleAt(std::int64_t index, std::int64_t* sampleTime, std::wst
     DM::StampView stamps;
     std::int64_t count = 0;
     bool found = false;
-    if (index >= 0 && m_data->FindBlockBySample(first, data, length, stamps, count) == 0 && count > 0) {
-        CacheBlock(data, length, count);
-        if (first <= index && index < first + count) {
-            const int i = static_cast<int>(index - first);
-            ReadCachedSample(i, stamps[i], GetTimeOffset(), sampleTime, text, value);
-            found = true;
+    if (index >= 0) {
+        if (m_data->FindBlockBySample(first, data, length, stamps, count) != 0 || count <= 0) {
+            ResetBlockCache();
+        } else {
+            CacheBlock(data, length, count);
+            if (first <= index && index < first + count) {
+                const int i = static_cast<int>(index - first);
+                ReadCachedSample(i, stamps[i], GetTimeOffset(), sampleTime, text, value);
+                found = true;
+            }
         }
     }
     Unlock();
@@ -171,7 +177,9 @@ bool CSignal::FindSample(std::int64_t time, std::int64_t* index, std::int64_t* s
     std::int64_t first = -1;
     std::int64_t count = 0;
     bool found = false;
-    if (m_data->FindBlockByTime(blockTime, data, length, stamps, first, count) == 0 && count > 0) {
+    if (m_data->FindBlockByTime(blockTime, data, length, stamps, first, count) != 0 || count <= 0) {
+        ResetBlockCache();
+    } else {
         CacheBlock(data, length, count);
         if (t >= Masked(stamps[0]) && t < Masked(stamps[count])) {
             std::int64_t lo = 0;
@@ -415,6 +423,9 @@ bool CSignal::UpdateValueRange()
     }
     const double oldMin = m_observedMin;
     const double oldMax = m_observedMax;
+    // Its reads replace the block an outer lock of this thread cached.
+    if (m_sampleLock.IsOwnedByCurrentThread())
+        ResetBlockCache();
     const DWORD start = GetTickCount();
     do {
         if (!m_plugin->HasValueRange())

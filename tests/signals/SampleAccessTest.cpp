@@ -94,6 +94,18 @@ TEST_F(SampleAccess, NestedLocksNeedAsManyUnlocks)
     signal->Unlock();
     EXPECT_EQ(other.get(), 3);
     signal->Unlock(); // not held: ignored
+
+    // A nested lock that finds nothing leaves no block of the outer one cached:
+    // the storage let go of it.
+    time = 10;
+    ASSERT_GT(signal->LockBlock(&time, &end, &data, &times, &first), 0);
+    EXPECT_EQ(signal->GetValueText(text, 0, false), L"1");
+    time = 1000;
+    EXPECT_EQ(signal->LockBlock(&time, &end, &data, &times, &first), 0);
+    EXPECT_TRUE(signal->GetValueText(text, 0, false).empty());
+    EXPECT_FALSE(signal->GetSampleAt(99, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(signal->GetValueText(text, 0, false).empty());
+    signal->Unlock();
 }
 
 TEST_F(SampleAccess, FindSampleOfSampledSignalsAndEventStreams)
