@@ -138,7 +138,9 @@ void CSignal::LoadElements(CXmlArchive& record, const PluginCreationContext* con
     std::int64_t showAxis = 0;
     if (record.FindElement("ShowAxis", false, false) && record.GetInt64(showAxis))
         m_axis.SetVisible(showAxis != 0);
-    if (m_observedProgress == 0 || m_data->GetSampleCount() < m_observedProgress || m_observedMin > m_observedMax)
+    // A range the samples cannot have produced (a damaged record also gives
+    // negative progress) is scanned again.
+    if (m_observedProgress <= 0 || m_data->GetSampleCount() < m_observedProgress || m_observedMin > m_observedMax)
         ResetObservedRange();
     for (bool found = record.FindElement(kPlugin, false, false); found;
          found = record.FindElement(kPlugin, true, false)) {

@@ -67,18 +67,29 @@ TEST_F(ViewSettings, SavedStateIsReadBackWhenTheSignalIsMadeAgain)
     EXPECT_EQ(Height(*signal), 120);
 }
 
-TEST_F(ViewSettings, AnObservedRangeBeyondTheSamplesIsScannedAgain)
+TEST_F(ViewSettings, AnObservedRangeTheSamplesCannotHaveGivenIsScannedAgain)
 {
     DM::Signal* stored = AddStored(L"Speed", SDT_DOUBLE, 8);
-    Append(stored, {{10, 4.0}});
+    Append(stored, {{10, 4.0}, {20, 5.0}});
     auto signal = Make(stored);
-    EXPECT_TRUE(Load(*signal, "<GuiSignal DirBlockId=\"1\"><ViewPos>2</ViewPos><ColumnWidth>100</ColumnWidth>"
-                              "<CheckState>-1</CheckState><Background>0</Background>"
-                              "<MinMaxProgress>500</MinMaxProgress><Min>1</Min><Max>9</Max></GuiSignal>"));
-    EXPECT_EQ(signal->GetViewPosition(), 2);
-    EXPECT_EQ(signal->GetMinMaxProgress(), 0);
-    EXPECT_EQ(signal->GetMin(), DBL_MAX);
-    EXPECT_EQ(signal->GetMax(), -DBL_MAX);
+    struct Case {
+        const char* progress;
+        const char* min;
+        const char* max;
+        std::int64_t expected;
+    };
+    for (const Case c : {Case{"500", "1", "9", 0}, Case{"-3", "1", "9", 0}, Case{"2", "9", "1", 0},
+                         Case{"2", "4", "5", 2}}) {
+        const std::string record = std::string("<GuiSignal DirBlockId=\"1\"><ViewPos>2</ViewPos>") +
+                                   "<ColumnWidth>100</ColumnWidth><CheckState>-1</CheckState>" +
+                                   "<Background>0</Background><MinMaxProgress>" + c.progress +
+                                   "</MinMaxProgress><Min>" + c.min + "</Min><Max>" + c.max + "</Max></GuiSignal>";
+        EXPECT_TRUE(Load(*signal, record)) << c.progress;
+        EXPECT_EQ(signal->GetViewPosition(), 2);
+        EXPECT_EQ(signal->GetMinMaxProgress(), c.expected) << c.progress;
+        EXPECT_EQ(signal->GetMin(), c.expected ? 4.0 : DBL_MAX) << c.progress;
+        EXPECT_EQ(signal->GetMax(), c.expected ? 5.0 : -DBL_MAX) << c.progress;
+    }
 }
 
 TEST_F(ViewSettings, ImporterRecordsLoadTheOffsetAndCountTheMissingElements)
