@@ -23,21 +23,6 @@
 
 namespace plugins {
 
-namespace {
-
-// An empty or non-finite range has no scale; a row drawn with it shows its
-// values on the middle line.
-void MakeDrawable(double& lo, double& hi)
-{
-    if (hi - lo > 0.0 && std::isfinite(hi - lo))
-        return;
-    const double centre = std::isfinite(lo) ? lo : (std::isfinite(hi) ? hi : 0.0);
-    lo = centre - 1.0;
-    hi = centre + 1.0;
-}
-
-} // namespace
-
 CValuePluginBase::CValuePluginBase(NumericKind kind, const PluginCreationContext* context)
     : m_context(context), m_kind(kind)
 {

@@ -14,12 +14,24 @@ double Height(const RECT& row, int margin)
 
 } // namespace
 
+void MakeDrawable(double& lo, double& hi)
+{
+    if (hi - lo > 0.0 && std::isfinite(hi - lo))
+        return;
+    const double centre = std::isfinite(lo) ? lo : (std::isfinite(hi) ? hi : 0.0);
+    lo = centre - 1.0;
+    hi = centre + 1.0;
+}
+
 int ValueScale::ValueToPixel(const RECT& row, double value) const
 {
-    const double span = hi - lo;
-    if (!(span != 0.0) || !std::isfinite(span) || std::isnan(value))
-        return row.top + (row.bottom - row.top) / 2;
-    double y = Height(row, margin) / span * (value - lo) + margin + 1.5;
+    double a = lo;
+    double b = hi;
+    if (!(b - a != 0.0) || !std::isfinite(b - a) || std::isnan(value)) {
+        MakeDrawable(a, b);
+        value = (a + b) / 2.0;
+    }
+    double y = Height(row, margin) / (b - a) * (value - a) + margin + 1.5;
     y = std::clamp(y, -30000.0, 30000.0);
     return row.bottom - static_cast<int>(y);
 }

@@ -215,4 +215,22 @@ TEST_F(NumericDrawing, EnumerationRowSpansTheTableRange)
     EXPECT_EQ(bitmap.GetPixel(20, row.top + 4), 0x000000u);
 }
 
+TEST_F(NumericDrawing, ARowWithoutScaleShowsItsValuesOnTheMiddleLine)
+{
+    PluginEnvironment env;
+    env.LoadTables("<EnumTypeDefinition><Name>Zero</Name><Mapping>"
+                   "<Entry><Min>0</Min><Max>9</Max><A>0</A><B>0</B></Entry></Mapping></EnumTypeDefinition>");
+    auto plugin = Styled(CreateWordPlugin, env, 1, 0, 0, 10);
+    plugin->GetEnumerationProperty()->SelectIndex(1);
+    plugin->UpdateStates();
+    const RECT row{0, 0, 60, 50};
+    plat::Bitmap bitmap = WhiteBitmap(60, 50);
+    plat::DC dc(bitmap);
+    RunJob(*plugin, dc, row, Chunked<std::uint16_t>({3, 7}, {0, 30}, 59, 8));
+    int y = 0;
+    plugin->ValueToPixel(row, 0.0, &y);
+    EXPECT_EQ(bitmap.GetPixel(20, y), 0x000000u);
+    EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 60, 50), CountOtherThan(bitmap, kWhite, 0, y, 60, y + 1));
+}
+
 } // namespace

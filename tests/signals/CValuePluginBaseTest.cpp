@@ -75,14 +75,15 @@ TEST_F(ValuePluginScale, RowsWithoutScaleAnswerTheMiddleOfTheRow)
                    "<Entry><Min>0</Min><Max>9</Max><A>0</A><B>0</B></Entry></Mapping></EnumTypeDefinition>");
     auto plugin = Make(CreateIntPlugin, env);
     plugin->GetEnumerationProperty()->SelectIndex(1);
+    // Rows 10 to 109; the middle line is where a drawn row shows such values.
     const RECT row{0, 10, 50, 110};
     int y = -1;
     EXPECT_TRUE(plugin->ValueToPixel(row, 0.0, &y));
-    EXPECT_EQ(y, 60);
+    EXPECT_EQ(y, 59);
 
     auto manual = ManualRange(env, 0.0, 10.0);
     EXPECT_TRUE(manual->ValueToPixel(row, kNaN, &y));
-    EXPECT_EQ(y, 60);
+    EXPECT_EQ(y, 59);
 }
 
 TEST_F(ValuePluginStates, ClampsHeightWidthMarkerSizeAndAccuracy)
