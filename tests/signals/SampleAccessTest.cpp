@@ -240,6 +240,10 @@ TEST_F(SampleAccess, NearestEdgeCrossesBlocksAndStopsAtGaps)
     time = 75;
     EXPECT_TRUE(signal->FindNearestEdge(&time, CSignal::UnlimitedWindow, 3, Later()));
     EXPECT_EQ(time, 50); // forward meets the gap at 80
+    // A passed deadline ends the search at the first block boundary.
+    time = 15;
+    EXPECT_FALSE(signal->FindNearestEdge(&time, CSignal::UnlimitedWindow, 3, 0));
+    EXPECT_EQ(time, 15);
     // Every block is released again: another thread can lock.
     auto other = LockFromAnotherThread(*signal);
     EXPECT_GT(other.get(), 0);
