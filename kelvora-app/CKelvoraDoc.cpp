@@ -15,9 +15,11 @@
 #include "platform/Shell.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
+#include "signals/plugins/AutoFormatIndexSource.h"
 
 #include <cwctype>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include <unistd.h>
@@ -84,6 +86,12 @@ CKelvoraDoc::CKelvoraDoc()
 {
     if (s_memoryBudget == 0)
         s_memoryBudget = HalfThePhysicalMemory();
+    // Plug-ins draw their automatic-format indexes from the document.
+    static std::once_flag autoFormatSource;
+    std::call_once(autoFormatSource, [] {
+        plugins::SetNextAutoFormatIndexFunction(
+            [](IKelvoraDocument& document) { return document.NextAutoFormatIndex(); });
+    });
     ++s_openDocuments;
     if (IDocumentHost* host = GetDocumentHost()) {
         m_creationTemplate.uiThread = host->GetUiThread();

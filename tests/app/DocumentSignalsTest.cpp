@@ -3,6 +3,10 @@
 #include "dm/TraceStatus.h"
 #include "kelvora-app/CDeviceVoidImpl.h"
 #include "platform/Resources.h"
+#include "signals/BuiltinPluginContainer.h"
+#include "signals/CPluginManager.h"
+
+#include <mutex>
 
 using namespace app_test;
 
@@ -282,6 +286,66 @@ TEST_F(DocumentSignalsTest, CloseCheckAsksAboutSourcesInUse)
         EXPECT_EQ(answers.shown[0].type, c.buttons | plat::MB_ICONEXCLAMATION);
         EXPECT_EQ(host.drains, drains + (c.closes ? 1 : 0));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentSignalsTest, FormattingAutomaticallySkipsTheIndexesOthersKeep)
+{
+    static std::once_flag builtins;
+    std::call_once(builtins, [] {
+        CPluginDllInfo* container = nullptr;
+        GetBuiltinPluginDllInfo(&container);
+        GetPluginManager().RegisterContainer(container);
+    });
+    const auto path = Path("format.kvtrace");
+    WriteTrace(path, {{L"a", {{1}, {2}, {3}, {4}, {5}}}});
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    const auto& signals = document->GetSignals();
+    ASSERT_EQ(signals.size(), 5u);
+    std::vector<std::int32_t> indexes;
+    for (CSignal* signal : signals)
+        indexes.push_back(signal->GetAutoFormatIndex());
+    EXPECT_EQ(indexes, (std::vector<std::int32_t>{0, 1, 2, 3, 4})) << "new signals draw fresh indexes";
+
+    signals[0]->SetAutoFormatIndex(2);
+    signals[1]->SetAutoFormatIndex(3);
+    signals[2]->SetAutoFormatIndex(5);
+    signals[3]->SetSelected(true);
+    signals[4]->SetSelected(true);
+    document.view.hints.clear();
+    document->FormatAutomatically();
+    EXPECT_EQ(signals[3]->GetAutoFormatIndex(), 0);
+    EXPECT_EQ(signals[4]->GetAutoFormatIndex(), 1);
+    EXPECT_EQ(document.view.hints, (std::vector<int>{0}));
+    // Next index 2 with {2, 3, 5} kept: 4, then 6, then 7.
+    EXPECT_EQ(document->NextAutoFormatIndex(), 4);
+    EXPECT_EQ(document->NextAutoFormatIndex(), 6);
+    EXPECT_EQ(document->NextAutoFormatIndex(), 7);
+}
+
+TEST_F(DocumentSignalsTest, RelativeSignalsShowTimesAgainstTheFixedBase)
+{
+    OpenDocument relative;
+    ASSERT_TRUE(relative->OnOpenDocument(MakeTrace().wstring()));
+    EXPECT_TRUE(relative->HasRelativeSignals());
+    EXPECT_TRUE(relative->ShowsRelativeTime());
+    EXPECT_EQ(relative->FormatTime(TimeStamp().FromNanoseconds(20), 0x10), L"") << "no date for relative times";
+    // Five seconds after the base read as a time since the base, whatever the zone.
+    const std::wstring text =
+        relative->FormatTime(TimeStamp().FromNanoseconds(CKelvoraDoc::RelativeTimeBase + 5250000000LL), 0);
+    EXPECT_NE(text.find(L"00:00:05"), std::wstring::npos) << std::string(text.begin(), text.end());
+
+    const std::int64_t start = 1768464000LL * 1000000000LL;
+    const auto path = Path("absolute.kvtrace");
+    WriteTrace(path, {{L"a", {{start, start + 1000}}}});
+    OpenDocument absolute;
+    ASSERT_TRUE(absolute->OnOpenDocument(path.wstring()));
+    EXPECT_FALSE(absolute->HasRelativeSignals());
+    EXPECT_FALSE(absolute->FormatTime(TimeStamp().FromNanoseconds(start), 0x10).empty());
 }
 
 } // namespace
