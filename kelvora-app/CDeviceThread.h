@@ -21,12 +21,6 @@ public:
     // Only while the thread runs: calls the owner's OnThreadIdle every period.
     bool ArmIdleTimer(UINT milliseconds);
 
-    // Fields kept for data-source modules; the program itself reads none but
-    // the owner and the timer.
-    bool m_idleHook = false;
-    bool m_secondFlag = false;
-    int m_integers[3] = {0, 2, 50};
-
 protected:
     bool InitInstance() override;
     DWORD ExitInstance() override;

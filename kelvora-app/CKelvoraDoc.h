@@ -162,6 +162,8 @@ private:
     void SendHint(LPARAM hint) { UpdateAllViews(nullptr, hint, nullptr); }
     void ScanTrace(std::int64_t& dataStart, std::int64_t& dataEnd);
     void SortSignals();
+    // Resets an index past the end or of a hidden signal to -1 and answers it.
+    int ValidateShownIndex(int& index) const;
     void ReportStorageError();
     void SetCacheBudget();
     void DeleteSignals();

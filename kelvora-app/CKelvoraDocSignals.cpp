@@ -192,19 +192,21 @@ std::vector<CSignal*> CKelvoraDoc::GetSelectedSignals() const
     return selected;
 }
 
+int CKelvoraDoc::ValidateShownIndex(int& index) const
+{
+    if (index >= static_cast<int>(m_signals.size()) || (index >= 0 && !m_signals[index]->IsShown()))
+        index = -1;
+    return index;
+}
+
 int CKelvoraDoc::GetFocusSignalIndex()
 {
-    if (m_focusIndex >= static_cast<int>(m_signals.size()) || (m_focusIndex >= 0 && !m_signals[m_focusIndex]->IsShown()))
-        m_focusIndex = -1;
-    return m_focusIndex;
+    return ValidateShownIndex(m_focusIndex);
 }
 
 int CKelvoraDoc::GetAnchorSignalIndex()
 {
-    if (m_anchorIndex >= static_cast<int>(m_signals.size()) ||
-        (m_anchorIndex >= 0 && !m_signals[m_anchorIndex]->IsShown()))
-        m_anchorIndex = -1;
-    return m_anchorIndex;
+    return ValidateShownIndex(m_anchorIndex);
 }
 
 CSignal* CKelvoraDoc::GetCurrentSignal()
