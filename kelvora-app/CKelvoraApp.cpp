@@ -163,9 +163,10 @@ bool CKelvoraApp::InitInstance(const std::vector<std::wstring>& arguments)
 {
     std::srand(unsigned(std::time(nullptr)));
     m_buildNumber = 0;
-    CModuleVersion version;
-    if (version.Load())
-        m_buildNumber = version.dwFileVersionLS;
+    DWORD mostSignificant = 0;
+    DWORD leastSignificant = 0;
+    if (GetProgramVersion(mostSignificant, leastSignificant))
+        m_buildNumber = leastSignificant;
     // This run-time library has no invalid-parameter hook: its faults are
     // exceptions already, and those that leave a thread end in the crash report.
     InstallCrashHandler(m_buildNumber);
@@ -268,6 +269,25 @@ int CKelvoraApp::Run(const std::vector<std::wstring>& arguments)
     int exitInstance = ExitInstance();
     return exitCode != 0 ? exitCode : exitInstance;
 }
+
+bool CKelvoraApp::GetProgramVersion(DWORD& mostSignificant, DWORD& leastSignificant)
+{
+    CModuleVersion version;
+    if (!version.Load())
+        return false;
+    mostSignificant = version.dwFileVersionMS;
+    leastSignificant = version.dwFileVersionLS;
+    return true;
+}
+
+bool CKelvoraApp::IsUnversionedBuild()
+{
+    DWORD mostSignificant = 0;
+    DWORD leastSignificant = 0;
+    return !GetProgramVersion(mostSignificant, leastSignificant) || (leastSignificant & 0xFFFF) == 0;
+}
+
+std::filesystem::path CKelvoraApp::GetProgramFolder() { return GetModuleFolder(); }
 
 void CKelvoraApp::TrimMenus(plat::Menu& documentMenu, plat::Menu& frameMenu)
 {

@@ -76,6 +76,13 @@ public:
     static void SetUserInControl(bool inControl);
     static bool IsRepairRequested();
 
+    // The program file's version as its two 32-bit halves; false when it
+    // carries no version.
+    static bool GetProgramVersion(DWORD& mostSignificant, DWORD& leastSignificant);
+    // True without a version or with 0 as its fourth number.
+    static bool IsUnversionedBuild();
+    static std::filesystem::path GetProgramFolder();
+
     // Copies "DefaultSettings" of the machine, then of the user, into the
     // user's profile when its revision is newer than the user's.
     static void CopyDefaultSettings();

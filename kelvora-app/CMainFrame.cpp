@@ -46,6 +46,16 @@ constexpr UINT kCmdStandardBar = 59392;
 constexpr UINT kCmdFindBar = 32857;
 constexpr UINT kCmdDataSourcesBar = 32817;
 
+// The frame's keys; commands whose menu entries start-up removed still arrive.
+const std::pair<const wchar_t*, UINT> kAccelerators[] = {
+    {L"Ctrl+F", 32855}, {L"F3", 32853},      {L"Shift+F3", 32858}, {L"B", 32879},        {L"T", 32878},
+    {L"Ctrl+E", 32864}, {L"Ctrl+I", 32806},  {L"Ctrl+N", 57600},   {L"Ctrl+O", 57601},   {L"Ctrl+P", 57607},
+    {L"F5", 32801},     {L"End", 32809},     {L"Home", 32808},     {L"F1", 32871},       {L"Z", 32798},
+    {L"Ctrl+G", 32781}, {L"Ctrl+T", 32782},  {L"D", 32869},        {L"S", 32868},        {L"Shift+S", 32895},
+    {L"A", 32800},      {L"C", 32803},       {L"+", 32779},        {L"-", 32780},        {L"F11", 32904},
+    {L"Shift+F11", 32905}, {L"Shift+A", 32778},
+};
+
 // The platform's window-placement record: length, flags, show command,
 // minimised and maximised positions, normal rectangle; 44 bytes.
 constexpr size_t kPlacementSize = 44;
@@ -139,6 +149,9 @@ int CMainFrame::OnCreate()
         if (!AddDockPane(&toolBox, id, caption))
             return -1;
     }
+    for (const auto& [keys, command] : kAccelerators)
+        if (!AddAccelerator(keys, command))
+            return -1;
     DockToolBar(kZoomToolBarId);
     DockToolBar(kMarkMeasureToolBarId, kZoomToolBarId);
     SetWindowText(plat::LoadString(101));
@@ -304,6 +317,13 @@ void CMainFrame::ResetToolBoxLayout()
     FloatPane(kDescriptionToolBox, POINT{window.left + 200, window.top + 200});
     ShowPane(kDescriptionToolBox, false);
     SyncDockBarIds();
+    // The bottom row shares the frame's width; each box keeps its own height and width.
+    RECT client;
+    GetClientRect(&client);
+    const std::vector<UINT> row{kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox};
+    ResizePanes(row, std::vector<int>(row.size(), int(client.right - client.left) / int(row.size())), true);
+    ResizePanes({kPropertiesToolBox}, {GetToolBox(kPropertiesToolBox)->m_horzSize.cy}, false);
+    ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_vertSize.cx}, true);
 }
 
 void CMainFrame::SetTaskbarProgress(const void* owner, int percent)

@@ -14,9 +14,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QKeySequence>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -69,16 +70,17 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE && m_frame->window == nullptr) {
         QWidget* host = GetImpl()->widget;
-        auto* layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
         auto* window = new QMainWindow(host, Qt::Widget);
         window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
-        layout->addWidget(window);
+        window->setGeometry(host->rect());
         auto* mdi = new QMdiArea(window);
         window->setCentralWidget(mdi);
+        window->show();
         m_frame->window = window;
         m_frame->mdi = mdi;
     }
+    if (message == WM_SIZE && m_frame->window != nullptr)
+        m_frame->window->setGeometry(GetImpl()->widget->rect());
     if (message == WM_DESTROY) {
         m_frame->window = nullptr;
         m_frame->mdi = nullptr;
@@ -151,6 +153,18 @@ void MainFrameWnd::SetMenu(const Menu* menu)
             });
         }
     }
+}
+
+bool MainFrameWnd::AddAccelerator(const std::wstring& keys, UINT command)
+{
+    if (m_frame->window == nullptr)
+        return false;
+    QKeySequence sequence(ToQString(keys), QKeySequence::PortableText);
+    if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
+        return false;
+    auto* shortcut = new QShortcut(sequence, m_frame->window);
+    QObject::connect(shortcut, &QShortcut::activated, [this, command] { PostMessage(WM_COMMAND, command, 0); });
+    return true;
 }
 
 bool MainFrameWnd::AddToolBar(UINT id, const std::wstring& title, const std::vector<ToolBarButton>& buttons)
@@ -333,6 +347,22 @@ void MainFrameWnd::SetPaneTitle(UINT id, const std::wstring& title)
         it->second->setWindowTitle(ToQString(title));
 }
 
+void MainFrameWnd::ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal)
+{
+    if (m_frame->window == nullptr || ids.size() != sizes.size())
+        return;
+    QList<QDockWidget*> panes;
+    QList<int> extents;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto it = m_frame->panes.find(ids[i]);
+        if (it == m_frame->panes.end())
+            return;
+        panes.append(it->second);
+        extents.append(sizes[i]);
+    }
+    m_frame->window->resizeDocks(panes, extents, horizontal ? Qt::Horizontal : Qt::Vertical);
+}
+
 std::vector<BYTE> MainFrameWnd::SaveLayout() const
 {
     if (m_frame->window == nullptr)
@@ -431,10 +461,10 @@ std::vector<Wnd*> MainFrameWnd::GetMdiChildren() const
 
 bool MainFrameWnd::Grab(Bitmap& target) const
 {
-    QWidget* host = GetImpl()->widget;
-    if (host == nullptr)
+    // The furniture covers the whole window.
+    if (m_frame->window == nullptr)
         return false;
-    QImage image = host->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = m_frame->window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!target.Create(image.width(), image.height()))
         return false;
     target.GetImpl()->image = image;

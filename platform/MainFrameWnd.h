@@ -43,6 +43,10 @@ public:
     // Shows a copy of the menu; nullptr removes the menu bar's items.
     void SetMenu(const Menu* menu);
 
+    // A key of the frame that sends the command, in portable text form
+    // ("Ctrl+O", "Shift+F11", "Home", "+"); false for text that names no key.
+    bool AddAccelerator(const std::wstring& keys, UINT command);
+
     bool AddToolBar(UINT id, const std::wstring& title, const std::vector<ToolBarButton>& buttons);
     // Puts the tool bar at the top, behind the neighbour when one is given.
     void DockToolBar(UINT id, UINT neighbour = 0);
@@ -69,6 +73,8 @@ public:
     // Ids of the panes docked at a side, in their order there.
     std::vector<UINT> GetPanesAt(DockSide side) const;
     void SetPaneTitle(UINT id, const std::wstring& title);
+    // Sizes of docked panes across (widths when horizontal) in pixels.
+    void ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal);
 
     // Opaque bytes of the positions of all panes and tool bars.
     std::vector<BYTE> SaveLayout() const;
