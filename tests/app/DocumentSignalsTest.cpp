@@ -349,3 +349,72 @@ TEST_F(DocumentSignalsTest, RelativeSignalsShowTimesAgainstTheFixedBase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentSignalsTest, RangeUpdateRemovalAndShowingARange)
+{
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(MakeTrace().wstring()));
+    ASSERT_EQ(document->GetStartTime(), 10);
+    ASSERT_EQ(document->GetEndTime(), 41);
+
+    // Views scroll to the clamped start; the graph zooms to the clamped range.
+    document->ShowTimeRange(0, 35);
+    EXPECT_EQ(document.view.scrolledTo, (std::vector<std::int64_t>{10}));
+    EXPECT_EQ(document.view.zooms, (std::vector<std::pair<std::int64_t, std::int64_t>>{{10, 35}}));
+
+    // A removed signal leaves the array but stays alive; its predecessor
+    // loses the "Background" it shared with it.
+    auto signals = document->GetSignals();
+    signals[0]->SetBackground(true);
+    document->RemoveSignalAt(1);
+    document->RemoveSignalAt(7);
+    ASSERT_EQ(document->GetSignals().size(), 2u);
+    EXPECT_FALSE(signals[0]->IsBackground());
+    EXPECT_EQ(signals[1]->GetSampleCount(), 2) << "still a valid object";
+    document->RemoveSignalAt(0);
+    ASSERT_EQ(document->GetSignals().size(), 1u);
+    EXPECT_EQ(document->GetSignals()[0]->GetFirstTime(), 20);
+
+    // "Update Document Range" takes the remaining signal's range, even a smaller one.
+    document.view.hints.clear();
+    document->OnUpdateDocumentRange();
+    EXPECT_EQ(document->GetStartTime(), 20);
+    EXPECT_EQ(document->GetEndTime(), 41);
+    EXPECT_EQ(document.view.hints, (std::vector<int>{6}));
+}
+
+// Stands for the main window: records what is sent to it.
+class MainWindowTarget : public CMessageTarget {
+public:
+    ~MainWindowTarget() override { Unregister(); }
+    bool Post(UINT, WPARAM, LPARAM) override { return false; }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        sent.push_back({message, wParam, lParam});
+        return 0;
+    }
+    struct Sent {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Sent> sent;
+};
+
+TEST_F(DocumentSignalsTest, ViewUpdateRequestsGoToTheMainWindow)
+{
+    MainWindowTarget mainWindow;
+    host.mainWindow = mainWindow.GetSafeHwnd();
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(MakeTrace().wstring()));
+    IKelvoraDocument* module = document.document.get();
+    module->RequestViewUpdate();
+    ASSERT_EQ(mainWindow.sent.size(), 1u);
+    EXPECT_EQ(mainWindow.sent[0].message, RegisterWindowMessage(L"ExternalUpdateAllViews"));
+    EXPECT_EQ(reinterpret_cast<CDocument*>(mainWindow.sent[0].wParam), static_cast<CDocument*>(document.document.get()));
+    EXPECT_EQ(mainWindow.sent[0].lParam, 2);
+}
+
+} // namespace

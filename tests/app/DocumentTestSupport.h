@@ -24,7 +24,7 @@ public:
     TestHost() { m_previous = SetDocumentHost(this); }
     ~TestHost() { SetDocumentHost(m_previous); }
 
-    HWND GetMainWindow() override { return nullptr; }
+    HWND GetMainWindow() override { return mainWindow; }
     void* GetUiThread() override { return nullptr; }
     CKelvoraDoc* GetActiveDocument() override { return active; }
     void AddToRecentFileList(const std::wstring& path) override { recent.push_back(L"+" + path); }
@@ -43,6 +43,7 @@ public:
     }
     bool IsAutoScroll() override { return autoScroll; }
 
+    HWND mainWindow = nullptr;
     CKelvoraDoc* active = nullptr;
     std::vector<std::wstring> recent;
     std::vector<int> toolBoxKinds;
