@@ -1,0 +1,50 @@
+#include "kelvora-app/AppDocumentHost.h"
+
+#include "kelvora-app/CKelvoraApp.h"
+#include "kelvora-app/CKelvoraDoc.h"
+#include "kelvora-app/CMainFrame.h"
+#include "platform/MessageLoop.h"
+
+AppDocumentHost::AppDocumentHost(CKelvoraApp& app) : m_app(app), m_previous(SetDocumentHost(this)) {}
+
+AppDocumentHost::~AppDocumentHost() { SetDocumentHost(m_previous); }
+
+HWND AppDocumentHost::GetMainWindow()
+{
+    return m_app.GetMainFrame() != nullptr ? m_app.GetMainFrame()->GetSafeHwnd() : nullptr;
+}
+
+void* AppDocumentHost::GetUiThread() { return &m_app; }
+
+CKelvoraDoc* AppDocumentHost::GetActiveDocument() { return dynamic_cast<CKelvoraDoc*>(m_app.GetActiveDocument()); }
+
+void AppDocumentHost::AddToRecentFileList(const std::wstring& path) { m_app.AddToRecentFileList(path); }
+
+void AppDocumentHost::RemoveFromRecentFileList(const std::wstring& path) { m_app.RemoveFromRecentFileList(path); }
+
+void AppDocumentHost::UpdateToolBoxes(int kind)
+{
+    if (CMainFrame* frame = m_app.GetMainFrame())
+        frame->UpdateToolBoxes(unsigned(kind), nullptr, false);
+}
+
+void AppDocumentHost::DrainThreadCommands()
+{
+    // Posted commands run in the order they were posted.
+    plat::PumpMessages();
+}
+
+void AppDocumentHost::OnSignalRemoved(CKelvoraDoc&) {}
+
+void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc&) {}
+
+bool AppDocumentHost::IsRepairRequested() { return CKelvoraApp::IsRepairRequested(); }
+
+bool AppDocumentHost::RunRepairDialog(bool, const std::wstring&, std::wstring&)
+{
+    // The repair dialog belongs to a later part of the program; until it
+    // exists a damaged trace is not opened.
+    return false;
+}
+
+bool AppDocumentHost::IsAutoScroll() { return m_app.GetSettings().autoScroll; }
