@@ -217,6 +217,8 @@ void CKelvoraDoc::OnCloseDocument()
         }
         if (m_deleteOnClose || m_renameOnClose) {
             DeleteSignals();
+            // The devices' source handles point into the trace: they end first.
+            m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
             m_trace.Close();
         }
         std::error_code error;
