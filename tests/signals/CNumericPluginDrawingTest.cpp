@@ -83,6 +83,35 @@ TEST_F(NumericDrawing, PassAnswersOfAJob)
     }
 }
 
+TEST_F(NumericDrawing, BackEndOfTheLinePassAndMarkerStampsOnScreenAndOnPaper)
+{
+    PluginEnvironment env;
+    struct Case { int style; double width; bool printing; bool gdiLines; bool stamp; };
+    const Case cases[] = {
+        {1, 1.0, false, true, true},
+        {1, 1.5, false, false, true},
+        {2, 1.0, false, false, true},
+        {2, 3.0, true, true, false},
+    };
+    const RECT row{0, 0, 60, 40};
+    const auto chunks = Chunked<std::int16_t>({2, 5}, {10, 30}, 50, 8);
+    for (const Case& c : cases) {
+        auto plugin = Styled(CreateIntPlugin, env, c.style, 1, 0, 10);
+        plugin->GetDisplay().lineWidth->SetValue(c.width);
+        plugin->UpdateStates();
+        plat::Bitmap bitmap = WhiteBitmap(60, 40);
+        std::unique_ptr<plat::DC> dc =
+            c.printing ? std::make_unique<PrinterDC>(bitmap) : std::make_unique<plat::DC>(bitmap);
+        using Context = CPlainIntegerPlugin<std::int16_t>::Context;
+        auto* context =
+            static_cast<Context*>(plugin->CreateDrawContext(*dc, row, 0, 0, 1.0, false, 0, L"", nullptr));
+        EXPECT_EQ(context->useGdiForLines, c.gdiLines) << c.style << " " << c.width;
+        EXPECT_EQ(plugin->DrawChunk(*dc, context, 1, chunks[0].values.data(), chunks[0].times.data(), 2), 1);
+        EXPECT_EQ(context->markerBitmap != nullptr, c.stamp);
+        plugin->FreeDrawContext(context);
+    }
+}
+
 TEST_F(NumericDrawing, MillionSampleSineGivesOneVerticalRunPerColumn)
 {
     PluginEnvironment env;
