@@ -112,6 +112,28 @@ TEST_F(NumericDrawing, BackEndOfTheLinePassAndMarkerStampsOnScreenAndOnPaper)
     }
 }
 
+TEST_F(NumericDrawing, InterpolateJoinsSamplesStraightElseTheLevelHolds)
+{
+    PluginEnvironment env;
+    const RECT row{0, 0, 80, 50};
+    const auto chunks = Chunked<double>({0.0, 10.0}, {10, 50}, 70, 8);
+    for (bool interpolate : {true, false}) {
+        auto plugin = Styled(CreateDoublePlugin, env, 1, 0, 0, 10);
+        plugin->GetDisplay().interpolate->SetValue(interpolate);
+        plugin->UpdateStates();
+        plat::Bitmap bitmap = WhiteBitmap(80, 50);
+        plat::DC dc(bitmap);
+        RunJob(*plugin, dc, row, chunks);
+        int low = 0, middle = 0;
+        plugin->ValueToPixel(row, 0.0, &low);
+        plugin->ValueToPixel(row, 5.0, &middle);
+        // Half-way between the samples.
+        EXPECT_EQ(Runs(bitmap, 30, 0, 50), (std::vector<std::pair<int, int>>{
+                                                 interpolate ? std::pair{middle, middle} : std::pair{low, low}}))
+            << interpolate;
+    }
+}
+
 TEST_F(NumericDrawing, MillionSampleSineGivesOneVerticalRunPerColumn)
 {
     PluginEnvironment env;
