@@ -58,35 +58,27 @@ TEST(AxisTicks, HugeValuesEndWhenTheStepNoLongerMovesThem)
     EXPECT_LE(labels.size(), 10u);
 }
 
-EnumTypeDefinition::Entry Entry(int64_t min, int64_t max, const wchar_t* text, double a = 1.0, double b = 0.0)
-{
-    EnumTypeDefinition::Entry e;
-    e.Min = min;
-    e.Max = max;
-    e.Text = text;
-    e.A = a;
-    e.B = b;
-    return e;
-}
+// Min, Max, text, A, B.
+using Entry = EnumTypeDefinition::Entry;
 
 TEST(AxisEnumLabels, TextsAtTheirValuesAndNumbersAtTheEndsOfTextlessRanges)
 {
     EnumTypeDefinition onOff;
-    onOff.Mapping[0] = Entry(0, 0, L"Off");
-    onOff.Mapping[1] = Entry(1, 1, L"On");
+    onOff.Mapping[0] = Entry{0, 0, L"Off"};
+    onOff.Mapping[1] = Entry{1, 1, L"On"};
     const AxisLabels a = ComputeEnumAxisLabels(onOff);
     EXPECT_EQ(a, (AxisLabels{{0.0, L"Off"}, {1.0, L"On"}}));
 
     EnumTypeDefinition span;
-    span.Mapping[5] = Entry(-5, 5, L"");
+    span.Mapping[5] = Entry{-5, 5, L""};
     EXPECT_EQ(ComputeEnumAxisLabels(span), (AxisLabels{{-5.0, L"-5"}, {0.0, L"0"}, {5.0, L"5"}}));
 
     // Falling scale, a single value, and a default at its B; later entries win.
     EnumTypeDefinition mixed;
-    mixed.Mapping[2] = Entry(0, 2, L"", -1.0, 0.0);
-    mixed.Mapping[7] = Entry(7, 7, L"", 1.0, 0.5);
-    mixed.Mapping[9] = Entry(9, 9, L"top", 0.0, -2.0);
-    mixed.Default = Entry(0, 0, L"fault", 0.0, 9.5);
+    mixed.Mapping[2] = Entry{0, 2, L"", -1.0, 0.0};
+    mixed.Mapping[7] = Entry{7, 7, L"", 1.0, 0.5};
+    mixed.Mapping[9] = Entry{9, 9, L"top", 0.0, -2.0};
+    mixed.Default = Entry{0, 0, L"fault", 0.0, 9.5};
     EXPECT_EQ(ComputeEnumAxisLabels(mixed),
               (AxisLabels{{-2.0, L"top"}, {0.0, L"0"}, {7.5, L"7.5"}, {9.5, L"fault"}}));
 
