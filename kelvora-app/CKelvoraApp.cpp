@@ -127,6 +127,42 @@ void SetAboutText(plat::Menu& frameMenu, plat::Menu& documentMenu)
     apply(documentMenu);
 }
 
+// Puts the recent files where the menu has its recent-file entries: "&1 path"
+// and so on, or the disabled placeholder "Recent File" while the list is empty.
+void ShowRecentFiles(plat::Menu& menu, const CRecentFileList& files)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        if (plat::Menu* sub = menu.GetSubMenu(i))
+            ShowRecentFiles(*sub, files);
+    int position = -1;
+    for (int i = menu.GetMenuItemCount() - 1; i >= 0; --i) {
+        UINT id = menu.GetMenuItemID(i);
+        if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
+            menu.DeleteMenu(UINT(i), plat::MF_BYPOSITION);
+            position = i;
+        }
+    }
+    if (position < 0)
+        return;
+    int inserted = 0;
+    for (size_t i = 0; i < files.GetSize(); ++i) {
+        std::wstring path = files.GetEntry(i);
+        if (path.empty())
+            continue;
+        plat::MenuItemInfo info;
+        info.id = kCmdRecentFirst + UINT(i);
+        info.text = L"&" + std::to_wstring(i + 1) + L" " + path;
+        menu.InsertMenuItem(position + inserted++, info);
+    }
+    if (inserted == 0) {
+        plat::MenuItemInfo info;
+        info.id = kCmdRecentFirst;
+        info.text = L"Recent File";
+        info.state = plat::MFS_DISABLED;
+        menu.InsertMenuItem(position, info);
+    }
+}
+
 std::wstring StripQuotes(const std::wstring& path)
 {
     if (path.size() < 2 || path.front() != L'"' || path.back() != L'"')
@@ -378,11 +414,21 @@ CDocument* CKelvoraApp::OpenDocumentFile(const std::wstring& requested, bool add
 void CKelvoraApp::AddToRecentFileList(const std::wstring& path)
 {
     m_recentFiles.Add(DM::MakeFullPath(path).wstring());
+    UpdateMenuBar();
 }
 
 void CKelvoraApp::RemoveFromRecentFileList(const std::wstring& path)
 {
     m_recentFiles.Remove(DM::MakeFullPath(path).wstring());
+    UpdateMenuBar();
+}
+
+std::vector<std::wstring> CKelvoraApp::RecentFileEntries() const
+{
+    std::vector<std::wstring> entries;
+    for (size_t i = 0; i < m_recentFiles.GetSize(); ++i)
+        entries.push_back(m_recentFiles.GetEntry(i));
+    return entries;
 }
 
 std::wstring CKelvoraApp::GetRecentFile(size_t index) const { return m_recentFiles.GetEntry(index); }
@@ -413,8 +459,11 @@ void CKelvoraApp::UpdateMenuBar()
     if (m_mainFrame == nullptr || m_frameMenu == nullptr || m_documentMenu == nullptr)
         return;
     bool documentMenu = !m_mainFrame->GetMdiChildren().empty();
-    if (m_menuShown && documentMenu == m_showingDocumentMenu)
+    if (m_menuShown && documentMenu == m_showingDocumentMenu && m_shownRecentFiles == RecentFileEntries())
         return;
+    m_shownRecentFiles = RecentFileEntries();
+    ShowRecentFiles(*m_frameMenu, m_recentFiles);
+    ShowRecentFiles(*m_documentMenu, m_recentFiles);
     m_mainFrame->SetMenu(documentMenu ? m_documentMenu.get() : m_frameMenu.get());
     m_showingDocumentMenu = documentMenu;
     m_menuShown = true;

@@ -104,6 +104,7 @@ private:
     void OnFileOpen(bool repair);
     void OnAppAbout();
     void WriteSettings();
+    std::vector<std::wstring> RecentFileEntries() const;
     friend class CMainFrame;
 
     std::unique_ptr<CDocTemplate> m_docTemplate;
@@ -117,6 +118,7 @@ private:
     UINT m_buildNumber = 0;
     bool m_showingDocumentMenu = false;
     bool m_menuShown = false;
+    std::vector<std::wstring> m_shownRecentFiles;
 };
 
 CKelvoraApp* GetKelvoraApp();

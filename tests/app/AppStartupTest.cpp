@@ -333,6 +333,15 @@ TEST_F(AppStartup, OpeningStripsQuotesAndReactivatesOpenDocuments)
     EXPECT_EQ(app->OpenDocumentFile(otherCase), longDocument);
     EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), count);
 
+    // The File menu lists the recent files, newest first.
+    const plat::Menu* file = FindPopup(*app->GetDocumentMenu(), L"&File");
+    ASSERT_NE(file, nullptr);
+    int first = file->FindCommand(57616);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(file->GetMenuString(first), L"&1 " + longPath);
+    EXPECT_EQ(file->GetMenuItemID(first + 2), 57618u);
+    EXPECT_EQ(file->GetMenuItemID(first + 3), 0u) << "the separator before Quit follows the entries";
+
     EXPECT_EQ(app->OpenDocumentFile(Path("missing.kvtrace").wstring()), nullptr);
     EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), count);
     EXPECT_EQ(app->GetMainFrame()->GetMdiChildren().size(), count);
