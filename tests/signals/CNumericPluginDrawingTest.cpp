@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace testing_numeric;
 using namespace testing_render;
@@ -282,6 +284,45 @@ TEST_F(NumericDrawing, ARowWithoutScaleShowsItsValuesOnTheMiddleLine)
     plugin->ValueToPixel(row, 0.0, &y);
     EXPECT_EQ(bitmap.GetPixel(20, y), 0x000000u);
     EXPECT_EQ(CountOtherThan(bitmap, kWhite, 0, 0, 60, 50), CountOtherThan(bitmap, kWhite, 0, y, 60, y + 1));
+}
+
+TEST_F(NumericDrawing, JobsOnAnotherThreadDrawWhileTheUserEdits)
+{
+    PluginEnvironment env;
+    env.LoadTables("<EnumTypeDefinition><Name>T</Name><Mapping>"
+                   "<Entry><Min>0</Min><Max>9</Max><Text>low</Text></Entry></Mapping></EnumTypeDefinition>");
+    auto plugin = Styled(CreateIntPlugin, env, 1, 5, -5, 5);
+    const RECT row{0, 0, 200, 60};
+    std::vector<std::int16_t> values;
+    std::vector<std::int64_t> stamps;
+    for (int i = 0; i < 400; ++i) {
+        values.push_back(static_cast<std::int16_t>(i % 9 - 4));
+        stamps.push_back(i / 2);
+    }
+    const auto chunks = Chunked(values, stamps, 200, 64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> jobs{0};
+    int finished = 0;
+    std::thread drawer([&] {
+        plat::Bitmap bitmap = WhiteBitmap(200, 60);
+        plat::DC dc(bitmap);
+        while (!stop.load()) {
+            finished += RunJob(*plugin, dc, row, chunks).back() == 3;
+            ++jobs;
+        }
+    });
+    const CNumericDisplayProperties& d = plugin->GetDisplay();
+    for (int i = 0; i < 400 || jobs < 3; ++i) {
+        d.referenceLines->SetValues(std::vector<double>(static_cast<std::size_t>(i % 40), i % 7 - 3.0));
+        d.lineColor->SetColor(static_cast<COLORREF>(i * 4099));
+        d.lineStyle->SetSelectedIndex(i % 5);
+        d.interpolate->SetValue(i % 2 == 0);
+        plugin->GetEnumerationProperty()->SelectIndex(i % 2);
+        plugin->UpdateStates();
+    }
+    stop = true;
+    drawer.join();
+    EXPECT_EQ(finished, jobs);
 }
 
 } // namespace
