@@ -98,6 +98,7 @@ CKelvoraDoc::CKelvoraDoc()
         m_creationTemplate.mainWindow = host->GetMainWindow();
     }
     m_creationTemplate.document = this;
+    m_flags.SetListener(&m_flagRelay);
     m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
     PresentationSettings& presentation = GetPresentationSettings();
     m_pluginContext.CompactGraphView = &presentation.CompactGraphView;

@@ -48,7 +48,8 @@ public:
         HintTimeRange = 6,
         HintSignalRows = 7,
     };
-    // Tool-box kind of a changed signal set or selection.
+    // Tool-box kinds: flags or cursors changed; the signal set or selection changed.
+    static constexpr int ToolBoxFlags = 3000;
     static constexpr int ToolBoxSignals = 3005;
     // The fixed base of relative signals' times.
     static constexpr std::int64_t RelativeTimeBase = 315529200000000000LL;
@@ -153,6 +154,13 @@ public:
     static int GetOpenDocumentCount() { return s_openDocuments; }
 
 private:
+    // Passes the flag list's changes on to the views and the tool boxes.
+    struct FlagListRelay : IFlagListListener {
+        explicit FlagListRelay(CKelvoraDoc& owner) : document(owner) {}
+        void OnFlagsChanged(int hint) override;
+        CKelvoraDoc& document;
+    };
+
     // Opens the file and maps the result; false after a message or a cancelled repair.
     bool OpenTrace(const std::wstring& path, bool& repaired);
     void LoadDocumentSettings(bool repaired);
@@ -174,6 +182,7 @@ private:
     std::int64_t m_endTime;
     bool m_hasRelativeSignals = false;
     CFlagList m_flags;
+    FlagListRelay m_flagRelay{*this};
     std::vector<CSignal*> m_signals;
     std::wstring m_filterText;
     std::shared_ptr<CSignalListCtrlContext> m_signalListRoot;

@@ -57,11 +57,14 @@ void CKelvoraDoc::RequestViewUpdate()
                 HintDataChanged);
 }
 
-void CKelvoraDoc::AddFlag(const std::wstring& name, std::int64_t time, COLORREF, bool, const std::wstring&,
-                          std::uint8_t, std::int64_t, const std::wstring&, const std::wstring&, bool, bool)
+void CKelvoraDoc::AddFlag(const std::wstring& name, std::int64_t time, COLORREF colour, bool visible,
+                          const std::wstring& description, std::uint8_t kind, std::int64_t length,
+                          const std::wstring& groupName, const std::wstring& groupDescription, bool transient,
+                          bool rightOpen)
 {
-    // The list refuses flags it cannot hold; no hint is sent either way.
-    m_flags.AddFlag(name, time);
+    // No hint: the caller refreshes (RequestViewUpdate) once it added its flags.
+    m_flags.AddFlag(name, time, colour, visible, description, static_cast<FlagKind>(kind), length, groupName,
+                    groupDescription, transient, rightOpen);
 }
 
 void CKelvoraDoc::MergeFlagList(CXmlArchive& archive)

@@ -18,6 +18,7 @@
 #include "signals/PresentationSettings.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -31,6 +32,13 @@ bool IsAutoFormatOn(CSignal& signal)
 }
 
 } // namespace
+
+void CKelvoraDoc::FlagListRelay::OnFlagsChanged(int hint)
+{
+    document.SendHint(hint);
+    if (IDocumentHost* host = GetDocumentHost())
+        host->UpdateToolBoxes(ToolBoxFlags);
+}
 
 void CKelvoraDoc::OnSignalListChanged()
 {
@@ -394,6 +402,10 @@ void CKelvoraDoc::OnUpdateDocumentRange()
 {
     std::int64_t start = NoTime;
     std::int64_t end = 0;
+    if (!m_flags.empty()) {
+        start = (*m_flags.begin())->GetTime();
+        end = (*std::prev(m_flags.end()))->GetTime();
+    }
     for (CSignal* signal : m_signals) {
         start = std::min(start, signal->GetFirstTime());
         end = std::max(end, signal->GetEndTime());

@@ -110,9 +110,6 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
         writer.BeginElement("ScriptSettings", true);
         writer.AddElementUtf8("ScriptName", "check.py");
         writer.EndElement(true);
-        writer.BeginElement("FlagList", true);
-        writer.AddElementUtf8("Flag", "kept");
-        writer.EndElement(true);
         writer.EndElement(true);
         ASSERT_EQ(file.GetTrace()->WriteMetaData(0, writer), 0u);
     }
@@ -153,7 +150,6 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
     std::string text;
     file.GetTrace()->ReadMetaData(0, text);
     EXPECT_NE(text.find("<ScriptName>check.py</ScriptName>"), std::string::npos) << text;
-    EXPECT_NE(text.find("<Flag>kept</Flag>"), std::string::npos) << text;
     EXPECT_NE(text.find("<StartTime>5</StartTime>"), std::string::npos) << text;
 }
 

@@ -2,6 +2,8 @@
 
 #include "dm/TraceStatus.h"
 #include "kelvora-app/CDeviceVoidImpl.h"
+#include "kelvora-app/CFlag.h"
+#include "kelvora-app/CFlagGroup.h"
 #include "platform/Resources.h"
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
@@ -31,7 +33,13 @@ TEST_F(DocumentSignalsTest, NewSignalsGrowthAndOffsetsSendTheirHints)
     const auto path = MakeTrace(L"MDF4 Import");
     OpenDocument document;
     ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
-    EXPECT_EQ(document.view.hints, (std::vector<int>{3, 0, 1})) << "signals added, full refresh, opened";
+    // Signals added, full refresh (again whenever the value scan widened a
+    // range), then opened.
+    ASSERT_GE(document.view.hints.size(), 3u);
+    EXPECT_EQ(document.view.hints[0], 3);
+    EXPECT_EQ(document.view.hints.back(), 1);
+    for (size_t i = 1; i + 1 < document.view.hints.size(); ++i)
+        EXPECT_EQ(document.view.hints[i], 0) << i;
     ASSERT_EQ(document->GetSignals().size(), 3u);
     EXPECT_EQ(document->GetStartTime(), 10);
     EXPECT_EQ(document->GetEndTime(), 41);
@@ -54,17 +62,27 @@ TEST_F(DocumentSignalsTest, NewSignalsGrowthAndOffsetsSendTheirHints)
     EXPECT_EQ(document->GetSignals().size(), 4u);
     EXPECT_EQ(document->GetEndTime(), 51);
 
-    // Growth of a known signal: the views follow from its old end, no hint.
+    // The new signal's values are scanned at the next update.
+    document->UpdateSignals(false);
+    // Growth of a known signal within its value range: the views follow from
+    // its old end, no hint.
     document.view.hints.clear();
     host.autoScroll = true;
-    ASSERT_EQ(source.GetSignal(0)->AddSample(&value, 4, 60), 0u);
+    const std::int32_t inRange = 0;
+    ASSERT_EQ(source.GetSignal(0)->AddSample(&inRange, 4, 60), 0u);
     document->UpdateSignals(false);
     EXPECT_TRUE(document.view.hints.empty());
     ASSERT_EQ(document.view.grown.size(), 1u);
     EXPECT_EQ(document.view.grown[0], (std::pair<bool, std::int64_t>{true, 41}));
     EXPECT_EQ(document->GetEndTime(), 61);
 
+    // A value beyond the range seen so far: a full refresh.
+    ASSERT_EQ(source.GetSignal(0)->AddSample(&value, 4, 70), 0u);
+    document->UpdateSignals(false);
+    EXPECT_EQ(document.view.hints, (std::vector<int>{0}));
+
     // A changed time offset: hint 6.
+    document.view.hints.clear();
     CSignal* shifted = document->GetSignals()[0];
     ASSERT_FALSE(shifted->IsTimeOffsetReadOnly());
     shifted->SetTimeOffset(1000000000);
@@ -415,6 +433,57 @@ TEST_F(DocumentSignalsTest, ViewUpdateRequestsGoToTheMainWindow)
     EXPECT_EQ(mainWindow.sent[0].message, RegisterWindowMessage(L"ExternalUpdateAllViews"));
     EXPECT_EQ(reinterpret_cast<CDocument*>(mainWindow.sent[0].wParam), static_cast<CDocument*>(document.document.get()));
     EXPECT_EQ(mainWindow.sent[0].lParam, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentSignalsTest, ModulesAddAndMergeFlagsThatTheDocumentKeeps)
+{
+    const auto path = MakeTrace();
+    {
+        OpenDocument document;
+        ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+        IKelvoraDocument* module = document.document.get();
+        const size_t hints = document.view.hints.size();
+        module->AddFlag(L"start", 5, 0x00FF00, true, L"first", 1, -1, L"run", L"the run", false, true);
+        module->AddFlag(L"stop", 100, 0x00FF00, false, L"", 1, -1, L"run", L"", false, true);
+        module->AddFlag(L"note", 20, 0, true, L"", 1, -1, L"", L"", true, true);
+        CFlagGroup* group = document->GetFlagList().FindGroup(L"run");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetMembers().size(), 2u);
+        for (const CFlag* flag : group->GetMembers())
+            EXPECT_FALSE(flag->IsVisible()) << "the group takes the last flag's visibility";
+        EXPECT_EQ(document.view.hints.size(), hints) << "adding flags sends no hint of its own";
+
+
+        // Flags widen what "Update Document Range" takes.
+        document->OnUpdateDocumentRange();
+        EXPECT_EQ(document->GetStartTime(), 5);
+        EXPECT_EQ(document->GetEndTime(), 100);
+        document->OnCloseDocument();
+    }
+
+    // The stored list (the transient flag is not stored) merges into another document.
+    std::string text;
+    {
+        DM::CSharedTraceFile file;
+        ASSERT_EQ(file.Open(path, false, true), 0u);
+        file.GetTrace()->ReadMetaData(0, text);
+    }
+    const auto other = Path("other.kvtrace");
+    WriteTrace(other, {{L"x", {{1, 2}}}});
+    OpenDocument target;
+    ASSERT_TRUE(target->OnOpenDocument(other.wstring()));
+    CXmlArchive archive = CXmlArchive::FromText(text.c_str(), true);
+    ASSERT_TRUE(archive.FindElement("Document", false, true));
+    CXmlArchive record = archive.GetElementArchive(false);
+    target->MergeFlagList(record);
+    std::vector<std::wstring> names;
+    for (const CFlag* flag : target->GetFlagList())
+        names.push_back(flag->GetName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"start", L"stop"}));
 }
 
 } // namespace
