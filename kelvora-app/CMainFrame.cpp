@@ -148,6 +148,7 @@ int CMainFrame::OnCreate()
         toolBox.EnableDocking(0xF000);
         if (!AddDockPane(&toolBox, id, caption))
             return -1;
+        SetPaneCaption(id, &toolBox);
     }
     for (const auto& [keys, command] : kAccelerators)
         if (!AddAccelerator(keys, command))
@@ -573,6 +574,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_DESTROY:
+        // The captions call back into the tool boxes; they go first.
+        for (auto& toolBox : m_toolBoxes)
+            SetPaneCaption(toolBox->GetDlgCtrlID(), nullptr);
+        break;
     case WM_COPYDATA:
         if (const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam))
             OnCopyData(data->dwData, data->lpData, data->cbData);

@@ -5,6 +5,7 @@
 // the client area.
 
 #include "core/WinTypes.h"
+#include "platform/PaneCaption.h"
 #include "platform/Wnd.h"
 
 #include <string>
@@ -19,7 +20,7 @@ constexpr UINT kDockBarFloat = 59423;
 // Style-word bits: sizing edges, and which edges can be dragged now.
 constexpr DWORD kToolBoxSizingEdges = 0x10;
 
-class CToolBox : public plat::Wnd {
+class CToolBox : public plat::Wnd, public plat::PaneCaption {
 public:
     CToolBox();
     ~CToolBox() override;
@@ -48,6 +49,16 @@ public:
     virtual void SaveState(const std::wstring& profileName);
     virtual void Minimize();
     virtual void Restore();
+
+    // The caption while docked: bold text, a minimise and a close button.
+    int GetCaptionHeight() const override;
+    void PaintCaption(plat::DC& dc, const RECT& rect) override;
+    UINT HitTestCaption(POINT point, const RECT& rect) const override;
+    void OnCaptionButton(UINT hitCode, UINT flags) override;
+    bool OnCaptionDoubleClick() override;
+    // The button of the hit code (HTCLOSE, HTMINBUTTON) in a caption rectangle.
+    RECT GetCaptionButtonRect(UINT hitCode, const RECT& caption) const;
+    bool IsCaptionActive() const;
 
     // "<profile name>-Toolbox<id>", at most 127 characters.
     static std::wstring StateSection(const std::wstring& profileName, UINT id);

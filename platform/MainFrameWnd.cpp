@@ -1,6 +1,8 @@
 #include "platform/MainFrameWnd.h"
 
+#include "platform/DC.h"
 #include "platform/Menu.h"
+#include "platform/PaneCaption.h"
 #include "platform/qt/BitmapImpl.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/WndImpl.h"
@@ -12,6 +14,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -34,6 +38,73 @@ struct MainFrameWnd::FrameImpl {
 };
 
 namespace {
+
+// The title bar of a pane whose caption its owner draws. Presses outside the
+// caption buttons are left to the pane, which drags or floats itself.
+class PaneTitleBar : public QWidget {
+public:
+    PaneTitleBar(PaneCaption* caption, QWidget* parent) : QWidget(parent), m_caption(caption)
+    {
+        setMouseTracking(true);
+    }
+    QSize sizeHint() const override { return QSize(40, m_caption->GetCaptionHeight()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        Bitmap buffer;
+        if (!buffer.Create(std::max(1, width()), std::max(1, height())))
+            return;
+        {
+            DC dc(buffer);
+            m_caption->PaintCaption(dc, Rect());
+        }
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton ? HitTest(event) : HTCLIENT;
+        if (m_pressed == HTCLIENT)
+            event->ignore();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        UINT pressed = m_pressed;
+        m_pressed = HTCLIENT;
+        if (pressed == HTCLIENT || event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        if (HitTest(event) == pressed)
+            m_caption->OnCaptionButton(pressed, Flags(event->modifiers()));
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_pressed == HTCLIENT)
+            event->ignore();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || HitTest(event) != HTCLIENT || !m_caption->OnCaptionDoubleClick())
+            event->ignore();
+    }
+
+private:
+    RECT Rect() const { return RECT{0, 0, width(), height()}; }
+    UINT HitTest(QMouseEvent* event) const
+    {
+        return m_caption->HitTestCaption(ToPoint(event->position().toPoint()), Rect());
+    }
+    static UINT Flags(Qt::KeyboardModifiers modifiers)
+    {
+        return (modifiers & Qt::ControlModifier ? MK_CONTROL : 0) | (modifiers & Qt::ShiftModifier ? MK_SHIFT : 0);
+    }
+
+    PaneCaption* m_caption;
+    UINT m_pressed = HTCLIENT;
+};
 
 Qt::DockWidgetArea ToArea(DockSide side)
 {
@@ -345,6 +416,23 @@ void MainFrameWnd::SetPaneTitle(UINT id, const std::wstring& title)
 {
     if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
         it->second->setWindowTitle(ToQString(title));
+}
+
+void MainFrameWnd::SetPaneCaption(UINT id, PaneCaption* caption)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    QWidget* old = it->second->titleBarWidget();
+    it->second->setTitleBarWidget(caption != nullptr ? new PaneTitleBar(caption, it->second) : nullptr);
+    delete old;
+}
+
+void MainFrameWnd::UpdatePaneCaption(UINT id)
+{
+    auto it = m_frame->panes.find(id);
+    if (it != m_frame->panes.end() && it->second->titleBarWidget() != nullptr)
+        it->second->titleBarWidget()->update();
 }
 
 void MainFrameWnd::ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal)

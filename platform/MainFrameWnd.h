@@ -17,6 +17,7 @@ namespace plat {
 
 class Bitmap;
 class Menu;
+class PaneCaption;
 
 enum class DockSide { Top, Left, Right, Bottom, Floating };
 
@@ -73,6 +74,12 @@ public:
     // Ids of the panes docked at a side, in their order there.
     std::vector<UINT> GetPanesAt(DockSide side) const;
     void SetPaneTitle(UINT id, const std::wstring& title);
+    // The pane's caption is drawn and hit-tested by the owner from now on;
+    // nullptr gives it the standard caption back.
+    void SetPaneCaption(UINT id, PaneCaption* caption);
+    // Redraws a pane's caption (its state changed).
+    void UpdatePaneCaption(UINT id);
+
     // Sizes of docked panes across (widths when horizontal) in pixels.
     void ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal);
 

@@ -386,3 +386,40 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);
     CloseAndExit();
 }
+
+TEST_F(AppStartup, ToolBoxCaptionButtons)
+{
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    CToolBox& flags = *frame.GetToolBox(3000);
+    const RECT caption{0, 0, 200, flags.GetCaptionHeight()};
+    struct Case {
+        POINT point;
+        UINT hit;
+    };
+    for (const Case& c : {Case{{190, 8}, plat::HTCLOSE}, Case{{170, 8}, plat::HTMINBUTTON}, Case{{50, 8}, plat::HTCLIENT},
+                          Case{{199, 8}, plat::HTCLIENT}, Case{{190, 0}, plat::HTCLIENT}})
+        EXPECT_EQ(flags.HitTestCaption(c.point, caption), c.hit) << c.point.x << "," << c.point.y;
+
+    // Ctrl: every visible tool box of the same dock bar; the left one stays.
+    flags.OnCaptionButton(plat::HTMINBUTTON, MK_CONTROL);
+    for (UINT id : {3000u, 3001u, 3002u, 3004u})
+        EXPECT_TRUE(frame.GetToolBox(id)->IsMinimized()) << id;
+    EXPECT_FALSE(frame.GetToolBox(3005)->IsMinimized());
+    frame.GetToolBox(3005)->Minimize();
+    // Ctrl and Shift: all four dock bars.
+    flags.OnCaptionButton(plat::HTMINBUTTON, MK_CONTROL | MK_SHIFT);
+    for (UINT id : {3000u, 3001u, 3002u, 3004u, 3005u})
+        EXPECT_FALSE(frame.GetToolBox(id)->IsMinimized()) << id;
+    // Without Ctrl only this one; a double click restores it.
+    flags.OnCaptionButton(plat::HTMINBUTTON, 0);
+    EXPECT_TRUE(flags.IsMinimized());
+    EXPECT_FALSE(frame.GetToolBox(3002)->IsMinimized());
+    EXPECT_TRUE(flags.OnCaptionDoubleClick());
+    EXPECT_FALSE(flags.IsMinimized());
+    EXPECT_FALSE(flags.OnCaptionDoubleClick()) << "docking and floating are left to the pane";
+
+    flags.OnCaptionButton(plat::HTCLOSE, 0);
+    EXPECT_FALSE(frame.IsPaneVisible(3000));
+    CloseAndExit();
+}

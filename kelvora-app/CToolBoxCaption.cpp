@@ -1,0 +1,148 @@
+// The caption of a docked tool box: its colours, text and the two buttons.
+
+#include "kelvora-app/CKelvoraApp.h"
+#include "kelvora-app/CMainFrame.h"
+#include "kelvora-app/CToolBox.h"
+#include "core/gfx/GraphEx.h"
+#include "core/gfx/GraphExColors.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
+#include "platform/Pen.h"
+#include "platform/SystemColors.h"
+
+namespace {
+
+// The platform's small-caption height.
+constexpr int kSmallCaptionHeight = 17;
+
+bool Contains(const RECT& rect, POINT point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+} // namespace
+
+int CToolBox::GetCaptionHeight() const { return kSmallCaptionHeight + 3; }
+
+RECT CToolBox::GetCaptionButtonRect(UINT hitCode, const RECT& caption) const
+{
+    const int size = kSmallCaptionHeight - 3;
+    const int captionHeight = GetCaptionHeight();
+    // The client area starts below the caption; the buttons sit centred in it.
+    const int x = caption.right - size - 2;
+    const int y = caption.top + captionHeight - (captionHeight + size) / 2 - 1;
+    if (hitCode == plat::HTCLOSE)
+        return RECT{x, y, x + size, y + size};
+    if (hitCode == plat::HTMINBUTTON)
+        return RECT{x - size - 2, y, x - 2, y + size};
+    return RECT{};
+}
+
+UINT CToolBox::HitTestCaption(POINT point, const RECT& rect) const
+{
+    if (Contains(GetCaptionButtonRect(plat::HTCLOSE, rect), point))
+        return plat::HTCLOSE;
+    if (Contains(GetCaptionButtonRect(plat::HTMINBUTTON, rect), point))
+        return plat::HTMINBUTTON;
+    return plat::HTCLIENT;
+}
+
+bool CToolBox::IsCaptionActive() const
+{
+    for (plat::Wnd* focus = plat::Wnd::GetFocus(); focus != nullptr; focus = focus->GetParent())
+        if (focus == this)
+            return true;
+    return false;
+}
+
+void CToolBox::PaintCaption(plat::DC& dc, const RECT& rect)
+{
+    const bool active = IsCaptionActive();
+    const COLORREF background = active ? BlendColor(0x808080, plat::GetSysColor(COLOR_ACTIVECAPTION), 1)
+                                       : plat::GetSysColor(COLOR_INACTIVECAPTION);
+    const COLORREF text = active ? BlendColor(0x808080, plat::GetSysColor(COLOR_CAPTIONTEXT), 4)
+                                 : plat::GetSysColor(COLOR_INACTIVECAPTIONTEXT);
+    dc.FillSolidRect(rect, plat::GetSysColor(COLOR_BTNFACE));
+    // The band: 3 pixels below the top down to 1 pixel above the client area,
+    // both 2 pixels higher for a tool box that shows its client area.
+    const int shift = m_minimized ? 0 : 2;
+    RECT band{rect.left + 1, rect.top + 3 - shift, rect.right - 1, rect.bottom - 1 - shift};
+    dc.FillSolidRect(band, background);
+
+    const RECT minimize = GetCaptionButtonRect(plat::HTMINBUTTON, rect);
+    RECT textRect{band.left + 4, band.top, minimize.left - 4, band.bottom};
+    if (plat::Font* bold = GetBoldFont())
+        dc.SelectObject(*bold);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(text);
+    dc.DrawText(GetWindowText(), &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+
+    // The glyphs: a cross to close, a bar to minimise, a box to restore.
+    const plat::Pen pen(PS_SOLID, 1, text);
+    dc.SelectObject(pen);
+    const RECT close = GetCaptionButtonRect(plat::HTCLOSE, rect);
+    const int inset = 4;
+    dc.MoveTo(close.left + inset, close.top + inset);
+    dc.LineTo(close.right - inset, close.bottom - inset);
+    dc.MoveTo(close.right - inset - 1, close.top + inset);
+    dc.LineTo(close.left + inset - 1, close.bottom - inset);
+    if (m_minimized) {
+        dc.MoveTo(minimize.left + inset, minimize.top + inset);
+        dc.LineTo(minimize.right - inset, minimize.top + inset);
+        dc.LineTo(minimize.right - inset, minimize.bottom - inset);
+        dc.LineTo(minimize.left + inset, minimize.bottom - inset);
+        dc.LineTo(minimize.left + inset, minimize.top + inset);
+    } else {
+        dc.MoveTo(minimize.left + inset, minimize.bottom - inset);
+        dc.LineTo(minimize.right - inset, minimize.bottom - inset);
+    }
+}
+
+void CToolBox::OnCaptionButton(UINT hitCode, UINT flags)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame == nullptr)
+        return;
+    if (hitCode == plat::HTCLOSE) {
+        frame->ShowPane(GetDlgCtrlID(), false);
+        CKelvoraApp* app = GetKelvoraApp();
+        auto* child = app != nullptr ? dynamic_cast<plat::Wnd*>(app->GetActiveChildFrame()) : nullptr;
+        if (child != nullptr)
+            child->SetFocus();
+        else
+            frame->SetFocus();
+        return;
+    }
+    if (hitCode != plat::HTMINBUTTON)
+        return;
+    const bool minimize = !m_minimized;
+    std::vector<CToolBox*> targets{this};
+    if (flags & MK_CONTROL) {
+        // With Ctrl the whole dock bar, with Ctrl and Shift all four.
+        targets.clear();
+        const UINT dockBar = m_dockBarId;
+        for (CToolBox* toolBox : frame->CollectVisibleToolBoxes())
+            if ((flags & MK_SHIFT) || toolBox->GetDockBarId() == dockBar)
+                targets.push_back(toolBox);
+    }
+    for (CToolBox* toolBox : targets) {
+        if (minimize)
+            toolBox->Minimize();
+        else
+            toolBox->Restore();
+        frame->UpdatePaneCaption(toolBox->GetDlgCtrlID());
+    }
+    if (!minimize)
+        SetFocus();
+}
+
+bool CToolBox::OnCaptionDoubleClick()
+{
+    if (!m_minimized)
+        return false; // docking and floating are the pane's own
+    Restore();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdatePaneCaption(GetDlgCtrlID());
+    SetFocus();
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The caption of a dockable pane drawn by its owner: painting, hit-testing
+// and the caption buttons belong to the owner; a press anywhere else drags
+// the pane, and a double click the owner leaves alone docks or floats it.
+
+#include "core/WinTypes.h"
+
+namespace plat {
+
+class DC;
+
+// Hit codes of a caption.
+constexpr UINT HTCLIENT = 1;
+constexpr UINT HTMINBUTTON = 8;
+constexpr UINT HTCLOSE = 20;
+
+class PaneCaption {
+public:
+    virtual int GetCaptionHeight() const = 0;
+    // rect: the caption in its own coordinates, origin (0, 0).
+    virtual void PaintCaption(DC& dc, const RECT& rect) = 0;
+    virtual UINT HitTestCaption(POINT point, const RECT& rect) const = 0;
+    // A click released over a caption button; flags hold MK_CONTROL and MK_SHIFT.
+    virtual void OnCaptionButton(UINT hitCode, UINT flags) = 0;
+    // True when the owner handled the double click itself.
+    virtual bool OnCaptionDoubleClick() = 0;
+
+protected:
+    ~PaneCaption() = default;
+};
+
+} // namespace plat
