@@ -1,7 +1,10 @@
 #pragma once
 // Test support: points the profile's XDG folders at fresh folders of the
-// build tree (user/ and machine/ below the given folder) and restores the
-// environment afterwards.
+// build tree (user/ and machine/ below the given folder, one pair per test
+// case, since CTest runs the cases of a suite in parallel processes) and
+// restores the environment afterwards.
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,8 @@ class ProfileFolders {
 public:
     explicit ProfileFolders(std::filesystem::path root) : m_root(std::move(root))
     {
+        if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info())
+            m_root /= std::string(test->test_suite_name()) + "." + test->name();
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "user");
         std::filesystem::create_directories(m_root / "machine");
