@@ -1,3 +1,4 @@
+#include "kelvora-app/CChainDimensioning.h"
 #include "kelvora-app/CFlagList.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +376,51 @@ TEST(FlagListTest, ChangeHintFollowsTheLevelCount)
     list.UpdateChainLevels();
     list.NotifyFlagsChanged(before);
     EXPECT_EQ(listener.hints, (std::vector<int>{4, 0}));
+}
+
+} // namespace
+
+namespace {
+
+class ChainListener : public IFlagListListener {
+public:
+    void OnFlagsChanged(int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
+TEST(ChainDimensioningTest, EndingCleansUpShortChainsOnly)
+{
+    CFlagList list;
+    ChainListener listener;
+    list.SetListener(&listener);
+    CChainDimensioning mode;
+
+    // Switched on without a chain under way: ending touches nothing.
+    mode.Start();
+    mode.End(list);
+    EXPECT_FALSE(mode.IsActive());
+    EXPECT_TRUE(listener.hints.empty());
+
+    // After a single click the lone point goes, with an overlay refresh.
+    CFlagGroup* lone = AddChain(list, {10});
+    list.UpdateChainLevels();
+    CFlagGroup* other = AddChain(list, {100, 200});
+    list.UpdateChainLevels();
+    mode.Continue(list, lone);
+    EXPECT_TRUE(mode.IsContinuing(lone));
+    mode.End(list);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(listener.hints, (std::vector<int>{4}));
+    EXPECT_EQ(mode.GetChain(), nullptr);
+
+    // A chain of two points stays; continuing another chain ends the first.
+    mode.Continue(list, other);
+    auto* empty = new CFlagGroup;
+    mode.Continue(list, empty);
+    EXPECT_EQ(other->GetMembers().size(), 2u);
+    EXPECT_TRUE(mode.IsContinuing(empty));
+    mode.End(list); // deletes the empty group (LSan reports it otherwise)
+    EXPECT_EQ(listener.hints, (std::vector<int>{4, 4}));
 }
 
 } // namespace
