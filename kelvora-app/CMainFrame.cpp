@@ -46,6 +46,10 @@ constexpr UINT kCmdStandardBar = 59392;
 constexpr UINT kCmdFindBar = 32857;
 constexpr UINT kCmdDataSourcesBar = 32817;
 
+// The control bars' idle update runs on this timer.
+constexpr UINT kIdleTimer = 1;
+constexpr UINT kIdleTimerMs = 200;
+
 // The frame's keys; commands whose menu entries start-up removed still arrive.
 const std::pair<const wchar_t*, UINT> kAccelerators[] = {
     {L"Ctrl+F", 32855}, {L"F3", 32853},      {L"Shift+F3", 32858}, {L"B", 32879},        {L"T", 32878},
@@ -156,7 +160,17 @@ int CMainFrame::OnCreate()
     DockToolBar(kZoomToolBarId);
     DockToolBar(kMarkMeasureToolBarId, kZoomToolBarId);
     SetWindowText(plat::LoadString(101));
+    SetTimer(kIdleTimer, kIdleTimerMs);
     return 0;
+}
+
+void CMainFrame::OnTimer(UINT id)
+{
+    if (id != kIdleTimer)
+        return plat::MainFrameWnd::OnTimer(id);
+    // The idle turn of the control bars.
+    for (auto& toolBox : m_toolBoxes)
+        toolBox->OnIdleUpdate();
 }
 
 void CMainFrame::OnDestroy()

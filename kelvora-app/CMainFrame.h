@@ -84,6 +84,7 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void UpdateCommandUI(UINT id, plat::CommandState& state) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnTimer(UINT id) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "kelvora-app/CToolBox.h"
 
+#include "kelvora-app/CMainFrame.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -30,7 +31,16 @@ void CToolBox::EnableDocking(DWORD dockStyle)
     m_dockStyle = dockStyle;
 }
 
-void CToolBox::OnIdleUpdate() {}
+void CToolBox::OnIdleUpdate()
+{
+    // The caption shows whether the focus is inside the tool box.
+    const bool active = IsCaptionActive();
+    if (active == m_captionActive)
+        return;
+    m_captionActive = active;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdatePaneCaption(GetDlgCtrlID());
+}
 
 std::wstring CToolBox::StateSection(const std::wstring& profileName, UINT id)
 {

@@ -83,4 +83,5 @@ private:
     UINT m_dockBarId = 0;
     bool m_minimized = false;
     bool m_justShown = false;
+    bool m_captionActive = false;
 };
