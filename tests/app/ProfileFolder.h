@@ -2,24 +2,18 @@
 // A scratch folder per test that also holds the program's profile: the user
 // settings in <folder>/user, the machine-wide ones in <folder>/machine.
 
-#include <gtest/gtest.h>
+#include "AppTestSupport.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace app_test {
 
-class ProfileFolder : public ::testing::Test {
+class ProfileFolder : public ScratchFolder {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kv-app-profile-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(folder);
+        ScratchFolder::SetUp();
         std::filesystem::create_directories(folder / "user");
         std::filesystem::create_directories(folder / "machine");
         SaveEnv("XDG_CONFIG_HOME", m_oldHome, m_hadHome);
@@ -31,12 +25,8 @@ protected:
     {
         RestoreEnv("XDG_CONFIG_HOME", m_oldHome, m_hadHome);
         RestoreEnv("XDG_CONFIG_DIRS", m_oldDirs, m_hadDirs);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        ScratchFolder::TearDown();
     }
-    std::filesystem::path Path(const std::string& name) const { return folder / name; }
-
-    std::filesystem::path folder;
 
 private:
     static void SaveEnv(const char* name, std::string& value, bool& had)
