@@ -19,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "core/CXmlArchive.h"
 #include "dm/Signal.h"
 #include "dm/SignalRef.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
+#include "kelvora-app/CFlagList.h"
 #include "signals/SignalDataType.h"
 
 namespace {
@@ -167,6 +169,26 @@ std::vector<SourceSpec> Describe(int64_t duration)
     return {engine, bench, diagnostics};
 }
 
+// The flags a user would have placed while looking at the recording.
+void AddSampleFlags(CFlagList& flags, int64_t duration)
+{
+    const int64_t step = duration / 12;
+    flags.AddFlag(new CFlag(kRedCursorName, Start + 2 * step, kRedCursorColor, FlagKind::Flag, true, L""));
+    flags.AddFlag(new CFlag(kBlueCursorName, Start + 5 * step, kBlueCursorColor, FlagKind::Flag, true, L""));
+    flags.AddFlag(new CFlag(L"Gap", Start + 3 * step, RGB(0, 128, 0), FlagKind::Flag, true, L"Recording paused"));
+    auto* range = new CFlag(L"Warm-up", Start + step / 2, 0x8000A5FF, FlagKind::Shading, true, L"");
+    range->SetDiff(step);
+    range->SetRightOpen(false);
+    flags.AddFlag(range);
+    auto* chain = new CFlagGroup;
+    for (int64_t t : {6 * step, 7 * step, 9 * step}) {
+        auto* point = new CFlag(L"", Start + t, 0, FlagKind::TimeMeasurement, true, L"");
+        point->JoinGroup(chain);
+        flags.AddFlag(point);
+    }
+    chain->SetName(L"Cycle");
+}
+
 int Fail(const char* what, unsigned code)
 {
     std::fprintf(stderr, "make-sample-trace: %s failed with code %u\n", what, code);
@@ -223,6 +245,14 @@ int main(int argc, char** argv)
                 written.back().push_back(k);
             }
         }
+        CFlagList flags;
+        AddSampleFlags(flags, duration);
+        CXmlArchive settings(true);
+        settings.BeginElement("Document", true);
+        flags.Save(settings);
+        settings.EndElement(true);
+        if ((code = trace.WriteMetaData(0, settings)) != 0)
+            return Fail("writing the document settings", code);
         if ((code = trace.Close()) != 0)
             return Fail("closing the file", code);
     }
@@ -247,6 +277,17 @@ int main(int argc, char** argv)
             total += written[s][i];
         }
     }
+    std::string settingsText;
+    code = check.ReadMetaData(0, settingsText);
+    CXmlArchive settings = CXmlArchive::FromText(settingsText.c_str(), true);
+    CXmlArchive document;
+    CFlagList flags;
+    if (code != 0 || !settings.FindElement("Document", false, true) || !settings.EnterElement(document, true) ||
+        !flags.Load(nullptr, document) || flags.size() != 7 || flags.GetLevelCount() != 1) {
+        std::fprintf(stderr, "make-sample-trace: the flag list did not read back\n");
+        return 1;
+    }
+    std::printf("%zu flags\n", flags.size());
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
     return 0;
