@@ -378,20 +378,10 @@ TEST(FlagListTest, ChangeHintFollowsTheLevelCount)
     EXPECT_EQ(listener.hints, (std::vector<int>{4, 0}));
 }
 
-} // namespace
-
-namespace {
-
-class ChainListener : public IFlagListListener {
-public:
-    void OnFlagsChanged(int hint) override { hints.push_back(hint); }
-    std::vector<int> hints;
-};
-
 TEST(ChainDimensioningTest, EndingCleansUpShortChainsOnly)
 {
     CFlagList list;
-    ChainListener listener;
+    RecordingListener listener;
     list.SetListener(&listener);
     CChainDimensioning mode;
 
