@@ -1,6 +1,7 @@
 #include "kelvora-app/CKelvoraApp.h"
 
 #include "core/CHighPrecisionTimer.h"
+#include "core/CThread.h"
 #include "core/CModuleVersion.h"
 #include "core/FolderMemory.h"
 #include "core/LogMessage.h"
@@ -15,10 +16,12 @@
 #include "dm/SignalStoreValues.h"
 #include "kelvora-app/AppText.h"
 #include "kelvora-app/CChildFrame.h"
+#include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CMainFrame.h"
 #include "kelvora-app/CrashReport.h"
 #include "kelvora-app/ImportFilterRegistry.h"
 #include "signals/BuiltinPluginContainer.h"
+#include "signals/CSignal.h"
 #include "signals/CPluginManager.h"
 #include "signals/PresentationSettings.h"
 #include "signals/VideoPluginContainer.h"
@@ -29,6 +32,7 @@
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -437,8 +441,39 @@ void CKelvoraApp::UpdateAllDocuments(LPARAM hint)
 {
     if (m_docTemplate == nullptr)
         return;
-    for (CDocument* document : m_docTemplate->GetDocuments())
+    for (CDocument* document : m_docTemplate->GetDocuments()) {
         document->UpdateAllViews(nullptr, hint, nullptr);
+        // Display settings changed: every plug-in shows its properties anew.
+        if (auto* trace = dynamic_cast<CKelvoraDoc*>(document); trace != nullptr && hint == 5)
+            for (CSignal* signal : trace->GetSignals())
+                signal->UpdatePropertyStates();
+    }
+}
+
+bool CKelvoraApp::SplitFile()
+{
+    auto* document = dynamic_cast<CKelvoraDoc*>(GetActiveDocument());
+    if (document == nullptr || m_mainFrame == nullptr)
+        return false;
+    // The framework's New, which makes no document in this edition.
+    m_docTemplate->OpenNewDocument();
+    document->SetRenameOnClose(true);
+    auto* command = new CCloseDocCmd(*this, document);
+    if (!PostThreadCommand(m_mainFrame->GetSafeHwnd(), command)) {
+        delete command;
+        return false;
+    }
+    return true;
+}
+
+CKelvoraApp::CCloseDocCmd::CCloseDocCmd(CKelvoraApp& app, CDocument* document) : m_app(app), m_document(document) {}
+
+void CKelvoraApp::CCloseDocCmd::Execute()
+{
+    // The user may have closed the document before the command came round.
+    std::vector<CDocument*> open = m_app.GetDocTemplate()->GetDocuments();
+    if (std::find(open.begin(), open.end(), m_document) != open.end())
+        m_document->OnCloseDocument();
 }
 
 CDocFrame* CKelvoraApp::GetActiveChildFrame() const

@@ -5,6 +5,7 @@
 // file of the command line), the commands that need no document, the
 // recent-file list and shut-down.
 
+#include "core/CKelvoraCommand.h"
 #include "kelvora-app/CCmdTarget.h"
 #include "kelvora-app/CDocTemplate.h"
 #include "kelvora-app/CKelvoraCommandLineInfo.h"
@@ -55,6 +56,10 @@ public:
     void RemoveFromRecentFileList(const std::wstring& path);
     std::wstring GetRecentFile(size_t index) const;
     void UpdateAllDocuments(LPARAM hint);
+    // Ends the active document's file: it closes, once the current command
+    // is over, and gets a time-stamped name. False without an active trace
+    // or when the close could not be posted.
+    bool SplitFile();
 
     bool OnCmdMsg(UINT id, plat::CommandState* state) override;
 
@@ -101,6 +106,17 @@ public:
     std::function<void(CDocument&, const CKelvoraCommandLineInfo&)> m_onCommandLineDocument;
 
 private:
+    // Closes a document from the main window's queue.
+    class CCloseDocCmd : public CKelvoraCommand {
+    public:
+        CCloseDocCmd(CKelvoraApp& app, CDocument* document);
+        void Execute() override;
+
+    private:
+        CKelvoraApp& m_app;
+        CDocument* m_document;
+    };
+
     void OnFileOpen(bool repair);
     void OnAppAbout();
     void WriteSettings();

@@ -14,13 +14,13 @@
 
 namespace {
 
-class AppScreenshot : public app_test::ProfileFolder {};
+class AppWithTraces : public app_test::ProfileFolder {};
 
 } // namespace
 
 // Starts the program on a sample trace as a person would, saves a picture of
 // the main window under the build folder and closes the window again.
-TEST_F(AppScreenshot, StartsOnASampleTraceAndCloses)
+TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
 {
     const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
@@ -66,4 +66,32 @@ TEST_F(AppScreenshot, StartsOnASampleTraceAndCloses)
     CKelvoraApp::SetDocumentFactory(nullptr);
     // The trace was closed properly and stays on the recent-file list.
     EXPECT_TRUE(std::filesystem::exists(trace));
+}
+
+TEST_F(AppWithTraces, SplitFileClosesTheActiveTraceUnderATimeStampedName)
+{
+    const std::filesystem::path trace = Path("split.kvtrace");
+    app_test::WriteTrace(trace, {{L"Bus", {{10, 20, 30}}}});
+    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+    {
+        CKelvoraApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_FALSE(app.SplitFile()) << "no active document";
+        ASSERT_NE(app.OpenDocumentFile(trace.wstring()), nullptr);
+        ASSERT_TRUE(app.SplitFile());
+        // The close waits for the main window's queue.
+        EXPECT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
+        plat::PumpMessages();
+        EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+        app.GetMainFrame()->SendMessage(WM_CLOSE);
+        plat::RunMessageLoop();
+        app.ExitInstance();
+    }
+    CKelvoraApp::SetDocumentFactory(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    size_t renamed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("split", 0) == 0 && entry.path().extension() == ".kvtrace")
+            ++renamed;
+    EXPECT_EQ(renamed, 1u);
 }
