@@ -77,6 +77,7 @@ TEST(FlagNameTest, ReservedNamesAreCheckedAfterTrimming)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsReservedFlagName(c.text), c.reserved) << c.text;
+    EXPECT_EQ(GetFlagLimitMessage(), L"At most 10000 flags can be placed into each document.");
 }
 
 TEST(FlagGroupTest, NameRuleKindAndColour)
@@ -114,6 +115,13 @@ TEST(FlagGroupTest, NameRuleKindAndColour)
     marker->SetVisible(false);
     EXPECT_FALSE(range->IsVisible());
     EXPECT_FALSE(plain->IsVisible());
+
+    plain->Dissolve(true);
+    EXPECT_FALSE(marker->HasGroup());
+    EXPECT_FALSE(range->HasGroup());
+    EXPECT_TRUE(marker->IsSelected());
+    EXPECT_TRUE(range->IsSelected());
+    delete plain;
 }
 
 TEST(FlagListTest, CursorsAreUniqueAndFoundDirectly)
