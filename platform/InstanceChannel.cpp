@@ -4,8 +4,11 @@
 #include "platform/Wnd.h"
 #include "platform/qt/Convert.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <unistd.h>
 
 namespace plat {
 
@@ -20,6 +23,16 @@ std::uint64_t ReadLittleEndian(const QByteArray& bytes, int offset, int count)
     for (int i = count - 1; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
     return value;
+}
+
+// The socket lives in the user's runtime folder, else in the temporary folder
+// under a name that carries the user id, so users never meet each other's.
+QString SocketPath(const std::wstring& name)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
+        return QDir(QString::fromLocal8Bit(runtime)).filePath(ToQString(name));
+    return QDir(QDir::tempPath()).filePath(ToQString(name) + QStringLiteral(".%1").arg(::getuid()));
 }
 
 } // namespace
@@ -64,15 +77,15 @@ bool InstanceChannel::Listen(const std::wstring& name, Wnd* target)
     Close();
     {
         QLocalSocket probe;
-        probe.connectToServer(ToQString(name));
+        probe.connectToServer(SocketPath(name));
         if (probe.waitForConnected(200))
             return false;
     }
     // A socket file left by an instance that crashed would block the name.
-    QLocalServer::removeServer(ToQString(name));
+    QLocalServer::removeServer(SocketPath(name));
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(ToQString(name)))
+    if (!server->listen(SocketPath(name)))
         return false;
     m_impl->target = target;
     QLocalServer* raw = server.get();
@@ -97,7 +110,7 @@ bool InstanceChannel::Send(const std::wstring& name, std::uintptr_t dataWord, co
     if (payload.size() > kMaxPayload)
         return false;
     QLocalSocket socket;
-    socket.connectToServer(ToQString(name));
+    socket.connectToServer(SocketPath(name));
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
     QByteArray message;

@@ -1,6 +1,7 @@
 #pragma once
 // The hand-over between instances of the program: the running instance
-// listens on a local socket named after its main window's class name; a
+// listens on a local socket named after its main window's class name (in
+// $XDG_RUNTIME_DIR, else in the temporary folder with the user id); a
 // second instance connects and hands over a data word and a payload, which
 // arrive at the listening window as WM_COPYDATA (lParam: a COPYDATASTRUCT
 // valid during the call).

@@ -1,3 +1,4 @@
+#include "core/CThread.h"
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CView.h"
 #include "kelvora-app/CMainFrame.h"
@@ -356,6 +357,12 @@ TEST_F(AppStartup, CommandLineFileThatCannotBeOpenedEndsStartUp)
 
 TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
 {
+    // A runtime folder of this test's own: no other running instance answers.
+    const std::filesystem::path runtime = std::filesystem::temp_directory_path() / ("kvr" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = oldRuntime != nullptr ? oldRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     Start();
     std::wstring path = Path("handed.kvtrace").wstring();
     bool sent = false;
@@ -384,6 +391,39 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     data.lpData = bad.data();
     app->GetMainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);
+
+    // The take-control word hands the window to the user; other words do nothing.
+    CKelvoraApp::SetUserInControl(false);
+    data.dwData = 0x12345678;
+    app->GetMainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_FALSE(CKelvoraApp::IsUserInControl());
+    data.dwData = kCopyDataTakeControl;
+    app->GetMainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_TRUE(CKelvoraApp::IsUserInControl());
+    CloseAndExit();
+    if (oldRuntime != nullptr)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(runtime);
+}
+
+TEST_F(AppStartup, ThreadCommandsRunOnTheMainWindowAndAreDeleted)
+{
+    Start();
+    struct Command : CKelvoraCommand {
+        Command(std::vector<std::string>& log) : log(log) {}
+        ~Command() override { log.push_back("deleted"); }
+        void Execute() override { log.push_back(plat::IsUiThread() ? "ran on UI thread" : "ran elsewhere"); }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    HWND frame = app->GetMainFrame()->GetSafeHwnd();
+    std::thread poster([&] { EXPECT_TRUE(PostThreadCommand(frame, new Command(log))); });
+    poster.join();
+    EXPECT_TRUE(log.empty());
+    plat::PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"ran on UI thread", "deleted"}));
     CloseAndExit();
 }
 
