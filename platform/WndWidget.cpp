@@ -261,6 +261,9 @@ bool WndReceiver::event(QEvent* event)
 {
     if (event->type() != MessageEvent::Type())
         return QObject::event(event);
+    // A message posted just before its window was destroyed finds no owner.
+    if (owner == nullptr)
+        return true;
     auto* message = static_cast<MessageEvent*>(event);
     owner->WindowProc(message->message, message->wParam, message->lParam);
     return true;
@@ -268,6 +271,8 @@ bool WndReceiver::event(QEvent* event)
 
 void WndReceiver::timerEvent(QTimerEvent* event)
 {
+    if (owner == nullptr)
+        return;
     auto& timers = owner->GetImpl()->timersByQtId;
     auto it = timers.find(event->timerId());
     if (it != timers.end())
