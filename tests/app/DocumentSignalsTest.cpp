@@ -5,10 +5,6 @@
 #include "kelvora-app/CFlag.h"
 #include "kelvora-app/CFlagGroup.h"
 #include "platform/Resources.h"
-#include "signals/BuiltinPluginContainer.h"
-#include "signals/CPluginManager.h"
-
-#include <mutex>
 
 using namespace app_test;
 
@@ -312,12 +308,6 @@ namespace {
 
 TEST_F(DocumentSignalsTest, FormattingAutomaticallySkipsTheIndexesOthersKeep)
 {
-    static std::once_flag builtins;
-    std::call_once(builtins, [] {
-        CPluginDllInfo* container = nullptr;
-        GetBuiltinPluginDllInfo(&container);
-        GetPluginManager().RegisterContainer(container);
-    });
     const auto path = Path("format.kvtrace");
     WriteTrace(path, {{L"a", {{1}, {2}, {3}, {4}, {5}}}});
     OpenDocument document;

@@ -11,17 +11,31 @@
 #include "kelvora-app/IDocumentHost.h"
 #include "kelvora-app/IDocumentView.h"
 #include "platform/MessageBox.h"
+#include "signals/BuiltinPluginContainer.h"
+#include "signals/CPluginManager.h"
 #include "signals/CSignal.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace app_test {
 
+// The application's surroundings of a document, with the signal-type
+// plug-ins the start-up registers.
 class TestHost : public IDocumentHost {
 public:
-    TestHost() { m_previous = SetDocumentHost(this); }
+    TestHost()
+    {
+        static std::once_flag builtins;
+        std::call_once(builtins, [] {
+            CPluginDllInfo* container = nullptr;
+            GetBuiltinPluginDllInfo(&container);
+            GetPluginManager().RegisterContainer(container);
+        });
+        m_previous = SetDocumentHost(this);
+    }
     ~TestHost() { SetDocumentHost(m_previous); }
 
     HWND GetMainWindow() override { return mainWindow; }
