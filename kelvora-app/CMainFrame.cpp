@@ -3,6 +3,7 @@
 #include "core/CKelvoraCommand.h"
 #include "core/MessageTarget.h"
 #include "core/RectHelpers.h"
+#include "core/ui/DCTextExtent.h"
 #include "kelvora-app/BarState.h"
 #include "kelvora-app/CDocument.h"
 #include "kelvora-app/CKelvoraApp.h"
@@ -10,6 +11,8 @@
 #include "kelvora-app/ImportFilterRegistry.h"
 #include "kelvora-app/ToolBoxIds.h"
 #include "kelvora-app/ToolBoxStates.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageLoop.h"
 #include "platform/Monitor.h"
@@ -535,6 +538,25 @@ bool CMainFrame::OnMouseWheel(UINT flags, short delta, POINT point)
             window->SendMessage(WM_MOUSEWHEEL, WPARAM(flags) | (WPARAM(std::uint16_t(delta)) << 16),
                                 LPARAM((point.x & 0xFFFF) | ((point.y & 0xFFFF) << 16)));
     return plat::MainFrameWnd::OnMouseWheel(flags, delta, point);
+}
+
+std::wstring CMainFrame::GetMessageString(UINT id)
+{
+    constexpr UINT kRecentFirst = 57616;
+    constexpr UINT kRecentLast = 57631;
+    if (id >= kRecentFirst && id <= kRecentLast) {
+        std::wstring path = m_app.GetRecentFile(id - kRecentFirst);
+        if (!path.empty()) {
+            const RECT bar = GetStatusBarRect();
+            plat::Bitmap measure;
+            measure.Create(1, 1);
+            plat::DC dc(measure);
+            CompactPathToWidth(path, dc, (bar.right - bar.left) - 10 * (bar.bottom - bar.top), true, false);
+            return path;
+        }
+    }
+    std::wstring prompt = plat::LoadString(id);
+    return prompt.substr(0, prompt.find(L'\n'));
 }
 
 void CMainFrame::OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size)

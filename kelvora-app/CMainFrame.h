@@ -75,6 +75,10 @@ public:
 
     ToolBoxHooks m_hooks;
 
+    // Recent files: the path, shortened to the status bar; other commands:
+    // the prompt of the string table (the text before its first new line).
+    std::wstring GetMessageString(UINT id) override;
+
     // Handles the copy-data request of another instance.
     void OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size);
 

@@ -164,6 +164,8 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void MainFrameWnd::UpdateCommandUI(UINT, CommandState&) {}
 
+std::wstring MainFrameWnd::GetMessageString(UINT) { return {}; }
+
 namespace {
 
 void FillMenu(QMenu* target, const Menu& source,
@@ -199,6 +201,7 @@ void MainFrameWnd::SetMenu(const Menu* menu)
     auto connectAction = [this](QAction* action, UINT id) {
         action->setData(QVariant::fromValue(id));
         QObject::connect(action, &QAction::triggered, [this, id] { PostMessage(WM_COMMAND, id, 0); });
+        QObject::connect(action, &QAction::hovered, [this, id] { SetStatusText(0, GetMessageString(id)); });
     };
     for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
         Menu* sub = menu->GetSubMenu(i);
@@ -211,6 +214,7 @@ void MainFrameWnd::SetMenu(const Menu* menu)
         for (QMenu* nested : popup->findChildren<QMenu*>())
             levels.push_back(nested);
         for (QMenu* level : levels) {
+            QObject::connect(level, &QMenu::aboutToHide, [this] { SetStatusText(0, {}); });
             QObject::connect(level, &QMenu::aboutToShow, [this, level] {
                 for (QAction* action : level->actions()) {
                     if (action->isSeparator() || action->menu() != nullptr)
@@ -309,6 +313,14 @@ std::wstring MainFrameWnd::GetStatusText(int pane) const
     if (pane < 0 || size_t(pane) >= m_frame->statusPanes.size())
         return {};
     return ToWString(m_frame->statusPanes[size_t(pane)]->text());
+}
+
+RECT MainFrameWnd::GetStatusBarRect() const
+{
+    if (m_frame->window == nullptr || m_frame->window->statusBar()->isHidden())
+        return RECT{};
+    QStatusBar* bar = m_frame->window->statusBar();
+    return ToRect(QRect(bar->mapTo(GetImpl()->widget, QPoint(0, 0)), bar->size()));
 }
 
 void MainFrameWnd::ShowStatusBar(bool show)

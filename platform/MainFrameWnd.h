@@ -58,6 +58,8 @@ public:
     void SetStatusPanes(const std::vector<std::wstring>& indicators);
     void SetStatusText(int pane, const std::wstring& text);
     std::wstring GetStatusText(int pane) const;
+    // The status bar in client coordinates; empty while it is hidden.
+    RECT GetStatusBarRect() const;
     void ShowStatusBar(bool show);
     bool IsStatusBarVisible() const;
 
@@ -103,6 +105,13 @@ public:
 protected:
     // Fills in the state of one command before its menu or button shows it.
     virtual void UpdateCommandUI(UINT id, CommandState& state);
+
+public:
+    // The prompt the message pane shows while the command's menu item is
+    // highlighted; empty for none.
+    virtual std::wstring GetMessageString(UINT id);
+
+protected:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -6,6 +6,9 @@
 #include "kelvora-app/CopyDataPayload.h"
 
 #include "ProfileFolder.h"
+#include "core/ui/DCTextExtent.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Menu.h"
 #include "platform/MessageLoop.h"
@@ -342,6 +345,20 @@ TEST_F(AppStartup, OpeningStripsQuotesAndReactivatesOpenDocuments)
     EXPECT_EQ(file->GetMenuString(first), L"&1 " + longPath);
     EXPECT_EQ(file->GetMenuItemID(first + 2), 57618u);
     EXPECT_EQ(file->GetMenuItemID(first + 3), 0u) << "the separator before Quit follows the entries";
+
+    // The status bar's prompt for a recent file is its path, shortened to fit.
+    std::wstring prompt = app->GetMainFrame()->GetMessageString(57616);
+    EXPECT_LT(prompt.size(), longPath.size());
+    EXPECT_NE(prompt.find(L"..."), std::wstring::npos);
+    {
+        const RECT bar = app->GetMainFrame()->GetStatusBarRect();
+        plat::Bitmap measure;
+        ASSERT_TRUE(measure.Create(1, 1));
+        plat::DC dc(measure);
+        EXPECT_LE(DCTextExtent(dc).GetTextExtent(prompt).cx, (bar.right - bar.left) - 10 * (bar.bottom - bar.top));
+    }
+    EXPECT_EQ(app->GetMainFrame()->GetMessageString(57618), Path("b.kvtrace").wstring());
+    EXPECT_EQ(app->GetMainFrame()->GetMessageString(57619), L"");
 
     EXPECT_EQ(app->OpenDocumentFile(Path("missing.kvtrace").wstring()), nullptr);
     EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), count);
