@@ -53,16 +53,16 @@ inline void WriteTrace(const std::filesystem::path& path, const std::vector<Sour
 {
     DM::CSharedTraceFile file;
     ASSERT_EQ(file.Open(path, true, false), 0u);
-    for (const SourceSpec& spec : sources) {
+    for (const SourceSpec& wanted : sources) {
         DM::Source* source = nullptr;
-        ASSERT_EQ(file.GetTrace()->AddSource(source, spec.name, spec.typeName, 7), 0u);
+        ASSERT_EQ(file.GetTrace()->AddSource(source, wanted.name, wanted.typeName, 7), 0u);
         DM::SourceRef ref(source);
-        for (size_t i = 0; i < spec.signals.size(); ++i) {
+        for (size_t i = 0; i < wanted.signals.size(); ++i) {
             DM::SignalRef* signal = nullptr;
             // Data type 9: signed 32-bit integer ("DINT").
             ASSERT_EQ(ref.AddSignal(signal, L"s" + std::to_wstring(i), 9, 4, false), 0u);
             std::int32_t value = 0;
-            for (std::int64_t time : spec.signals[i]) {
+            for (std::int64_t time : wanted.signals[i]) {
                 ASSERT_EQ(signal->AddSample(&value, 4, time), 0u);
                 ++value;
             }
