@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -269,6 +270,30 @@ TEST_F(FlagStorageTest, UnboundSignalDimensionIsSavedWithoutIdAndReadsBackWithou
     EXPECT_TRUE(Load(again, saved));
     ASSERT_EQ(again.size(), 1u);
     EXPECT_TRUE((*again.begin())->IsBkColored());
+}
+
+// Every cut of a written list reads without harm: flags and groups agree,
+// and the cursors are flags of the list.
+TEST_F(FlagStorageTest, TruncatedTextKeepsTheListConsistent)
+{
+    const std::string text = kEveryKind;
+    for (std::size_t length = 0; length <= text.size(); length += 7) {
+        CFlagList list;
+        const bool complete = Load(list, text.substr(0, length));
+        EXPECT_EQ(complete, length == text.size()) << length;
+        std::set<const CFlag*> inList(list.begin(), list.end());
+        for (const CFlag* flag : list) {
+            if (const CFlagGroup* group = flag->GetGroup()) {
+                for (const CFlag* member : group->GetMembers()) {
+                    EXPECT_EQ(member->GetGroup(), group);
+                    EXPECT_TRUE(inList.contains(member)) << length;
+                }
+            }
+        }
+        if (list.GetRedCursor() != nullptr) {
+            EXPECT_TRUE(inList.contains(list.GetRedCursor()));
+        }
+    }
 }
 
 TEST_F(FlagStorageTest, MissingFlagListAddsNothing)
