@@ -105,6 +105,12 @@ void Source::AddListener(ISignalListChangeListener* listener)
     listeners.push_back(listener);
 }
 
+void Source::RemoveListener(ISignalListChangeListener* listener)
+{
+    TraceLockGuard lock(*trace);
+    std::erase(listeners, listener);
+}
+
 std::unique_ptr<Source> Source::Load(uint32_t id, ITraceContext* trace, int32_t slot)
 {
     std::string text;

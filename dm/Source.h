@@ -40,6 +40,9 @@ public:
     uint32_t GetBlockId() const { return blockId; }
 
     void AddListener(ISignalListChangeListener* listener);
+    // A listener that goes away before the trace must leave, or a signal added
+    // later by another holder of the shared trace would reach freed memory.
+    void RemoveListener(ISignalListChangeListener* listener);
 
     // Reads the "Source" record of the XML block; none for any fault of it.
     static std::unique_ptr<Source> Load(uint32_t blockId, ITraceContext* trace, int32_t slot);

@@ -38,6 +38,13 @@ CDeviceManager::~CDeviceManager()
 {
     for (CDevice* device : m_devices)
         device->Shutdown();
+    // The shared trace may outlive this document through other holders.
+    if (DM::Trace* trace = m_trace != nullptr ? m_trace->GetTrace() : nullptr) {
+        for (uint32_t slot = 0; slot < trace->GetSourceSlotCount(); ++slot) {
+            if (DM::Source* source = trace->GetSource(slot))
+                source->RemoveListener(m_listener);
+        }
+    }
 }
 
 CDevice* CDeviceManager::CreateDevice(DM::Source* source, bool emptyOnly)

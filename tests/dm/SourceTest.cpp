@@ -58,6 +58,18 @@ TEST_F(SourceTest, SlotsFillInOrderUntilFull)
     EXPECT_EQ(source->AddSignal(set, L"S", 1, 1, false), 11u);
 }
 
+TEST_F(SourceTest, RemovedListenersAreNotToldAnyMore)
+{
+    CountingListener kept, removed;
+    source->AddListener(&kept);
+    source->AddListener(&removed);
+    source->RemoveListener(&removed);
+    DM::Signal* s = nullptr;
+    ASSERT_EQ(source->AddSignal(s, L"S", 1, 1, false), 0u);
+    EXPECT_EQ(kept.calls, 1);
+    EXPECT_EQ(removed.calls, 0);
+}
+
 TEST_F(SourceTest, RecordRoundTrip)
 {
     source->SetDescription(L"front axle");
