@@ -106,6 +106,23 @@ private:
     UINT m_pressed = HTCLIENT;
 };
 
+// Keys typed into a pane belong to the pane: the frame's keys must not take
+// them. Claiming the override makes Qt deliver them as plain key presses.
+class PaneKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 Qt::DockWidgetArea ToArea(DockSide side)
 {
     switch (side) {
@@ -237,7 +254,7 @@ bool MainFrameWnd::AddAccelerator(const std::wstring& keys, UINT command)
     QKeySequence sequence(ToQString(keys), QKeySequence::PortableText);
     if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
         return false;
-    auto* shortcut = new QShortcut(sequence, m_frame->window);
+    auto* shortcut = new QShortcut(sequence, GetImpl()->widget);
     QObject::connect(shortcut, &QShortcut::activated, [this, command] { PostMessage(WM_COMMAND, command, 0); });
     return true;
 }
@@ -341,6 +358,7 @@ bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
         return false;
     auto* pane = new QDockWidget(ToQString(title), m_frame->window);
     pane->setObjectName(QStringLiteral("Pane%1").arg(id));
+    pane->installEventFilter(new PaneKeyFilter(pane));
     pane->setWidget(content->GetImpl()->widget);
     content->GetImpl()->widget->show();
     m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);
