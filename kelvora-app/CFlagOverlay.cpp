@@ -5,9 +5,11 @@
 #include "kelvora-app/CFlagList.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
+#include "signals/CSignal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -265,6 +267,24 @@ void CFlagOverlay::Draw(plat::DC& dc, const FlagOverlayOptions& options) const
 
     dc.RestoreDC(saved);
     dc.SelectObject(previousFont);
+}
+
+void CFlagOverlay::DrawMeasureValues(plat::DC& dc, CSignal& signal, const RECT& stack, int axisColumnRight) const
+{
+    const RECT clip{axisColumnRight, std::max<int>(m_layout.GetBandsBottom() + 5, stack.top), m_layout.plotRight,
+                    std::min<int>(m_layout.rowAreaHeight - 5, stack.bottom)};
+    const int saved = dc.SaveDC();
+    dc.SelectClipRect(&clip);
+    const std::pair<const CFlag*, COLORREF> cursors[] = {{m_flags.GetRedCursor(), kRedCursorColor},
+                                                         {m_flags.GetBlueCursor(), kBlueCursorColor}};
+    for (const auto& [cursor, colour] : cursors) {
+        if (cursor == nullptr || !cursor->IsVisible())
+            continue;
+        double value = 0.0;
+        if (signal.FindSample(cursor->GetTime(), nullptr, nullptr, nullptr, &value) && !std::isnan(value))
+            signal.DrawValueLine(dc, stack, value, colour);
+    }
+    dc.RestoreDC(saved);
 }
 
 std::vector<FlagSpan> CFlagOverlay::GetChainSpans() const

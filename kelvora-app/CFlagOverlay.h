@@ -7,8 +7,11 @@
 // The graph's overlay calls, in order, on its back-buffer DC:
 //   Draw(dc, options)              range shading, cursor tint, end line,
 //                                  flag columns, labels and the cursors;
-//   then the focused signal's measure values (its rows), GetSignalDimensionSpans
-//   and GetChainSpans, each span drawn with the graph's time-span painter.
+//   DrawMeasureValues(dc, focused signal, its stack, axis column right) when
+//                                  "DrawMeasureValues" is on and the signal
+//                                  has a row;
+//   GetSignalDimensionSpans and GetChainSpans, each span drawn with the
+//   graph's time-span painter.
 
 #include "core/WinTypes.h"
 #include "kelvora-app/FlagKind.h"
@@ -81,6 +84,11 @@ public:
     void DrawFlag(plat::DC& dc, const CFlag& flag, bool full) const;
     // The flag whose label tab lies under x; a cursor's tab wins over later ones.
     const CFlag* FlagAtLabel(plat::DC& dc, int x) const;
+
+    // The focused signal's values at the visible cursors ("R" first) as
+    // marks in its stack, clipped to the plot between the bands and the
+    // sample bar.
+    void DrawMeasureValues(plat::DC& dc, CSignal& signal, const RECT& stack, int axisColumnRight) const;
 
     // Chain dimensions in their level bands, for visible chains that reach
     // into the visible time.
