@@ -274,7 +274,7 @@ bool CKelvoraApp::InitInstance(const std::vector<std::wstring>& arguments)
     m_instanceChannel = std::make_unique<plat::InstanceChannel>();
     m_instanceChannel->Listen(kMainWindowClassName, m_mainFrame.get());
 
-    m_mainFrame->ShowWindow(SW_SHOW);
+    m_mainFrame->ShowWindow(m_mainFrame->GetStartShowCommand());
     m_mainFrame->UpdateWindow();
     m_mainFrame->OnActivate(true);
 

@@ -127,6 +127,8 @@ bool CMainFrame::LoadFrame(const std::wstring& title)
     bool placed = plat::Profile::GetBinary(kSettings, L"WindowPlacement", placement) &&
                   placement.size() == kPlacementSize;
     if (placed) {
+        // A window closed while minimised opens normally.
+        m_showCommand = GetInt(placement, 8) == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
         rect = RECT{GetInt(placement, 28), GetInt(placement, 32), GetInt(placement, 36), GetInt(placement, 40)};
         // A monitor that is gone or smaller now: onto the nearest work area.
         POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -427,11 +429,10 @@ void CMainFrame::OnClose()
 
 void CMainFrame::SaveWindowPlacement()
 {
-    RECT rect;
-    GetWindowRect(&rect);
+    const RECT rect = GetNormalRect();
     std::vector<BYTE> placement(kPlacementSize, 0);
     PutInt(placement, 0, std::int32_t(kPlacementSize));
-    PutInt(placement, 8, 1); // shown normally
+    PutInt(placement, 8, GetShowState());
     PutInt(placement, 28, rect.left);
     PutInt(placement, 32, rect.top);
     PutInt(placement, 36, rect.right);

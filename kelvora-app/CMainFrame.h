@@ -47,6 +47,8 @@ public:
 
     // Creates the window hidden, at the saved placement when there is one.
     bool LoadFrame(const std::wstring& title);
+    // How start-up shows the window: as it was when it closed, never minimised.
+    int GetStartShowCommand() const { return m_showCommand; }
     // First activation: restores the saved layout or sets the default one.
     void OnActivate(bool active);
 
@@ -103,6 +105,7 @@ private:
     std::array<std::unique_ptr<CToolBox>, kToolBoxCount> m_toolBoxes;
     const void* m_progressOwner = nullptr;
     bool m_layoutRestored = false;
+    int m_showCommand = SW_SHOWNORMAL;
 };
 
 CMainFrame* GetMainFrame();

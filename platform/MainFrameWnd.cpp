@@ -577,6 +577,24 @@ std::vector<Wnd*> MainFrameWnd::GetMdiChildren() const
     return children;
 }
 
+int MainFrameWnd::GetShowState() const
+{
+    QWidget* host = GetImpl()->widget;
+    if (host == nullptr)
+        return SW_HIDE;
+    if (host->isMinimized())
+        return SW_SHOWMINIMIZED;
+    return host->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+RECT MainFrameWnd::GetNormalRect() const
+{
+    QWidget* host = GetImpl()->widget;
+    if (host == nullptr)
+        return RECT{};
+    return ToRect(host->isMaximized() || host->isMinimized() ? host->normalGeometry() : host->geometry());
+}
+
 bool MainFrameWnd::Grab(Bitmap& target) const
 {
     // The furniture covers the whole window.

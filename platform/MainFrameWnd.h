@@ -97,6 +97,11 @@ public:
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
 
+    // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle
+    // (screen coordinates) the window has when shown normally.
+    int GetShowState() const;
+    RECT GetNormalRect() const;
+
     // The whole frame as it looks now, drawn off screen.
     bool Grab(Bitmap& target) const;
 

@@ -12,8 +12,10 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Menu.h"
 #include "platform/MessageLoop.h"
+#include "platform/Monitor.h"
 #include "platform/Profile.h"
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -234,6 +236,32 @@ TEST_F(AppStartup, DefaultLayoutThenSavedLayoutComesBack)
     Start();
     EXPECT_FALSE(app->GetMainFrame()->IsBarStateValid(L"ControlBarState"));
     EXPECT_TRUE(app->GetMainFrame()->IsPaneVisible(3005));
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, SavedPlacementIsFittedOntoAMonitorAndNeverMinimised)
+{
+    plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer");
+    std::vector<BYTE> placement(44, 0);
+    const std::int32_t values[] = {44, 0, 2, 0, 0, 0, 0, 90000, 90000, 90400, 90300};
+    std::memcpy(placement.data(), values, sizeof values);
+    ASSERT_TRUE(plat::Profile::WriteBinary(L"Settings", L"WindowPlacement", placement));
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    EXPECT_EQ(frame.GetShowState(), SW_SHOWNORMAL);
+    RECT window = frame.GetNormalRect();
+    RECT area = plat::GetMonitorRect(POINT{0, 0}, true);
+    EXPECT_GE(window.left, area.left);
+    EXPECT_LE(window.right, area.right);
+    EXPECT_GE(window.top, area.top);
+    EXPECT_LE(window.bottom, area.bottom);
+    EXPECT_EQ(window.right - window.left, 400);
+    CloseAndExit();
+
+    // A placement of another length is ignored.
+    ASSERT_TRUE(plat::Profile::WriteBinary(L"Settings", L"WindowPlacement", std::vector<BYTE>(40, 0)));
+    Start();
+    EXPECT_EQ(app->GetMainFrame()->GetNormalRect().right - app->GetMainFrame()->GetNormalRect().left, 1200);
     CloseAndExit();
 }
 
