@@ -310,8 +310,7 @@ std::vector<FlagSpan> CFlagOverlay::GetChainSpans() const
     return spans;
 }
 
-std::vector<FlagSpan> CFlagOverlay::GetSignalDimensionSpans(
-    const std::function<bool(const CSignal*, int* top, int* bottom)>& findRow) const
+std::vector<FlagSpan> CFlagOverlay::GetSignalDimensionSpans(const SignalRowFinder& findRow) const
 {
     std::vector<FlagSpan> spans;
     const std::int64_t visibleEnd = m_layout.GetVisibleEnd();
@@ -329,4 +328,19 @@ std::vector<FlagSpan> CFlagOverlay::GetSignalDimensionSpans(
                          top, bottom, flag->GetDiff()});
     }
     return spans;
+}
+
+void CFlagOverlay::DrawDimensions(plat::DC& dc, const SignalRowFinder& findRow, const TimeSpanPainter& paint) const
+{
+    const COLORREF window = plat::GetSysColor(COLOR_WINDOW);
+    const int bottom = m_layout.rowAreaHeight - 5;
+    const RECT signalClip{m_layout.plotLeft, m_layout.GetBandsBottom() + 5, m_layout.plotRight, bottom};
+    for (const FlagSpan& span : GetSignalDimensionSpans(findRow)) {
+        CSignal* signal = span.from->GetSignal();
+        const COLORREF colour = span.from->IsBkColored() && signal->IsFilled() ? signal->GetCurveColor() : window;
+        paint(dc, {RECT{span.left, span.top, span.right, span.bottom}, signalClip, span.length, colour, false});
+    }
+    const RECT chainClip{m_layout.plotLeft, 0, m_layout.plotRight, bottom};
+    for (const FlagSpan& span : GetChainSpans())
+        paint(dc, {RECT{span.left, span.top, span.right, span.bottom}, chainClip, span.length, window, true});
 }

@@ -10,8 +10,7 @@
 //   DrawMeasureValues(dc, focused signal, its stack, axis column right) when
 //                                  "DrawMeasureValues" is on and the signal
 //                                  has a row;
-//   GetSignalDimensionSpans and GetChainSpans, each span drawn with the
-//   graph's time-span painter.
+//   DrawDimensions(dc, row finder, the graph's time-span painter).
 
 #include "core/WinTypes.h"
 #include "kelvora-app/FlagKind.h"
@@ -62,6 +61,18 @@ struct FlagSpan {
     std::int64_t length = 0;
 };
 
+// A dimension as the time-span painter draws it.
+struct FlagTimeSpan {
+    RECT span{};
+    RECT clip{};
+    std::int64_t length = 0;
+    COLORREF colour = 0;
+    bool labelAbove = false; // chains: above the line; signal dimensions: on it
+};
+
+using SignalRowFinder = std::function<bool(const CSignal*, int* top, int* bottom)>;
+using TimeSpanPainter = std::function<void(plat::DC&, const FlagTimeSpan&)>;
+
 class CFlagOverlay {
 public:
     // No colour for a column.
@@ -95,8 +106,10 @@ public:
     std::vector<FlagSpan> GetChainSpans() const;
     // Visible signal dimensions over the line of their signal; findRow gives
     // a signal's line top and bottom and answers false when it has no row.
-    std::vector<FlagSpan> GetSignalDimensionSpans(
-        const std::function<bool(const CSignal*, int* top, int* bottom)>& findRow) const;
+    std::vector<FlagSpan> GetSignalDimensionSpans(const SignalRowFinder& findRow) const;
+    // Signal dimensions over their signals' lines, then the chains in their
+    // bands, each through the painter.
+    void DrawDimensions(plat::DC& dc, const SignalRowFinder& findRow, const TimeSpanPainter& paint) const;
 
 private:
     int GetTextWidth(plat::DC& dc, const CFlag& flag, bool trimmed) const;

@@ -191,4 +191,49 @@ TEST_F(FlagOverlayTest, ChainSpansInTheirBands)
     EXPECT_EQ(spans, (std::vector<std::vector<int>>{{21, 30, 32, 64, 10}, {31, 50, 32, 64, 20}, {26, 40, 0, 32, 15}}));
 }
 
+TEST_F(FlagOverlayTest, DimensionsGoToThePainterSignalsFirst)
+{
+    static char rows[2];
+    auto* const withRow = reinterpret_cast<CSignal*>(&rows[0]);
+    auto* const withoutRow = reinterpret_cast<CSignal*>(&rows[1]);
+    const auto bind = [&](std::int64_t time, std::int64_t diff, CSignal* signal) {
+        CFlag* flag = Add(L"", time, 0, FlagKind::BinaryMeasurement, diff);
+        flag->SetSignal(signal);
+    };
+    bind(10, 30, withRow);
+    bind(20, 5, withoutRow);
+    bind(-50, 40, withRow); // ends before the visible start
+    auto* chain = new CFlagGroup;
+    for (std::int64_t t : {5, 60}) {
+        auto* point = new CFlag(L"", t, 0, FlagKind::TimeMeasurement, true, L"");
+        point->JoinGroup(chain);
+        flags.AddFlag(point);
+    }
+    flags.UpdateChainLevels();
+    layout.levelCount = flags.GetLevelCount();
+
+    std::vector<FlagTimeSpan> painted;
+    plat::DC dc(bitmap);
+    CFlagOverlay(flags, layout)
+        .DrawDimensions(
+            dc,
+            [&](const CSignal* signal, int* top, int* bottom) {
+                *top = 50;
+                *bottom = 60;
+                return signal == withRow;
+            },
+            [&](plat::DC&, const FlagTimeSpan& span) { painted.push_back(span); });
+    ASSERT_EQ(painted.size(), 2u);
+    const auto rect = [](const RECT& r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(rect(painted[0].span), (std::vector<int>{30, 50, 60, 60}));
+    EXPECT_EQ(rect(painted[0].clip), (std::vector<int>{20, 37, 180, 75}));
+    EXPECT_EQ(painted[0].length, 30);
+    EXPECT_FALSE(painted[0].labelAbove);
+    EXPECT_EQ(rect(painted[1].span), (std::vector<int>{26, 0, 80, 32}));
+    EXPECT_EQ(rect(painted[1].clip), (std::vector<int>{20, 0, 180, 75}));
+    EXPECT_EQ(painted[1].length, 55);
+    EXPECT_TRUE(painted[1].labelAbove);
+    EXPECT_EQ(painted[0].colour, painted[1].colour) << "both on the window colour";
+}
+
 } // namespace
