@@ -4,6 +4,7 @@
 #include "core/MessageTarget.h"
 #include "core/RectHelpers.h"
 #include "core/ui/DCTextExtent.h"
+#include "core/ui/ShellOpen.h"
 #include "kelvora-app/BarState.h"
 #include "kelvora-app/CDocument.h"
 #include "kelvora-app/CKelvoraApp.h"
@@ -48,6 +49,11 @@ constexpr UINT kCmdFindPrevious = 32858;
 constexpr UINT kCmdStandardBar = 59392;
 constexpr UINT kCmdFindBar = 32857;
 constexpr UINT kCmdDataSourcesBar = 32817;
+constexpr UINT kCmdFirstSteps = 32871;
+constexpr UINT kCmdCascade = 57650;
+constexpr UINT kCmdTileHorizontally = 57651;
+constexpr UINT kCmdTileVertically = 57652;
+constexpr UINT kCmdArrangeIcons = 57649;
 
 // The control bars' idle update runs on this timer.
 constexpr UINT kIdleTimer = 1;
@@ -526,6 +532,23 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
     case kCmdStandardBar:
     case kCmdFindBar:
     case kCmdDataSourcesBar:
+        return true;
+    case kCmdFirstSteps:
+        if (state == nullptr)
+            ShellOpenFile(this, {}, (CKelvoraApp::GetProgramFolder() / "Docs" / "OpenDoc.exe").wstring(),
+                          SW_SHOWMAXIMIZED, CKelvoraApp::GetProgramFolder(), L"FIRST_STEPS", false);
+        return true;
+    case kCmdCascade:
+    case kCmdTileHorizontally:
+    case kCmdTileVertically:
+    case kCmdArrangeIcons:
+        // The document windows' own arrangement: one tiling serves both directions.
+        if (state != nullptr)
+            state->enabled = !GetMdiChildren().empty();
+        else if (id == kCmdCascade)
+            CascadeMdiChildren();
+        else if (id != kCmdArrangeIcons)
+            TileMdiChildren();
         return true;
     default:
         return false;

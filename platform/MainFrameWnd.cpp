@@ -595,6 +595,18 @@ RECT MainFrameWnd::GetNormalRect() const
     return ToRect(host->isMaximized() || host->isMinimized() ? host->normalGeometry() : host->geometry());
 }
 
+void MainFrameWnd::CascadeMdiChildren()
+{
+    if (m_frame->mdi != nullptr)
+        m_frame->mdi->cascadeSubWindows();
+}
+
+void MainFrameWnd::TileMdiChildren()
+{
+    if (m_frame->mdi != nullptr)
+        m_frame->mdi->tileSubWindows();
+}
+
 bool MainFrameWnd::Grab(Bitmap& target) const
 {
     // The furniture covers the whole window.

@@ -96,6 +96,8 @@ public:
     void ActivateMdiChild(Wnd* child);
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
+    void CascadeMdiChildren();
+    void TileMdiChildren();
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle
     // (screen coordinates) the window has when shown normally.

@@ -11,6 +11,7 @@
 #include "platform/DC.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Menu.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
@@ -506,5 +507,42 @@ TEST_F(AppStartup, ToolBoxCaptionButtons)
 
     flags.OnCaptionButton(plat::HTCLOSE, 0);
     EXPECT_FALSE(frame.IsPaneVisible(3000));
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, RemovedCommandsStillArriveThroughTheirKeys)
+{
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    std::vector<std::wstring> boxes;
+    plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return plat::IDOK;
+    });
+    // F1 (First Steps) runs its guide, which this installation lacks: the shell's error says so.
+    frame.SendMessage(WM_COMMAND, 32871);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"OpenDoc.exe"), std::wstring::npos) << boxes[0];
+    // Ctrl+N (New) makes no document.
+    frame.SendMessage(WM_COMMAND, 57600);
+    EXPECT_TRUE(app->GetDocTemplate()->GetDocuments().empty());
+    plat::SetMessageBoxHandler(previous);
+
+    ASSERT_NE(app->OpenDocumentFile(Path("a.kvtrace").wstring()), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(Path("b.kvtrace").wstring()), nullptr);
+    // New document windows run off the area; tiling fits them side by side.
+    frame.SendMessage(WM_COMMAND, 57651);
+    plat::PumpMessages();
+    std::vector<plat::Wnd*> children = frame.GetMdiChildren();
+    ASSERT_EQ(children.size(), 2u);
+    RECT a;
+    RECT b;
+    children[0]->GetWindowRect(&a);
+    children[1]->GetWindowRect(&b);
+    const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    EXPECT_FALSE(overlap);
+    const RECT window = frame.GetNormalRect();
+    EXPECT_LE(std::max(a.right, b.right), window.right);
+    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
     CloseAndExit();
 }
