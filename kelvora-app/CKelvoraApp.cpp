@@ -16,6 +16,7 @@
 #include "dm/SignalStoreValues.h"
 #include "kelvora-app/AppText.h"
 #include "kelvora-app/CChildFrame.h"
+#include "kelvora-app/CDeviceDllInfo.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CMainFrame.h"
 #include "kelvora-app/CrashReport.h"
@@ -295,6 +296,7 @@ int CKelvoraApp::ExitInstance()
     m_instanceChannel.reset();
     m_docTemplate.reset();
     m_mainFrame.reset();
+    GetDeviceDllList().FreeDlls();
     GraphEx_Exit();
     CHighPrecisionTimer::Exit();
     m_recentFiles.WriteList();
