@@ -9,6 +9,7 @@
 #include "core/ui/DCTextExtent.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
+#include "platform/FileDialog.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
@@ -26,7 +27,12 @@ namespace {
 class FakeDoc : public CDocument {
 public:
     bool OnNewDocument() override { return false; }
-    bool OnOpenDocument(const std::wstring& path) override { return path.find(L"missing") == std::wstring::npos; }
+    bool OnOpenDocument(const std::wstring& path) override
+    {
+        openedForRepair = CKelvoraApp::IsRepairRequested();
+        return path.find(L"missing") == std::wstring::npos;
+    }
+    bool openedForRepair = false;
 };
 
 class SpyView : public CView {
@@ -544,5 +550,46 @@ TEST_F(AppStartup, RemovedCommandsStillArriveThroughTheirKeys)
     const RECT window = frame.GetNormalRect();
     EXPECT_LE(std::max(a.right, b.right), window.right);
     EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, OpenAndRepairCommandsAskForATraceFile)
+{
+    Start();
+    std::vector<plat::FileDialogRequest> requests;
+    std::filesystem::path answer = Path("chosen.kvtrace");
+    plat::FileDialogHandler previous = plat::SetFileDialogHandler([&](const plat::FileDialogRequest& request) {
+        requests.push_back(request);
+        plat::FileDialogResult result;
+        result.accepted = !answer.empty();
+        if (result.accepted)
+            result.files = {answer};
+        return result;
+    });
+    app->GetMainFrame()->SendMessage(WM_COMMAND, 57601);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, L"Open");
+    ASSERT_FALSE(requests[0].filters.empty());
+    EXPECT_EQ(requests[0].filters[0].name, L"Kelvora Trace Files");
+    EXPECT_EQ(requests[0].filters[0].pattern, L"*.kvtrace");
+    ASSERT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);
+    auto* opened = dynamic_cast<FakeDoc*>(app->GetDocTemplate()->GetDocuments()[0]);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->openedForRepair);
+    EXPECT_EQ(app->GetRecentFile(0), answer.wstring());
+
+    answer = Path("damaged.kvtrace");
+    app->GetMainFrame()->SendMessage(WM_COMMAND, 32867);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].title, L"Repair");
+    ASSERT_EQ(app->GetDocTemplate()->GetDocuments().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<FakeDoc*>(app->GetDocTemplate()->GetDocuments()[1])->openedForRepair);
+    EXPECT_FALSE(CKelvoraApp::IsRepairRequested());
+
+    // A cancelled dialog opens nothing.
+    answer.clear();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, 57601);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), 2u);
+    plat::SetFileDialogHandler(previous);
     CloseAndExit();
 }
