@@ -446,6 +446,20 @@ void CMainFrame::SaveWindowPlacement()
     plat::Profile::WriteBinary(kSettings, L"WindowPlacement", placement);
 }
 
+bool CMainFrame::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
+{
+    // A value committed in the Properties tool box's grid: the active
+    // document's views show it.
+    constexpr WPARAM kPropertyGridId = 3351;
+    constexpr UINT kValueCommitted = 0xF000;
+    if (header == nullptr || id != kPropertyGridId || header->code != kValueCommitted)
+        return plat::MainFrameWnd::OnNotify(id, header, result);
+    if (CDocument* document = m_app.GetActiveDocument())
+        document->UpdateAllViews(nullptr, 0, nullptr);
+    *result = 0;
+    return true;
+}
+
 bool CMainFrame::OnCommand(WPARAM wParam, LPARAM)
 {
     return RouteCommand(UINT(wParam & 0xFFFF), nullptr);

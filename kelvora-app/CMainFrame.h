@@ -91,6 +91,7 @@ protected:
     void UpdateCommandUI(UINT id, plat::CommandState& state) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
     void OnTimer(UINT id) override;
+    bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

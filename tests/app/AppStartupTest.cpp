@@ -325,6 +325,15 @@ TEST_F(AppStartup, ToolBoxNotificationsReachTheHooks)
     FakeDoc stray;
     frame.SendMessage(external, reinterpret_cast<WPARAM>(&stray), 2);
     EXPECT_EQ(spy.hints, (std::vector<LPARAM>{4, 2}));
+
+    // A value committed in the property grid refreshes the active document's views.
+    NMHDR header;
+    header.idFrom = 3351;
+    header.code = 0xF000;
+    EXPECT_EQ(frame.SendMessage(WM_NOTIFY, 3351, reinterpret_cast<LPARAM>(&header)), 0);
+    header.code = 0xF001;
+    frame.SendMessage(WM_NOTIFY, 3351, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(spy.hints, (std::vector<LPARAM>{4, 2, 0}));
     document->RemoveView(&spy);
     CloseAndExit();
 }
