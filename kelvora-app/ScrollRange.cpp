@@ -1,0 +1,18 @@
+#include "kelvora-app/ScrollRange.h"
+
+std::int64_t GetScrollRangeSpan(ScrollRange mode, std::int64_t documentStart, std::int64_t documentEnd)
+{
+    switch (mode) {
+    case ScrollRange::OneDay:
+        return 86400000000000LL;
+    case ScrollRange::OneHour:
+        return 3600000000000LL;
+    case ScrollRange::OneMinute:
+        return 60000000000LL;
+    case ScrollRange::OneSecond:
+        return 1000000000LL;
+    case ScrollRange::WholeDocument:
+        break;
+    }
+    return documentEnd - documentStart;
+}
