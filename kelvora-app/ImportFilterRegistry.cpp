@@ -12,10 +12,11 @@ std::vector<std::wstring>& Names()
 
 void RegisterMdf4ImportFilter(const std::wstring& displayName)
 {
-    for (const std::wstring& name : Names())
-        if (name == displayName)
-            return;
-    Names().push_back(displayName);
+    // The MDF4 filter is the first and, in this edition, the only one.
+    if (Names().empty())
+        Names().push_back(displayName);
+    else
+        Names().front() = displayName;
 }
 
 const std::vector<std::wstring>& GetImportFilterNames() { return Names(); }

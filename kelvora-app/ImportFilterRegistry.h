@@ -6,5 +6,6 @@
 #include <string>
 #include <vector>
 
+// Registers the built-in MDF4 filter once; a later call only renames it.
 void RegisterMdf4ImportFilter(const std::wstring& displayName);
 const std::vector<std::wstring>& GetImportFilterNames();

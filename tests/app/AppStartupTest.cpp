@@ -1,6 +1,9 @@
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CrashReport.h"
 #include "kelvora-app/CopyDataPayload.h"
+#include "kelvora-app/ImportFilterRegistry.h"
+#include "core/ui/CColorChooser.h"
+#include "platform/Resources.h"
 
 #include "AppFixture.h"
 #include "core/ui/DCTextExtent.h"
@@ -269,5 +272,34 @@ TEST_F(AppStartup, OpenAndRepairCommandsAskForATraceFile)
     app->GetMainFrame()->SendMessage(WM_COMMAND, 57601);
     EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), 2u);
     plat::SetFileDialogHandler(previous);
+    CloseAndExit();
+}
+
+TEST_F(AppStartup, SettingsAndTheImportFilterNameFollowTheProfile)
+{
+    plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer");
+    ASSERT_TRUE(plat::Profile::WriteBinary(L"Settings", L"CustomColors", std::vector<BYTE>(8, 0x11)));
+    ASSERT_TRUE(plat::Profile::WriteInt(L"Settings", L"AutoScroll", 0));
+    ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"deu"));
+    COLORREF* colours = CColorChooser::GetCustomColors();
+    colours[2] = 0x00ABCDEF;
+    Start();
+    plat::SetResourceLanguage(L"eng");
+    // 8 bytes change the first two colours only.
+    EXPECT_EQ(colours[0], 0x11111111u);
+    EXPECT_EQ(colours[1], 0x11111111u);
+    EXPECT_EQ(colours[2], 0x00ABCDEFu);
+    EXPECT_FALSE(app->GetSettings().autoScroll);
+    EXPECT_EQ(app->GetSettings().printOptions, 119);
+    // A translated "Time" names the MDF4 filter in German.
+    EXPECT_EQ(GetImportFilterNames(), std::vector<std::wstring>{L"MDF4-Dateien"});
+    CloseAndExit();
+
+    ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"eng"));
+    ASSERT_TRUE(plat::Profile::WriteBinary(L"Settings", L"CustomColors", std::vector<BYTE>(100, 0x22)));
+    Start();
+    EXPECT_EQ(GetImportFilterNames(), std::vector<std::wstring>{L"MDF4 Files"});
+    // 100 bytes: the 16 colours from the first 64.
+    EXPECT_EQ(colours[15], 0x22222222u);
     CloseAndExit();
 }
