@@ -56,6 +56,7 @@ public:
     UINT HitTestCaption(POINT point, const RECT& rect) const override;
     void OnCaptionButton(UINT hitCode, UINT flags) override;
     bool OnCaptionDoubleClick() override;
+    bool OnCaptionMouse(POINT point, const RECT& rect, bool inside, bool buttonDown) override;
     // The button of the hit code (HTCLOSE, HTMINBUTTON) in a caption rectangle.
     RECT GetCaptionButtonRect(UINT hitCode, const RECT& caption) const;
     bool IsCaptionActive() const;
@@ -84,4 +85,11 @@ private:
     bool m_minimized = false;
     bool m_justShown = false;
     bool m_captionActive = false;
+    // A caption button's look: pushed while pressed under the mouse, hot while hovered.
+    struct CaptionButton {
+        bool pushed = false;
+        bool hot = false;
+    };
+    CaptionButton m_closeButton;
+    CaptionButton m_minimizeButton;
 };

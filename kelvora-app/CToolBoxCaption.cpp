@@ -77,10 +77,19 @@ void CToolBox::PaintCaption(plat::DC& dc, const RECT& rect)
     dc.SetTextColor(text);
     dc.DrawText(GetWindowText(), &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 
-    // The glyphs: a cross to close, a bar to minimise, a box to restore.
+    // The glyphs: a cross to close, a bar to minimise, a box to restore; a
+    // pushed button looks sunken, a hot one raised.
+    const RECT close = GetCaptionButtonRect(plat::HTCLOSE, rect);
+    const COLORREF shadow = plat::GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF highlight = plat::GetSysColor(COLOR_BTNHIGHLIGHT);
+    for (const auto& [button, frame] : {std::pair{m_closeButton, close}, std::pair{m_minimizeButton, minimize}}) {
+        if (button.pushed)
+            dc.Draw3dRect(frame, shadow, highlight);
+        else if (button.hot)
+            dc.Draw3dRect(frame, highlight, shadow);
+    }
     const plat::Pen pen(PS_SOLID, 1, text);
     dc.SelectObject(pen);
-    const RECT close = GetCaptionButtonRect(plat::HTCLOSE, rect);
     const int inset = 4;
     dc.MoveTo(close.left + inset, close.top + inset);
     dc.LineTo(close.right - inset, close.bottom - inset);
@@ -134,6 +143,18 @@ void CToolBox::OnCaptionButton(UINT hitCode, UINT flags)
     }
     if (!minimize)
         SetFocus();
+}
+
+bool CToolBox::OnCaptionMouse(POINT point, const RECT& rect, bool inside, bool buttonDown)
+{
+    const UINT hit = inside ? HitTestCaption(point, rect) : plat::HTCLIENT;
+    const CaptionButton close{hit == plat::HTCLOSE && buttonDown, hit == plat::HTCLOSE && !buttonDown};
+    const CaptionButton minimize{hit == plat::HTMINBUTTON && buttonDown, hit == plat::HTMINBUTTON && !buttonDown};
+    const bool changed = close.pushed != m_closeButton.pushed || close.hot != m_closeButton.hot ||
+                         minimize.pushed != m_minimizeButton.pushed || minimize.hot != m_minimizeButton.hot;
+    m_closeButton = close;
+    m_minimizeButton = minimize;
+    return changed;
 }
 
 bool CToolBox::OnCaptionDoubleClick()

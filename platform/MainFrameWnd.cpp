@@ -66,8 +66,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         m_pressed = event->button() == Qt::LeftButton ? HitTest(event) : HTCLIENT;
+        Track(event);
         if (m_pressed == HTCLIENT)
             event->ignore();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        if (m_caption->OnCaptionMouse(POINT{-1, -1}, Rect(), false, false))
+            update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -77,11 +83,13 @@ protected:
             event->ignore();
             return;
         }
+        Track(event);
         if (HitTest(event) == pressed)
             m_caption->OnCaptionButton(pressed, Flags(event->modifiers()));
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
+        Track(event);
         if (m_pressed == HTCLIENT)
             event->ignore();
     }
@@ -93,6 +101,12 @@ protected:
 
 private:
     RECT Rect() const { return RECT{0, 0, width(), height()}; }
+    void Track(QMouseEvent* event)
+    {
+        const bool down = (event->buttons() & Qt::LeftButton) != 0;
+        if (m_caption->OnCaptionMouse(ToPoint(event->position().toPoint()), Rect(), true, down))
+            update();
+    }
     UINT HitTest(QMouseEvent* event) const
     {
         return m_caption->HitTestCaption(ToPoint(event->position().toPoint()), Rect());

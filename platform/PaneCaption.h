@@ -24,6 +24,9 @@ public:
     virtual void OnCaptionButton(UINT hitCode, UINT flags) = 0;
     // True when the owner handled the double click itself.
     virtual bool OnCaptionDoubleClick() = 0;
+    // The mouse over the caption (inside false once it left); the owner
+    // answers true when the caption must be drawn again.
+    virtual bool OnCaptionMouse(POINT point, const RECT& rect, bool inside, bool buttonDown) = 0;
 
 protected:
     ~PaneCaption() = default;

@@ -3,7 +3,11 @@
 #include "kelvora-app/CMainFrame.h"
 
 #include "AppFixture.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemColors.h"
 #include "platform/Monitor.h"
 
 #include <cstring>
@@ -197,6 +201,25 @@ TEST_F(MainFrame, ToolBoxCaptionButtons)
     for (const Case& c : {Case{{190, 8}, plat::HTCLOSE}, Case{{170, 8}, plat::HTMINBUTTON}, Case{{50, 8}, plat::HTCLIENT},
                           Case{{199, 8}, plat::HTCLIENT}, Case{{190, 0}, plat::HTCLIENT}})
         EXPECT_EQ(flags.HitTestCaption(c.point, caption), c.hit) << c.point.x << "," << c.point.y;
+
+    // Hover and press states: told only when they change, drawn as raised and sunken frames.
+    const RECT close = flags.GetCaptionButtonRect(plat::HTCLOSE, caption);
+    EXPECT_TRUE(flags.OnCaptionMouse(POINT{190, 8}, caption, true, false));
+    EXPECT_FALSE(flags.OnCaptionMouse(POINT{191, 9}, caption, true, false));
+    plat::Bitmap picture;
+    ASSERT_TRUE(picture.Create(200, caption.bottom));
+    {
+        plat::DC dc(picture);
+        flags.PaintCaption(dc, caption);
+    }
+    EXPECT_EQ(picture.GetPixel(close.left, close.top), plat::GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_TRUE(flags.OnCaptionMouse(POINT{190, 8}, caption, true, true));
+    {
+        plat::DC dc(picture);
+        flags.PaintCaption(dc, caption);
+    }
+    EXPECT_EQ(picture.GetPixel(close.left, close.top), plat::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_TRUE(flags.OnCaptionMouse(POINT{-1, -1}, caption, false, false));
 
     // Ctrl: every visible tool box of the same dock bar; the left one stays.
     flags.OnCaptionButton(plat::HTMINBUTTON, MK_CONTROL);
