@@ -1,0 +1,173 @@
+#include "kelvora-app/CVisGraphTime.h"
+
+#include "kelvora-app/CVisGraphLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+const double CVisGraphTime::InitialTimeScale = std::ldexp(1.0000000000000002, -27);
+
+void CVisGraphTime::SetDocumentRange(std::int64_t start, std::int64_t end)
+{
+    m_documentStart = start;
+    m_documentEnd = end;
+}
+
+std::int64_t CVisGraphTime::GetScrollRangeSpan() const
+{
+    return ::GetScrollRangeSpan(ScrollRangeMode, m_documentStart, m_documentEnd);
+}
+
+std::int64_t CVisGraphTime::GetVisibleSpan() const
+{
+    return static_cast<std::int64_t>(m_layout.PlotWidth / TimeScale);
+}
+
+void CVisGraphTime::GetRangeButtonBitmaps(int* backPage, int* forwardPage) const
+{
+    switch (ScrollRangeMode) {
+    case ScrollRange::OneDay:
+        *backPage = 132;
+        *forwardPage = 137;
+        break;
+    case ScrollRange::OneHour:
+        *backPage = 202;
+        *forwardPage = 134;
+        break;
+    default:
+        *backPage = 136;
+        *forwardPage = 135;
+        break;
+    }
+}
+
+void CVisGraphTime::UpdateScrollTool(bool repaint)
+{
+    TimeScroller.Enabled = !IsDocumentEmpty();
+    const std::int64_t page = GetVisibleSpan();
+    TimeScroller.SetRange(RangeStart, RangeStart + GetScrollRangeSpan(), page / 50 + 1, page);
+    m_requests |= repaint ? RequestInvalidateAll : RequestOverviewStrip;
+}
+
+void CVisGraphTime::SetVisibleStart(std::int64_t t, bool exact)
+{
+    const auto half = static_cast<std::int64_t>(m_layout.PlotWidth / (2 * TimeScale));
+    std::int64_t s = exact ? t : t - half;
+    s = std::clamp(s, m_documentStart, std::max(m_documentStart, m_documentEnd));
+    const std::int64_t span = GetScrollRangeSpan();
+    if (s < RangeStart)
+        ScrollToTime(s);
+    else if (s > RangeStart + span - 2 * half)
+        ScrollToTime(s + 2 * half - span);
+    TimeScroller.SetPos(s);
+}
+
+bool CVisGraphTime::ScrollToTime(std::int64_t t)
+{
+    const std::int64_t span = std::max(GetVisibleSpan(), GetScrollRangeSpan());
+    if (t > m_documentEnd - span)
+        t = m_documentEnd - span;
+    if (t < m_documentStart)
+        t = m_documentStart;
+    if (t == RangeStart)
+        return false;
+    const std::int64_t position = TimeScroller.Position;
+    const std::int64_t old = RangeStart;
+    RangeStart = t;
+    UpdateScrollTool(true);
+    TimeScroller.SetPos(position + (t - old));
+    return true;
+}
+
+void CVisGraphTime::ScrollToBegin()
+{
+    RangeStart = m_documentStart;
+    UpdateScrollTool(false);
+    TimeScroller.SetPos(m_documentStart);
+}
+
+void CVisGraphTime::ScrollToEnd()
+{
+    RangeStart = std::max(m_documentStart, m_documentEnd - GetScrollRangeSpan());
+    UpdateScrollTool(false);
+    TimeScroller.SetPos(m_documentEnd - GetVisibleSpan());
+}
+
+void CVisGraphTime::ResetView()
+{
+    RangeStart = m_documentStart;
+    ScrollRangeMode = ScrollRange::WholeDocument;
+    TimeScale = InitialTimeScale;
+    UpdateScrollTool(true);
+    TimeScroller.SetPos(0);
+}
+
+std::int64_t CVisGraphTime::TimeAtX(int x) const
+{
+    const int dx = std::max(0, std::min(x - m_layout.GetPlotLeft(), m_layout.PlotWidth - 1));
+    return static_cast<std::int64_t>(dx / TimeScale) + VisibleStart;
+}
+
+int CVisGraphTime::XAtTime(std::int64_t t) const
+{
+    // A time so far away that the difference leaves 64 bits lies beyond
+    // either edge in any case.
+    std::int64_t delta = 0;
+    if (__builtin_sub_overflow(t, VisibleStart, &delta))
+        return t < VisibleStart ? -XLimit : XLimit;
+    const double x = static_cast<double>(delta) * TimeScale + 0.5 + m_layout.GetPlotLeft();
+    return static_cast<int>(std::clamp(x, static_cast<double>(-XLimit), static_cast<double>(XLimit)));
+}
+
+void CVisGraphTime::OnUpdate(int hint, double maxZoomScale, bool current)
+{
+    switch (hint) {
+    case 1:
+        ResetView();
+        break;
+    case 2:
+        m_requests |= RequestRedrawSignalArea;
+        break;
+    case 3:
+        m_requests |= RequestSelectNoSignal;
+        break;
+    case 4:
+        m_requests |= RequestRedrawSampleBar | RequestInvalidateWindow;
+        break;
+    case 5: {
+        const double scale = std::min(TimeScale, maxZoomScale);
+        if (scale != TimeScale) {
+            TimeScale = scale;
+            UpdateScrollTool(true);
+        } else {
+            m_requests |= RequestInvalidateAll;
+        }
+        break;
+    }
+    case 6: {
+        const bool wholeRangeStale = ScrollRangeMode == ScrollRange::WholeDocument &&
+                                     (TimeScroller.Minimum != m_documentStart || TimeScroller.Maximum != m_documentEnd);
+        if (TimeScroller.Position < m_documentStart || wholeRangeStale) {
+            RangeStart = m_documentStart;
+            UpdateScrollTool(true);
+        } else if (TimeScroller.Position > m_documentEnd) {
+            UpdateScrollTool(true);
+        }
+        break;
+    }
+    case 7:
+        if (current)
+            m_requests |= RequestUpdatePropertyToolBox;
+        m_requests |= RequestUpdateRowScrollBar | RequestInvalidateAll;
+        break;
+    default:
+        break;
+    }
+}
+
+unsigned CVisGraphTime::TakeRequests()
+{
+    const unsigned requests = m_requests;
+    m_requests = RequestNone;
+    return requests;
+}
