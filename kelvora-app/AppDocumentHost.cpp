@@ -3,7 +3,6 @@
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CMainFrame.h"
-#include "platform/MessageLoop.h"
 
 AppDocumentHost::AppDocumentHost(CKelvoraApp& app) : m_app(app), m_previous(SetDocumentHost(this)) {}
 
@@ -30,8 +29,8 @@ void AppDocumentHost::UpdateToolBoxes(int kind)
 
 void AppDocumentHost::DrainThreadCommands()
 {
-    // Posted commands run in the order they were posted.
-    plat::PumpMessages();
+    if (CMainFrame* frame = m_app.GetMainFrame())
+        frame->DrainThreadCommands(true);
 }
 
 void AppDocumentHost::OnSignalRemoved(CKelvoraDoc&) {}

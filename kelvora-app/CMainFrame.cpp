@@ -597,6 +597,14 @@ std::wstring CMainFrame::GetMessageString(UINT id)
     return prompt.substr(0, prompt.find(L'\n'));
 }
 
+void CMainFrame::DrainThreadCommands(bool run)
+{
+    const bool discarding = m_discardCommands;
+    m_discardCommands = !run;
+    DeliverPostedMessages();
+    m_discardCommands = discarding;
+}
+
 void CMainFrame::OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size)
 {
     if (dataWord == kCopyDataOpenFile) {
@@ -635,7 +643,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == ThreadCommandMessage()) {
         auto* command = reinterpret_cast<CKelvoraCommand*>(wParam);
         if (command != nullptr) {
-            command->Execute();
+            if (!m_discardCommands)
+                command->Execute();
             delete command;
         }
         return 0;
@@ -649,6 +658,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnClose();
         return 0;
     case WM_DESTROY:
+        // Commands still waiting would be lost with the window: they are deleted unrun.
+        DrainThreadCommands(false);
         // The captions call back into the tool boxes; they go first.
         for (auto& toolBox : m_toolBoxes)
             SetPaneCaption(toolBox->GetDlgCtrlID(), nullptr);

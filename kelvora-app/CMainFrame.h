@@ -81,6 +81,10 @@ public:
     // the prompt of the string table (the text before its first new line).
     std::wstring GetMessageString(UINT id) override;
 
+    // Takes every command waiting for the main window out of its queue and
+    // deletes it, running it first when asked.
+    void DrainThreadCommands(bool run);
+
     // Handles the copy-data request of another instance.
     void OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size);
 
@@ -107,6 +111,8 @@ private:
     const void* m_progressOwner = nullptr;
     bool m_layoutRestored = false;
     int m_showCommand = SW_SHOWNORMAL;
+    // While draining: commands are deleted without running them.
+    bool m_discardCommands = false;
 };
 
 CMainFrame* GetMainFrame();

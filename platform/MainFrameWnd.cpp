@@ -8,6 +8,7 @@
 #include "platform/qt/WndImpl.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
@@ -619,6 +620,12 @@ void MainFrameWnd::TileMdiChildren()
 {
     if (m_frame->mdi != nullptr)
         m_frame->mdi->tileSubWindows();
+}
+
+void MainFrameWnd::DeliverPostedMessages()
+{
+    if (WndReceiver* receiver = GetImpl()->receiver.load())
+        QCoreApplication::sendPostedEvents(receiver, MessageEvent::Type());
 }
 
 bool MainFrameWnd::Grab(Bitmap& target) const

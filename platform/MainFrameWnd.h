@@ -104,6 +104,9 @@ public:
     int GetShowState() const;
     RECT GetNormalRect() const;
 
+    // Delivers the messages already posted to this window, and nothing else.
+    void DeliverPostedMessages();
+
     // The whole frame as it looks now, drawn off screen.
     bool Grab(Bitmap& target) const;
 

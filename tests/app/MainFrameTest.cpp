@@ -180,12 +180,30 @@ TEST_F(MainFrame, ThreadCommandsRunOnTheMainWindowAndAreDeleted)
     };
     std::vector<std::string> log;
     HWND frame = app->GetMainFrame()->GetSafeHwnd();
-    std::thread poster([&] { EXPECT_TRUE(PostThreadCommand(frame, new Command(log))); });
-    poster.join();
+    auto postFromThread = [&] {
+        std::thread poster([&] { EXPECT_TRUE(PostThreadCommand(frame, new Command(log))); });
+        poster.join();
+    };
+    postFromThread();
     EXPECT_TRUE(log.empty());
     plat::PumpMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"ran on UI thread", "deleted"}));
+
+    // Draining runs the waiting commands, or only deletes them.
+    log.clear();
+    postFromThread();
+    app->GetMainFrame()->DrainThreadCommands(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"ran on UI thread", "deleted"}));
+    log.clear();
+    postFromThread();
+    app->GetMainFrame()->DrainThreadCommands(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted"}));
+
+    // Commands still waiting when the window goes are deleted without running.
+    log.clear();
+    postFromThread();
     CloseAndExit();
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted"}));
 }
 
 TEST_F(MainFrame, ToolBoxCaptionButtons)
