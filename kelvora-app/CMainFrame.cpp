@@ -472,10 +472,11 @@ void CMainFrame::UpdateCommandUI(UINT id, plat::CommandState& state)
 
 bool CMainFrame::RouteCommand(UINT id, plat::CommandState* state)
 {
-    if (m_hooks.signalsClaims && m_hooks.signalsClaims(id))
-        return false; // the Signals tool box handles it through its own window
-    // The Properties tool box and the document window come next, then the
-    // frame and the application.
+    if (m_hooks.signalsCmdMsg && m_hooks.signalsCmdMsg(id, state))
+        return true;
+    if (m_hooks.propertiesCmdMsg && IsPaneVisible(kPropertiesToolBox) && m_hooks.propertiesCmdMsg(id, state))
+        return true;
+    // Then the document window, the frame and the application.
     if (CDocFrame* child = m_app.GetActiveChildFrame())
         if (auto* target = dynamic_cast<CCmdTarget*>(child); target != nullptr && target->OnCmdMsg(id, state))
             return true;

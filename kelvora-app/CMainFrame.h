@@ -35,9 +35,12 @@ struct ToolBoxHooks {
     std::function<void()> updateDescriptionEditor;
     std::function<void(bool noDocument)> syncVideo;
     std::function<void(bool noDocument, bool keepSelection)> syncSignals;
-    // The Signals tool box takes the command (its list has the focus, or
-    // the command is one of its own).
-    std::function<bool(UINT id)> signalsClaims;
+    // Command routing into the tool boxes (state null: run the command);
+    // true when handled. The Signals tool box handles what it claims (its
+    // list has the focus, or the command is one of its own); the Properties
+    // tool box is asked while it is visible.
+    std::function<bool(UINT id, plat::CommandState* state)> signalsCmdMsg;
+    std::function<bool(UINT id, plat::CommandState* state)> propertiesCmdMsg;
 };
 
 class CMainFrame : public plat::MainFrameWnd {

@@ -141,6 +141,22 @@ TEST_F(MainFrame, ToolBoxNotificationsReachTheHooks)
     frame.SendMessage(external, reinterpret_cast<WPARAM>(&stray), 2);
     EXPECT_EQ(spy.hints, (std::vector<LPARAM>{4, 2}));
 
+    // Commands go to the Signals tool box first, then to a visible Properties tool box.
+    std::vector<std::string> routed;
+    frame.m_hooks.signalsCmdMsg = [&](UINT id, plat::CommandState*) {
+        routed.push_back("signals " + std::to_string(id));
+        return id == 32906;
+    };
+    frame.m_hooks.propertiesCmdMsg = [&](UINT id, plat::CommandState*) {
+        routed.push_back("properties " + std::to_string(id));
+        return id == 32870;
+    };
+    frame.SendMessage(WM_COMMAND, 32906);
+    frame.SendMessage(WM_COMMAND, 32870);
+    frame.ShowPane(3002, false);
+    frame.SendMessage(WM_COMMAND, 32870);
+    EXPECT_EQ(routed, (std::vector<std::string>{"signals 32906", "signals 32870", "properties 32870", "signals 32870"}));
+
     // A value committed in the property grid refreshes the active document's views.
     NMHDR header;
     header.idFrom = 3351;
