@@ -1,6 +1,7 @@
 #include "kelvora-app/CVisGraphRows.h"
 
 #include "kelvora-app/CVisGraphLayout.h"
+#include "signals/CSignal.h"
 
 #include <algorithm>
 
@@ -8,6 +9,15 @@ CVisGraphRows::CVisGraphRows(std::vector<GraphRowSignal> signals, const CVisGrap
                              int fontHeight)
     : m_signals(std::move(signals)), m_layout(layout), m_compact(compact), m_fontHeight(fontHeight)
 {
+}
+
+std::vector<GraphRowSignal> CVisGraphRows::Describe(const std::vector<CSignal*>& signals)
+{
+    std::vector<GraphRowSignal> described;
+    described.reserve(signals.size());
+    for (CSignal* signal : signals)
+        described.push_back(GraphRowSignal{signal->IsShown(), signal->IsBackground(), signal->GetPlotHeight()});
+    return described;
 }
 
 int CVisGraphRows::PreviousShown(int index) const

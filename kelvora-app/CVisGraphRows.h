@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class CSignal;
 class CVisGraphLayout;
 
 // What the rows need of one signal of the document.
@@ -51,6 +52,9 @@ public:
     // of 5); fontHeight: |lfHeight| of the default font, the widest stack
     // indentation.
     CVisGraphRows(std::vector<GraphRowSignal> signals, const CVisGraphLayout& layout, bool compact, int fontHeight);
+
+    // What the rows need of the document's signals.
+    static std::vector<GraphRowSignal> Describe(const std::vector<CSignal*>& signals);
 
     int GetGap() const { return m_compact ? 2 : 5; }
     // A shown background signal with a shown signal after it; a background

@@ -1,6 +1,8 @@
 #include "kelvora-app/CVisGraphSettings.h"
 
 #include "core/CXmlArchive.h"
+#include "kelvora-app/CVisGraphLayout.h"
+#include "kelvora-app/CVisGraphTime.h"
 
 namespace {
 
@@ -12,6 +14,25 @@ void ReadMargin(CXmlArchive& element, const char* name, int& margin)
 }
 
 } // namespace
+
+CVisGraphSettings CVisGraphSettings::Capture(const CVisGraphLayout& layout, const CVisGraphTime& time)
+{
+    CVisGraphSettings settings;
+    settings.HeaderMargin = layout.HeaderMargin;
+    settings.InfoMargin = layout.InfoMargin;
+    settings.ValueMargin = layout.ValueMargin;
+    settings.ScrollPos = time.GetTimePosition();
+    return settings;
+}
+
+void CVisGraphSettings::ApplyTo(CVisGraphLayout& layout, CVisGraphTime& time) const
+{
+    layout.HeaderMargin = HeaderMargin;
+    layout.InfoMargin = InfoMargin;
+    layout.ValueMargin = ValueMargin;
+    if (ScrollPos)
+        time.SetVisibleStart(*ScrollPos, true);
+}
 
 bool CVisGraphSettings::Save(CXmlArchive& archive) const
 {

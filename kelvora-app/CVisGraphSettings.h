@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+class CVisGraphLayout;
+class CVisGraphTime;
 class CXmlArchive;
 
 struct CVisGraphSettings {
@@ -13,6 +15,12 @@ struct CVisGraphSettings {
     int ValueMargin = 150;
     // The time scroller's position; absent in a record that lacks it.
     std::optional<std::int64_t> ScrollPos;
+
+    // The margins and the time scroller's position of a graph.
+    static CVisGraphSettings Capture(const CVisGraphLayout& layout, const CVisGraphTime& time);
+    // The margins go to the layout (which the window then computes anew); a
+    // position, when there is one, becomes the exact visible start.
+    void ApplyTo(CVisGraphLayout& layout, CVisGraphTime& time) const;
 
     // Answers the archive's result of closing the element.
     bool Save(CXmlArchive& archive) const;

@@ -1,5 +1,7 @@
 #include "kelvora-app/GraphValueAxes.h"
 
+#include "kelvora-app/CVisGraphLayout.h"
+#include "kelvora-app/CVisGraphRows.h"
 #include "signals/CSignal.h"
 
 #include <algorithm>
@@ -27,18 +29,65 @@ std::vector<GraphAxisGroup> GraphValueAxes::CollectAxisGroups(const std::vector<
     return groups;
 }
 
+std::vector<GraphAxisSignal> GraphValueAxes::Describe(const std::vector<CSignal*>& signals, const CSignal* current)
+{
+    std::vector<GraphAxisSignal> described;
+    described.reserve(signals.size());
+    for (const CSignal* signal : signals)
+        described.push_back(
+            GraphAxisSignal{signal->IsShown(), signal->IsAxisShown(), signal->IsFloatingPoint(), signal == current});
+    return described;
+}
+
 std::vector<GraphAxisGroup> GraphValueAxes::CollectAxisGroups(const std::vector<CSignal*>& signals, int first,
                                                               int last, const CSignal* current)
 {
-    std::vector<GraphAxisSignal> described(signals.size());
-    for (size_t i = 0; i < signals.size(); ++i) {
-        const CSignal* signal = signals[i];
-        described[i] = GraphAxisSignal{signal->IsShown(), signal->IsAxisShown(), signal->IsFloatingPoint(),
-                                       signal == current};
-    }
-    return CollectAxisGroups(described, first, last, [&](int a, int b) {
-        return signals[a]->GetAxis().IsSameAxis(signals[b]->GetAxis());
+    return CollectAxisGroups(Describe(signals, current), first, last,
+                             [&](int a, int b) { return signals[a]->GetAxis().IsSameAxis(signals[b]->GetAxis()); });
+}
+
+RECT GraphValueAxes::GetAxisColumnRect(const CVisGraphLayout& layout)
+{
+    return RECT{layout.NameColumnWidth, layout.GetChainBandHeight() + 5,
+                layout.NameColumnWidth + layout.AxisColumnWidth + 2 * Gap, layout.RowAreaHeight - 5};
+}
+
+std::vector<GraphAxisPlacement> GraphValueAxes::PlaceAxes(const CVisGraphRows& rows,
+                                                          const std::vector<GraphAxisSignal>& signals,
+                                                          const SameAxis& sameAxis, CVisGraphLayout& layout)
+{
+    layout.AxisColumnRight = GetAxisColumnRect(layout).right;
+    std::vector<GraphAxisPlacement> placed;
+    rows.ForEachPlotRow([&](const GraphRowVisit& visit) {
+        if (visit.StackBottom < 0)
+            return true;
+        std::vector<GraphAxisGroup> groups = CollectAxisGroups(signals, visit.StackFirst, visit.Index, sameAxis);
+        const int count = static_cast<int>(groups.size());
+        const double width = count > 0 ? GetAxisWidth(layout.AxisColumnWidth, count) : 0.0;
+        for (int i = 0; i < count; ++i) {
+            const double start = GetAxisStart(layout.NameColumnWidth, width, i);
+            const RECT rect{Round(start), visit.StackTop, Round(start + width), visit.StackBottom};
+            if (groups[i].Focused)
+                layout.AxisColumnRight = rect.right;
+            placed.push_back(GraphAxisPlacement{rect, std::move(groups[i]), count > 1});
+        }
+        return true;
     });
+    return placed;
+}
+
+std::vector<int> GraphValueAxes::GetAxisSignalsAt(const CVisGraphRows& rows,
+                                                  const std::vector<GraphAxisSignal>& signals,
+                                                  const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point)
+{
+    const int row = rows.FindPlotRow(-1, point.y, nullptr, nullptr);
+    if (row < 0)
+        return {};
+    const std::vector<GraphAxisGroup> groups =
+        CollectAxisGroups(signals, rows.GetPlotRowFirst(row), row, sameAxis);
+    const int axis =
+        AxisAtX(layout.NameColumnWidth, layout.AxisColumnWidth, point.x, static_cast<int>(groups.size()));
+    return axis < 0 ? std::vector<int>{} : groups[axis].Members;
 }
 
 double GraphValueAxes::GetAxisWidth(int axisColumnWidth, int count)

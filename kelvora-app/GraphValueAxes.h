@@ -5,11 +5,15 @@
 // Signals are indices into the document's signal array; the CSignal
 // overloads read what the arithmetic needs from the signals themselves.
 
+#include "core/WinTypes.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
 
 class CSignal;
+class CVisGraphLayout;
+class CVisGraphRows;
 
 // What grouping needs of one signal.
 struct GraphAxisSignal {
@@ -27,6 +31,14 @@ struct GraphAxisGroup {
     bool Focused = false;
     // The group holds a floating-point signal: its labels are not integers.
     bool Floating = false;
+};
+
+// One axis to draw: its rectangle over its plot row, the group that shares
+// it, and whether the row holds more than one axis.
+struct GraphAxisPlacement {
+    RECT Rect{};
+    GraphAxisGroup Group;
+    bool Several = false;
 };
 
 // What the common-integer-range test needs of one signal.
@@ -50,6 +62,21 @@ public:
                                                          int last, const SameAxis& sameAxis);
     static std::vector<GraphAxisGroup> CollectAxisGroups(const std::vector<CSignal*>& signals, int first, int last,
                                                          const CSignal* current);
+
+    static std::vector<GraphAxisSignal> Describe(const std::vector<CSignal*>& signals, const CSignal* current);
+
+    // The axis column's drawing area: from the name column's right edge over
+    // both splitters, below the chain band down to the row area's last line.
+    static RECT GetAxisColumnRect(const CVisGraphLayout& layout);
+    // The axes of every visible plot row. Sets the layout's AxisColumnRight
+    // to the focused signal's axis, else to the column's right edge.
+    static std::vector<GraphAxisPlacement> PlaceAxes(const CVisGraphRows& rows,
+                                                     const std::vector<GraphAxisSignal>& signals,
+                                                     const SameAxis& sameAxis, CVisGraphLayout& layout);
+    // The members of the axis under a point of the axis column; empty when
+    // the point is on no axis (a gap, or no row).
+    static std::vector<int> GetAxisSignalsAt(const CVisGraphRows& rows, const std::vector<GraphAxisSignal>& signals,
+                                             const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point);
 
     // Width of each of count axes, as a real number.
     static double GetAxisWidth(int axisColumnWidth, int count);

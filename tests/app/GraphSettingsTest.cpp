@@ -1,7 +1,9 @@
 // The graph's "VisGraph" record in the document's view settings.
 
 #include "core/CXmlArchive.h"
+#include "kelvora-app/CVisGraphLayout.h"
 #include "kelvora-app/CVisGraphSettings.h"
+#include "kelvora-app/CVisGraphTime.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,53 @@ TEST(GraphSettings, OnlyPresentValuesAreTaken)
         EXPECT_EQ(settings.ValueMargin, c.value);
         EXPECT_EQ(settings.ScrollPos.has_value(), c.hasPosition);
     }
+}
+
+TEST(GraphSettings, LoadedRecordMovesTheGraphOnlyWhenItHoldsAPosition)
+{
+    constexpr std::int64_t Second = 1000000000LL;
+    CVisGraphLayout layout;
+    layout.PlotWidth = 640;
+    CVisGraphTime time(layout);
+    time.SetDocumentRange(0, 10 * Second);
+    time.TimeScale = 1e-6;
+    time.UpdateScrollTool(true);
+    time.TimeScroller.SetPos(2 * Second);
+
+    const auto load = [&](const std::string& text) {
+        CXmlArchive reader = Reader(text);
+        CVisGraphSettings settings = CVisGraphSettings::Capture(layout, time);
+        if (settings.Load(reader))
+            settings.ApplyTo(layout, time);
+    };
+    load("<VisGraph><HeaderMargin>99</HeaderMargin></VisGraph>");
+    EXPECT_EQ(layout.HeaderMargin, 99);
+    EXPECT_EQ(layout.InfoMargin, 50);
+    EXPECT_EQ(time.GetTimePosition(), 2 * Second);
+
+    load("<VisGraph><ScrollPos>3000000000</ScrollPos></VisGraph>");
+    EXPECT_EQ(time.GetTimePosition(), 3 * Second);
+    EXPECT_EQ(layout.HeaderMargin, 99);
+
+    // A position past the end is clamped, never refused.
+    load("<VisGraph><ScrollPos>99000000000</ScrollPos></VisGraph>");
+    EXPECT_EQ(time.GetTimePosition(), 10 * Second - time.GetVisibleSpan());
+
+    // What a graph saves, another one restores.
+    CXmlArchive writer;
+    CVisGraphSettings::Capture(layout, time).Save(writer);
+    CVisGraphLayout otherLayout;
+    otherLayout.PlotWidth = 640;
+    CVisGraphTime other(otherLayout);
+    other.SetDocumentRange(0, 10 * Second);
+    other.TimeScale = 1e-6;
+    other.UpdateScrollTool(true);
+    CXmlArchive reader = Reader(writer.GetOutput());
+    CVisGraphSettings restored;
+    ASSERT_TRUE(restored.Load(reader));
+    restored.ApplyTo(otherLayout, other);
+    EXPECT_EQ(otherLayout.HeaderMargin, 99);
+    EXPECT_EQ(other.GetTimePosition(), time.GetTimePosition());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Value axes of the graph: grouping a row's signals by axis, dividing the
 // axis column, hitting an axis, and zooming value ranges.
 
+#include "kelvora-app/CVisGraphLayout.h"
+#include "kelvora-app/CVisGraphRows.h"
 #include "kelvora-app/GraphValueAxes.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,82 @@ TEST(GraphValueAxes, CommonIntegerRange)
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(GraphValueAxes::HasCommonIntegerRange(cases[i].signals), cases[i].common) << i;
+}
+
+// A single row and a stack of three whose first and last signals share an
+// axis; the last row's axis is hidden. Axis column 150..260, rows from y 5.
+class GraphAxisColumn : public ::testing::Test {
+protected:
+    GraphAxisColumn()
+    {
+        layout.NameColumnWidth = 150;
+        layout.AxisColumnWidth = 100;
+        layout.RowAreaHeight = 500;
+        axes[4].AxisShown = false;
+    }
+
+    CVisGraphRows Rows() const { return CVisGraphRows(rows, layout, false, 13); }
+
+    CVisGraphLayout layout;
+    std::vector<GraphRowSignal> rows{{true, false, 10}, {true, true, 10}, {true, true, 10}, {true, false, 10},
+                                     {true, false, 30}};
+    std::vector<GraphAxisSignal> axes = std::vector<GraphAxisSignal>(5);
+    std::vector<int> keys{1, 1, 2, 1, 3};
+    GraphValueAxes::SameAxis same = [this](int a, int b) { return keys[a] == keys[b]; };
+};
+
+TEST_F(GraphAxisColumn, AxesArePlacedPerRowOverTheStack)
+{
+    const RECT column = GraphValueAxes::GetAxisColumnRect(layout);
+    EXPECT_EQ(column.left, 150);
+    EXPECT_EQ(column.right, 260);
+    EXPECT_EQ(column.top, 5);
+    EXPECT_EQ(column.bottom, 495);
+
+    const std::vector<GraphAxisPlacement> placed = GraphValueAxes::PlaceAxes(Rows(), axes, same, layout);
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(layout.AxisColumnRight, 260); // nothing focused
+    const struct {
+        RECT rect;
+        std::vector<int> members;
+        bool several;
+    } expected[] = {
+        {{155, 5, 255, 15}, {0}, false},
+        // Two axes of 47.5 px over the stack's lines 20..70.
+        {{155, 20, 203, 70}, {1, 3}, true},
+        {{208, 20, 255, 70}, {2}, true},
+    };
+    for (size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(placed[i].Rect.left, expected[i].rect.left);
+        EXPECT_EQ(placed[i].Rect.top, expected[i].rect.top);
+        EXPECT_EQ(placed[i].Rect.right, expected[i].rect.right);
+        EXPECT_EQ(placed[i].Rect.bottom, expected[i].rect.bottom);
+        EXPECT_EQ(placed[i].Group.Members, expected[i].members);
+        EXPECT_EQ(placed[i].Several, expected[i].several);
+    }
+
+    axes[2].Current = true;
+    GraphValueAxes::PlaceAxes(Rows(), axes, same, layout);
+    EXPECT_EQ(layout.AxisColumnRight, 255);
+}
+
+TEST_F(GraphAxisColumn, ClickFindsTheSignalsOfAnAxis)
+{
+    const struct {
+        POINT point;
+        std::vector<int> members;
+    } cases[] = {
+        {{170, 10}, {0}},
+        {{170, 40}, {1, 3}},
+        {{230, 60}, {2}},
+        {{205, 40}, {}}, // between the two axes
+        {{170, 17}, {}}, // between rows
+        {{170, 90}, {}}, // a row without a shown axis
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GraphValueAxes::GetAxisSignalsAt(Rows(), axes, same, layout, c.point), c.members)
+            << c.point.x << "," << c.point.y;
 }
 
 } // namespace
