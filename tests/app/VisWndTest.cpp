@@ -234,6 +234,48 @@ TEST_F(VisWndTest, DestroyDuringALongJobWaitsForTheStepAndRunsNoMoreJobs)
     EXPECT_EQ(wnd.finished, 1);
 }
 
+// Counts the partial-picture timer's ticks and the paints of a shown window.
+class TimedVisWnd : public RecordingVisWnd {
+public:
+    std::atomic<int> ticks{0};
+    int paints = 0;
+
+protected:
+    void OnTimer(UINT id) override
+    {
+        if (id == kPartialPictureTimer)
+            ++ticks;
+        RecordingVisWnd::OnTimer(id);
+    }
+    void OnPaint(plat::DC& dc) override
+    {
+        ++paints;
+        RecordingVisWnd::OnPaint(dc);
+    }
+};
+
+TEST(VisWndTimerTest, PartialPicturesWhileJobsRunAndNoTickAfterTheQueueDrained)
+{
+    TimedVisWnd wnd;
+    wnd.stepDelayMs = 150;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 100, 60}, plat::WS_POPUP | plat::WS_VISIBLE));
+    wnd.InvalidateAll();
+    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 4; }));
+    EXPECT_GE(wnd.ticks, 1) << "the 50 ms tick came while the 600 ms of jobs ran";
+    const int paintsAtDrain = wnd.paints;
+    ASSERT_TRUE(WaitUntil([&] { return wnd.paints > paintsAtDrain; })) << "the drained queue asks for a final paint";
+
+    const int ticksAfterDrain = wnd.ticks;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    while (std::chrono::steady_clock::now() < until) {
+        plat::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(wnd.ticks, ticksAfterDrain) << "timer 10 stopped with the last job";
+    EXPECT_TRUE(wnd.IsPictureValid());
+    wnd.DestroyWindow();
+}
+
 // A window that queues nothing, like the table.
 class PlainVisWnd : public CVisWnd {
 public:
