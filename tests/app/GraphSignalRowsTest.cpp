@@ -1,12 +1,16 @@
 // The graph's rows and axes over a document's own signals: plug-in row
-// heights within their limits, stacking by the "Background" flag, and axes
-// shared by equal value ranges.
+// heights within their limits, stacking by the "Background" flag, axes
+// shared by equal value ranges, and value zoom and ranges set on signals.
 
 #include "DocumentTestSupport.h"
 
 #include "kelvora-app/CVisGraphLayout.h"
 #include "kelvora-app/CVisGraphRows.h"
+#include "core/ui/CBooleanProperty.h"
 #include "kelvora-app/GraphValueAxes.h"
+#include "kelvora-app/GraphValueRanges.h"
+
+#include <cmath>
 
 using namespace app_test;
 
@@ -92,6 +96,57 @@ TEST_F(GraphSignalRows, EqualValueRangesShareAnAxis)
     // A hidden axis leaves its signal out of every group.
     Signals()[1]->GetAxis().SetVisible(false);
     EXPECT_EQ(GraphValueAxes::CollectAxisGroups(Signals(), 0, 2, nullptr).size(), 1u);
+}
+
+TEST_F(GraphSignalRows, ValueZoomKeepsThePointersValueAndEndsAutomaticScaling)
+{
+    CSignal* a = Signals()[0];
+    CSignal* b = Signals()[1];
+    a->GetAxis().SetRange({0.0, 100.0}, 0);
+    b->GetAxis().SetRange({-40.0, 60.0}, 0);
+    a->GetAutoScaleProperty()->SetValue(true);
+    const RECT stack{0, 100, 50, 300};
+    const int y = 150;
+    double before = 0.0;
+    ASSERT_TRUE(a->PixelToValue(stack, y, &before));
+
+    // Different ranges: no rounding, so zooming out undoes zooming in.
+    ASSERT_TRUE(GraphValueRanges::ZoomSignals({a, b}, stack, y, true));
+    const std::vector<double> zoomed = a->GetAxis().GetRange();
+    ASSERT_EQ(zoomed.size(), 2u);
+    EXPECT_NEAR(zoomed[1] - zoomed[0], 100.0 / std::sqrt(2.0), 1e-9);
+    int pixel = 0;
+    ASSERT_TRUE(a->ValueToPixel(stack, before, &pixel));
+    EXPECT_NEAR(pixel, y, 1);
+    EXPECT_FALSE(a->GetAutoScaleProperty()->GetValue());
+
+    ASSERT_TRUE(GraphValueRanges::ZoomSignals({a, b}, stack, y, false));
+    const std::vector<double> restored = a->GetAxis().GetRange();
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_NEAR(restored[0], 0.0, 1e-9);
+    EXPECT_NEAR(restored[1], 100.0, 1e-9);
+    EXPECT_NEAR(b->GetAxis().GetRange()[0], -40.0, 1e-9);
+
+    // Integer signals on one range keep whole numbers, narrowed inward.
+    b->GetAxis().SetRange({0.0, 100.0}, 0);
+    ASSERT_TRUE(GraphValueRanges::ZoomSignals({a, b}, stack, y, true));
+    for (double v : a->GetAxis().GetRange())
+        EXPECT_EQ(v, std::round(v));
+    EXPECT_EQ(a->GetAxis().GetRange(), b->GetAxis().GetRange());
+}
+
+TEST_F(GraphSignalRows, AxisValueRangeNeedsMinimumBelowMaximum)
+{
+    CSignal* a = Signals()[0];
+    a->GetAxis().SetRange({0.0, 10.0}, 0);
+    a->GetAutoScaleProperty()->SetValue(true);
+    EXPECT_FALSE(GraphValueRanges::SetAxisValueRange({a}, 5.0, 5.0));
+    EXPECT_EQ(a->GetAxis().GetRange(), (std::vector<double>{0.0, 10.0}));
+    EXPECT_TRUE(a->GetAutoScaleProperty()->GetValue());
+
+    EXPECT_TRUE(GraphValueRanges::SetAxisValueRange({a}, -3.0, 7.0));
+    EXPECT_EQ(a->GetAxis().GetRange(), (std::vector<double>{-3.0, 7.0}));
+    EXPECT_FALSE(a->GetAutoScaleProperty()->GetValue());
 }
 
 } // namespace
