@@ -47,6 +47,9 @@ public:
     ~CVisWnd() override;
 
     CKelvoraDoc* GetDocument() const { return m_document; }
+    // The size of the last WM_SIZE.
+    int GetClientWidth() const { return m_clientWidth; }
+    int GetClientHeight() const { return m_clientHeight; }
 
     virtual void OnActivate(bool shown);
     // Base: InvalidateAll.

@@ -273,6 +273,12 @@ TEST(VisWndTimerTest, PartialPicturesWhileJobsRunAndNoTickAfterTheQueueDrained)
     }
     EXPECT_EQ(wnd.ticks, ticksAfterDrain) << "timer 10 stopped with the last job";
     EXPECT_TRUE(wnd.IsPictureValid());
+
+    // A resize invalidates the picture and keeps the new size.
+    wnd.MoveWindow(0, 0, 120, 70);
+    EXPECT_EQ(wnd.GetClientWidth(), 120);
+    EXPECT_EQ(wnd.GetClientHeight(), 70);
+    EXPECT_FALSE(wnd.IsPictureValid());
     wnd.DestroyWindow();
 }
 
