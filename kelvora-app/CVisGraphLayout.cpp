@@ -31,12 +31,14 @@ void CVisGraphLayout::ComputeColumns()
 
 bool CVisGraphLayout::UpdateRowScrollBar(int rowsHeight)
 {
-    const bool shown = GetRowPage() < rowsHeight;
+    const int page = GetRowPage();
+    const bool shown = page < rowsHeight;
+    // The bar spans [0, rowsHeight - 1] with this page, so removed rows pull
+    // the position back.
+    RowScrollPos = shown ? std::clamp(RowScrollPos, 0, rowsHeight - page) : 0;
     if (shown == RowScrollShown)
         return false;
     RowScrollShown = shown;
-    if (!shown)
-        RowScrollPos = 0;
     ComputeColumns();
     return true;
 }

@@ -38,7 +38,8 @@ public:
     // layout runs once more. Answers whether the bar's visibility changed.
     bool ComputeLayout(const GraphLayoutMetrics& metrics, int rowsHeight);
     // Shows or hides the row scroll bar for rows of the given total height
-    // and re-lays out when that changed; answers whether it changed.
+    // (keeping its position in range) and re-lays out when that changed;
+    // answers whether it changed.
     bool UpdateRowScrollBar(int rowsHeight);
 
     // The row scroll bar's page: the row area below the chain band.

@@ -7,8 +7,15 @@
 
 CVisGraphRows::CVisGraphRows(std::vector<GraphRowSignal> signals, const CVisGraphLayout& layout, bool compact,
                              int fontHeight)
-    : m_signals(std::move(signals)), m_layout(layout), m_compact(compact), m_fontHeight(fontHeight)
+    : m_signals(std::move(signals)), m_stacked(m_signals.size(), false), m_layout(layout), m_compact(compact),
+      m_fontHeight(fontHeight)
 {
+    bool shownFollows = false;
+    for (size_t i = m_signals.size(); i-- > 0;) {
+        const GraphRowSignal& signal = m_signals[i];
+        m_stacked[i] = signal.Shown && signal.Background && shownFollows;
+        shownFollows = shownFollows || signal.Shown;
+    }
 }
 
 std::vector<GraphRowSignal> CVisGraphRows::Describe(const std::vector<CSignal*>& signals)
@@ -38,8 +45,7 @@ int CVisGraphRows::NextShown(int index) const
 
 bool CVisGraphRows::IsStacked(int index) const
 {
-    const GraphRowSignal& signal = m_signals[index];
-    return signal.Shown && signal.Background && NextShown(index) >= 0;
+    return m_stacked[index];
 }
 
 int CVisGraphRows::GetLineHeight(int index) const

@@ -86,6 +86,7 @@ private:
     int NextShown(int index) const;
 
     std::vector<GraphRowSignal> m_signals;
+    std::vector<bool> m_stacked;
     const CVisGraphLayout& m_layout;
     bool m_compact;
     int m_fontHeight;

@@ -88,8 +88,12 @@ TEST(GraphLayout, RowScrollBarAppearsForTallRowsAndNarrowsThePlot)
     EXPECT_EQ(bar.left, 1000 - 17);
     EXPECT_EQ(bar.bottom, layout.RowAreaHeight);
 
-    // Rows that fit exactly hide it again and give the width back.
+    // Fewer rows pull the position back into the bar's range.
     layout.RowScrollPos = 30;
+    EXPECT_FALSE(layout.UpdateRowScrollBar(page + 10));
+    EXPECT_EQ(layout.RowScrollPos, 10);
+
+    // Rows that fit exactly hide it again and give the width back.
     EXPECT_TRUE(layout.UpdateRowScrollBar(page));
     EXPECT_FALSE(layout.RowScrollShown);
     EXPECT_EQ(layout.PlotWidth, 640);
