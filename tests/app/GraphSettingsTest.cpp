@@ -74,51 +74,55 @@ TEST(GraphSettings, OnlyPresentValuesAreTaken)
     }
 }
 
-TEST(GraphSettings, LoadedRecordMovesTheGraphOnlyWhenItHoldsAPosition)
-{
-    constexpr std::int64_t Second = 1000000000LL;
-    CVisGraphLayout layout;
-    layout.PlotWidth = 640;
-    CVisGraphTime time(layout);
-    time.SetDocumentRange(0, 10 * Second);
-    time.TimeScale = 1e-6;
-    time.UpdateScrollTool(true);
-    time.TimeScroller.SetPos(2 * Second);
+constexpr std::int64_t Second = 1000000000LL;
 
-    const auto load = [&](const std::string& text) {
+// A 640-px plot at one pixel per microsecond over a 10-s document.
+struct Graph {
+    Graph()
+    {
+        layout.PlotWidth = 640;
+        time.SetDocumentRange(0, 10 * Second);
+        time.TimeScale = 1e-6;
+        time.UpdateScrollTool(true);
+    }
+
+    // What the window does with its view settings.
+    void Load(const std::string& text)
+    {
         CXmlArchive reader = Reader(text);
         CVisGraphSettings settings = CVisGraphSettings::Capture(layout, time);
         if (settings.Load(reader))
             settings.ApplyTo(layout, time);
-    };
-    load("<VisGraph><HeaderMargin>99</HeaderMargin></VisGraph>");
-    EXPECT_EQ(layout.HeaderMargin, 99);
-    EXPECT_EQ(layout.InfoMargin, 50);
-    EXPECT_EQ(time.GetTimePosition(), 2 * Second);
+    }
 
-    load("<VisGraph><ScrollPos>3000000000</ScrollPos></VisGraph>");
-    EXPECT_EQ(time.GetTimePosition(), 3 * Second);
-    EXPECT_EQ(layout.HeaderMargin, 99);
+    CVisGraphLayout layout;
+    CVisGraphTime time{layout};
+};
+
+TEST(GraphSettings, LoadedRecordMovesTheGraphOnlyWhenItHoldsAPosition)
+{
+    Graph graph;
+    graph.time.TimeScroller.SetPos(2 * Second);
+    graph.Load("<VisGraph><HeaderMargin>99</HeaderMargin></VisGraph>");
+    EXPECT_EQ(graph.layout.HeaderMargin, 99);
+    EXPECT_EQ(graph.layout.InfoMargin, 50);
+    EXPECT_EQ(graph.time.GetTimePosition(), 2 * Second);
+
+    graph.Load("<VisGraph><ScrollPos>3000000000</ScrollPos></VisGraph>");
+    EXPECT_EQ(graph.time.GetTimePosition(), 3 * Second);
+    EXPECT_EQ(graph.layout.HeaderMargin, 99);
 
     // A position past the end is clamped, never refused.
-    load("<VisGraph><ScrollPos>99000000000</ScrollPos></VisGraph>");
-    EXPECT_EQ(time.GetTimePosition(), 10 * Second - time.GetVisibleSpan());
+    graph.Load("<VisGraph><ScrollPos>99000000000</ScrollPos></VisGraph>");
+    EXPECT_EQ(graph.time.GetTimePosition(), 10 * Second - graph.time.GetVisibleSpan());
 
     // What a graph saves, another one restores.
     CXmlArchive writer;
-    CVisGraphSettings::Capture(layout, time).Save(writer);
-    CVisGraphLayout otherLayout;
-    otherLayout.PlotWidth = 640;
-    CVisGraphTime other(otherLayout);
-    other.SetDocumentRange(0, 10 * Second);
-    other.TimeScale = 1e-6;
-    other.UpdateScrollTool(true);
-    CXmlArchive reader = Reader(writer.GetOutput());
-    CVisGraphSettings restored;
-    ASSERT_TRUE(restored.Load(reader));
-    restored.ApplyTo(otherLayout, other);
-    EXPECT_EQ(otherLayout.HeaderMargin, 99);
-    EXPECT_EQ(other.GetTimePosition(), time.GetTimePosition());
+    CVisGraphSettings::Capture(graph.layout, graph.time).Save(writer);
+    Graph other;
+    other.Load(writer.GetOutput());
+    EXPECT_EQ(other.layout.HeaderMargin, 99);
+    EXPECT_EQ(other.time.GetTimePosition(), graph.time.GetTimePosition());
 }
 
 } // namespace
