@@ -78,7 +78,9 @@ void CVisGraphRows::ForEachPlotRow(const std::function<bool(const GraphRowVisit&
     int y = m_layout.GetRowsTop();
     GraphRowVisit visit;
     bool stackOpen = false;
-    for (int i = 0; i < static_cast<int>(m_signals.size()) && y < stop; ++i) {
+    // A stack begun above the bottom is walked to its end, so that its
+    // visible part still forms a row.
+    for (int i = 0; i < static_cast<int>(m_signals.size()) && (y < stop || stackOpen); ++i) {
         if (!m_signals[i].Shown)
             continue;
         const int height = GetLineHeight(i);

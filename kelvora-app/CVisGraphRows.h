@@ -65,7 +65,7 @@ public:
     int GetTotalHeight() const;
 
     // Walks the shown signals from the rows' top until the callback answers
-    // false or the walk reaches the bottom of the row area.
+    // false or a new plot row would start at the bottom of the row area.
     void ForEachPlotRow(const std::function<bool(const GraphRowVisit&)>& callback) const;
     // The index of the last signal of the plot row that holds the signal
     // (index >= 0) or, with index -1, the height y; -1 when there is none.

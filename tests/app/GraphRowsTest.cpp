@@ -93,13 +93,27 @@ TEST_F(GraphRows, WalkGivesLinesAndStacks)
 
 TEST_F(GraphRows, WalkStopsAtTheRowAreaBottomOrWhenTold)
 {
-    layout.RowAreaHeight = 60; // stops once y >= 55
+    layout.RowAreaHeight = 80; // no row starts at y 75 or below
     std::vector<int> seen;
     Rows().ForEachPlotRow([&](const GraphRowVisit& v) {
         seen.push_back(v.Index);
         return true;
     });
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+
+    // A stack that begins above the bottom is walked to its last signal, so
+    // its visible part is a row too.
+    layout.RowAreaHeight = 45;
+    seen.clear();
+    int stackBottom = -1;
+    Rows().ForEachPlotRow([&](const GraphRowVisit& v) {
+        seen.push_back(v.Index);
+        stackBottom = v.StackBottom;
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(stackBottom, 70);
+    EXPECT_EQ(Rows().FindPlotRow(-1, 30, nullptr, nullptr), 3);
 
     seen.clear();
     Rows().ForEachPlotRow([&](const GraphRowVisit& v) {
