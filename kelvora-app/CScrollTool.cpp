@@ -68,6 +68,14 @@ void CScrollTool::SetButtonSize(int size)
     Invalidate();
 }
 
+void CScrollTool::EnableWindow(bool enable)
+{
+    plat::Wnd::EnableWindow(enable);
+    if (!enable)
+        Release();
+    Invalidate();
+}
+
 void CScrollTool::Notify(UINT code, std::int64_t delta)
 {
     NMSCROLLTOOL info;
@@ -232,6 +240,9 @@ void CScrollTool::OnTimer(UINT id)
         return;
     }
     const int part = int(id) - 1;
+    // A tick that was on its way when the press ended.
+    if (!m_pressed[part])
+        return;
     if (m_repeatTicks[part] < kRepeatDelayTicks) {
         ++m_repeatTicks[part];
         return;

@@ -52,6 +52,8 @@ public:
     void SetListener(IMutableScroller* listener) { m_listener = listener; }
     // -1: automatic.
     void SetButtonSize(int size);
+    // Disabling ends a press or a thumb drag as a release would; both repaint.
+    void EnableWindow(bool enable);
 
     virtual void Scroll(int part);
     void LineForward();

@@ -166,6 +166,24 @@ TEST_F(ScrollToolTest, ThumbDragSnapsBackOutsideTheBandAndReportsOvershoot)
     EXPECT_EQ(parent.notices.back().code, CScrollTool::kThumbReleased);
 }
 
+TEST_F(ScrollToolTest, DisablingEndsAPressAndAThumbDrag)
+{
+    Mouse(WM_LBUTTONDOWN, 210, 8);
+    ASSERT_EQ(tool.GetPos(), 1);
+    tool.EnableWindow(false);
+    tool.EnableWindow(true);
+    Tick(4, 10);
+    EXPECT_EQ(tool.GetPos(), 1) << "the repeat ended with the press";
+
+    const RECT thumb = tool.GetThumbRect();
+    Mouse(WM_LBUTTONDOWN, thumb.left + 2, 8);
+    tool.EnableWindow(false);
+    EXPECT_EQ(parent.notices.back().code, CScrollTool::kThumbReleased);
+    tool.EnableWindow(true);
+    Mouse(WM_MOUSEMOVE, 150, 8);
+    EXPECT_EQ(tool.GetPos(), 1) << "no drag after the release";
+}
+
 class CountingScroller : public IMutableScroller {
 public:
     std::vector<int> parts;
