@@ -1,3 +1,5 @@
+#include "../core/TimeZonePin.h"
+
 #include "kelvora-app/GraphTimeAxis.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -7,9 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,26 +44,9 @@ TEST(GraphTimeTickTest, FirstStepAboveTheSpacing)
     }
 }
 
-// Local-time results depend on the zone: the tests pin one with
-// daylight-saving changes and restore the process's own afterwards.
-class GraphTimeAxisTest : public ::testing::Test {
+// Local times in central European time with its daylight-saving rule.
+class GraphTimeAxisTest : public TimeZonePinned {
 protected:
-    void SetUp() override
-    {
-        if (const char* zone = std::getenv("TZ"))
-            previousZone = zone;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (previousZone)
-            setenv("TZ", previousZone->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
     static TimeAxisRange Range(std::int64_t from, std::int64_t to, int width, TimeAxisAlignment alignment)
     {
         TimeAxisRange range;
@@ -80,8 +62,6 @@ protected:
     {
         return int(std::lround(range.PixelsPerNs * double(time - range.From) + range.Left));
     }
-
-    std::optional<std::string> previousZone;
 };
 
 TEST_F(GraphTimeAxisTest, MidnightMarksFallOnLocalMidnightAcrossDaylightSavingDays)
