@@ -4,6 +4,8 @@
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CMainFrame.h"
 
+#include <cstdio>
+
 AppDocumentHost::AppDocumentHost(CKelvoraApp& app) : m_app(app), m_previous(SetDocumentHost(this)) {}
 
 AppDocumentHost::~AppDocumentHost() { SetDocumentHost(m_previous); }
@@ -39,10 +41,12 @@ void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc&) {}
 
 bool AppDocumentHost::IsRepairRequested() { return CKelvoraApp::IsRepairRequested(); }
 
-bool AppDocumentHost::RunRepairDialog(bool, const std::wstring&, std::wstring&)
+bool AppDocumentHost::RunRepairDialog(bool, const std::wstring& path, std::wstring&)
 {
     // The repair dialog belongs to a later part of the program; until it
-    // exists a damaged trace is not opened.
+    // exists a damaged trace is not opened, and the terminal says why.
+    std::fprintf(stderr, "kelvora: %ls was not closed properly and needs a repair, which this build cannot do\n",
+                 path.c_str());
     return false;
 }
 

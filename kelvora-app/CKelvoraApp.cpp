@@ -305,9 +305,13 @@ int CKelvoraApp::ExitInstance()
 
 int CKelvoraApp::Run(const std::vector<std::wstring>& arguments)
 {
-    int exitCode = 0;
-    if (InitInstance(arguments))
-        exitCode = plat::RunMessageLoop();
+    // A start-up that ends early (the file of the command line could not be
+    // opened) is a failure for whoever started the program.
+    if (!InitInstance(arguments)) {
+        ExitInstance();
+        return 1;
+    }
+    int exitCode = plat::RunMessageLoop();
     int exitInstance = ExitInstance();
     return exitCode != 0 ? exitCode : exitInstance;
 }

@@ -179,6 +179,10 @@ TEST_F(AppStartup, CommandLineFileThatCannotBeOpenedEndsStartUp)
 {
     app = std::make_unique<CKelvoraApp>();
     EXPECT_FALSE(app->InitInstance({Path("missing.kvtrace").wstring()}));
+    app->ExitInstance();
+    app = std::make_unique<CKelvoraApp>();
+    EXPECT_EQ(app->Run({Path("missing.kvtrace").wstring()}), 1) << "the program reports the failure";
+    app.reset();
 }
 
 TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
