@@ -20,6 +20,7 @@ class GraphSignalRows : public ScratchFolder {
 protected:
     void SetUp() override
     {
+        ScratchFolder::SetUp();
         const auto path = Path("rows.kvtrace");
         WriteTrace(path, {{L"a", {{10, 20, 30}, {15, 25}, {12, 22}}}});
         ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
