@@ -2,59 +2,22 @@
 
 #include "core/CKelvoraCommand.h"
 #include "core/MessageTarget.h"
-#include "core/RectHelpers.h"
-#include "core/ui/DCTextExtent.h"
-#include "core/ui/ShellOpen.h"
-#include "kelvora-app/BarState.h"
 #include "kelvora-app/CDocument.h"
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CopyDataPayload.h"
-#include "kelvora-app/ImportFilterRegistry.h"
 #include "kelvora-app/ToolBoxIds.h"
-#include "kelvora-app/ToolBoxStates.h"
-#include "platform/Bitmap.h"
-#include "platform/DC.h"
 #include "platform/InstanceChannel.h"
-#include "platform/MessageLoop.h"
-#include "platform/Monitor.h"
-#include "platform/Profile.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 std::array<UINT, 4> g_hotKeys{'P', 'F', 'M', 'V'};
 
-const wchar_t* const kBarStateName = L"ControlBarState";
-const wchar_t* const kSettings = L"Settings";
-
 // Caption string ids of the tool boxes 3000-3005.
 constexpr UINT kToolBoxCaptions[kToolBoxCount] = {137, 139, 138, 140, 141, 490};
-// Show/hide commands of the tool boxes 3000-3005.
-constexpr UINT kToolBoxCommands[kToolBoxCount] = {32783, 32785, 32787, 32799, 32873, 32786};
-
-constexpr UINT kCmdZoomBar = 32777;
-constexpr UINT kCmdMarkMeasureBar = 32893;
-constexpr UINT kCmdMinimizeAll = 32904;
-constexpr UINT kCmdRestoreAll = 32905;
-constexpr UINT kCmdResetLayout = 32784;
-constexpr UINT kCmdImport = 32806;
-constexpr UINT kCmdStatusBar = 59393;
-constexpr UINT kCmdMouseZoom = 32798;
-constexpr UINT kCmdFindNext = 32853;
-constexpr UINT kCmdFindPrevious = 32858;
-constexpr UINT kCmdStandardBar = 59392;
-constexpr UINT kCmdFindBar = 32857;
-constexpr UINT kCmdDataSourcesBar = 32817;
-constexpr UINT kCmdFirstSteps = 32871;
-constexpr UINT kCmdCascade = 57650;
-constexpr UINT kCmdTileHorizontally = 57651;
-constexpr UINT kCmdTileVertically = 57652;
-constexpr UINT kCmdArrangeIcons = 57649;
-
 // The control bars' idle update runs on this timer.
 constexpr UINT kIdleTimer = 1;
 constexpr UINT kIdleTimerMs = 200;
@@ -69,22 +32,6 @@ const std::pair<const wchar_t*, UINT> kAccelerators[] = {
     {L"Shift+F11", 32905}, {L"Shift+A", 32778},
 };
 
-// The platform's window-placement record: length, flags, show command,
-// minimised and maximised positions, normal rectangle; 44 bytes.
-constexpr size_t kPlacementSize = 44;
-
-void PutInt(std::vector<BYTE>& bytes, size_t offset, std::int32_t value)
-{
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-std::int32_t GetInt(const std::vector<BYTE>& bytes, size_t offset)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
 UINT ThreadCommandMessage()
 {
     static const UINT message = RegisterWindowMessage(L"THREAD_COMMAND");
@@ -95,17 +42,6 @@ UINT ExternalUpdateMessage()
 {
     static const UINT message = RegisterWindowMessage(L"ExternalUpdateAllViews");
     return message;
-}
-
-UINT DockBarOf(plat::DockSide side)
-{
-    switch (side) {
-    case plat::DockSide::Top: return kDockBarTop;
-    case plat::DockSide::Left: return kDockBarLeft;
-    case plat::DockSide::Right: return kDockBarRight;
-    case plat::DockSide::Bottom: return kDockBarBottom;
-    default: return kDockBarFloat;
-    }
 }
 
 } // namespace
@@ -124,23 +60,6 @@ CMainFrame::~CMainFrame()
     DestroyWindow();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
-}
-
-bool CMainFrame::LoadFrame(const std::wstring& title)
-{
-    RECT rect{100, 100, 1300, 900};
-    std::vector<BYTE> placement;
-    bool placed = plat::Profile::GetBinary(kSettings, L"WindowPlacement", placement) &&
-                  placement.size() == kPlacementSize;
-    if (placed) {
-        // A window closed while minimised opens normally.
-        m_showCommand = GetInt(placement, 8) == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-        rect = RECT{GetInt(placement, 28), GetInt(placement, 32), GetInt(placement, 36), GetInt(placement, 40)};
-        // A monitor that is gone or smaller now: onto the nearest work area.
-        POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-        FitRectIntoArea(rect, plat::GetMonitorRect(centre, true));
-    }
-    return CreateFrame(rect, title);
 }
 
 int CMainFrame::OnCreate()
@@ -191,23 +110,6 @@ void CMainFrame::OnDestroy()
     plat::MainFrameWnd::OnDestroy();
 }
 
-void CMainFrame::OnActivate(bool active)
-{
-    if (!active || m_layoutRestored)
-        return;
-    m_layoutRestored = true;
-    if (IsBarStateValid(kBarStateName)) {
-        SavedBarState state;
-        ReadBarState(kBarStateName, state);
-        MinimizedOrder order = LoadToolBoxStates(GetAllToolBoxes(), kBarStateName);
-        RestoreLayout(state.layout);
-        SyncDockBarIds();
-        MinimizeInSavedOrder(GetAllToolBoxes(), order);
-    } else {
-        ResetToolBoxLayout();
-    }
-}
-
 CToolBox* CMainFrame::GetToolBox(UINT id)
 {
     if (id < kToolBoxFirstId || id >= kToolBoxFirstId + kToolBoxCount)
@@ -221,24 +123,6 @@ std::vector<CToolBox*> CMainFrame::GetAllToolBoxes()
     for (auto& toolBox : m_toolBoxes)
         toolBoxes.push_back(toolBox.get());
     return toolBoxes;
-}
-
-void CMainFrame::SyncDockBarIds()
-{
-    for (auto& toolBox : m_toolBoxes)
-        toolBox->SetDockBarId(DockBarOf(GetPaneSide(toolBox->GetDlgCtrlID())));
-}
-
-std::vector<CToolBox*> CMainFrame::CollectVisibleToolBoxes()
-{
-    SyncDockBarIds();
-    std::vector<CToolBox*> visible;
-    for (plat::DockSide side : {plat::DockSide::Left, plat::DockSide::Top, plat::DockSide::Right,
-                                plat::DockSide::Bottom})
-        for (UINT id : GetPanesAt(side))
-            if (IsPaneVisible(id))
-                visible.push_back(GetToolBox(id));
-    return visible;
 }
 
 void CMainFrame::UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument)
@@ -327,247 +211,12 @@ void CMainFrame::SetToolBoxHotKeys(const std::wstring& text)
     }
 }
 
-void CMainFrame::ResetToolBoxLayout()
-{
-    for (UINT id : {kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox, kSignalsToolBox})
-        ShowPane(id, true);
-    for (UINT id : {kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox, kSignalsToolBox})
-        GetToolBox(id)->Restore();
-    DockPane(kPropertiesToolBox, plat::DockSide::Bottom);
-    DockPaneBeside(kFlagsToolBox, kPropertiesToolBox);
-    DockPaneBeside(kVideoToolBox, kFlagsToolBox);
-    DockPaneBeside(kMeasureToolBox, kVideoToolBox);
-    DockPane(kSignalsToolBox, plat::DockSide::Left);
-    RECT window;
-    GetWindowRect(&window);
-    FloatPane(kDescriptionToolBox, POINT{window.left + 200, window.top + 200});
-    ShowPane(kDescriptionToolBox, false);
-    SyncDockBarIds();
-    // The bottom row shares the frame's width; each box keeps its own height and width.
-    RECT client;
-    GetClientRect(&client);
-    const std::vector<UINT> row{kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox};
-    ResizePanes(row, std::vector<int>(row.size(), int(client.right - client.left) / int(row.size())), true);
-    ResizePanes({kPropertiesToolBox}, {GetToolBox(kPropertiesToolBox)->m_horzSize.cy}, false);
-    ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_vertSize.cx}, true);
-}
-
 void CMainFrame::SetTaskbarProgress(const void* owner, int percent)
 {
     if (m_progressOwner != nullptr && owner != m_progressOwner)
         return;
     // There is no taskbar button to show the value on.
     m_progressOwner = percent > 0 ? owner : nullptr;
-}
-
-SavedBarState CMainFrame::MakeBarState() const
-{
-    auto* self = const_cast<CMainFrame*>(this);
-    SavedBarState state;
-    RECT screen = plat::GetVirtualScreenRect();
-    state.screenCx = screen.right - screen.left;
-    state.screenCy = screen.bottom - screen.top;
-    // The dock bars with their rows (a row end after each bar), then every bar on its own.
-    const std::pair<plat::DockSide, UINT> dockBars[] = {{plat::DockSide::Top, kDockBarTop},
-                                                        {plat::DockSide::Bottom, kDockBarBottom},
-                                                        {plat::DockSide::Left, kDockBarLeft},
-                                                        {plat::DockSide::Right, kDockBarRight}};
-    for (const auto& [side, id] : dockBars) {
-        SavedBarInfo bar;
-        bar.id = id;
-        if (side == plat::DockSide::Top)
-            bar.contained = {kZoomToolBarId, kMarkMeasureToolBarId, 0};
-        for (UINT pane : self->GetPanesAt(side)) {
-            bar.contained.push_back(pane);
-            bar.contained.push_back(0);
-        }
-        if (bar.contained.empty())
-            bar.contained.push_back(0);
-        state.bars.push_back(std::move(bar));
-    }
-    SavedBarInfo floating;
-    floating.id = kDockBarFloat;
-    floating.floating = true;
-    for (const auto& toolBox : m_toolBoxes)
-        if (GetPaneSide(toolBox->GetDlgCtrlID()) == plat::DockSide::Floating)
-            floating.contained.push_back(toolBox->GetDlgCtrlID());
-    if (!floating.contained.empty())
-        state.bars.push_back(std::move(floating));
-    for (UINT id : {kZoomToolBarId, kMarkMeasureToolBarId, kStatusBarId})
-        state.bars.push_back(SavedBarInfo{id, false, {}});
-    for (const auto& toolBox : m_toolBoxes)
-        state.bars.push_back(SavedBarInfo{toolBox->GetDlgCtrlID(), false, {}});
-    state.layout = SaveLayout();
-    return state;
-}
-
-bool CMainFrame::IsBarStateValid(const std::wstring& profileName) const
-{
-    SavedBarState state;
-    ReadBarState(profileName, state);
-    std::set<UINT> bars{kDockBarTop, kDockBarLeft, kDockBarRight, kDockBarBottom, kZoomToolBarId,
-                        kMarkMeasureToolBarId, kStatusBarId};
-    for (const auto& toolBox : m_toolBoxes)
-        bars.insert(toolBox->GetDlgCtrlID());
-    // Every bar but the four dock bars.
-    return ::IsBarStateValid(state, bars, bars.size() - 4);
-}
-
-void CMainFrame::OnClose()
-{
-    if (CKelvoraApp::IsUserInControl() && m_layoutRestored) {
-        SyncDockBarIds();
-        std::vector<CToolBox*> docked;
-        for (plat::DockSide side : {plat::DockSide::Left, plat::DockSide::Top, plat::DockSide::Right,
-                                    plat::DockSide::Bottom})
-            for (UINT id : GetPanesAt(side))
-                docked.push_back(GetToolBox(id));
-        SaveToolBoxStates(docked, kBarStateName);
-        WriteBarState(kBarStateName, MakeBarState());
-        SaveWindowPlacement();
-        m_app.WriteSettings();
-    }
-    if (m_app.GetDocTemplate() != nullptr && !m_app.GetDocTemplate()->CloseAllDocuments())
-        return;
-    DestroyWindow();
-    plat::PostQuitMessage(0);
-}
-
-void CMainFrame::SaveWindowPlacement()
-{
-    const RECT rect = GetNormalRect();
-    std::vector<BYTE> placement(kPlacementSize, 0);
-    PutInt(placement, 0, std::int32_t(kPlacementSize));
-    PutInt(placement, 8, GetShowState());
-    PutInt(placement, 28, rect.left);
-    PutInt(placement, 32, rect.top);
-    PutInt(placement, 36, rect.right);
-    PutInt(placement, 40, rect.bottom);
-    plat::Profile::WriteBinary(kSettings, L"WindowPlacement", placement);
-}
-
-bool CMainFrame::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
-{
-    // A value committed in the Properties tool box's grid: the active
-    // document's views show it.
-    constexpr WPARAM kPropertyGridId = 3351;
-    constexpr UINT kValueCommitted = 0xF000;
-    if (header == nullptr || id != kPropertyGridId || header->code != kValueCommitted)
-        return plat::MainFrameWnd::OnNotify(id, header, result);
-    if (CDocument* document = m_app.GetActiveDocument())
-        document->UpdateAllViews(nullptr, 0, nullptr);
-    *result = 0;
-    return true;
-}
-
-bool CMainFrame::OnCommand(WPARAM wParam, LPARAM)
-{
-    return RouteCommand(UINT(wParam & 0xFFFF), nullptr);
-}
-
-void CMainFrame::UpdateCommandUI(UINT id, plat::CommandState& state)
-{
-    RouteCommand(id, &state);
-}
-
-bool CMainFrame::RouteCommand(UINT id, plat::CommandState* state)
-{
-    if (m_hooks.signalsCmdMsg && m_hooks.signalsCmdMsg(id, state))
-        return true;
-    if (m_hooks.propertiesCmdMsg && IsPaneVisible(kPropertiesToolBox) && m_hooks.propertiesCmdMsg(id, state))
-        return true;
-    // Then the document window, the frame and the application.
-    if (CDocFrame* child = m_app.GetActiveChildFrame())
-        if (auto* target = dynamic_cast<CCmdTarget*>(child); target != nullptr && target->OnCmdMsg(id, state))
-            return true;
-    if (OnFrameCommand(id, state))
-        return true;
-    return m_app.OnCmdMsg(id, state);
-}
-
-bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
-{
-    for (size_t i = 0; i < kToolBoxCount; ++i) {
-        if (id != kToolBoxCommands[i])
-            continue;
-        UINT toolBoxId = UINT(kToolBoxFirstId + i);
-        if (state != nullptr) {
-            state->checked = IsPaneVisible(toolBoxId);
-            return true;
-        }
-        bool show = !IsPaneVisible(toolBoxId);
-        ShowPane(toolBoxId, show);
-        if (show && toolBoxId == kFlagsToolBox && m_hooks.refreshFlags)
-            m_hooks.refreshFlags(false);
-        if (show && toolBoxId == kSignalsToolBox && m_hooks.syncSignals)
-            m_hooks.syncSignals(false, true);
-        if (show && toolBoxId == kVideoToolBox && m_hooks.syncVideo)
-            m_hooks.syncVideo(false);
-        return true;
-    }
-    switch (id) {
-    case kCmdZoomBar:
-    case kCmdMarkMeasureBar: {
-        UINT bar = id == kCmdZoomBar ? kZoomToolBarId : kMarkMeasureToolBarId;
-        if (state != nullptr)
-            state->checked = IsToolBarVisible(bar);
-        else
-            ShowToolBar(bar, !IsToolBarVisible(bar));
-        return true;
-    }
-    case kCmdStatusBar:
-        if (state != nullptr)
-            state->checked = IsStatusBarVisible();
-        else
-            ShowStatusBar(!IsStatusBarVisible());
-        return true;
-    case kCmdMinimizeAll:
-    case kCmdRestoreAll:
-        if (state != nullptr)
-            state->enabled = !CollectVisibleToolBoxes().empty();
-        else
-            SetAllToolBoxesMinimized(CollectVisibleToolBoxes(), id == kCmdMinimizeAll);
-        return true;
-    case kCmdResetLayout:
-        if (state == nullptr)
-            ResetToolBoxLayout();
-        return true;
-    case kCmdImport:
-        // Enabled while an import filter is registered; the import dialog
-        // itself belongs to the import subsystem.
-        if (state != nullptr)
-            state->enabled = !GetImportFilterNames().empty();
-        return true;
-    case kCmdMouseZoom:
-    case kCmdFindNext:
-    case kCmdFindPrevious:
-        if (state != nullptr)
-            state->checked = false;
-        return true;
-    case kCmdStandardBar:
-    case kCmdFindBar:
-    case kCmdDataSourcesBar:
-        return true;
-    case kCmdFirstSteps:
-        if (state == nullptr)
-            ShellOpenFile(this, {}, (CKelvoraApp::GetProgramFolder() / "Docs" / "OpenDoc.exe").wstring(),
-                          SW_SHOWMAXIMIZED, CKelvoraApp::GetProgramFolder(), L"FIRST_STEPS", false);
-        return true;
-    case kCmdCascade:
-    case kCmdTileHorizontally:
-    case kCmdTileVertically:
-    case kCmdArrangeIcons:
-        // The document windows' own arrangement: one tiling serves both directions.
-        if (state != nullptr)
-            state->enabled = !GetMdiChildren().empty();
-        else if (id == kCmdCascade)
-            CascadeMdiChildren();
-        else if (id != kCmdArrangeIcons)
-            TileMdiChildren();
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool CMainFrame::OnMouseWheel(UINT flags, short delta, POINT point)
@@ -577,25 +226,6 @@ bool CMainFrame::OnMouseWheel(UINT flags, short delta, POINT point)
             window->SendMessage(WM_MOUSEWHEEL, WPARAM(flags) | (WPARAM(std::uint16_t(delta)) << 16),
                                 LPARAM((point.x & 0xFFFF) | ((point.y & 0xFFFF) << 16)));
     return plat::MainFrameWnd::OnMouseWheel(flags, delta, point);
-}
-
-std::wstring CMainFrame::GetMessageString(UINT id)
-{
-    constexpr UINT kRecentFirst = 57616;
-    constexpr UINT kRecentLast = 57631;
-    if (id >= kRecentFirst && id <= kRecentLast) {
-        std::wstring path = m_app.GetRecentFile(id - kRecentFirst);
-        if (!path.empty()) {
-            const RECT bar = GetStatusBarRect();
-            plat::Bitmap measure;
-            measure.Create(1, 1);
-            plat::DC dc(measure);
-            CompactPathToWidth(path, dc, (bar.right - bar.left) - 10 * (bar.bottom - bar.top), true, false);
-            return path;
-        }
-    }
-    std::wstring prompt = plat::LoadString(id);
-    return prompt.substr(0, prompt.find(L'\n'));
 }
 
 void CMainFrame::DrainThreadCommands(bool run)
