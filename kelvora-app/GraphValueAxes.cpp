@@ -90,6 +90,21 @@ std::vector<int> GraphValueAxes::GetAxisSignalsAt(const CVisGraphRows& rows,
     return axis < 0 ? std::vector<int>{} : groups[axis].Members;
 }
 
+std::vector<int> GraphValueAxes::FindZoomSignals(const CVisGraphRows& rows,
+                                                 const std::vector<GraphAxisSignal>& signals,
+                                                 const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point,
+                                                 RECT* stack)
+{
+    const int row = rows.FindPlotRow(-1, point.y, nullptr, stack);
+    if (row < 0)
+        return {};
+    const int first = rows.GetPlotRowFirst(row);
+    const std::vector<GraphAxisGroup> groups = CollectAxisGroups(signals, first, row, sameAxis);
+    const int axis =
+        AxisAtX(layout.NameColumnWidth, layout.AxisColumnWidth, point.x, static_cast<int>(groups.size()));
+    return GetZoomSignals(signals, first, row, groups, axis, false);
+}
+
 double GraphValueAxes::GetAxisWidth(int axisColumnWidth, int count)
 {
     return std::max(static_cast<double>(MinAxisWidth),

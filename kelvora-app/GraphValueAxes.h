@@ -78,6 +78,13 @@ public:
     static std::vector<int> GetAxisSignalsAt(const CVisGraphRows& rows, const std::vector<GraphAxisSignal>& signals,
                                              const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point);
 
+    // The signals a value zoom at a point works on (GetZoomSignals for the
+    // plot row under the point and the axis under it), with the row's top and
+    // bottom in stack; empty when no row is there.
+    static std::vector<int> FindZoomSignals(const CVisGraphRows& rows, const std::vector<GraphAxisSignal>& signals,
+                                            const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point,
+                                            RECT* stack);
+
     // Width of each of count axes, as a real number.
     static double GetAxisWidth(int axisColumnWidth, int count);
     // Where axis i starts, as a real number.

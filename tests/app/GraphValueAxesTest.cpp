@@ -199,4 +199,21 @@ TEST_F(GraphAxisColumn, ClickFindsTheSignalsOfAnAxis)
             << c.point.x << "," << c.point.y;
 }
 
+TEST_F(GraphAxisColumn, ZoomAtAPointTakesTheAxisElseTheRow)
+{
+    RECT stack{7, 0, 9, 0};
+    EXPECT_EQ(GraphValueAxes::FindZoomSignals(Rows(), axes, same, layout, {230, 40}, &stack), (std::vector<int>{2}));
+    EXPECT_EQ(stack.top, 20);
+    EXPECT_EQ(stack.bottom, 70);
+    EXPECT_EQ(stack.left, 7);
+    // Over the plot, or between the axes: the whole row.
+    EXPECT_EQ(GraphValueAxes::FindZoomSignals(Rows(), axes, same, layout, {500, 40}, &stack),
+              (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(GraphValueAxes::FindZoomSignals(Rows(), axes, same, layout, {205, 40}, &stack),
+              (std::vector<int>{1, 2, 3}));
+    // A row whose only axis is hidden still zooms its signal.
+    EXPECT_EQ(GraphValueAxes::FindZoomSignals(Rows(), axes, same, layout, {170, 90}, &stack), (std::vector<int>{4}));
+    EXPECT_TRUE(GraphValueAxes::FindZoomSignals(Rows(), axes, same, layout, {170, 17}, &stack).empty());
+}
+
 } // namespace
