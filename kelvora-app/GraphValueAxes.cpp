@@ -76,18 +76,28 @@ std::vector<GraphAxisPlacement> GraphValueAxes::PlaceAxes(const CVisGraphRows& r
     return placed;
 }
 
+GraphValueAxes::RowAxes GraphValueAxes::FindRowAxes(const CVisGraphRows& rows,
+                                                    const std::vector<GraphAxisSignal>& signals,
+                                                    const SameAxis& sameAxis, const CVisGraphLayout& layout,
+                                                    POINT point, RECT* stack)
+{
+    RowAxes found;
+    found.Row = rows.FindPlotRow(-1, point.y, nullptr, stack);
+    if (found.Row < 0)
+        return found;
+    found.First = rows.GetPlotRowFirst(found.Row);
+    found.Groups = CollectAxisGroups(signals, found.First, found.Row, sameAxis);
+    found.Axis =
+        AxisAtX(layout.NameColumnWidth, layout.AxisColumnWidth, point.x, static_cast<int>(found.Groups.size()));
+    return found;
+}
+
 std::vector<int> GraphValueAxes::GetAxisSignalsAt(const CVisGraphRows& rows,
                                                   const std::vector<GraphAxisSignal>& signals,
                                                   const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point)
 {
-    const int row = rows.FindPlotRow(-1, point.y, nullptr, nullptr);
-    if (row < 0)
-        return {};
-    const std::vector<GraphAxisGroup> groups =
-        CollectAxisGroups(signals, rows.GetPlotRowFirst(row), row, sameAxis);
-    const int axis =
-        AxisAtX(layout.NameColumnWidth, layout.AxisColumnWidth, point.x, static_cast<int>(groups.size()));
-    return axis < 0 ? std::vector<int>{} : groups[axis].Members;
+    const RowAxes found = FindRowAxes(rows, signals, sameAxis, layout, point, nullptr);
+    return found.Axis < 0 ? std::vector<int>{} : found.Groups[found.Axis].Members;
 }
 
 std::vector<int> GraphValueAxes::FindZoomSignals(const CVisGraphRows& rows,
@@ -95,14 +105,10 @@ std::vector<int> GraphValueAxes::FindZoomSignals(const CVisGraphRows& rows,
                                                  const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point,
                                                  RECT* stack)
 {
-    const int row = rows.FindPlotRow(-1, point.y, nullptr, stack);
-    if (row < 0)
+    const RowAxes found = FindRowAxes(rows, signals, sameAxis, layout, point, stack);
+    if (found.Row < 0)
         return {};
-    const int first = rows.GetPlotRowFirst(row);
-    const std::vector<GraphAxisGroup> groups = CollectAxisGroups(signals, first, row, sameAxis);
-    const int axis =
-        AxisAtX(layout.NameColumnWidth, layout.AxisColumnWidth, point.x, static_cast<int>(groups.size()));
-    return GetZoomSignals(signals, first, row, groups, axis, false);
+    return GetZoomSignals(signals, found.First, found.Row, found.Groups, found.Axis, false);
 }
 
 double GraphValueAxes::GetAxisWidth(int axisColumnWidth, int count)

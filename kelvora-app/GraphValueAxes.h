@@ -112,4 +112,16 @@ public:
     // one value for value; an empty list answers true.
     static bool HasCommonIntegerRange(const std::vector<GraphAxisRange>& signals);
     static bool HasCommonIntegerRange(const std::vector<CSignal*>& signals);
+
+private:
+    // The plot row under a point, its axis groups and the axis under the
+    // point (-1 for none); Row is -1 when no row is there.
+    struct RowAxes {
+        int Row = -1;
+        int First = -1;
+        std::vector<GraphAxisGroup> Groups;
+        int Axis = -1;
+    };
+    static RowAxes FindRowAxes(const CVisGraphRows& rows, const std::vector<GraphAxisSignal>& signals,
+                               const SameAxis& sameAxis, const CVisGraphLayout& layout, POINT point, RECT* stack);
 };
