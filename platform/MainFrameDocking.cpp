@@ -1,0 +1,292 @@
+// Dockable panes of the main frame: docking, floating, captions drawn by
+// their owners, sizes and the saved arrangement.
+
+#include "platform/MainFrameWnd.h"
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/PaneCaption.h"
+#include "platform/qt/BitmapImpl.h"
+#include "platform/qt/Convert.h"
+#include "platform/qt/MainFrameImpl.h"
+#include "platform/qt/WndImpl.h"
+
+#include <QDockWidget>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+
+// The title bar of a pane whose caption its owner draws. Presses outside the
+// caption buttons are left to the pane, which drags or floats itself.
+class PaneTitleBar : public QWidget {
+public:
+    PaneTitleBar(PaneCaption* caption, QWidget* parent) : QWidget(parent), m_caption(caption)
+    {
+        setMouseTracking(true);
+    }
+    QSize sizeHint() const override { return QSize(40, m_caption->GetCaptionHeight()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        Bitmap buffer;
+        if (!buffer.Create(std::max(1, width()), std::max(1, height())))
+            return;
+        {
+            DC dc(buffer);
+            m_caption->PaintCaption(dc, Rect());
+        }
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton ? HitTest(event) : HTCLIENT;
+        Track(event);
+        if (m_pressed == HTCLIENT)
+            event->ignore();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        if (m_caption->OnCaptionMouse(POINT{-1, -1}, Rect(), false, false))
+            update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        UINT pressed = m_pressed;
+        m_pressed = HTCLIENT;
+        if (pressed == HTCLIENT || event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        Track(event);
+        if (HitTest(event) == pressed)
+            m_caption->OnCaptionButton(pressed, Flags(event->modifiers()));
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        Track(event);
+        if (m_pressed == HTCLIENT)
+            event->ignore();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || HitTest(event) != HTCLIENT || !m_caption->OnCaptionDoubleClick())
+            event->ignore();
+    }
+
+private:
+    RECT Rect() const { return RECT{0, 0, width(), height()}; }
+    void Track(QMouseEvent* event)
+    {
+        const bool down = (event->buttons() & Qt::LeftButton) != 0;
+        if (m_caption->OnCaptionMouse(ToPoint(event->position().toPoint()), Rect(), true, down))
+            update();
+    }
+    UINT HitTest(QMouseEvent* event) const
+    {
+        return m_caption->HitTestCaption(ToPoint(event->position().toPoint()), Rect());
+    }
+    static UINT Flags(Qt::KeyboardModifiers modifiers)
+    {
+        return (modifiers & Qt::ControlModifier ? MK_CONTROL : 0) | (modifiers & Qt::ShiftModifier ? MK_SHIFT : 0);
+    }
+
+    PaneCaption* m_caption;
+    UINT m_pressed = HTCLIENT;
+};
+
+// Keys typed into a pane belong to the pane: the frame's keys must not take
+// them. Claiming the override makes Qt deliver them as plain key presses.
+class PaneKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+Qt::DockWidgetArea ToArea(DockSide side)
+{
+    switch (side) {
+    case DockSide::Top: return Qt::TopDockWidgetArea;
+    case DockSide::Right: return Qt::RightDockWidgetArea;
+    case DockSide::Bottom: return Qt::BottomDockWidgetArea;
+    default: return Qt::LeftDockWidgetArea;
+    }
+}
+
+DockSide FromArea(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::TopDockWidgetArea: return DockSide::Top;
+    case Qt::RightDockWidgetArea: return DockSide::Right;
+    case Qt::BottomDockWidgetArea: return DockSide::Bottom;
+    default: return DockSide::Left;
+    }
+}
+
+} // namespace
+
+bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
+{
+    if (m_frame->window == nullptr || content == nullptr || content->GetImpl()->widget == nullptr ||
+        m_frame->panes.count(id) != 0)
+        return false;
+    auto* pane = new QDockWidget(ToQString(title), m_frame->window);
+    pane->setObjectName(QStringLiteral("Pane%1").arg(id));
+    pane->installEventFilter(new PaneKeyFilter(pane));
+    pane->setWidget(content->GetImpl()->widget);
+    content->GetImpl()->widget->show();
+    m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);
+    pane->hide();
+    m_frame->panes[id] = pane;
+    return true;
+}
+
+void MainFrameWnd::DockPane(UINT id, DockSide side)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    if (side == DockSide::Floating) {
+        it->second->setFloating(true);
+        return;
+    }
+    it->second->setFloating(false);
+    m_frame->window->addDockWidget(ToArea(side), it->second);
+}
+
+void MainFrameWnd::DockPaneBeside(UINT id, UINT neighbour)
+{
+    auto it = m_frame->panes.find(id);
+    auto other = m_frame->panes.find(neighbour);
+    if (it == m_frame->panes.end() || other == m_frame->panes.end())
+        return;
+    Qt::DockWidgetArea area = m_frame->window->dockWidgetArea(other->second);
+    bool horizontalRow = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    it->second->setFloating(false);
+    m_frame->window->addDockWidget(area, it->second);
+    m_frame->window->splitDockWidget(other->second, it->second, horizontalRow ? Qt::Horizontal : Qt::Vertical);
+}
+
+void MainFrameWnd::FloatPane(UINT id, POINT topLeft)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    it->second->setFloating(true);
+    it->second->move(ToQPoint(topLeft));
+}
+
+void MainFrameWnd::ShowPane(UINT id, bool show)
+{
+    if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
+        it->second->setVisible(show);
+}
+
+bool MainFrameWnd::IsPaneVisible(UINT id) const
+{
+    auto it = m_frame->panes.find(id);
+    return it != m_frame->panes.end() && !it->second->isHidden();
+}
+
+DockSide MainFrameWnd::GetPaneSide(UINT id) const
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end() || it->second->isFloating())
+        return DockSide::Floating;
+    return FromArea(m_frame->window->dockWidgetArea(it->second));
+}
+
+std::vector<UINT> MainFrameWnd::GetPanesAt(DockSide side) const
+{
+    std::vector<std::pair<int, UINT>> found;
+    if (m_frame->window == nullptr)
+        return {};
+    // Positions are only known once pending layout requests have run.
+    m_frame->window->layout()->activate();
+    for (const auto& [id, pane] : m_frame->panes) {
+        if (pane->isFloating() || FromArea(m_frame->window->dockWidgetArea(pane)) != side)
+            continue;
+        bool horizontalRow = side == DockSide::Top || side == DockSide::Bottom;
+        found.emplace_back(horizontalRow ? pane->x() : pane->y(), id);
+    }
+    std::stable_sort(found.begin(), found.end());
+    std::vector<UINT> ids;
+    for (const auto& entry : found)
+        ids.push_back(entry.second);
+    return ids;
+}
+
+void MainFrameWnd::SetPaneTitle(UINT id, const std::wstring& title)
+{
+    if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
+        it->second->setWindowTitle(ToQString(title));
+}
+
+void MainFrameWnd::SetPaneCaption(UINT id, PaneCaption* caption)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    QWidget* old = it->second->titleBarWidget();
+    it->second->setTitleBarWidget(caption != nullptr ? new PaneTitleBar(caption, it->second) : nullptr);
+    delete old;
+}
+
+void MainFrameWnd::UpdatePaneCaption(UINT id)
+{
+    auto it = m_frame->panes.find(id);
+    if (it != m_frame->panes.end() && it->second->titleBarWidget() != nullptr)
+        it->second->titleBarWidget()->update();
+}
+
+void MainFrameWnd::ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal)
+{
+    if (m_frame->window == nullptr || ids.size() != sizes.size())
+        return;
+    QList<QDockWidget*> panes;
+    QList<int> extents;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto it = m_frame->panes.find(ids[i]);
+        if (it == m_frame->panes.end())
+            return;
+        panes.append(it->second);
+        extents.append(sizes[i]);
+    }
+    m_frame->window->resizeDocks(panes, extents, horizontal ? Qt::Horizontal : Qt::Vertical);
+}
+
+std::vector<BYTE> MainFrameWnd::SaveLayout() const
+{
+    if (m_frame->window == nullptr)
+        return {};
+    QByteArray state = m_frame->window->saveState();
+    return std::vector<BYTE>(state.begin(), state.end());
+}
+
+bool MainFrameWnd::RestoreLayout(const std::vector<BYTE>& layout)
+{
+    if (m_frame->window == nullptr || layout.empty())
+        return false;
+    return m_frame->window->restoreState(
+        QByteArray(reinterpret_cast<const char*>(layout.data()), qsizetype(layout.size())));
+}
+
+} // namespace plat
