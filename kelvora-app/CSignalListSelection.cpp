@@ -123,16 +123,12 @@ void CSignalListSelection::OnButtonUp()
         }
         SelectionChanged();
     }
-    m_pressed = false;
-    m_window.CaptureMouse(false);
-    if (m_dragging) {
-        m_dragging = false;
-        m_window.ShowDragFeedback(false);
-        m_window.RedrawSignalArea(true, false);
-    }
+    EndPress();
 }
 
-void CSignalListSelection::CancelDrag()
+void CSignalListSelection::CancelDrag() { EndPress(); }
+
+void CSignalListSelection::EndPress()
 {
     if (m_pressed) {
         m_pressed = false;

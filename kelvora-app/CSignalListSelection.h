@@ -40,6 +40,8 @@ private:
     void SelectShownRange(int from, int to);
     CSignal* FocusedSignal();
     void SelectionChanged();
+    // Releases the capture and ends a drag with its feedback.
+    void EndPress();
 
     CKelvoraDoc& m_document;
     ISignalListWindow& m_window;
