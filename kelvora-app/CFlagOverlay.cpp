@@ -3,6 +3,7 @@
 #include "core/gfx/GraphEx.h"
 #include "core/gfx/PixelFilters.h"
 #include "kelvora-app/CFlagList.h"
+#include "kelvora-app/GraphTimeToX.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 #include "signals/CSignal.h"
@@ -12,8 +13,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kMaxCoordinate = 30000;
 
 struct Column {
     const CFlag* flag;
@@ -45,8 +44,7 @@ int TextHeight(plat::DC& dc)
 
 int FlagOverlayLayout::XAtTime(std::int64_t time) const
 {
-    const double x = plotLeft + static_cast<double>(time - visibleStart) * timeScale + 0.5;
-    return static_cast<int>(std::clamp(x, -static_cast<double>(kMaxCoordinate), static_cast<double>(kMaxCoordinate)));
+    return GraphTimeToX(time, visibleStart, timeScale, plotLeft);
 }
 
 std::int64_t FlagOverlayLayout::GetVisibleEnd() const

@@ -110,13 +110,7 @@ std::int64_t CVisGraphTime::TimeAtX(int x) const
 
 int CVisGraphTime::XAtTime(std::int64_t t) const
 {
-    // A time so far away that the difference leaves 64 bits lies beyond
-    // either edge in any case.
-    std::int64_t delta = 0;
-    if (__builtin_sub_overflow(t, VisibleStart, &delta))
-        return t < VisibleStart ? -XLimit : XLimit;
-    const double x = static_cast<double>(delta) * TimeScale + 0.5 + m_layout.GetPlotLeft();
-    return static_cast<int>(std::clamp(x, static_cast<double>(-XLimit), static_cast<double>(XLimit)));
+    return GraphTimeToX(t, VisibleStart, TimeScale, m_layout.GetPlotLeft());
 }
 
 void CVisGraphTime::OnUpdate(int hint, double maxZoomScale, bool current)

@@ -6,6 +6,7 @@
 // as requests that it takes and carries out.
 
 #include "kelvora-app/GraphTimeScroller.h"
+#include "kelvora-app/GraphTimeToX.h"
 #include "kelvora-app/ScrollRange.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class CVisGraphTime {
 public:
     // 2^-27 x (1 + 2^-52) px/ns, the scale of a fresh view.
     static const double InitialTimeScale;
-    static constexpr int XLimit = 30000;
+    static constexpr int XLimit = GraphXLimit;
 
     explicit CVisGraphTime(const CVisGraphLayout& layout) : m_layout(layout) {}
 
