@@ -1,0 +1,237 @@
+#include "kelvora-app/CVisGraph.h"
+
+#include "core/TimeStamp.h"
+#include "core/gfx/GraphEx.h"
+#include "kelvora-app/CKelvoraDoc.h"
+#include "kelvora-app/CSignalHeaderGlyphs.h"
+#include "kelvora-app/CVisGraphSettings.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
+#include "platform/Resources.h"
+#include "platform/SystemColors.h"
+#include "signals/PresentationSettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr LPARAM kHintDocumentOpened = 1;
+
+} // namespace
+
+CVisGraph::CVisGraph(CKelvoraDoc* document) : CKelvoraVisWnd(document, true, true)
+{
+    CSignalHeaderGlyphs::Acquire();
+}
+
+CVisGraph::~CVisGraph() { CSignalHeaderGlyphs::Release(); }
+
+int CVisGraph::OnCreate()
+{
+    if (CKelvoraVisWnd::OnCreate() != 0)
+        return -1;
+    if (!TimeScroller.Create(plat::WS_CHILD | plat::WS_VISIBLE, RECT{0, 0, 0, 0}, this,
+                             TimeScrollerId, true))
+        return -1;
+    Layout.PlotWidth = 0;
+    // A hidden window gets its first WM_SIZE only when shown; it is laid out
+    // for painting already.
+    MeasureAndLayout();
+    ResetView();
+    return 0;
+}
+
+void CVisGraph::OnDestroy()
+{
+    // The worker stops first: a job must not outlive what it draws.
+    CKelvoraVisWnd::OnDestroy();
+    if (TimeScroller.IsCreated())
+        TimeScroller.DestroyWindow();
+}
+
+void CVisGraph::OnSize(UINT type, int cx, int cy)
+{
+    CKelvoraVisWnd::OnSize(type, cx, cy);
+    MeasureAndLayout();
+}
+
+bool CVisGraph::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
+{
+    if (id != TimeScrollerId || header == nullptr || header->code != CScrollTool::kPositionChanged)
+        return CKelvoraVisWnd::OnNotify(id, header, result);
+    // The scroll tool clamps as the model does; the picture follows its position.
+    Time.TimeScroller.Position = TimeScroller.GetPos();
+    InvalidateAll();
+    return true;
+}
+
+void CVisGraph::SyncDocumentRange()
+{
+    CKelvoraDoc* document = GetDocument();
+    Time.SetDocumentRange(document->GetStartTime(), document->GetEndTime());
+}
+
+bool CVisGraph::IsCompact() const { return GetPresentationSettings().CompactGraphView != 0; }
+
+int CVisGraph::GetFontHeight() const { return std::abs(GetDefaultLogFont().lfHeight); }
+
+bool CVisGraph::HasKeyboardFocus() const { return plat::Wnd::GetFocus() == this; }
+
+CVisGraphRows CVisGraph::MakeRows() const
+{
+    return CVisGraphRows(CVisGraphRows::Describe(GetDocument()->GetSignals()), Layout, IsCompact(), GetFontHeight());
+}
+
+void CVisGraph::MeasureAndLayout()
+{
+    // Text metrics on an information context of the display.
+    plat::Bitmap probe(1, 1);
+    plat::DC dc(probe);
+    plat::TEXTMETRICW metrics{};
+    dc.SelectObject(*GetDefaultFont());
+    dc.GetTextMetrics(&metrics);
+    m_textHeight = metrics.tmHeight;
+    dc.SelectObject(*GetBoldFont());
+    dc.GetTextMetrics(&metrics);
+    m_boldTextHeight = metrics.tmHeight;
+    ComputeLayout();
+}
+
+void CVisGraph::ComputeLayout()
+{
+    GraphLayoutMetrics metrics;
+    RECT client{};
+    GetClientRect(&client);
+    metrics.ClientWidth = client.right - client.left;
+    metrics.ClientHeight = client.bottom - client.top;
+    metrics.TextHeight = m_textHeight;
+    metrics.BoldTextHeight = m_boldTextHeight;
+    // The arrow of a horizontal scroll bar is as wide as the bar is high.
+    metrics.HScrollArrowWidth = plat::GetSystemMetrics(SM_CYHSCROLL);
+    metrics.HScrollHeight = plat::GetSystemMetrics(SM_CYHSCROLL);
+    metrics.VScrollWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
+    metrics.ValueColumn = ValueColumn;
+    metrics.ScrollRangeMode = Time.ScrollRangeMode;
+    Layout.FlagLevels = GetDocument()->GetFlagList().GetLevelCount();
+    if (!Layout.ComputeLayout(metrics, MakeRows().GetTotalHeight()))
+        UpdateScrollTool(true);
+}
+
+void CVisGraph::UpdateRowScrollBar()
+{
+    Layout.FlagLevels = GetDocument()->GetFlagList().GetLevelCount();
+    Layout.UpdateRowScrollBar(MakeRows().GetTotalHeight());
+}
+
+void CVisGraph::PlaceTimeScroller()
+{
+    if (!TimeScroller.IsCreated())
+        return;
+    const GraphTimeScroller& model = Time.TimeScroller;
+    TimeScroller.SetRange(model.Minimum, model.Maximum, model.Line, model.Page, false);
+    TimeScroller.EnableWindow(model.Enabled);
+    TimeScroller.MoveWindow(Layout.GetTimeScrollerRect(Time.AreRangeButtonsShown()));
+}
+
+void CVisGraph::UpdateScrollTool(bool repaint)
+{
+    SyncDocumentRange();
+    Time.UpdateScrollTool(repaint);
+    ApplyRequests();
+}
+
+void CVisGraph::ResetView()
+{
+    SyncDocumentRange();
+    Time.ResetView();
+    ApplyRequests();
+}
+
+void CVisGraph::SetVisibleStart(std::int64_t time, bool exact)
+{
+    SyncDocumentRange();
+    Time.SetVisibleStart(time, exact);
+    ApplyRequests();
+    InvalidateAll();
+}
+
+void CVisGraph::SetTimePosition(std::int64_t time) { SetVisibleStart(time, false); }
+
+void CVisGraph::ScrollToBegin()
+{
+    SyncDocumentRange();
+    Time.ScrollToBegin();
+    ApplyRequests();
+    InvalidateAll();
+}
+
+void CVisGraph::ScrollToEnd()
+{
+    SyncDocumentRange();
+    Time.ScrollToEnd();
+    ApplyRequests();
+    InvalidateAll();
+}
+
+void CVisGraph::OnDocumentGrown()
+{
+    UpdateScrollTool(true);
+}
+
+void CVisGraph::ApplyRequests()
+{
+    const unsigned requests = Time.TakeRequests();
+    PlaceTimeScroller();
+    if ((requests & RequestSelectNoSignal) != 0)
+        GetDocument()->SelectSignals(-4, 0);
+    if ((requests & RequestUpdateRowScrollBar) != 0)
+        UpdateRowScrollBar();
+    if ((requests & RequestInvalidateAll) != 0) {
+        InvalidateAll();
+    } else {
+        if ((requests & RequestOverviewStrip) != 0) {
+            if (std::unique_ptr<plat::DC> dc = BeginIncrementalDraw()) {
+                const RECT strip = GetOverviewStripRect();
+                DrawOverviewStrip(dc.get(), strip);
+                EndIncrementalDraw(std::move(dc), &strip);
+            }
+        }
+        if ((requests & RequestRedrawSignalArea) != 0)
+            RedrawSignalArea(false, true);
+        if ((requests & RequestRedrawSampleBar) != 0)
+            RedrawSampleBar();
+    }
+    if ((requests & RequestInvalidateWindow) != 0)
+        Invalidate(false);
+}
+
+void CVisGraph::OnUpdate(CView*, LPARAM hint, void*)
+{
+    SyncDocumentRange();
+    if (hint == kHintDocumentOpened) {
+        ResetView();
+        return;
+    }
+    Time.OnUpdate(static_cast<int>(hint), GetMaxZoomScale(), IsWindowVisible());
+    ApplyRequests();
+}
+
+void CVisGraph::SaveSettings(CXmlArchive& archive) { CVisGraphSettings::Capture(Layout, Time).Save(archive); }
+
+void CVisGraph::LoadSettings(CXmlArchive& archive)
+{
+    CVisGraphSettings settings = CVisGraphSettings::Capture(Layout, Time);
+    if (!settings.Load(archive))
+        return;
+    SyncDocumentRange();
+    settings.ApplyTo(Layout, Time);
+    ComputeLayout();
+    ApplyRequests();
+    InvalidateAll();
+}
+
+std::wstring CVisGraph::GetViewName() { return plat::LoadString(212); }
+
+int CVisGraph::HitTestRow(POINT point) { return MakeRows().HitTestRow(point); }

@@ -1,0 +1,97 @@
+#pragma once
+// The graph window of a document view: every shown signal as a plot row over
+// a common time axis, with the signal-name column, the value-axis column, the
+// time axis, the overview strip and the sample bar around the plot. The rows
+// are drawn by background jobs through the signals' plug-ins; flags, cursors
+// and dimensions are drawn on top at every paint.
+//
+// The geometry lives in CVisGraphLayout, the position in time in
+// CVisGraphTime; this window measures what they need, carries out what they
+// request and draws.
+
+#include "core/WinTypes.h"
+#include "kelvora-app/CKelvoraVisWnd.h"
+#include "kelvora-app/CScrollTool.h"
+#include "kelvora-app/CVisGraphLayout.h"
+#include "kelvora-app/CVisGraphRows.h"
+#include "kelvora-app/CVisGraphTime.h"
+
+#include <cstdint>
+#include <string>
+
+class CVisGraph : public CKelvoraVisWnd {
+public:
+    static constexpr UINT TimeScrollerId = 3804;
+
+    explicit CVisGraph(CKelvoraDoc* document);
+    ~CVisGraph() override;
+    CVisGraph(const CVisGraph&) = delete;
+    CVisGraph& operator=(const CVisGraph&) = delete;
+
+    void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
+    void SaveSettings(CXmlArchive& archive) override;
+    void LoadSettings(CXmlArchive& archive) override;
+
+    std::wstring GetViewName() override;
+    std::int64_t GetTimePosition() override { return Time.GetTimePosition(); }
+    void SetTimePosition(std::int64_t time) override;
+    void OnDocumentGrown() override;
+    int HitTestRow(POINT point) override;
+    void RedrawSignalArea(bool ensureFocusVisible, bool notify) override;
+    void ScrollToBegin() override;
+    void ScrollToEnd() override;
+
+    void ComputeLayout();
+    void UpdateRowScrollBar();
+    void UpdateScrollTool(bool repaint);
+    void ResetView();
+    void SetVisibleStart(std::int64_t time, bool exact);
+    int XAtTime(std::int64_t time) const { return Time.XAtTime(time); }
+    std::int64_t TimeAtX(int x) const { return Time.TimeAtX(x); }
+    void RedrawSampleBar();
+    // The graph's rows over the document's signals as they are now.
+    CVisGraphRows MakeRows() const;
+
+    // Switches held by the application's settings: the sample bar is shown,
+    // the cursors' span is tinted, the focused signal's values at the cursors
+    // are marked.
+    bool ValueColumn = true;
+    bool ShadeBetweenCursors = false;
+    bool DrawMeasureValues = false;
+
+    CVisGraphLayout Layout;
+    CVisGraphTime Time{Layout};
+    CScrollTool TimeScroller;
+
+protected:
+    int OnCreate() override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
+
+    void DrawBackground(plat::DC& dc, const RECT& client) override;
+    void DrawOverlay(plat::DC& dc, const RECT& client) override;
+    void QueueJobs() override;
+    void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override;
+
+private:
+    // Fills in the metrics the layout needs and lays out anew.
+    void MeasureAndLayout();
+    void PlaceTimeScroller();
+    // Carries out what the time model asked for.
+    void ApplyRequests();
+    void DrawNameColumn(plat::DC& dc, bool ensureFocusVisible);
+    void DrawAxisColumn(plat::DC& dc);
+    int DrawOverviewStrip(plat::DC* dc, const RECT& rect) const;
+    void DrawTimeAxis(plat::DC& dc, const RECT& rect);
+    void DrawSampleBar(plat::DC& dc);
+    RECT GetOverviewStripRect() const;
+    std::wstring GetScrollRangeText() const;
+    bool IsCompact() const;
+    int GetFontHeight() const;
+    bool HasKeyboardFocus() const;
+    void SyncDocumentRange();
+
+    int m_textHeight = 0;
+    int m_boldTextHeight = 0;
+};

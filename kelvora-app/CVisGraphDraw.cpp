@@ -1,0 +1,337 @@
+// What the graph paints under its overlay (name column, value axes, time
+// axis, overview strip, sample bar), the row jobs, and the overlay itself.
+
+#include "kelvora-app/CVisGraph.h"
+
+#include "core/CXmlArchive.h"
+#include "core/TimeStamp.h"
+#include "core/gfx/GraphEx.h"
+#include "kelvora-app/CFlagList.h"
+#include "kelvora-app/CFlagOverlay.h"
+#include "kelvora-app/CKelvoraDoc.h"
+#include "kelvora-app/CVisGraphJob.h"
+#include "kelvora-app/GraphOverviewStrip.h"
+#include "kelvora-app/GraphTimeAxis.h"
+#include "kelvora-app/GraphTimeSpan.h"
+#include "kelvora-app/GraphValueAxes.h"
+#include "kelvora-app/SignalHeaderCell.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
+#include "platform/Resources.h"
+#include "platform/SystemColors.h"
+#include "signals/CSignal.h"
+#include "signals/CSignalAxis.h"
+#include "signals/PresentationSettings.h"
+
+#include <algorithm>
+#include <array>
+
+std::wstring CVisGraph::GetScrollRangeText() const
+{
+    // The items of the View menu's "Scroll &Range" popup without their '&'.
+    static const std::array<const wchar_t*, 5> texts{L"Whole Document", L"One Day", L"One Hour", L"One Minute",
+                                                     L"One Second"};
+    const auto mode = static_cast<std::size_t>(Time.ScrollRangeMode);
+    return mode < texts.size() ? texts[mode] : L"";
+}
+
+RECT CVisGraph::GetOverviewStripRect() const
+{
+    const int bottom = Layout.GetClientHeight() - Layout.BottomBarHeight;
+    return RECT{Layout.GetPlotLeft(), bottom - Layout.GetOverviewStripHeight(), Layout.GetClientWidth(), bottom};
+}
+
+void CVisGraph::DrawBackground(plat::DC& dc, const RECT& client)
+{
+    SyncDocumentRange();
+    UpdateRowScrollBar();
+    Time.SyncVisibleStart();
+    const int plotLeft = Layout.GetPlotLeft();
+    DrawDropDownLabel(dc, RECT{client.left, client.bottom - Layout.BottomBarHeight, plotLeft, client.bottom},
+                      GetScrollRangeText());
+    DrawNameColumn(dc, false);
+    DrawAxisColumn(dc);
+
+    RECT area{plotLeft, std::min(Layout.RowAreaHeight, Layout.GetChainBandHeight() + 5), client.right,
+              client.bottom - Layout.BottomBarHeight};
+    area.bottom -= DrawOverviewStrip(&dc, area);
+    DrawTimeAxis(dc, area);
+    DrawSampleBar(dc);
+}
+
+void CVisGraph::DrawTimeAxis(plat::DC& dc, const RECT& rect)
+{
+    CKelvoraDoc* document = GetDocument();
+    TimeAxisContext context;
+    context.TimeScale = Time.TimeScale;
+    context.DocumentStart = document->GetStartTime();
+    if (!document->ShowsRelativeTime())
+        context.Alignment = TimeAxisAlignment::LocalMidnight;
+    else if (document->HasRelativeSignals())
+        context.Alignment = TimeAxisAlignment::Zero;
+    else
+        context.Alignment = TimeAxisAlignment::DocumentStart;
+    context.FormatTime = [document](std::int64_t t) { return document->FormatTime(TimeStamp().FromNanoseconds(t), 8); };
+    const std::int64_t from = Time.VisibleStart;
+    const auto span = static_cast<std::int64_t>(double(rect.right - rect.left) / Time.TimeScale);
+    ::DrawTimeAxis(dc, &rect, from, from + span, context);
+}
+
+int CVisGraph::DrawOverviewStrip(plat::DC* dc, const RECT& rect) const
+{
+    OverviewStripState state;
+    state.WholeDocument = Time.ScrollRangeMode == ScrollRange::WholeDocument;
+    state.DocumentStart = Time.GetDocumentStart();
+    state.DocumentEnd = Time.GetDocumentEnd();
+    state.RangeStart = Time.RangeStart;
+    state.RangeSpan = Time.GetScrollRangeSpan();
+    state.VisibleStart = Time.VisibleStart;
+    state.VisibleSpan = Time.GetVisibleSpan();
+    return ::DrawOverviewStrip(dc, rect, state);
+}
+
+void CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
+{
+    const int width = Layout.NameColumnWidth;
+    if (width < 7)
+        return;
+    const bool compact = IsCompact();
+    const int gap = compact ? 2 : 5;
+    const int levels = Layout.FlagLevels;
+    const RECT client{0, 0, Layout.GetClientWidth(), Layout.GetClientHeight()};
+    const int saved = dc.SaveDC();
+    dc.SelectObject(*GetDefaultFont());
+    if (levels > 0) {
+        dc.IntersectClipRect(RECT{5, 5, width, Layout.RowAreaHeight - gap});
+        SignalHeaderCell cell;
+        cell.NonSignal = true;
+        cell.Primary = plat::LoadString(210);
+        DrawSignalHeaderCell(dc, RECT{5, 5, width, levels * CVisGraphLayout::ChainLevelHeight + (compact ? 3 : 0)},
+                             cell);
+        dc.RestoreDC(saved);
+        dc.SaveDC();
+    }
+    {
+        SignalHeaderCell cell;
+        cell.NonSignal = true;
+        cell.Primary = plat::LoadString(211);
+        DrawSignalHeaderCell(dc,
+                             RECT{5, Layout.RowAreaHeight, width,
+                                  client.bottom - Layout.BottomBarHeight - Layout.GetOverviewStripHeight()},
+                             cell);
+    }
+
+    const int top = levels * CVisGraphLayout::ChainLevelHeight + (compact ? 3 : 0);
+    const RECT area{5, top, width, Layout.RowAreaHeight};
+    if (area.top < area.bottom)
+        dc.FillSolidRect(area, plat::GetSysColor(COLOR_WINDOW));
+    const RECT band{5, top + gap, width, Layout.RowAreaHeight - 5};
+    dc.IntersectClipRect(band);
+
+    CKelvoraDoc* document = GetDocument();
+    const std::vector<CSignal*>& signals = document->GetSignals();
+    const int focus = document->GetFocusSignalIndex();
+    const bool windowFocused = HasKeyboardFocus();
+    const CVisGraphRows rows = MakeRows();
+    int scrollBy = 0;
+    rows.ForEachPlotRow([&](const GraphRowVisit& visit) {
+        CSignal* signal = signals[static_cast<std::size_t>(visit.Index)];
+        const bool focused = visit.Index == focus && windowFocused;
+        const RECT cell = rows.GetNameCell(visit.Index, visit.LineTop);
+        if (cell.bottom > band.top && cell.top < band.bottom) {
+            SignalHeaderCell info;
+            SignalNameShortening rule;
+            info.Primary = GetSignalHeaderText(*signal, true, &rule);
+            info.PrimaryRule = rule;
+            info.Secondary = GetSignalHeaderText(*signal, false, &rule);
+            info.SecondaryRule = rule;
+            info.Selected = signal->IsSelected();
+            info.Focused = focused;
+            info.WindowFocused = windowFocused;
+            info.TimeOffset = signal->GetTimeOffset();
+            info.Stacked = rows.GetStackExtent(visit.Index).After > 0;
+            info.Linked = signal->IsLinked();
+            DrawSignalHeaderCell(dc, cell, info);
+        }
+        if (ensureFocusVisible && visit.Index == focus && Layout.RowScrollShown) {
+            // Bring the focused row into the band, its top first.
+            if (visit.LineTop < band.top)
+                scrollBy = visit.LineTop - band.top;
+            else if (cell.bottom > band.bottom)
+                scrollBy = std::min(cell.bottom - band.bottom, visit.LineTop - band.top);
+            return scrollBy == 0;
+        }
+        return true;
+    });
+    dc.RestoreDC(saved);
+    if (scrollBy != 0) {
+        Layout.RowScrollPos = std::max(0, Layout.RowScrollPos + scrollBy);
+        Layout.UpdateRowScrollBar(rows.GetTotalHeight());
+        InvalidateAll();
+    }
+}
+
+void CVisGraph::DrawAxisColumn(plat::DC& dc)
+{
+    const RECT column = GraphValueAxes::GetAxisColumnRect(Layout);
+    Layout.AxisColumnRight = column.right;
+    if (column.left >= column.right || column.top >= column.bottom)
+        return;
+    dc.FillSolidRect(column, plat::GetSysColor(COLOR_WINDOW));
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(column);
+    CKelvoraDoc* document = GetDocument();
+    const std::vector<CSignal*>& signals = document->GetSignals();
+    const auto same = [&signals](int a, int b) {
+        return signals[static_cast<std::size_t>(a)]->GetAxis().IsSameAxis(signals[static_cast<std::size_t>(b)]->GetAxis());
+    };
+    const std::vector<GraphAxisPlacement> axes = GraphValueAxes::PlaceAxes(
+        MakeRows(), GraphValueAxes::Describe(signals, document->GetCurrentSignal()), same, Layout);
+    for (const GraphAxisPlacement& axis : axes) {
+        std::vector<CSignal*> members;
+        for (int index : axis.Group.Members)
+            members.push_back(signals[static_cast<std::size_t>(index)]);
+        if (!members.empty())
+            members.front()->GetAxis().Draw(dc, axis.Rect, members, axis.Several, !axis.Group.Floating);
+    }
+    dc.RestoreDC(saved);
+}
+
+void CVisGraph::DrawSampleBar(plat::DC& dc)
+{
+    if (Layout.SampleBarWidth <= 0)
+        return;
+    const int right = Layout.GetClientWidth() - (Layout.RowScrollShown ? Layout.RowScrollBarWidth : 0);
+    const int x = right - Layout.SampleBarWidth;
+    const COLORREF splitter =
+        BlendColor(plat::GetSysColor(COLOR_BTNSHADOW), plat::GetSysColor(COLOR_BTNFACE), 2);
+    const COLORREF bar = BlendColor(plat::GetSysColor(COLOR_WINDOW), plat::GetSysColor(COLOR_BTNFACE), 1);
+    dc.FillSolidRect(RECT{x + 1, 0, x + 4, Layout.RowAreaHeight}, splitter);
+    RECT area{x + 4, 0, right, Layout.RowAreaHeight};
+    dc.FillSolidRect(area, bar);
+    if (GetInfoBarCount() != 0)
+        return;
+    area.left += 5;
+    area.top += 5;
+    area.right -= 5;
+    area.bottom -= 5;
+    const int saved = dc.SaveDC();
+    dc.SelectObject(*GetDefaultFont());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(BlendColor(plat::GetSysColor(COLOR_WINDOWTEXT), plat::GetSysColor(COLOR_BTNFACE), 1));
+    dc.DrawText(plat::LoadString(418), &area, DT_WORDBREAK | DT_LEFT);
+    dc.RestoreDC(saved);
+}
+
+void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
+{
+    if (std::unique_ptr<plat::DC> dc = BeginIncrementalDraw()) {
+        DrawNameColumn(*dc, ensureFocusVisible);
+        DrawAxisColumn(*dc);
+        const RECT shown{0, 0, Layout.GetPlotLeft(), Layout.GetClientHeight()};
+        EndIncrementalDraw(std::move(dc), &shown);
+    }
+    if (notify && DrawMeasureValues)
+        Invalidate(false);
+}
+
+void CVisGraph::RedrawSampleBar()
+{
+    if (std::unique_ptr<plat::DC> dc = BeginIncrementalDraw()) {
+        DrawSampleBar(*dc);
+        const int right = Layout.GetClientWidth() - (Layout.RowScrollShown ? Layout.RowScrollBarWidth : 0);
+        const RECT shown{right - Layout.SampleBarWidth + 5, 0, right, Layout.GetClientHeight()};
+        EndIncrementalDraw(std::move(dc), &shown);
+    }
+}
+
+void CVisGraph::QueueJobs()
+{
+    if (Layout.PlotWidth <= 0)
+        return;
+    CKelvoraDoc* document = GetDocument();
+    const std::vector<CSignal*>& signals = document->GetSignals();
+    const int left = Layout.GetPlotLeft();
+    const int right = left + Layout.PlotWidth;
+    const RECT clip{left, Layout.GetChainBandHeight() + 5, right, Layout.RowAreaHeight - 5};
+    const CVisGraphRows rows = MakeRows();
+    const std::wstring path = document->GetPathName();
+    rows.ForEachPlotRow([&](const GraphRowVisit& visit) {
+        // Every member of a stack draws over the whole stack.
+        const GraphStackExtent extent = rows.GetStackExtent(visit.Index);
+        RECT row{left, visit.StackTop, right, visit.LineBottom};
+        if (extent.Total > 1)
+            row.bottom = visit.StackTop + CVisGraphRows::StackedLineHeight * (extent.Total - 1) + extent.LastHeight;
+        if (row.top <= clip.bottom && row.bottom >= clip.top) {
+            CSignal* signal = signals[static_cast<std::size_t>(visit.Index)];
+            AddJob(std::make_unique<CVisGraphJob>(signal, visit.Index, clip, row, Time.TimeScale,
+                                                  Time.VisibleStart - 1, signal->IsBackground(), path,
+                                                  signal->ReadSettingsBlock()));
+        }
+        return true;
+    });
+}
+
+void CVisGraph::RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead)
+{
+    auto* rowJob = static_cast<CVisGraphJob*>(job.get());
+    atHead = rowJob->RunsAtHead();
+    if (rowJob->Step(dc))
+        job.reset();
+}
+
+void CVisGraph::DrawOverlay(plat::DC& dc, const RECT& client)
+{
+    CKelvoraDoc* document = GetDocument();
+    const CFlagList& flags = document->GetFlagList();
+    FlagOverlayLayout layout;
+    layout.client = client;
+    layout.plotLeft = Layout.GetPlotLeft();
+    layout.plotRight = layout.plotLeft + Layout.PlotWidth;
+    layout.rowAreaHeight = Layout.RowAreaHeight;
+    layout.levelCount = Layout.FlagLevels;
+    layout.visibleStart = Time.VisibleStart;
+    layout.timeScale = Time.TimeScale;
+    const CFlagOverlay overlay(flags, layout);
+
+    const int saved = dc.SaveDC();
+    dc.SelectObject(*GetDefaultFont());
+    FlagOverlayOptions options;
+    options.shadeBetweenCursors = ShadeBetweenCursors;
+    options.documentEnd = document->GetEndTime();
+    overlay.Draw(dc, options);
+    dc.RestoreDC(saved);
+
+    const CVisGraphRows rows = MakeRows();
+    const std::vector<CSignal*>& signals = document->GetSignals();
+    CSignal* current = document->GetCurrentSignal();
+    if (DrawMeasureValues && current != nullptr) {
+        const auto found = std::find(signals.begin(), signals.end(), current);
+        RECT line{};
+        RECT stack{layout.plotLeft, 0, layout.plotRight, 0};
+        if (found != signals.end() && rows.FindPlotRow(int(found - signals.begin()), 0, &line, &stack) >= 0) {
+            dc.SaveDC();
+            overlay.DrawMeasureValues(dc, *current, stack, Layout.AxisColumnRight);
+            dc.RestoreDC(saved);
+        }
+    }
+
+    const SignalRowFinder findRow = [&](const CSignal* signal, int* top, int* bottom) {
+        const auto found = std::find(signals.begin(), signals.end(), signal);
+        if (found == signals.end())
+            return false;
+        RECT line{};
+        RECT stack{};
+        if (rows.FindPlotRow(int(found - signals.begin()), 0, &line, &stack) < 0)
+            return false;
+        *top = line.top;
+        *bottom = line.bottom;
+        return true;
+    };
+    const TimeSpanPainter paint = [](plat::DC& target, const FlagTimeSpan& span) {
+        DrawTimeSpan(target, span.span, span.clip, span.length, span.colour, span.labelAbove, nullptr);
+    };
+    dc.SaveDC();
+    overlay.DrawDimensions(dc, findRow, paint);
+    dc.RestoreDC(saved);
+}

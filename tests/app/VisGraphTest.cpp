@@ -1,0 +1,211 @@
+#include "DocumentTestSupport.h"
+
+#include "core/gfx/GraphEx.h"
+#include "kelvora-app/CFlag.h"
+#include "kelvora-app/CFlagGroup.h"
+#include "kelvora-app/CFlagList.h"
+#include "kelvora-app/CVisGraph.h"
+#include "kelvora-app/FlagTexts.h"
+#include "platform/Bitmap.h"
+#include "platform/GdiConstants.h"
+#include "platform/MessageLoop.h"
+#include "platform/SystemColors.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace app_test;
+
+namespace {
+
+// 2026-01-15 08:00:00 UTC.
+constexpr std::int64_t kStart = 1'768'464'000'000'000'000;
+constexpr std::int64_t kMs = 1'000'000;
+
+// The graph, counting the row jobs it queues and the ones its worker finished.
+class CountingGraph : public CVisGraph {
+public:
+    using CVisGraph::CVisGraph;
+    std::atomic<int> queued{0};
+    std::atomic<int> finished{0};
+
+protected:
+    void QueueJobs() override
+    {
+        CVisGraph::QueueJobs();
+        queued = static_cast<int>(GetQueuedJobCount());
+        finished = 0;
+    }
+    void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override
+    {
+        CVisGraph::RunJob(dc, job, atHead);
+        if (!job)
+            ++finished;
+    }
+};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        plat::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class VisGraphTest : public ScratchFolder {
+protected:
+    static void SetUpTestSuite()
+    {
+        plat::InitUi();
+        GraphEx_Init();
+    }
+    static void TearDownTestSuite() { GraphEx_Exit(); }
+
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        // Three ramps of different density over the same 200 s, longer than
+        // the plot shows at the initial scale.
+        std::vector<std::vector<std::int64_t>> signals(3);
+        for (std::size_t s = 0; s < signals.size(); ++s)
+            for (std::int64_t i = 0; i <= 1000 * std::int64_t(s + 1); ++i)
+                signals[s].push_back(kStart + i * 200000 * kMs / (1000 * std::int64_t(s + 1)));
+        path = Path("graph.kvtrace");
+        WriteTrace(path, {{L"bench", signals}});
+        ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+        ASSERT_EQ(document->GetSignals().size(), 3u);
+    }
+
+    void TearDown() override
+    {
+        if (graph.IsCreated())
+            graph.DestroyWindow();
+    }
+
+    // Creates the window, paints until its rows are all drawn and answers
+    // the final picture with the overlay.
+    plat::Bitmap Render()
+    {
+        EXPECT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP));
+        plat::Bitmap shot;
+        EXPECT_TRUE(graph.PrintClient(shot));
+        EXPECT_GT(graph.queued.load(), 0);
+        EXPECT_TRUE(WaitUntil([&] { return graph.finished.load() == graph.queued.load(); }));
+        EXPECT_TRUE(graph.PrintClient(shot));
+        return shot;
+    }
+
+    void Save(const plat::Bitmap& shot, const char* name) const
+    {
+        shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / (std::string(name) + ".png"));
+    }
+
+    static int CountInk(const plat::Bitmap& shot, const RECT& rect, COLORREF paper)
+    {
+        int ink = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                ink += shot.GetPixel(x, y) != paper ? 1 : 0;
+        return ink;
+    }
+
+    TestHost host;
+    MessageBoxes boxes;
+    std::filesystem::path path;
+    OpenDocument document;
+    CountingGraph graph{document.document.get()};
+};
+
+TEST_F(VisGraphTest, EveryVisibleRowGetsItsCurveNameAndAxisAndTheTimeAxisIsDrawn)
+{
+    const plat::Bitmap shot = Render();
+    Save(shot, "vis_graph");
+    const COLORREF paper = plat::GetSysColor(COLOR_WINDOW);
+    const CVisGraphLayout& layout = graph.Layout;
+    ASSERT_GT(layout.PlotWidth, 500);
+    EXPECT_EQ(graph.Time.VisibleStart, kStart);
+
+    int rows = 0;
+    graph.MakeRows().ForEachPlotRow([&](const GraphRowVisit& row) {
+        ++rows;
+        const RECT plot{layout.GetPlotLeft(), row.LineTop, layout.GetPlotLeft() + layout.PlotWidth, row.LineBottom};
+        // A ramp over the whole document: ink at both ends of the plot.
+        EXPECT_GT(CountInk(shot, RECT{plot.left, plot.top, plot.left + 20, plot.bottom}, paper), 0) << row.Index;
+        EXPECT_GT(CountInk(shot, RECT{plot.right - 20, plot.top, plot.right, plot.bottom}, paper), 0) << row.Index;
+        EXPECT_GT(CountInk(shot, RECT{5, row.LineTop, layout.NameColumnWidth, row.LineBottom}, paper), 0)
+            << "name cell of row " << row.Index;
+        EXPECT_GT(CountInk(shot, RECT{layout.NameColumnWidth + 5, row.LineTop, layout.GetPlotLeft() - 5,
+                                      row.LineBottom},
+                           paper),
+                  0)
+            << "value axis of row " << row.Index;
+        return true;
+    });
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(graph.queued.load(), 3);
+    const int axisTop = layout.RowAreaHeight + layout.GetTextHeight();
+    EXPECT_GT(CountInk(shot, RECT{layout.GetPlotLeft(), axisTop, layout.GetPlotLeft() + layout.PlotWidth,
+                                  axisTop + layout.GetTimeAxisHeight()},
+                       paper),
+              100)
+        << "time axis";
+    // Between the rows' gaps nothing of a curve leaks.
+    const RECT gap{layout.GetPlotLeft(), layout.RowAreaHeight - 4, layout.GetPlotLeft() + layout.PlotWidth,
+                   layout.RowAreaHeight};
+    EXPECT_EQ(CountInk(shot, gap, paper), 0);
+}
+
+TEST_F(VisGraphTest, OverlayDrawsCursorsFlagsRangesAndChainsOverTheRows)
+{
+    CFlagList& flags = document->GetFlagList();
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"R", kStart + 20000 * kMs, kRedCursorColor, FlagKind::Flag, true, L"")));
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"B", kStart + 70000 * kMs, kBlueCursorColor, FlagKind::Flag, true, L"")));
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"start", kStart + 40000 * kMs, RGB(0, 160, 0), FlagKind::Flag, true, L"")));
+    auto* range = new CFlag(L"range", kStart + 50000 * kMs, 0x800000FF, FlagKind::Shading, true, L"");
+    range->SetDiff(10000 * kMs);
+    ASSERT_TRUE(flags.AddFlag(range));
+    auto* chain = new CFlagGroup;
+    for (std::int64_t t : {10000, 30000, 60000}) {
+        auto* point = new CFlag(L"", kStart + t * kMs, 0, FlagKind::TimeMeasurement, true, L"");
+        point->JoinGroup(chain);
+        ASSERT_TRUE(flags.AddFlag(point));
+    }
+    flags.UpdateChainLevels();
+    ASSERT_EQ(flags.GetLevelCount(), 1);
+
+    const plat::Bitmap shot = Render();
+    Save(shot, "vis_graph_overlay");
+    const CVisGraphLayout& layout = graph.Layout;
+    EXPECT_EQ(layout.FlagLevels, 1) << "one chain band above the rows";
+    const int middle = layout.RowAreaHeight / 2;
+    // Each cursor: a line tinted with its colour over the rows and its label
+    // tab filled with it in the flag label line.
+    const auto cursorAt = [&](std::int64_t time, COLORREF colour) {
+        const int x = graph.XAtTime(time);
+        const COLORREF line = shot.GetPixel(x, middle);
+        const bool tinted = colour == kRedCursorColor ? GetRValue(line) > GetBValue(line) + 100
+                                                      : GetBValue(line) > GetRValue(line) + 100;
+        return tinted && shot.GetPixel(x + 1, layout.RowAreaHeight + 2) == colour;
+    };
+    EXPECT_TRUE(cursorAt(kStart + 20000 * kMs, kRedCursorColor));
+    EXPECT_TRUE(cursorAt(kStart + 70000 * kMs, kBlueCursorColor));
+    EXPECT_FALSE(cursorAt(kStart + 45000 * kMs, kRedCursorColor));
+    // The range shades its span, not beyond it.
+    const COLORREF paper = plat::GetSysColor(COLOR_WINDOW);
+    const int inRange = graph.XAtTime(kStart + 55000 * kMs);
+    EXPECT_GT(CountInk(shot, RECT{inRange, layout.GetChainBandHeight() + 5, inRange + 1, layout.RowAreaHeight - 5},
+                       paper),
+              (layout.RowAreaHeight - layout.GetChainBandHeight()) / 2);
+    // The chain's dimension arrows live in the band above the rows.
+    const int from = graph.XAtTime(kStart + 10000 * kMs) + 5;
+    const int to = graph.XAtTime(kStart + 60000 * kMs) - 5;
+    EXPECT_GT(CountInk(shot, RECT{from, 0, to, layout.GetChainBandHeight()}, paper), 50);
+}
+
+} // namespace
