@@ -85,6 +85,10 @@ private:
     int DrawOverviewStrip(plat::DC* dc, const RECT& rect) const;
     void DrawTimeAxis(plat::DC& dc, const RECT& rect);
     void DrawSampleBar(plat::DC& dc);
+    enum InfoBarKind { InfoBarLabels = 0, InfoBarValues = 1, InfoBarUnits = 2 };
+    void DrawInfoBar(plat::DC& dc, const RECT& rect, InfoBarKind kind, std::int64_t time, COLORREF colour);
+    // The sample bar's right edge, left of the row scroll bar while shown.
+    int GetSampleBarRight() const;
     RECT GetOverviewStripRect() const;
     std::wstring GetScrollRangeText() const;
     bool IsCompact() const;

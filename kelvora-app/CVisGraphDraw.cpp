@@ -1,5 +1,5 @@
 // What the graph paints under its overlay (name column, value axes, time
-// axis, overview strip, sample bar), the row jobs, and the overlay itself.
+// axis, overview strip), the row jobs, and the overlay itself.
 
 #include "kelvora-app/CVisGraph.h"
 
@@ -197,32 +197,6 @@ void CVisGraph::DrawAxisColumn(plat::DC& dc)
     dc.RestoreDC(saved);
 }
 
-void CVisGraph::DrawSampleBar(plat::DC& dc)
-{
-    if (Layout.SampleBarWidth <= 0)
-        return;
-    const int right = Layout.GetClientWidth() - (Layout.RowScrollShown ? Layout.RowScrollBarWidth : 0);
-    const int x = right - Layout.SampleBarWidth;
-    const COLORREF splitter =
-        BlendColor(plat::GetSysColor(COLOR_BTNSHADOW), plat::GetSysColor(COLOR_BTNFACE), 2);
-    const COLORREF bar = BlendColor(plat::GetSysColor(COLOR_WINDOW), plat::GetSysColor(COLOR_BTNFACE), 1);
-    dc.FillSolidRect(RECT{x + 1, 0, x + 4, Layout.RowAreaHeight}, splitter);
-    RECT area{x + 4, 0, right, Layout.RowAreaHeight};
-    dc.FillSolidRect(area, bar);
-    if (GetInfoBarCount() != 0)
-        return;
-    area.left += 5;
-    area.top += 5;
-    area.right -= 5;
-    area.bottom -= 5;
-    const int saved = dc.SaveDC();
-    dc.SelectObject(*GetDefaultFont());
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(BlendColor(plat::GetSysColor(COLOR_WINDOWTEXT), plat::GetSysColor(COLOR_BTNFACE), 1));
-    dc.DrawText(plat::LoadString(418), &area, DT_WORDBREAK | DT_LEFT);
-    dc.RestoreDC(saved);
-}
-
 void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
 {
     if (std::unique_ptr<plat::DC> dc = BeginIncrementalDraw()) {
@@ -233,16 +207,6 @@ void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
     }
     if (notify && DrawMeasureValues)
         Invalidate(false);
-}
-
-void CVisGraph::RedrawSampleBar()
-{
-    if (std::unique_ptr<plat::DC> dc = BeginIncrementalDraw()) {
-        DrawSampleBar(*dc);
-        const int right = Layout.GetClientWidth() - (Layout.RowScrollShown ? Layout.RowScrollBarWidth : 0);
-        const RECT shown{right - Layout.SampleBarWidth + 5, 0, right, Layout.GetClientHeight()};
-        EndIncrementalDraw(std::move(dc), &shown);
-    }
 }
 
 void CVisGraph::QueueJobs()

@@ -10,6 +10,9 @@
 #include "platform/GdiConstants.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
+#include "signals/PresentationSettings.h"
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -206,6 +209,54 @@ TEST_F(VisGraphTest, OverlayDrawsCursorsFlagsRangesAndChainsOverTheRows)
     const int from = graph.XAtTime(kStart + 10000 * kMs) + 5;
     const int to = graph.XAtTime(kStart + 60000 * kMs) - 5;
     EXPECT_GT(CountInk(shot, RECT{from, 0, to, layout.GetChainBandHeight()}, paper), 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VisGraphTest, SampleBarBoxesValuesExactlyAtTheCursorAndNamesOthersInTheirColour)
+{
+    PresentationSettings& settings = GetPresentationSettings();
+    const PresentationSettings before = settings;
+    settings.RedCurSampleBar = 1;
+    settings.BlueCurSampleBar = 1;
+    settings.LastSampleBar = 0;
+    settings.UnitBar = 0;
+    settings.LabelBar = 0;
+    settings.CurveColorValues = 0;
+    CFlagList& flags = document->GetFlagList();
+    // s0 has a sample every 200 ms: "R" lies on one, "B" between two.
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"R", kStart + 20000 * kMs, kRedCursorColor, FlagKind::Flag, true, L"")));
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"B", kStart + 70100 * kMs, kBlueCursorColor, FlagKind::Flag, true, L"")));
+
+    const plat::Bitmap shot = Render();
+    settings = before;
+    Save(shot, "vis_graph_sample_bar");
+    const CVisGraphLayout& layout = graph.Layout;
+    const int right = layout.GetClientWidth();
+    const int barLeft = right - layout.SampleBarWidth + 4;
+    const int width = (right - barLeft) / 2;
+    RECT line{};
+    RECT stack{};
+    ASSERT_GE(graph.MakeRows().FindPlotRow(0, 0, &line, &stack), 0);
+    const auto count = [&](int from, int to, bool red) {
+        int n = 0;
+        for (int y = line.top; y < line.bottom; ++y)
+            for (int x = from; x < to; ++x) {
+                const COLORREF c = shot.GetPixel(x, y);
+                const int strong = red ? GetRValue(c) : GetBValue(c);
+                const int weak = std::max({GetGValue(c), red ? GetBValue(c) : GetRValue(c)});
+                n += strong > 150 && weak < 90 ? 1 : 0;
+            }
+        return n;
+    };
+    // Blue is the rightmost bar; red takes the rest.
+    const int redInk = count(barLeft, right - width, true);
+    const int blueInk = count(right - width, right, false);
+    EXPECT_GT(redInk, 150) << "an exact value sits in a filled box";
+    EXPECT_GT(blueInk, 0) << "a value between samples is still shown";
+    EXPECT_LT(blueInk, redInk / 2) << "but only as text";
 }
 
 } // namespace
