@@ -10,6 +10,7 @@
 #include "platform/GdiConstants.h"
 #include "platform/Resources.h"
 #include "platform/SystemColors.h"
+#include "platform/WinMessages.h"
 #include "signals/PresentationSettings.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ int CVisGraph::OnCreate()
     if (!TimeScroller.Create(plat::WS_CHILD | plat::WS_VISIBLE, RECT{0, 0, 0, 0}, this,
                              TimeScrollerId, true))
         return -1;
+    if (!RowScrollBar.Create(this, RowScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD))
+        return -1;
     Layout.PlotWidth = 0;
     // A hidden window gets its first WM_SIZE only when shown; it is laid out
     // for painting already.
@@ -49,6 +52,8 @@ void CVisGraph::OnDestroy()
     CKelvoraVisWnd::OnDestroy();
     if (TimeScroller.IsCreated())
         TimeScroller.DestroyWindow();
+    if (RowScrollBar.IsCreated())
+        RowScrollBar.DestroyWindow();
 }
 
 void CVisGraph::OnSize(UINT type, int cx, int cy)
@@ -115,14 +120,68 @@ void CVisGraph::ComputeLayout()
     metrics.ValueColumn = ValueColumn;
     metrics.ScrollRangeMode = Time.ScrollRangeMode;
     Layout.FlagLevels = GetDocument()->GetFlagList().GetLevelCount();
-    if (!Layout.ComputeLayout(metrics, MakeRows().GetTotalHeight()))
-        UpdateScrollTool(true);
+    Layout.ComputeLayout(metrics, MakeRows().GetTotalHeight());
+    PlaceRowScrollBar();
+    UpdateScrollTool(true);
 }
 
 void CVisGraph::UpdateRowScrollBar()
 {
     Layout.FlagLevels = GetDocument()->GetFlagList().GetLevelCount();
-    Layout.UpdateRowScrollBar(MakeRows().GetTotalHeight());
+    const bool changed = Layout.UpdateRowScrollBar(MakeRows().GetTotalHeight());
+    PlaceRowScrollBar();
+    if (changed) {
+        // The plot's width changed with the bar: the scroller's page follows.
+        // Whoever asked repaints everything anyway.
+        SyncDocumentRange();
+        Time.UpdateScrollTool(true);
+        Time.TakeRequests();
+        PlaceTimeScroller();
+    }
+}
+
+void CVisGraph::PlaceRowScrollBar()
+{
+    if (!RowScrollBar.IsCreated())
+        return;
+    if (!Layout.RowScrollShown) {
+        RowScrollBar.ShowWindow(SW_HIDE);
+        return;
+    }
+    RowScrollBar.MoveWindow(Layout.GetRowScrollBarRect());
+    Layout.RowScrollPos =
+        RowScrollBar.SetScrollInfo(MakeRows().GetTotalHeight() - 1, Layout.GetRowPage(), Layout.RowScrollPos);
+    RowScrollBar.ShowWindow(SW_SHOW);
+}
+
+LRESULT CVisGraph::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CScrollBarCtrl::WM_VSCROLL) {
+        OnRowScroll(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    }
+    return CKelvoraVisWnd::WindowProc(message, wParam, lParam);
+}
+
+void CVisGraph::OnRowScroll(UINT code, int trackPosition)
+{
+    if (!Layout.RowScrollShown)
+        return;
+    int position = Layout.RowScrollPos;
+    switch (code) {
+    case CScrollBarCtrl::SB_LINEUP: position -= RowLineStep; break;
+    case CScrollBarCtrl::SB_LINEDOWN: position += RowLineStep; break;
+    case CScrollBarCtrl::SB_PAGEUP: position -= Layout.GetRowPage(); break;
+    case CScrollBarCtrl::SB_PAGEDOWN: position += Layout.GetRowPage(); break;
+    case CScrollBarCtrl::SB_THUMBPOSITION:
+    case CScrollBarCtrl::SB_THUMBTRACK: position = trackPosition; break;
+    default: return;
+    }
+    const int previous = Layout.RowScrollPos;
+    Layout.RowScrollPos =
+        RowScrollBar.SetScrollInfo(MakeRows().GetTotalHeight() - 1, Layout.GetRowPage(), position);
+    if (Layout.RowScrollPos != previous)
+        InvalidateAll();
 }
 
 void CVisGraph::PlaceTimeScroller()

@@ -10,6 +10,7 @@
 // request and draws.
 
 #include "core/WinTypes.h"
+#include "core/ui/CScrollBarCtrl.h"
 #include "kelvora-app/CKelvoraVisWnd.h"
 #include "kelvora-app/CScrollTool.h"
 #include "kelvora-app/CVisGraphLayout.h"
@@ -22,6 +23,9 @@
 class CVisGraph : public CKelvoraVisWnd {
 public:
     static constexpr UINT TimeScrollerId = 3804;
+    static constexpr UINT RowScrollBarId = 3805;
+    // Pixels a line step of the row scroll bar moves.
+    static constexpr int RowLineStep = 20;
 
     explicit CVisGraph(CKelvoraDoc* document);
     ~CVisGraph() override;
@@ -62,12 +66,14 @@ public:
     CVisGraphLayout Layout;
     CVisGraphTime Time{Layout};
     CScrollTool TimeScroller;
+    CScrollBarCtrl RowScrollBar;
 
 protected:
     int OnCreate() override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void DrawBackground(plat::DC& dc, const RECT& client) override;
     void DrawOverlay(plat::DC& dc, const RECT& client) override;
@@ -78,6 +84,8 @@ private:
     // Fills in the metrics the layout needs and lays out anew.
     void MeasureAndLayout();
     void PlaceTimeScroller();
+    void PlaceRowScrollBar();
+    void OnRowScroll(UINT code, int trackPosition);
     // Carries out what the time model asked for.
     void ApplyRequests();
     void DrawNameColumn(plat::DC& dc, bool ensureFocusVisible);

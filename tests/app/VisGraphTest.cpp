@@ -5,6 +5,7 @@
 #include "kelvora-app/CFlagGroup.h"
 #include "kelvora-app/CFlagList.h"
 #include "kelvora-app/CVisGraph.h"
+#include "kelvora-app/CVisGraphJob.h"
 #include "kelvora-app/FlagTexts.h"
 #include "platform/Bitmap.h"
 #include "platform/GdiConstants.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace app_test;
@@ -43,10 +45,30 @@ protected:
     }
     void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override
     {
+        CSignal* signal = static_cast<CVisGraphJob*>(job.get())->GetSignal();
         CVisGraph::RunJob(dc, job, atHead);
-        if (!job)
+        if (!job) {
+            std::lock_guard<std::mutex> lock(mutex);
+            drawn.push_back(signal);
             ++finished;
+        }
     }
+
+public:
+    std::vector<CSignal*> Drawn()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return drawn;
+    }
+    void ClearDrawn()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        drawn.clear();
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<CSignal*> drawn;
 };
 
 bool WaitUntil(const std::function<bool()>& done)
@@ -93,9 +115,9 @@ protected:
 
     // Creates the window, paints until its rows are all drawn and answers
     // the final picture with the overlay.
-    plat::Bitmap Render()
+    plat::Bitmap Render(int height = 700)
     {
-        EXPECT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP));
+        EXPECT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, height}, plat::WS_POPUP));
         plat::Bitmap shot;
         EXPECT_TRUE(graph.PrintClient(shot));
         EXPECT_GT(graph.queued.load(), 0);
@@ -257,6 +279,41 @@ TEST_F(VisGraphTest, SampleBarBoxesValuesExactlyAtTheCursorAndNamesOthersInTheir
     EXPECT_GT(redInk, 150) << "an exact value sits in a filled box";
     EXPECT_GT(blueInk, 0) << "a value between samples is still shown";
     EXPECT_LT(blueInk, redInk / 2) << "but only as text";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VisGraphTest, OnlyRowsInTheBandGetJobsAndScrollingTheRowsMovesThem)
+{
+    std::vector<CSignal*> signals = document->GetSignals();
+    for (CSignal* signal : signals)
+        signal->SetPlotHeight(300);
+    ASSERT_EQ(signals[1]->GetPlotHeight(), 300);
+    // s0 is stacked onto s1: one row, drawn as the stack's whole height.
+    signals[0]->SetBackground(true);
+    Render(300);
+    ASSERT_TRUE(graph.Layout.RowScrollShown) << "rows of 300 px do not fit";
+    EXPECT_LT(graph.Layout.RowAreaHeight, 300);
+    std::vector<CSignal*> drawn = graph.Drawn();
+    EXPECT_EQ(drawn.size(), 2u) << "the stack's two members; the third row lies below the band";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), signals[2]), 0);
+
+    graph.ClearDrawn();
+    graph.SendMessage(CScrollBarCtrl::WM_VSCROLL, CScrollBarCtrl::SB_PAGEDOWN, 0);
+    EXPECT_GT(graph.Layout.RowScrollPos, 0);
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    ASSERT_TRUE(WaitUntil([&] { return graph.finished.load() == graph.queued.load(); }));
+    drawn = graph.Drawn();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), signals[2]), 1) << "scrolled into the band";
+
+    for (CSignal* signal : signals)
+        signal->SetPlotHeight(20);
+    graph.OnUpdate(nullptr, 7, nullptr);
+    EXPECT_FALSE(graph.Layout.RowScrollShown) << "rows that fit hide the bar again";
+    EXPECT_EQ(graph.Layout.RowScrollPos, 0);
 }
 
 } // namespace
