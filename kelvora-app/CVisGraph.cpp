@@ -67,8 +67,11 @@ bool CVisGraph::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
     if (id != TimeScrollerId || header == nullptr || header->code != CScrollTool::kPositionChanged)
         return CKelvoraVisWnd::OnNotify(id, header, result);
     // The scroll tool clamps as the model does; the picture follows its position.
-    Time.TimeScroller.Position = TimeScroller.GetPos();
-    InvalidateAll();
+    // Positions handed to the tool by the window itself come back unchanged.
+    if (Time.TimeScroller.Position != TimeScroller.GetPos()) {
+        Time.TimeScroller.Position = TimeScroller.GetPos();
+        InvalidateAll();
+    }
     return true;
 }
 
@@ -188,8 +191,12 @@ void CVisGraph::PlaceTimeScroller()
 {
     if (!TimeScroller.IsCreated())
         return;
-    const GraphTimeScroller& model = Time.TimeScroller;
+    // The tool reports its changes back into the model: take the model's
+    // values before handing them over.
+    const GraphTimeScroller model = Time.TimeScroller;
     TimeScroller.SetRange(model.Minimum, model.Maximum, model.Line, model.Page, false);
+    if (TimeScroller.GetPos() != model.Position)
+        TimeScroller.SetPos(model.Position, false);
     TimeScroller.EnableWindow(model.Enabled);
     TimeScroller.MoveWindow(Layout.GetTimeScrollerRect(Time.AreRangeButtonsShown()));
 }

@@ -317,3 +317,39 @@ TEST_F(VisGraphTest, OnlyRowsInTheBandGetJobsAndScrollingTheRowsMovesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VisGraphTest, ScrollerAndStoredSettingsMoveThePlotAndItsColumns)
+{
+    Render();
+    // Moving the time scroller moves what the plot starts with.
+    const std::int64_t moved = kStart + 30000 * kMs;
+    graph.TimeScroller.SetPos(moved, false);
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    EXPECT_EQ(graph.Time.VisibleStart, moved);
+    EXPECT_EQ(graph.TimeAtX(graph.Layout.GetPlotLeft()), moved);
+
+    graph.Layout.HeaderMargin = 260;
+    CXmlArchive writer;
+    writer.BeginElement("Views", true);
+    graph.SaveSettings(writer);
+    writer.EndElement(true);
+    ASSERT_EQ(writer.GetErrorCount(), 0u);
+
+    // A fresh window over the same document takes the margins and position.
+    CountingGraph restored(document.document.get());
+    ASSERT_TRUE(restored.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP));
+    const int nameColumnBefore = restored.Layout.NameColumnWidth;
+    CXmlArchive reader = CXmlArchive::FromText(writer.GetOutput().c_str(), true);
+    CXmlArchive views(false);
+    ASSERT_TRUE(reader.FindElement("Views", false, true) && reader.EnterElement(views, true));
+    restored.LoadSettings(views);
+    EXPECT_EQ(restored.Layout.NameColumnWidth, nameColumnBefore + 110);
+    EXPECT_EQ(restored.TimeScroller.GetPos(), moved);
+    EXPECT_EQ(restored.GetTimePosition(), moved);
+    restored.DestroyWindow();
+}
+
+} // namespace
