@@ -85,12 +85,16 @@ void CToolBox::Minimize()
     // The pane keeps its caption; the client area goes away.
     m_minimized = true;
     ShowWindow(SW_HIDE);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdatePaneCaption(GetDlgCtrlID());
 }
 
 void CToolBox::Restore()
 {
     m_minimized = false;
     ShowWindow(SW_SHOW);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdatePaneCaption(GetDlgCtrlID());
 }
 
 void CToolBox::OnPaint(plat::DC&)

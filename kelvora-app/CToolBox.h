@@ -19,6 +19,10 @@ constexpr UINT kDockBarFloat = 59423;
 
 // Style-word bits: sizing edges, and which edges can be dragged now.
 constexpr DWORD kToolBoxSizingEdges = 0x10;
+constexpr DWORD kToolBoxEdgeLeft = 0x1;
+constexpr DWORD kToolBoxEdgeRight = 0x2;
+constexpr DWORD kToolBoxEdgeTop = 0x4;
+constexpr DWORD kToolBoxEdgeBottom = 0x8;
 
 class CToolBox : public plat::Wnd, public plat::PaneCaption {
 public:
@@ -57,9 +61,28 @@ public:
     void OnCaptionButton(UINT hitCode, UINT flags) override;
     bool OnCaptionDoubleClick() override;
     bool OnCaptionMouse(POINT point, const RECT& rect, bool inside, bool buttonDown) override;
+    // Minimised in the left or right dock bar: a strip with the text reading upwards.
+    bool IsCaptionVertical() const override;
+    int GetCaptionLength() const override;
     // The button of the hit code (HTCLOSE, HTMINBUTTON) in a caption rectangle.
     RECT GetCaptionButtonRect(UINT hitCode, const RECT& caption) const;
     bool IsCaptionActive() const;
+
+    // The edges that can be dragged now, from the box's place in its row:
+    // those between neighbours and the one towards the frame's centre.
+    void RecalcSizingEdges(bool firstInRow, bool lastInRow);
+    // The same with the row the frame shows now.
+    void RecalcSizingEdges();
+    // The sizing edge of a hit code (HTLEFT, HTRIGHT, HTTOP, HTBOTTOM) in
+    // window coordinates; empty when that edge cannot be dragged.
+    RECT GetEdgeRect(const RECT& window, UINT code) const;
+    // The frame's answer for a window point: a sizing edge, a caption button,
+    // else client area (the caption included). Docked frames have no corners.
+    UINT HitTestFrame(POINT point, const RECT& window) const;
+    // A floating frame is sized at its edges and its corners.
+    static UINT HitTestFloatingFrame(POINT point, const RECT& window);
+    static constexpr int kEdgeWidth = 5;
+    static constexpr int kFloatingBorder = 3;
 
     // "<profile name>-Toolbox<id>", at most 127 characters.
     static std::wstring StateSection(const std::wstring& profileName, UINT id);
@@ -78,6 +101,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The caption text turned to read upwards, centred across the band,
+    // from the band's end up to top.
+    void PaintVerticalCaptionText(plat::DC& dc, const RECT& band, int top);
+
     DWORD m_style = 0;
     DWORD m_barStyle = 0;
     DWORD m_dockStyle = 0;

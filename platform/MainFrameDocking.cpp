@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -31,7 +32,12 @@ public:
     {
         setMouseTracking(true);
     }
-    QSize sizeHint() const override { return QSize(40, m_caption->GetCaptionHeight()); }
+    QSize sizeHint() const override
+    {
+        const int height = m_caption->GetCaptionHeight();
+        const int length = m_caption->GetCaptionLength();
+        return m_caption->IsCaptionVertical() ? QSize(height, length) : QSize(length, height);
+    }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -82,6 +88,9 @@ protected:
         if (event->button() != Qt::LeftButton || HitTest(event) != HTCLIENT || !m_caption->OnCaptionDoubleClick())
             event->ignore();
     }
+
+public:
+    PaneCaption* Caption() const { return m_caption; }
 
 private:
     RECT Rect() const { return RECT{0, 0, width(), height()}; }
@@ -155,6 +164,9 @@ bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
     content->GetImpl()->widget->show();
     m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);
     pane->hide();
+    // A pane that moves to another side or floats may turn its caption.
+    QObject::connect(pane, &QDockWidget::dockLocationChanged, pane, [this, id] { UpdatePaneCaption(id); });
+    QObject::connect(pane, &QDockWidget::topLevelChanged, pane, [this, id] { UpdatePaneCaption(id); });
     m_frame->panes[id] = pane;
     return true;
 }
@@ -253,8 +265,23 @@ void MainFrameWnd::SetPaneCaption(UINT id, PaneCaption* caption)
 void MainFrameWnd::UpdatePaneCaption(UINT id)
 {
     auto it = m_frame->panes.find(id);
-    if (it != m_frame->panes.end() && it->second->titleBarWidget() != nullptr)
-        it->second->titleBarWidget()->update();
+    if (it == m_frame->panes.end() || it->second->titleBarWidget() == nullptr)
+        return;
+    QDockWidget* pane = it->second;
+    // The owner decides the caption's direction; the pane lays it out along
+    // its side when it runs vertically.
+    auto* title = static_cast<PaneTitleBar*>(pane->titleBarWidget());
+    const bool vertical = title->Caption()->IsCaptionVertical();
+    if (vertical != pane->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar)) {
+        pane->setFeatures(pane->features() ^ QDockWidget::DockWidgetVerticalTitleBar);
+        // A vertical caption is all the pane shows: it narrows to a strip.
+        pane->setMaximumWidth(vertical ? title->sizeHint().width() + 2 * pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, pane)
+                                       : QWIDGETSIZE_MAX);
+        title->updateGeometry();
+        if (pane->layout() != nullptr)
+            pane->layout()->activate();
+    }
+    title->update();
 }
 
 void MainFrameWnd::ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal)

@@ -12,6 +12,14 @@ class DC;
 // Hit codes of a caption.
 constexpr UINT HTCLIENT = 1;
 constexpr UINT HTMINBUTTON = 8;
+constexpr UINT HTLEFT = 10;
+constexpr UINT HTRIGHT = 11;
+constexpr UINT HTTOP = 12;
+constexpr UINT HTTOPLEFT = 13;
+constexpr UINT HTTOPRIGHT = 14;
+constexpr UINT HTBOTTOM = 15;
+constexpr UINT HTBOTTOMLEFT = 16;
+constexpr UINT HTBOTTOMRIGHT = 17;
 constexpr UINT HTCLOSE = 20;
 
 class PaneCaption {
@@ -27,6 +35,11 @@ public:
     // The mouse over the caption (inside false once it left); the owner
     // answers true when the caption must be drawn again.
     virtual bool OnCaptionMouse(POINT point, const RECT& rect, bool inside, bool buttonDown) = 0;
+    // True when the caption runs down the pane's side as a tall strip; the
+    // rectangles handed over are then tall and narrow.
+    virtual bool IsCaptionVertical() const { return false; }
+    // The length along the caption it needs to show its text and buttons.
+    virtual int GetCaptionLength() const { return 40; }
 
 protected:
     ~PaneCaption() = default;
