@@ -353,3 +353,27 @@ TEST_F(VisGraphTest, ScrollerAndStoredSettingsMoveThePlotAndItsColumns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VisGraphTest, SelectionHintRepaintsTheNameColumnWithoutRedrawingTheRows)
+{
+    const plat::Bitmap before = Render();
+    std::vector<CSignal*> signals = document->GetSignals();
+    RECT line{};
+    RECT stack{};
+    ASSERT_GE(graph.MakeRows().FindPlotRow(1, 0, &line, &stack), 0);
+    const POINT inCell{graph.Layout.NameColumnWidth / 2, (line.top + line.bottom) / 2 + 10};
+    const POINT inPlot{graph.Layout.GetPlotLeft() + 100, line.top + 2};
+
+    signals[1]->SetSelected(true);
+    graph.OnUpdate(nullptr, 2, nullptr);
+    EXPECT_TRUE(graph.IsPictureValid()) << "the rows' picture is kept";
+    plat::Bitmap after;
+    ASSERT_TRUE(graph.PrintClient(after));
+    EXPECT_NE(after.GetPixel(inCell.x, inCell.y), before.GetPixel(inCell.x, inCell.y)) << "selected cell";
+    EXPECT_EQ(after.GetPixel(inPlot.x, inPlot.y), before.GetPixel(inPlot.x, inPlot.y));
+    signals[1]->SetSelected(false);
+}
+
+} // namespace
