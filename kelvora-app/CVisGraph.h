@@ -88,7 +88,9 @@ private:
     void OnRowScroll(UINT code, int trackPosition);
     // Carries out what the time model asked for.
     void ApplyRequests();
-    void DrawNameColumn(plat::DC& dc, bool ensureFocusVisible);
+    // Answers whether the rows were scrolled to bring the focused row into
+    // view; the caller then repaints everything.
+    bool DrawNameColumn(plat::DC& dc, bool ensureFocusVisible);
     void DrawAxisColumn(plat::DC& dc);
     int DrawOverviewStrip(plat::DC* dc, const RECT& rect) const;
     void DrawTimeAxis(plat::DC& dc, const RECT& rect);

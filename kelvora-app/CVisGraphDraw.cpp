@@ -90,11 +90,11 @@ int CVisGraph::DrawOverviewStrip(plat::DC* dc, const RECT& rect) const
     return ::DrawOverviewStrip(dc, rect, state);
 }
 
-void CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
+bool CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
 {
     const int width = Layout.NameColumnWidth;
     if (width < 7)
-        return;
+        return false;
     const bool compact = IsCompact();
     const int gap = compact ? 2 : 5;
     const int levels = Layout.FlagLevels;
@@ -133,7 +133,6 @@ void CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
     const int focus = document->GetFocusSignalIndex();
     const bool windowFocused = HasKeyboardFocus();
     const CVisGraphRows rows = MakeRows();
-    int scrollBy = 0;
     rows.ForEachPlotRow([&](const GraphRowVisit& visit) {
         CSignal* signal = signals[static_cast<std::size_t>(visit.Index)];
         const bool focused = visit.Index == focus && windowFocused;
@@ -153,22 +152,28 @@ void CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
             info.Linked = signal->IsLinked();
             DrawSignalHeaderCell(dc, cell, info);
         }
-        if (ensureFocusVisible && visit.Index == focus && Layout.RowScrollShown) {
-            // Bring the focused row into the band, its top first.
-            if (visit.LineTop < band.top)
-                scrollBy = visit.LineTop - band.top;
-            else if (cell.bottom > band.bottom)
-                scrollBy = std::min(cell.bottom - band.bottom, visit.LineTop - band.top);
-            return scrollBy == 0;
-        }
         return true;
     });
     dc.RestoreDC(saved);
-    if (scrollBy != 0) {
-        Layout.RowScrollPos = std::max(0, Layout.RowScrollPos + scrollBy);
-        Layout.UpdateRowScrollBar(rows.GetTotalHeight());
-        InvalidateAll();
-    }
+    if (!ensureFocusVisible || !windowFocused || focus < 0 || !Layout.RowScrollShown)
+        return false;
+    // The focused row may lie beyond the band, where the row walk stops.
+    int lineTop = Layout.GetRowsTop();
+    for (int i = 0; i < focus; ++i)
+        if (signals[static_cast<std::size_t>(i)]->IsShown())
+            lineTop += rows.GetLineHeight(i) + (rows.IsStacked(i) ? 0 : gap);
+    const RECT cell = rows.GetNameCell(focus, lineTop);
+    int scrollBy = 0;
+    if (lineTop < band.top)
+        scrollBy = lineTop - band.top;
+    else if (cell.bottom > band.bottom)
+        scrollBy = std::min(cell.bottom - band.bottom, lineTop - band.top);
+    if (scrollBy == 0)
+        return false;
+    Layout.RowScrollPos = std::max(0, Layout.RowScrollPos + scrollBy);
+    Layout.UpdateRowScrollBar(rows.GetTotalHeight());
+    PlaceRowScrollBar();
+    return true;
 }
 
 void CVisGraph::DrawAxisColumn(plat::DC& dc)
@@ -200,10 +205,13 @@ void CVisGraph::DrawAxisColumn(plat::DC& dc)
 void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
 {
     if (std::unique_ptr<plat::DC> dc = BeginIncrementalDraw()) {
-        DrawNameColumn(*dc, ensureFocusVisible);
+        const bool scrolled = DrawNameColumn(*dc, ensureFocusVisible);
         DrawAxisColumn(*dc);
         const RECT shown{0, 0, Layout.GetPlotLeft(), Layout.GetClientHeight()};
         EndIncrementalDraw(std::move(dc), &shown);
+        // The rows moved to show the focused one: everything is drawn anew.
+        if (scrolled)
+            InvalidateAll();
     }
     if (notify && DrawMeasureValues)
         Invalidate(false);

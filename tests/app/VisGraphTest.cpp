@@ -377,3 +377,34 @@ TEST_F(VisGraphTest, SelectionHintRepaintsTheNameColumnWithoutRedrawingTheRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VisGraphTest, FocusedRowBelowTheBandIsScrolledIntoView)
+{
+    std::vector<CSignal*> signals = document->GetSignals();
+    for (CSignal* signal : signals)
+        signal->SetPlotHeight(300);
+    ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 300}, plat::WS_POPUP | plat::WS_VISIBLE));
+    graph.SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return plat::Wnd::GetFocus() == &graph; }));
+    ASSERT_TRUE(graph.Layout.RowScrollShown);
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    ASSERT_EQ(graph.Layout.RowScrollPos, 0);
+
+    document->SetFocusSignalIndex(2);
+    graph.RedrawSignalArea(true, false);
+    // Row 2 starts two rows and their gaps below the first; its top now
+    // sits at the band's top.
+    const int bandTop = graph.Layout.GetChainBandHeight() + 5;
+    EXPECT_EQ(graph.Layout.GetRowsTop() + 2 * (300 + 5), bandTop);
+    EXPECT_EQ(graph.RowScrollBar.GetScrollPos(), graph.Layout.RowScrollPos);
+    EXPECT_FALSE(graph.IsPictureValid()) << "the rows are drawn anew";
+
+    document->SetFocusSignalIndex(0);
+    graph.RedrawSignalArea(true, false);
+    EXPECT_EQ(graph.Layout.RowScrollPos, 0) << "back up to a row above the band";
+}
+
+} // namespace
