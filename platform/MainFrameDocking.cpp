@@ -11,7 +11,9 @@
 #include "platform/qt/MainFrameImpl.h"
 #include "platform/qt/WndImpl.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,6 +132,33 @@ protected:
     }
 };
 
+// Alt pressed in a floating pane gives the focus to the main window first,
+// so the frame's menu answers the key as it would in the main window. The
+// filter watches the whole application: the key goes to the focused child.
+class FloatingPaneAltFilter : public QObject {
+public:
+    FloatingPaneAltFilter(QDockWidget* pane, Wnd* frame) : QObject(pane), m_pane(pane), m_frame(frame)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt ||
+            !m_pane->isFloating())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == m_pane || m_pane->isAncestorOf(widget)))
+            m_frame->SetFocus();
+        return false;
+    }
+
+private:
+    QDockWidget* m_pane;
+    Wnd* m_frame;
+};
+
 Qt::DockWidgetArea ToArea(DockSide side)
 {
     switch (side) {
@@ -160,6 +189,7 @@ bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
     auto* pane = new QDockWidget(ToQString(title), m_frame->window);
     pane->setObjectName(QStringLiteral("Pane%1").arg(id));
     pane->installEventFilter(new PaneKeyFilter(pane));
+    new FloatingPaneAltFilter(pane, this);
     pane->setWidget(content->GetImpl()->widget);
     content->GetImpl()->widget->show();
     m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);

@@ -1,6 +1,7 @@
 #include "kelvora-app/CToolBox.h"
 
 #include "AppFixture.h"
+#include "platform/InputSimulator.h"
 
 namespace {
 
@@ -125,5 +126,43 @@ TEST_F(ToolBoxFrameInRow, RowOfTheFrameDecidesTheEdges)
     CToolBox& properties = *frame.GetToolBox(3002);
     properties.RecalcSizingEdges();
     EXPECT_EQ(properties.GetToolBoxStyle() & 0xF, inRow);
+    CloseAndExit();
+}
+
+// True when the focus is the window or one of its descendants.
+bool FocusInside(const plat::Wnd& wnd)
+{
+    for (plat::Wnd* focus = plat::Wnd::GetFocus(); focus != nullptr; focus = focus->GetParent())
+        if (focus == &wnd)
+            return true;
+    return false;
+}
+
+TEST_F(ToolBoxFrameInRow, AltInAFloatingBoxGivesTheFocusToTheMainWindow)
+{
+    Start();
+    CMainFrame& frame = *app->GetMainFrame();
+    CToolBox& properties = *frame.GetToolBox(3002);
+    CToolBox& flags = *frame.GetToolBox(3000);
+    frame.FloatPane(3002, POINT{40, 40});
+    plat::PumpMessages();
+
+    // Docked: the key stays where it was typed.
+    flags.SetFocus();
+    plat::PumpMessages(); // window activation arrives as an event
+    ASSERT_TRUE(FocusInside(flags));
+    plat::SimulateKey(*plat::Wnd::GetFocus(), VK_MENU);
+    plat::PumpMessages();
+    EXPECT_TRUE(FocusInside(flags));
+
+    properties.SetFocus();
+    plat::PumpMessages();
+    ASSERT_TRUE(FocusInside(properties));
+    plat::SimulateKey(*plat::Wnd::GetFocus(), 'A');
+    EXPECT_TRUE(FocusInside(properties)) << "only Alt hands the focus over";
+    plat::SimulateKey(*plat::Wnd::GetFocus(), VK_MENU);
+    plat::PumpMessages();
+    EXPECT_FALSE(FocusInside(properties));
+    EXPECT_EQ(plat::Wnd::GetFocus(), static_cast<plat::Wnd*>(&frame));
     CloseAndExit();
 }
