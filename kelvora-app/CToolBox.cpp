@@ -93,8 +93,19 @@ void CToolBox::Restore()
 {
     m_minimized = false;
     ShowWindow(SW_SHOW);
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdatePaneCaption(GetDlgCtrlID());
+    CMainFrame* frame = GetMainFrame();
+    if (frame == nullptr)
+        return;
+    const UINT id = GetDlgCtrlID();
+    frame->UpdatePaneCaption(id);
+    // The strip it was gives way to the box's preferred thickness again.
+    switch (frame->GetPaneSide(id)) {
+    case plat::DockSide::Left:
+    case plat::DockSide::Right: frame->ResizePanes({id}, {int(m_preferredVertSize.cx)}, true); break;
+    case plat::DockSide::Top:
+    case plat::DockSide::Bottom: frame->ResizePanes({id}, {int(m_preferredHorzSize.cy)}, false); break;
+    default: break;
+    }
 }
 
 void CToolBox::OnPaint(plat::DC&)

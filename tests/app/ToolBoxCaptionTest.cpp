@@ -37,13 +37,21 @@ TEST_F(ToolBoxCaption, MinimisedInASideDockBarRunsVerticallyElsewhereHorizontall
     plat::Bitmap grab;
     ASSERT_TRUE(frame.Grab(grab));
     grab.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "toolbox-minimised-frame.png");
+    // The left dock bar narrows to the strips: the MDI area reaches far left.
+    const COLORREF mdi = grab.GetPixel(600, 400);
+    EXPECT_EQ(grab.GetPixel(100, 400), mdi);
     frame.DockPane(3005, plat::DockSide::Right);
     EXPECT_TRUE(signals.IsCaptionVertical());
     frame.DockPane(3005, plat::DockSide::Top);
     EXPECT_FALSE(signals.IsCaptionVertical()) << "the side the pane has now counts";
     frame.DockPane(3005, plat::DockSide::Left);
     signals.Restore();
+    frame.GetToolBox(3004)->Restore();
     EXPECT_FALSE(signals.IsCaptionVertical());
+    plat::PumpMessages();
+    ASSERT_TRUE(frame.Grab(grab));
+    grab.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "toolbox-restored-frame.png");
+    EXPECT_NE(grab.GetPixel(150, 400), mdi) << "restored boxes take their preferred width again";
     CloseAndExit();
 }
 
