@@ -1,38 +1,54 @@
 #pragma once
-// The window of one open document inside the main window. Until the
-// document's views exist it shows the document's title and path.
+// The window of one open document inside the main window. It holds the
+// document's single view and polls the document once a second, so that
+// signals that arrived in the trace meanwhile are shown.
 
 #include "kelvora-app/CCmdTarget.h"
 #include "kelvora-app/CDocFrame.h"
-#include "kelvora-app/CView.h"
 #include "platform/Wnd.h"
+
+#include <memory>
 
 namespace plat {
 class MainFrameWnd;
 }
 
-class CChildFrame : public plat::Wnd, public CDocFrame, public CView, public CCmdTarget {
+class CKelvoraView;
+
+class CChildFrame : public plat::Wnd, public CDocFrame, public CCmdTarget {
 public:
+    static constexpr UINT PollTimer = 0;
+    static constexpr UINT PollMs = 1000;
+    // Child id of the view inside the frame.
+    static constexpr UINT ViewId = 0xE900;
+
     CChildFrame(plat::MainFrameWnd& mainFrame, CDocument& document);
     ~CChildFrame() override;
 
     bool CreateFrame();
 
     CDocument* GetDocument() const override { return &m_document; }
-    CView* GetActiveView() const override { return const_cast<CChildFrame*>(this); }
+    // Null for a document that is not a trace: it has nothing to show.
+    CView* GetActiveView() const override;
+    CKelvoraView* GetKelvoraView() const { return m_view.get(); }
     void ActivateFrame() override;
     void OnUpdateFrameTitle() override;
 
-    void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
-    CDocFrame* GetParentFrame() const override { return const_cast<CChildFrame*>(this); }
-
+    // The view's routing first (which offers the command to the window of
+    // the current tab), then closing the document.
     bool OnCmdMsg(UINT id, plat::CommandState* state) override;
 
 protected:
+    int OnCreate() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT id) override;
     void OnPaint(plat::DC& dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void DestroyView();
+
     plat::MainFrameWnd& m_mainFrame;
     CDocument& m_document;
+    std::unique_ptr<CKelvoraView> m_view;
 };
