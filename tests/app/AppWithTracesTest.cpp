@@ -1,12 +1,17 @@
 #include "kelvora-app/AppDocumentHost.h"
+#include "kelvora-app/CChildFrame.h"
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
+#include "kelvora-app/CKelvoraView.h"
 #include "kelvora-app/CMainFrame.h"
+#include "kelvora-app/CVisGraph.h"
+#include "signals/CSignal.h"
 
 #include "ProfileFolder.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -15,6 +20,48 @@
 namespace {
 
 class AppWithTraces : public app_test::ProfileFolder {};
+
+// Pumps messages until the graph's picture is built and its job queue drained.
+bool WaitForFinishedPicture(CVisGraph& graph)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        plat::PumpMessages();
+        // The queue may only be looked at while the worker is parked.
+        graph.PauseWorker();
+        const bool drained = graph.IsPictureValid() && graph.GetQueuedJobCount() == 0;
+        graph.StartWorker();
+        if (drained) {
+            // The drained worker's last invalidation reaches the screen.
+            plat::PumpMessages();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    auto close = [](int x, int y) { return std::abs(x - y) <= 48; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
+           close(GetBValue(a), GetBValue(b));
+}
+
+// Columns of the band [top, bottom) between left and right where the colour
+// shows without filling the whole height: a curve, not a flag's vertical line.
+int CurveColumns(const plat::Bitmap& picture, COLORREF colour, int left, int right, int top, int bottom)
+{
+    int columns = 0;
+    for (int x = left; x < right; ++x) {
+        int hits = 0;
+        for (int y = top; y < bottom; ++y)
+            hits += Near(picture.GetPixel(x, y), colour) ? 1 : 0;
+        if (hits > 0 && hits < (bottom - top) * 4 / 5)
+            ++columns;
+    }
+    return columns;
+}
 
 } // namespace
 
@@ -44,6 +91,36 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         EXPECT_EQ(app.GetActiveDocument(), document);
         // The document menu is shown while a document window exists.
         EXPECT_EQ(app.GetMainFrame()->GetMdiChildren().size(), 1u);
+
+        auto* frame = dynamic_cast<CChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetKelvoraView(), nullptr);
+        auto* graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
+        ASSERT_NE(graph, nullptr) << "the graph is the first tab";
+        ASSERT_TRUE(WaitForFinishedPicture(*graph));
+
+        // Every plot row in view shows its signal's curve.
+        plat::Bitmap plot;
+        ASSERT_TRUE(graph->PrintClient(plot));
+        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-startup-graph.png"));
+        const RECT area = graph->Layout.GetPlotRect();
+        const int left = static_cast<int>(area.left);
+        const int right = std::min(static_cast<int>(area.right), plot.Width());
+        const std::vector<CSignal*>& signals = document->GetSignals();
+        int rows = 0;
+        graph->MakeRows().ForEachPlotRow([&](const GraphRowVisit& row) {
+            // Rows only peeking into the plot's bottom edge are not judged.
+            const int top = std::max(row.StackTop, static_cast<int>(area.top));
+            const int bottom = std::min({row.StackBottom, static_cast<int>(area.bottom), plot.Height()});
+            if (row.StackBottom < 0 || bottom - top < 30)
+                return true;
+            ++rows;
+            CSignal* signal = signals[static_cast<size_t>(row.Index)];
+            EXPECT_GT(CurveColumns(plot, signal->GetCurveColor(), left, right, top, bottom), 20)
+                << "row " << row.Index << " (" << top << ".." << bottom << ") shows its curve";
+            return true;
+        });
+        EXPECT_GE(rows, 2);
 
         plat::Bitmap picture;
         ASSERT_TRUE(app.GetMainFrame()->Grab(picture));
