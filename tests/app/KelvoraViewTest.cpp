@@ -2,11 +2,17 @@
 
 #include "core/gfx/GraphEx.h"
 #include "kelvora-app/CCmdTarget.h"
+#include "kelvora-app/CChildFrame.h"
 #include "kelvora-app/CDocFrame.h"
 #include "kelvora-app/CKelvoraView.h"
 #include "kelvora-app/CKelvoraVisWnd.h"
 #include "kelvora-app/CVisGraph.h"
+#include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace app_test;
 
@@ -187,4 +193,62 @@ TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
     EXPECT_EQ(spy->position, kStart + 5 * kMs) << "only the current window scrolls";
     view.ScrollToTime(kStart + 9 * kMs, true);
     EXPECT_EQ(spy->position, kStart + 9 * kMs);
+}
+
+namespace {
+
+class ChildFrameTest : public ScratchFolder {
+protected:
+    static void SetUpTestSuite()
+    {
+        plat::InitUi();
+        GraphEx_Init();
+    }
+    static void TearDownTestSuite() { GraphEx_Exit(); }
+
+    TestHost host;
+};
+
+} // namespace
+
+TEST_F(ChildFrameTest, ShowsTheGraphAndPollsItsDocumentForNewSignals)
+{
+    const std::filesystem::path path = Path("poll.kvtrace");
+    WriteTrace(path, {{L"bench", {{kStart, kStart + 10 * kMs}}}});
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    ASSERT_EQ(document->GetSignals().size(), 1u);
+
+    plat::MainFrameWnd main;
+    ASSERT_TRUE(main.CreateFrame(RECT{0, 0, 900, 700}, L"main"));
+    {
+        CChildFrame frame(main, *document.document);
+        ASSERT_TRUE(frame.CreateFrame());
+        CKelvoraView* view = frame.GetKelvoraView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(frame.GetActiveView(), view);
+        EXPECT_EQ(view->GetParentFrame(), &frame);
+        const auto& views = document->GetViews();
+        EXPECT_NE(std::find(views.begin(), views.end(), view), views.end()) << "the document tells the view";
+        EXPECT_NE(dynamic_cast<CVisGraph*>(view->GetActiveVisWnd()), nullptr);
+
+        // Another holder of the trace adds a signal; the frame's poll finds it.
+        DM::CSharedTraceFile writer;
+        ASSERT_EQ(writer.Open(path, false, false), 0u);
+        ASSERT_NE(writer.GetTrace()->GetSource(0), nullptr);
+        DM::SourceRef source(writer.GetTrace()->GetSource(0));
+        DM::SignalRef* added = nullptr;
+        ASSERT_EQ(source.AddSignal(added, L"late", 9, 4, false), 0u);
+        const std::int32_t value = 7;
+        ASSERT_EQ(added->AddSample(&value, 4, kStart + 20 * kMs), 0u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (document->GetSignals().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+            plat::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(document->GetSignals().size(), 2u);
+        EXPECT_EQ(document->GetEndTime(), kStart + 20 * kMs + 1);
+    }
+    const auto& views = document->GetViews();
+    EXPECT_EQ(views.size(), 1u) << "the closed frame's view left the document";
 }
