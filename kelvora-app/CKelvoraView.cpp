@@ -161,6 +161,15 @@ void CKelvoraView::Refresh()
         window->InvalidateAll();
 }
 
+int CKelvoraView::GetActivePageCount(plat::DC& printerDC, bool portrait, bool* countNotFinal)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        return active->CountPrintPages(printerDC, portrait, countNotFinal);
+    if (countNotFinal != nullptr)
+        *countNotFinal = false;
+    return 0;
+}
+
 void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
 {
     if (hint == CKelvoraDoc::HintRefresh) {

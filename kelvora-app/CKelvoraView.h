@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace plat {
+class DC;
+}
+
 class CDocFrame;
 class CKelvoraDoc;
 class CKelvoraVisWnd;
@@ -50,6 +54,8 @@ public:
     void RecalcLayout(int cx, int cy);
     // Re-reads every signal's data and redraws every window.
     void Refresh();
+    // Pages the current window would print; 0 and final without one.
+    int GetActivePageCount(plat::DC& printerDC, bool portrait, bool* countNotFinal);
 
     // CView
     void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;

@@ -7,6 +7,8 @@
 #include "kelvora-app/CKelvoraView.h"
 #include "kelvora-app/CKelvoraVisWnd.h"
 #include "kelvora-app/CVisGraph.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
 
@@ -44,6 +46,11 @@ public:
     void OnUpdate(CView*, LPARAM hint, void*) override { hints.push_back(hint); }
     void OnInvalidate() override { ++invalidated; }
     void OnActivate(bool shown) override { activations.push_back(shown); }
+    int CountPrintPages(plat::DC&, bool portrait, bool* countNotFinal) override
+    {
+        *countNotFinal = true;
+        return portrait ? 3 : 5;
+    }
     bool OnCmdMsg(UINT id, plat::CommandState*) override
     {
         if (id != ownCommand)
@@ -184,6 +191,13 @@ TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
     ASSERT_TRUE(view.OnCmdMsg(CKelvoraView::CmdRefresh, nullptr));
     EXPECT_EQ(spy->commands, 1);
     EXPECT_EQ(spy->invalidated, before);
+
+    // Page counting asks the current window only.
+    plat::Bitmap paper(100, 100);
+    plat::DC printer(paper);
+    bool notFinal = false;
+    EXPECT_EQ(view.GetActivePageCount(printer, false, &notFinal), 5);
+    EXPECT_TRUE(notFinal);
 
     view.ScrollToTime(kStart + 5 * kMs, false);
     EXPECT_EQ(spy->position, kStart + 5 * kMs);
