@@ -68,7 +68,8 @@ public:
     std::vector<bool> activations;
 };
 
-class KelvoraViewTest : public ScratchFolder {
+// Windows that draw graphs, around documents with the application's plug-ins.
+class GraphWindowTest : public ScratchFolder {
 protected:
     static void SetUpTestSuite()
     {
@@ -77,9 +78,14 @@ protected:
     }
     static void TearDownTestSuite() { GraphEx_Exit(); }
 
+    TestHost host;
+};
+
+class KelvoraViewTest : public GraphWindowTest {
+protected:
     void SetUp() override
     {
-        ScratchFolder::SetUp();
+        GraphWindowTest::SetUp();
         std::vector<std::int64_t> times;
         for (std::int64_t i = 0; i <= 100; ++i)
             times.push_back(kStart + i * 100 * kMs);
@@ -96,7 +102,7 @@ protected:
     void TearDown() override
     {
         view.DestroyWindow();
-        ScratchFolder::TearDown();
+        GraphWindowTest::TearDown();
     }
 
     // A child's rectangle in the view's client coordinates.
@@ -111,7 +117,6 @@ protected:
         return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     }
 
-    TestHost host;
     OpenDocument document;
     StubFrame frame;
     CKelvoraView view{*document.document, frame};
@@ -209,21 +214,7 @@ TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
     EXPECT_EQ(spy->position, kStart + 9 * kMs);
 }
 
-namespace {
-
-class ChildFrameTest : public ScratchFolder {
-protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
-    TestHost host;
-};
-
-} // namespace
+using ChildFrameTest = GraphWindowTest;
 
 TEST_F(ChildFrameTest, ShowsTheGraphAndPollsItsDocumentForNewSignals)
 {
