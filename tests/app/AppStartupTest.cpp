@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 
 #include "AppFixture.h"
+#include "../core/ScopedEnv.h"
 #include "core/ui/DCTextExtent.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -190,9 +191,7 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     // A runtime folder of this test's own: no other running instance answers.
     const std::filesystem::path runtime = std::filesystem::temp_directory_path() / ("kvr" + std::to_string(::getpid()));
     std::filesystem::create_directories(runtime);
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = oldRuntime != nullptr ? oldRuntime : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.string());
     Start();
     std::wstring path = Path("handed.kvtrace").wstring();
     bool sent = false;
@@ -231,10 +230,6 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     app->GetMainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     EXPECT_TRUE(CKelvoraApp::IsUserInControl());
     CloseAndExit();
-    if (oldRuntime != nullptr)
-        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
     std::filesystem::remove_all(runtime);
 }
 

@@ -3,12 +3,12 @@
 // locale for the duration of a test, so that calendar and text results do not
 // depend on the machine.
 
+#include "ScopedEnv.h"
 #include "TestLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -17,11 +17,9 @@ class TimeZonePinned : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* tz = std::getenv("TZ"))
-            m_savedTz = tz;
         // A POSIX rule needs no zone database: CET, CEST from the last Sunday
         // of March 02:00 to the last Sunday of October 03:00.
-        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        m_tz.emplace("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
         tzset();
         std::setlocale(LC_ALL, "C");
     }
@@ -32,13 +30,10 @@ protected:
     void TearDown() override
     {
         std::setlocale(LC_ALL, "C");
-        if (m_savedTz)
-            setenv("TZ", m_savedTz->c_str(), 1);
-        else
-            unsetenv("TZ");
+        m_tz.reset();
         tzset();
     }
 
 private:
-    std::optional<std::string> m_savedTz;
+    std::optional<ScopedEnv> m_tz;
 };
