@@ -7,6 +7,7 @@
 #include "core/ui/IEnumTypeTableSource.h"
 #include "core/ui/IPropertyChangeListener.h"
 #include "PropertyTestHelpers.h"
+#include "../core/TestLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST(FloatListProperty, CopyTextUsesTheLocaleListSeparator)
     CFloatListProperty list(L"", L"", false);
     list.SetValues({1, 2.5, 1e-07});
     EXPECT_EQ(list.GetCopyText(), L"{1, 2.5, 1e-07}");
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
+    if (UseTestLocale("de_DE", LC_ALL)) {
         EXPECT_EQ(list.GetCopyText(), L"{1; 2,5; 1e-07}");
         std::setlocale(LC_ALL, "C");
     }
