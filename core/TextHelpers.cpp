@@ -218,3 +218,13 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& text, bool c
     length = text.size() - start - (pattern.back() == L'*' ? 0 : trailing);
     return true;
 }
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(wint_t(a[i])) != std::towlower(wint_t(b[i])))
+            return false;
+    return true;
+}

@@ -39,5 +39,8 @@ unsigned WeightedEditDistance(const std::wstring& a, const std::wstring& b, bool
 bool WildcardMatch(const std::wstring& pattern, const std::wstring& text, bool caseSensitive,
                    std::size_t& start, std::size_t& length);
 
+// Equal after lower-casing each character (the user's locale).
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+
 // True for the first half of a surrogate pair that is followed by its second half.
 bool IsSurrogatePairAt(const std::wstring& text, std::size_t pos);

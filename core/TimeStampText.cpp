@@ -6,6 +6,7 @@
 #include "core/FormatString.h"
 #include "core/HResultException.h"
 #include "core/LocalTime.h"
+#include "core/TextHelpers.h"
 
 #include <climits>
 #include <cwctype>
@@ -167,16 +168,6 @@ int WToI(const std::wstring& digits)
 int Clamp(int value, int low, int high)
 {
     return value < low ? low : value > high ? high : value;
-}
-
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i) {
-        if (std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    }
-    return i == a.size() && b[i] == 0;
 }
 
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)

@@ -1,6 +1,6 @@
 #include "kelvora-app/CCommandLineInfo.h"
 
-#include "kelvora-app/AppText.h"
+#include "core/TextHelpers.h"
 
 #include <algorithm>
 

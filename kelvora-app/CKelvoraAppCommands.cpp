@@ -6,7 +6,7 @@
 #include "core/PathHelpers.h"
 #include "core/ui/FileDialogs.h"
 #include "dm/LongPath.h"
-#include "kelvora-app/AppText.h"
+#include "core/TextHelpers.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CMainFrame.h"
 #include "signals/CSignal.h"

@@ -1,6 +1,6 @@
 #include "kelvora-app/CKelvoraCommandLineInfo.h"
 
-#include "kelvora-app/AppText.h"
+#include "core/TextHelpers.h"
 
 #include <cwchar>
 

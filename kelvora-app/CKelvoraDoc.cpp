@@ -6,6 +6,7 @@
 #include "core/LocalTime.h"
 #include "core/LogMessage.h"
 #include "core/MessageInserts.h"
+#include "core/TextHelpers.h"
 #include "dm/LongPath.h"
 #include "dm/Signal.h"
 #include "dm/Trace.h"
@@ -17,7 +18,6 @@
 #include "signals/PresentationSettings.h"
 #include "signals/plugins/AutoFormatIndexSource.h"
 
-#include <cwctype>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -53,10 +53,7 @@ void ShowWarning(const std::wstring& text, UINT buttons = plat::MB_OK)
 
 bool IsLegacyTrace(const std::wstring& path)
 {
-    std::wstring extension = std::filesystem::path(path).extension().wstring();
-    for (wchar_t& c : extension)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return extension == L".kv3trace";
+    return EqualsNoCase(std::filesystem::path(path).extension().wstring(), L".kv3trace");
 }
 
 bool IsDigitAt(const std::wstring& text, size_t pos)

@@ -1,6 +1,6 @@
 #include "kelvora-app/CRecentFileList.h"
 
-#include "kelvora-app/AppText.h"
+#include "core/TextHelpers.h"
 
 #include "platform/Profile.h"
 

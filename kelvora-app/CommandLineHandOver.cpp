@@ -1,7 +1,7 @@
 #include "kelvora-app/CommandLineHandOver.h"
 
 #include "core/LogMessage.h"
-#include "kelvora-app/AppText.h"
+#include "core/TextHelpers.h"
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CMainFrame.h"

@@ -110,6 +110,21 @@ TEST(TextHelpers, ControlCharactersAndDigitGroups)
     }
 }
 
+TEST(TextHelpers, EqualsNoCase)
+{
+    const struct {
+        std::wstring a;
+        std::wstring b;
+        bool equal;
+    } cases[] = {
+        {L"noTimeMerge", L"NOTIMEMERGE", true}, {L"pm", L"PM", true},   {L"", L"", true},
+        {L"RIID", L"RIID:", false},             {L"RIID:", L"RIID", false}, {L"", L"a", false},
+        {L".kv3trace", L".KV3TRACE", true},     {L"a1", L"A2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << WideToUtf8(c.a) << " / " << WideToUtf8(c.b);
+}
+
 TEST(TextHelpers, WeightedEditDistance)
 {
     const struct {
