@@ -190,15 +190,6 @@ void CScrollTool::OnSize(UINT type, int cx, int cy)
     Layout();
 }
 
-namespace {
-
-bool Contains(const RECT& rect, POINT point)
-{
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
-} // namespace
-
 void CScrollTool::OnLButtonDown(UINT, POINT point) { Press(point); }
 
 void CScrollTool::OnLButtonDblClk(UINT, POINT point) { Press(point); }
@@ -208,7 +199,7 @@ void CScrollTool::Press(POINT point)
     if (!IsWindowEnabled())
         return;
     m_lastPoint = point;
-    if (m_thumbShown && Contains(GetThumbRect(), point)) {
+    if (m_thumbShown && GetThumbRect().Contains(point)) {
         m_positionAtDragStart = m_position;
         m_grabOffset = Along(point) - Along(POINT{GetThumbRect().left, GetThumbRect().top});
         m_thumbDragging = true;
@@ -219,7 +210,7 @@ void CScrollTool::Press(POINT point)
     }
     for (int part = 0; part < PartCount; ++part) {
         const bool pagePart = part == PageBackPart || part == PageForwardPart;
-        if ((pagePart && !m_thumbShown) || !Contains(GetPartRect(part), point))
+        if ((pagePart && !m_thumbShown) || !GetPartRect(part).Contains(point))
             continue;
         m_pressed[part] = true;
         m_inside[part] = true;
@@ -282,7 +273,7 @@ void CScrollTool::UpdateInside(POINT point)
     m_lastPoint = point;
     bool changed = false;
     for (int part = 0; part < PartCount; ++part) {
-        const bool inside = Contains(GetPartRect(part), point);
+        const bool inside = GetPartRect(part).Contains(point);
         changed = changed || inside != m_inside[part];
         m_inside[part] = inside;
     }

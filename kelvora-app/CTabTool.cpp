@@ -17,11 +17,6 @@ void SelectDefaultFont(plat::DC& dc)
         dc.SelectObject(*font);
 }
 
-bool Contains(const RECT& rect, POINT point)
-{
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 } // namespace
 
 CTabTool::CTabTool()
@@ -180,7 +175,7 @@ void CTabTool::OnLButtonDblClk(UINT, POINT point) { Press(point); }
 
 void CTabTool::Press(POINT point)
 {
-    if (ArrowsShown() && Contains(GetForwardArrowRect(), point)) {
+    if (ArrowsShown() && GetForwardArrowRect().Contains(point)) {
         if (!m_canScrollForward)
             return;
         m_forwardPressed = true;
@@ -192,7 +187,7 @@ void CTabTool::Press(POINT point)
         SetTimer(kForwardTimer, kRepeatMs);
         return;
     }
-    if (ArrowsShown() && Contains(GetBackArrowRect(), point)) {
+    if (ArrowsShown() && GetBackArrowRect().Contains(point)) {
         if (m_scrollOffset < 1)
             return;
         m_backPressed = true;
@@ -242,8 +237,8 @@ void CTabTool::OnTimer(UINT id)
 
 void CTabTool::OnMouseMove(UINT, POINT point)
 {
-    const bool forward = Contains(GetForwardArrowRect(), point);
-    const bool back = Contains(GetBackArrowRect(), point);
+    const bool forward = GetForwardArrowRect().Contains(point);
+    const bool back = GetBackArrowRect().Contains(point);
     const bool repaint = (m_forwardPressed && forward != m_insideForward) || (m_backPressed && back != m_insideBack);
     m_insideForward = forward;
     m_insideBack = back;

@@ -20,11 +20,6 @@ namespace {
 // The platform's small-caption height.
 constexpr int kSmallCaptionHeight = 17;
 
-bool Contains(const RECT& rect, POINT point)
-{
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 } // namespace
 
 int CToolBox::GetCaptionHeight() const { return kSmallCaptionHeight + 3; }
@@ -48,9 +43,9 @@ RECT CToolBox::GetCaptionButtonRect(UINT hitCode, const RECT& caption) const
 
 UINT CToolBox::HitTestCaption(POINT point, const RECT& rect) const
 {
-    if (Contains(GetCaptionButtonRect(plat::HTCLOSE, rect), point))
+    if (GetCaptionButtonRect(plat::HTCLOSE, rect).Contains(point))
         return plat::HTCLOSE;
-    if (Contains(GetCaptionButtonRect(plat::HTMINBUTTON, rect), point))
+    if (GetCaptionButtonRect(plat::HTMINBUTTON, rect).Contains(point))
         return plat::HTMINBUTTON;
     return plat::HTCLIENT;
 }

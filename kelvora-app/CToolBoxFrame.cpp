@@ -9,11 +9,6 @@
 
 namespace {
 
-bool Contains(const RECT& rect, POINT point)
-{
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 plat::DockSide SideOf(UINT dockBar)
 {
     switch (dockBar) {
@@ -96,7 +91,7 @@ UINT CToolBox::HitTestFrame(POINT point, const RECT& window) const
 {
     if (!IsFloating() && !m_minimized)
         for (UINT code : {plat::HTLEFT, plat::HTTOP, plat::HTRIGHT, plat::HTBOTTOM})
-            if (Contains(GetEdgeRect(window, code), point))
+            if (GetEdgeRect(window, code).Contains(point))
                 return code;
     if (IsFloating())
         return plat::HTCLIENT; // the floating frame draws its own title
@@ -108,7 +103,7 @@ UINT CToolBox::HitTestFrame(POINT point, const RECT& window) const
                  window.right - inset - (sizing && (m_style & kToolBoxEdgeRight) ? kEdgeWidth : 0), 0};
     // A minimised box is all caption: a strip along a side dock bar.
     caption.bottom = m_minimized ? window.bottom - inset : caption.top + GetCaptionHeight();
-    if (!Contains(caption, point))
+    if (!caption.Contains(point))
         return plat::HTCLIENT;
     const POINT local{point.x - caption.left, point.y - caption.top};
     return HitTestCaption(local, RECT{0, 0, caption.right - caption.left, caption.bottom - caption.top});
@@ -116,7 +111,7 @@ UINT CToolBox::HitTestFrame(POINT point, const RECT& window) const
 
 UINT CToolBox::HitTestFloatingFrame(POINT point, const RECT& window)
 {
-    if (!Contains(window, point))
+    if (!window.Contains(point))
         return plat::HTCLIENT;
     const int b = kFloatingBorder;
     const bool left = point.x < window.left + b;

@@ -179,7 +179,7 @@ int CVisGraphRows::HitTestRow(POINT point) const
         if (y > point.y || y >= stop)
             break;
         const RECT cell = GetNameCell(i, y);
-        if (point.x >= cell.left && point.x < cell.right && point.y >= cell.top && point.y < cell.bottom)
+        if (cell.Contains(point))
             answer = i;
         y += GetLineHeight(i);
         if (!IsStacked(i))
