@@ -1,4 +1,5 @@
 #include "platform/ProfileKey.h"
+#include "platform/qt/Convert.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -6,8 +7,6 @@
 namespace plat {
 
 namespace {
-
-QString ToQ(const std::wstring& text) { return QString::fromStdWString(text); }
 
 // A settings object positioned at the key's group; writes reach the file
 // when it is synced or destroyed.
@@ -17,7 +16,7 @@ public:
         : m_settings(QString::fromStdString(file.string()), QSettings::IniFormat)
     {
         if (!path.empty())
-            m_settings.beginGroup(ToQ(path));
+            m_settings.beginGroup(ToQString(path));
     }
     QSettings* operator->() { return &m_settings; }
     long Commit()
@@ -62,7 +61,7 @@ QVariant ToVariant(const ProfileValue& value)
     case ProfileValue::Type::String:
         break;
     }
-    return QVariant(ToQ(value.text));
+    return QVariant(ToQString(value.text));
 }
 
 } // namespace
@@ -138,7 +137,7 @@ long ProfileKey::QueryValue(const std::wstring& name, ProfileValue& value) const
     if (!IsValid())
         return ERROR_INVALID_HANDLE;
     KeySettings settings(m_file, m_path);
-    const QVariant variant = settings->value(ToQ(name));
+    const QVariant variant = settings->value(ToQString(name));
     if (!variant.isValid())
         return ERROR_FILE_NOT_FOUND;
     value = FromVariant(variant);
@@ -152,7 +151,7 @@ long ProfileKey::SetValue(const std::wstring& name, const ProfileValue& value)
     KeySettings settings(m_file, m_path);
     if (!settings->isWritable())
         return ERROR_ACCESS_DENIED;
-    settings->setValue(ToQ(name), ToVariant(value));
+    settings->setValue(ToQString(name), ToVariant(value));
     return settings.Commit();
 }
 
@@ -161,11 +160,11 @@ long ProfileKey::DeleteValue(const std::wstring& name)
     if (!IsValid())
         return ERROR_INVALID_HANDLE;
     KeySettings settings(m_file, m_path);
-    if (!settings->contains(ToQ(name)))
+    if (!settings->contains(ToQString(name)))
         return ERROR_FILE_NOT_FOUND;
     if (!settings->isWritable())
         return ERROR_ACCESS_DENIED;
-    settings->remove(ToQ(name));
+    settings->remove(ToQString(name));
     return settings.Commit();
 }
 
@@ -178,7 +177,7 @@ long ProfileKey::DeleteSubKey(const std::wstring& name)
     KeySettings settings(m_file, m_path);
     if (!settings->isWritable())
         return ERROR_ACCESS_DENIED;
-    settings->remove(ToQ(name));
+    settings->remove(ToQString(name));
     return settings.Commit();
 }
 
