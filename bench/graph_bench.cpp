@@ -1,0 +1,433 @@
+// The graph's full redraw: 20 rows of 1e6 doubles each from a trace file,
+// drawn by the window's background worker until its queue is empty, once
+// with the trace freshly opened (cold cache) and once again in the same
+// document (warm cache). Beside it, in the same run, the floor any redraw
+// stands on: reading the same samples block by block through the signals'
+// locked access and scanning them for their minimum and maximum. The time
+// from the start of a redraw to its first partial picture on screen is
+// reported as a counter; the ratios to the baseline are printed at the end.
+//
+// The trace is written once through the storage API next to the benchmark
+// program and reused by later runs.
+
+#include "core/gfx/GraphEx.h"
+#include "dm/CSharedTraceFile.h"
+#include "dm/SignalRef.h"
+#include "dm/Source.h"
+#include "dm/SourceRef.h"
+#include "dm/Trace.h"
+#include "kelvora-app/CKelvoraDoc.h"
+#include "kelvora-app/CVisGraph.h"
+#include "platform/Bitmap.h"
+#include "platform/MessageLoop.h"
+#include "platform/Wnd.h"
+#include "signals/BuiltinPluginContainer.h"
+#include "signals/CPluginManager.h"
+#include "signals/CSignal.h"
+#include "signals/SignalDataType.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 20;
+constexpr std::int64_t kSamples = 1'000'000;
+// 160 µs apart: each signal spans 160 s, which the plot shows whole at the
+// scale of a fresh view.
+constexpr std::int64_t kPeriod = 160'000;
+constexpr std::int64_t kStart = 1'768'464'000'000'000'000;  // 2026-01-15 08:00:00 UTC
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+
+std::filesystem::path TracePath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "graph_bench.kvtrace";
+}
+
+// Each row a sine of its own frequency with some noise, so that every plot
+// column of every row spans several pixels.
+bool WriteTrace(const std::filesystem::path& path)
+{
+    const std::filesystem::path partial = path.string() + ".partial";
+    std::filesystem::remove(partial);
+    DM::CSharedTraceFile file;
+    if (file.Open(partial, true, false) != 0)
+        return false;
+    DM::Source* source = nullptr;
+    if (file.GetTrace()->AddSource(source, L"Bench", L"Bench", 0) != 0)
+        return false;
+    DM::SourceRef ref(source);
+    std::uint64_t noise = 0x5EED;
+    for (int row = 0; row < kRows; ++row) {
+        DM::SignalRef* signal = nullptr;
+        if (ref.AddSignal(signal, L"Value " + std::to_wstring(row), SDT_DOUBLE, 8, false) != 0)
+            return false;
+        const double step = 0.0001 * (row + 1);
+        for (std::int64_t i = 0; i < kSamples; ++i) {
+            noise = noise * 6364136223846793005ull + 1442695040888963407ull;
+            const double value = 100.0 * std::sin(i * step) + static_cast<double>(noise >> 11) * 0x1p-53 * 20.0;
+            if (signal->AddSample(&value, sizeof value, kStart + i * kPeriod) != 0)
+                return false;
+        }
+    }
+    if (file.Close() != 0)
+        return false;
+    std::filesystem::rename(partial, path);
+    return true;
+}
+
+const std::filesystem::path& Trace()
+{
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path wanted = TracePath();
+        if (!std::filesystem::exists(wanted) && !WriteTrace(wanted)) {
+            std::fprintf(stderr, "cannot write %s\n", wanted.c_str());
+            std::exit(1);
+        }
+        return wanted;
+    }();
+    return path;
+}
+
+std::unique_ptr<CKelvoraDoc> OpenTrace()
+{
+    auto document = std::make_unique<CKelvoraDoc>();
+    document->m_bAutoDelete = false;
+    if (!document->OnOpenDocument(Trace().wstring()) || document->GetSignals().size() != kRows)
+        return nullptr;
+    return document;
+}
+
+// The graph, noting how far its background drawing got and when the partial
+// picture timer first put the back buffer on screen.
+class TimedGraph : public CVisGraph {
+public:
+    using CVisGraph::CVisGraph;
+
+    std::atomic<int> queued{0};
+    std::atomic<int> finished{0};
+    Clock::time_point firstPartial{};
+    int finishedAtFirstPartial = -1;
+
+    void Arm()
+    {
+        m_timerFired = false;
+        firstPartial = {};
+        finishedAtFirstPartial = -1;
+    }
+    bool Drained() const { return queued > 0 && finished == queued; }
+
+protected:
+    void QueueJobs() override
+    {
+        CVisGraph::QueueJobs();
+        finished = 0;
+        queued = static_cast<int>(GetQueuedJobCount());
+    }
+    void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override
+    {
+        CVisGraph::RunJob(dc, job, atHead);
+        if (!job)
+            ++finished;
+    }
+    void OnTimer(UINT id) override
+    {
+        if (id == kPartialPictureTimer)
+            m_timerFired = true;
+        CVisGraph::OnTimer(id);
+    }
+    void OnPaint(plat::DC& dc) override
+    {
+        CVisGraph::OnPaint(dc);
+        if (m_timerFired && finishedAtFirstPartial < 0) {
+            firstPartial = Clock::now();
+            finishedAtFirstPartial = finished;
+        }
+    }
+
+private:
+    bool m_timerFired = false;
+};
+
+struct Window {
+    explicit Window(CKelvoraDoc* document) : graph(document)
+    {
+        created = graph.Create(nullptr, 0, RECT{0, 0, kWidth, kHeight}, plat::WS_POPUP | plat::WS_VISIBLE);
+        if (created) {
+            // Tall enough for every row: the rows' height plus what the
+            // window keeps around its row area.
+            const int around = kHeight - graph.Layout.RowAreaHeight + graph.Layout.GetChainBandHeight() + 20;
+            graph.MoveWindow(0, 0, kWidth, graph.MakeRows().GetTotalHeight() + around);
+        }
+        plat::PumpMessages();
+    }
+    ~Window()
+    {
+        if (graph.IsCreated())
+            graph.DestroyWindow();
+    }
+    TimedGraph graph;
+    bool created = false;
+};
+
+struct Redraw {
+    double seconds = 0;
+    double firstPartialMs = -1;
+    int rows = 0;
+    int rowsAtFirstPartial = -1;
+};
+
+// One redraw from an invalid picture until every row job has finished and
+// the final picture is on screen.
+bool RunRedraw(TimedGraph& graph, Redraw& result)
+{
+    graph.Arm();
+    const Clock::time_point start = Clock::now();
+    graph.InvalidateAll();
+    // The paint rebuilds the picture's frame at once and queues the rows.
+    plat::Bitmap shot;
+    if (!graph.PrintClient(shot))
+        return false;
+    const Clock::time_point deadline = start + std::chrono::seconds(120);
+    while (!graph.Drained()) {
+        if (Clock::now() > deadline)
+            return false;
+        plat::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // The worker's last invalidation reaches the screen.
+    plat::PumpMessages();
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.rows = graph.queued;
+    if (graph.finishedAtFirstPartial >= 0) {
+        result.firstPartialMs = std::chrono::duration<double, std::milli>(graph.firstPartial - start).count();
+        result.rowsAtFirstPartial = graph.finishedAtFirstPartial;
+    }
+    return true;
+}
+
+// Every block of every signal locked and scanned; answers the samples seen.
+std::int64_t ScanSamples(CKelvoraDoc& document)
+{
+    std::int64_t samples = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (CSignal* signal : document.GetSignals()) {
+        std::int64_t time = signal->GetFirstTime();
+        while (true) {
+            std::int64_t end = 0;
+            std::int64_t first = 0;
+            const void* data = nullptr;
+            const std::int64_t* times = nullptr;
+            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
+            if (count == 0)
+                break;
+            const auto* values = static_cast<const double*>(data);
+            for (int i = 0; i < count; ++i) {
+                low = std::min(low, values[i]);
+                high = std::max(high, values[i]);
+            }
+            samples += count;
+            signal->Unlock();
+            if (end <= time)
+                break;
+            time = end;
+        }
+    }
+    benchmark::DoNotOptimize(low);
+    benchmark::DoNotOptimize(high);
+    return samples;
+}
+
+void ReportRedraws(benchmark::State& state, const std::vector<Redraw>& redraws)
+{
+    double partial = 0;
+    double rowsAtPartial = 0;
+    int partials = 0;
+    for (const Redraw& redraw : redraws) {
+        if (redraw.firstPartialMs < 0)
+            continue;
+        partial += redraw.firstPartialMs;
+        rowsAtPartial += redraw.rowsAtFirstPartial;
+        ++partials;
+    }
+    state.counters["rows"] = redraws.empty() ? 0 : redraws.front().rows;
+    state.counters["partials"] = partials;
+    if (partials > 0) {
+        state.counters["first_partial_ms"] = partial / partials;
+        state.counters["rows_done_at_first_partial"] = rowsAtPartial / partials;
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * kSamples);
+}
+
+// The document and its graph window; the window goes first.
+struct OpenGraph {
+    std::unique_ptr<CKelvoraDoc> document;
+    std::unique_ptr<Window> window;
+};
+
+// Opens the trace anew; false (the benchmark skipped) when that fails.
+bool Open(benchmark::State& state, OpenGraph& graph)
+{
+    graph.window.reset();
+    graph.document.reset();
+    graph.document = OpenTrace();
+    if (!graph.document) {
+        state.SkipWithError("cannot open the trace");
+        return false;
+    }
+    graph.window = std::make_unique<Window>(graph.document.get());
+    if (!graph.window->created) {
+        state.SkipWithError("cannot create the graph window");
+        return false;
+    }
+    return true;
+}
+
+// One redraw, checked to have drawn every sample of every row; its time is
+// the iteration's when redraws is given.
+bool Measure(benchmark::State& state, TimedGraph& graph, std::vector<Redraw>* redraws)
+{
+    Redraw redraw;
+    if (!RunRedraw(graph, redraw)) {
+        state.SkipWithError("the redraw did not finish");
+        return false;
+    }
+    if (redraw.rows != kRows) {
+        state.SkipWithError(("the plot shows " + std::to_string(redraw.rows) + " rows, not 20").c_str());
+        return false;
+    }
+    if (graph.XAtTime(kStart + (kSamples - 1) * kPeriod) >= graph.Layout.GetPlotRect().right) {
+        state.SkipWithError("the plot does not show the signals' whole span");
+        return false;
+    }
+    if (redraws != nullptr) {
+        state.SetIterationTime(redraw.seconds);
+        redraws->push_back(redraw);
+    }
+    return true;
+}
+
+// cold:1 opens the trace anew for every redraw; cold:0 redraws in one
+// document whose cache a first redraw has filled.
+void BM_GraphRedraw(benchmark::State& state)
+{
+    const bool cold = state.range(0) != 0;
+    OpenGraph graph;
+    if (!cold && !(Open(state, graph) && Measure(state, graph.window->graph, nullptr)))
+        return;
+    std::vector<Redraw> redraws;
+    for (auto _ : state) {
+        if (cold && !Open(state, graph))
+            break;
+        if (!Measure(state, graph.window->graph, &redraws))
+            break;
+    }
+    // The picture measured, kept beside the trace to be looked at.
+    plat::Bitmap picture;
+    if (graph.window && graph.window->graph.PrintClient(picture))
+        picture.SaveAsPng(TracePath().replace_extension(".png"));
+    ReportRedraws(state, redraws);
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    const bool cold = state.range(0) != 0;
+    std::unique_ptr<CKelvoraDoc> document;
+    if (!cold && (document = OpenTrace()))
+        ScanSamples(*document);
+    for (auto _ : state) {
+        if (cold) {
+            document.reset();
+            document = OpenTrace();
+        }
+        if (!document) {
+            state.SkipWithError("cannot open the trace");
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        const std::int64_t samples = ScanSamples(*document);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (samples != kRows * kSamples) {
+            state.SkipWithError(("scanned " + std::to_string(samples) + " samples").c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * kSamples);
+}
+
+BENCHMARK(BM_GraphRedraw)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_Scan)->ArgName("cold")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Console output, then each redraw's time beside its baseline's as a ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-22s %12s %12s %8s\n", "redraw vs scan", "redraw ms", "scan ms", "ratio");
+        for (const char* cache : {"1", "0"}) {
+            const auto redraw = m_times.find(std::string("BM_GraphRedraw/cold:") + cache + "/iterations:5/manual_time");
+            const auto scan = m_times.find(std::string("BM_Scan/cold:") + cache + "/iterations:5/manual_time");
+            if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
+                continue;
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", *cache == '1' ? "cold cache" : "warm cache",
+                        redraw->second * 1e3, scan->second * 1e3, redraw->second / scan->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before the platform starts: the benchmark draws without a screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::InitUi(argc, argv);
+    GraphEx_Init();
+    CPluginDllInfo* container = nullptr;
+    GetBuiltinPluginDllInfo(&container);
+    GetPluginManager().RegisterContainer(container);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Trace();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    GraphEx_Exit();
+    return 0;
+}
