@@ -15,6 +15,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using app_test::FakeDoc;

@@ -8,6 +8,7 @@
 #include "dm/SourceRef.h"
 #include "dm/SignalRef.h"
 #include "dm/Trace.h"
+#include "../core/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace app_test {
 
 class ScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kv-app-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = MakeScratchDir("app-scratch");
     }
     void TearDown() override
     {

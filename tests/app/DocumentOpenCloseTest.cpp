@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 
+#include "../core/ScratchDir.h"
 #include "../core/TimeZonePin.h"
 #include "../dm/TraceTestSupport.h"
 
@@ -158,11 +159,7 @@ protected:
     void SetUp() override
     {
         TimeZonePinned::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kv-app-close-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
-                 "run.v2";
-        std::filesystem::remove_all(folder.parent_path());
+        folder = MakeScratchDir("app-close") / "run.v2";
         std::filesystem::create_directories(folder);
     }
     void TearDown() override

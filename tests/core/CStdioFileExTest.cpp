@@ -1,4 +1,5 @@
 #include "core/CStdioFileEx.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ class CStdioFileExTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::path(testing::TempDir()) /
-                ("stdiofile-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = MakeScratchDir("tests/stdiofile");
     }
     void TearDown() override
     {

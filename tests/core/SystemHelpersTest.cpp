@@ -2,6 +2,7 @@
 #include "core/InstallationContext.h"
 #include "core/RectHelpers.h"
 #include "core/ResourceString.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ class InstallationContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = fs::path(KV_TEST_BUILD_DIR) / "tests" / "installation"
-            / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
+        m_root = MakeScratchDir("tests/installation");
     }
     void TearDown() override { fs::remove_all(m_root); }
 

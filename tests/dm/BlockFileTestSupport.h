@@ -4,6 +4,7 @@
 
 #include "dm/Block.h"
 #include "dm/BlockManager.h"
+#include "../core/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +78,7 @@ class ScratchFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::path(KV_TEST_BUILD_DIR) / "dm-blockfile" / info->test_suite_name() / info->name();
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_dir = MakeScratchDir("dm-blockfile");
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path Path(const char* name) const { return m_dir / name; }

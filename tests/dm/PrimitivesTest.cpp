@@ -2,6 +2,7 @@
 #include "dm/File.h"
 #include "dm/LongPath.h"
 #include "dm/PosixThread.h"
+#include "../core/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ class PrimitivesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::path(KV_TEST_BUILD_DIR) / "dm-primitives" /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = MakeScratchDir("dm-primitives");
     }
     void TearDown() override { fs::remove_all(m_dir); }
     fs::path m_dir;
