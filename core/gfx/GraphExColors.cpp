@@ -1,5 +1,6 @@
 #include "core/gfx/GraphExColors.h"
 
+#include "core/ColorOrder.h"
 #include "core/gfx/GraphExBindings.h"
 #include "platform/SystemColors.h"
 
@@ -162,7 +163,7 @@ COLORREF GetFrameAccentColor()
         DWORD value = 0;
         bool opaque = false;
         if (getColour(&value, &opaque) >= 0)
-            return RGB(BYTE(value >> 16), BYTE(value >> 8), BYTE(value));
+            return RgbToColorRef(value);
     }
     return plat::GetSysColor(COLOR_BTNFACE);
 }

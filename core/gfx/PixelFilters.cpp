@@ -1,5 +1,6 @@
 #include "core/gfx/PixelFilters.h"
 
+#include "core/ColorOrder.h"
 #include "core/gfx/GraphExColors.h"
 
 #include "platform/Bitmap.h"
@@ -17,28 +18,23 @@ DWORD Eighth(DWORD v) { return (v >> 3) & 0x1F1F1F; }
 
 } // namespace
 
-DWORD ColorRefToPixel(COLORREF c)
-{
-    return (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-CShade100Filter::CShade100Filter(COLORREF colour) : m_colour(ColorRefToPixel(colour)) {}
+CShade100Filter::CShade100Filter(COLORREF colour) : m_colour(ColorRefToRgb(colour)) {}
 DWORD CShade100Filter::Apply(const DWORD*, int, int) const { return m_colour; }
 
-CShade50Filter::CShade50Filter(COLORREF colour) : m_colour(Half(ColorRefToPixel(colour))) {}
+CShade50Filter::CShade50Filter(COLORREF colour) : m_colour(Half(ColorRefToRgb(colour))) {}
 DWORD CShade50Filter::Apply(const DWORD* p, int, int) const { return Half(*p) + m_colour; }
 
-CShade25Filter::CShade25Filter(COLORREF colour) : m_colour(Quarter(ColorRefToPixel(colour))) {}
+CShade25Filter::CShade25Filter(COLORREF colour) : m_colour(Quarter(ColorRefToRgb(colour))) {}
 DWORD CShade25Filter::Apply(const DWORD* p, int, int) const { return Quarter(*p) + Half(*p) + m_colour; }
 
-CShade12Filter::CShade12Filter(COLORREF colour) : m_colour(Eighth(ColorRefToPixel(colour))) {}
+CShade12Filter::CShade12Filter(COLORREF colour) : m_colour(Eighth(ColorRefToRgb(colour))) {}
 DWORD CShade12Filter::Apply(const DWORD* p, int, int) const
 {
     return Quarter(*p) + Eighth(*p) + Half(*p) + m_colour;
 }
 
 CDisabledBtnFilter::CDisabledBtnFilter(COLORREF transparent, COLORREF base)
-    : m_transparent(ColorRefToPixel(transparent)), m_base(ColorRefToPixel(AdjustColorHLS(base, 0.7, 0.5)))
+    : m_transparent(ColorRefToRgb(transparent)), m_base(ColorRefToRgb(AdjustColorHLS(base, 0.7, 0.5)))
 {
 }
 

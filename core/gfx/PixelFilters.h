@@ -11,9 +11,6 @@ namespace plat {
 class DC;
 }
 
-// COLORREF (0x00BBGGRR) to pixel order (0x00RRGGBB).
-DWORD ColorRefToPixel(COLORREF colour);
-
 class IPixelFilter {
 public:
     virtual ~IPixelFilter() = default;

@@ -1,5 +1,6 @@
 #include "core/ui/CColorDialog.h"
 
+#include "core/ColorOrder.h"
 #include "core/ui/CColorGrid.h"
 #include "core/ui/CLineEdit.h"
 
@@ -55,7 +56,7 @@ bool CColorDialog::ParseColorText(const std::wstring& text, COLORREF& color)
     if (!std::iswxdigit(static_cast<wint_t>(*digits)))
         return false;
     const unsigned long rgb = std::wcstoul(digits, nullptr, 16) & 0xFFFFFF;
-    color = RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
+    color = RgbToColorRef(static_cast<DWORD>(rgb));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/CColorProperty.h"
 
+#include "core/ColorOrder.h"
 #include "core/ui/CColorChooser.h"
 #include "core/ui/CGuiFontDialog.h"
 #include "core/ui/PropertyEditing.h"
@@ -7,16 +8,6 @@
 
 #include <cwchar>
 #include <cwctype>
-
-namespace {
-
-// 0xRRGGBB <-> COLORREF 0x00BBGGRR: the red and blue bytes change places.
-COLORREF SwapRedBlue(DWORD rgb)
-{
-    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-} // namespace
 
 CColorProperty::CColorProperty(std::wstring name, std::wstring description, COLORREF color, bool readOnly)
     : CProperty(std::move(name), std::move(description), readOnly), m_color(color)
@@ -44,13 +35,13 @@ void CColorProperty::SetFromText(const std::wstring& text)
     // Only the three colour bytes: a top byte would mark the COLORREF as a
     // palette or system colour for the drawing code.
     const long value = std::wcstol(digits, nullptr, 16);
-    Store(SwapRedBlue(static_cast<DWORD>(value) & 0xFFFFFF));
+    Store(RgbToColorRef(static_cast<DWORD>(value)));
 }
 
 std::wstring CColorProperty::TextForm() const
 {
     wchar_t buffer[16];
-    std::swprintf(buffer, std::size(buffer), L"#%06X", static_cast<unsigned>(SwapRedBlue(m_color & 0xFFFFFF)));
+    std::swprintf(buffer, std::size(buffer), L"#%06X", static_cast<unsigned>(ColorRefToRgb(m_color)));
     return buffer;
 }
 

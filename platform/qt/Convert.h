@@ -1,6 +1,7 @@
 #pragma once
 // Inside the layer only: conversions between the program's types and Qt's.
 
+#include "core/ColorOrder.h"
 #include "core/WinTypes.h"
 #include "platform/GraphicsTypes.h"
 
@@ -17,7 +18,7 @@ inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), G
 inline QColor ToQColor(Color c) { return QColor(c.R, c.G, c.B, c.A); }
 inline COLORREF ToColorRef(const QColor& c) { return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())); }
 // From a straight (not premultiplied) 0xAARRGGBB word.
-inline COLORREF ArgbToColorRef(unsigned argb) { return RGB(BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb)); }
+inline COLORREF ArgbToColorRef(unsigned argb) { return RgbToColorRef(argb); }
 
 inline QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 inline RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }

@@ -1,3 +1,4 @@
+#include "core/ColorOrder.h"
 #include "core/gfx/CGdiPlusBitmap.h"
 #include "core/gfx/PixelFilters.h"
 #include "platform/Bitmap.h"
@@ -33,7 +34,8 @@ TEST(PixelFiltersTest, ShadeFiltersMixPixelAndColourPerChannel)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ApplyOnce(*c.filter, c.pixel), c.expected) << c.name;
-    EXPECT_EQ(ColorRefToPixel(RGB(0x12, 0x34, 0x56)), 0x123456u);
+    EXPECT_EQ(ColorRefToRgb(RGB(0x12, 0x34, 0x56)), 0x123456u);
+    EXPECT_EQ(RgbToColorRef(0xFF123456u), RGB(0x12, 0x34, 0x56));
 }
 
 TEST(PixelFiltersTest, DisabledButtonFilterKeepsTransparencyAndCapsChannels)
