@@ -12,6 +12,7 @@
 #include "platform/DC.h"
 #include "platform/FileDialog.h"
 #include "platform/InstanceChannel.h"
+#include "PumpUntil.h"
 
 #include <thread>
 
@@ -199,10 +200,8 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     bool sent = false;
     std::thread sender([&] { sent = plat::InstanceChannel::Send(kMainWindowClassName, kCopyDataOpenFile,
                                                                  MakeCopyDataPath(path)); });
-    for (int i = 0; i < 400 && app->GetDocTemplate()->GetDocuments().empty(); ++i) {
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    app_test::PumpUntil([&] { return !app->GetDocTemplate()->GetDocuments().empty(); }, std::chrono::seconds(2),
+                        std::chrono::milliseconds(5));
     // Let the sender see the hang-up.
     for (int i = 0; i < 20; ++i) {
         plat::PumpMessages();

@@ -11,10 +11,10 @@
 #include "platform/DC.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
+#include "PumpUntil.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 using namespace app_test;
 
@@ -246,11 +246,8 @@ TEST_F(ChildFrameTest, ShowsTheGraphAndPollsItsDocumentForNewSignals)
         ASSERT_EQ(source.AddSignal(added, L"late", 9, 4, false), 0u);
         const std::int32_t value = 7;
         ASSERT_EQ(added->AddSample(&value, 4, kStart + 20 * kMs), 0u);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (document->GetSignals().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        app_test::PumpUntil([&] { return document->GetSignals().size() >= 2; }, std::chrono::seconds(5),
+                            std::chrono::milliseconds(20));
         EXPECT_EQ(document->GetSignals().size(), 2u);
         EXPECT_EQ(document->GetEndTime(), kStart + 20 * kMs + 1);
     }

@@ -12,14 +12,11 @@
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
 #include "signals/PresentationSettings.h"
+#include "PumpUntil.h"
 
 #include <algorithm>
-
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 using namespace app_test;
 
@@ -71,18 +68,6 @@ private:
     std::vector<CSignal*> drawn;
 };
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 class VisGraphTest : public ScratchFolder {
 protected:
     static void SetUpTestSuite()
@@ -121,7 +106,7 @@ protected:
         plat::Bitmap shot;
         EXPECT_TRUE(graph.PrintClient(shot));
         EXPECT_GT(graph.queued.load(), 0);
-        EXPECT_TRUE(WaitUntil([&] { return graph.finished.load() == graph.queued.load(); }));
+        EXPECT_TRUE(PumpUntil([&] { return graph.finished.load() == graph.queued.load(); }));
         EXPECT_TRUE(graph.PrintClient(shot));
         return shot;
     }
@@ -305,7 +290,7 @@ TEST_F(VisGraphTest, OnlyRowsInTheBandGetJobsAndScrollingTheRowsMovesThem)
     EXPECT_GT(graph.Layout.RowScrollPos, 0);
     plat::Bitmap shot;
     ASSERT_TRUE(graph.PrintClient(shot));
-    ASSERT_TRUE(WaitUntil([&] { return graph.finished.load() == graph.queued.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return graph.finished.load() == graph.queued.load(); }));
     drawn = graph.Drawn();
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), signals[2]), 1) << "scrolled into the band";
 
@@ -387,7 +372,7 @@ TEST_F(VisGraphTest, FocusedRowBelowTheBandIsScrolledIntoView)
         signal->SetPlotHeight(300);
     ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 300}, plat::WS_POPUP | plat::WS_VISIBLE));
     graph.SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return plat::Wnd::GetFocus() == &graph; }));
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &graph; }));
     ASSERT_TRUE(graph.Layout.RowScrollShown);
     plat::Bitmap shot;
     ASSERT_TRUE(graph.PrintClient(shot));

@@ -2,12 +2,12 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
+#include "PumpUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -102,18 +102,6 @@ private:
     std::vector<JobStep> steps;
 };
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 class VisWndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -144,7 +132,7 @@ protected:
 TEST_F(VisWndTest, JobsRunOnOneBackgroundThreadAndTheFinalPaintShowsAll)
 {
     Paint();
-    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 4; }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 4; }));
     const plat::Bitmap shot = Paint();
     EXPECT_EQ(BandsDrawn(shot), 4);
     EXPECT_EQ(shot.GetPixel(25, 55), kBackground);
@@ -164,7 +152,7 @@ TEST_F(VisWndTest, PaintDuringTheRunShowsFinishedRowsThenTheWorkerGoesOn)
 {
     wnd.allowed = 2;
     Paint();
-    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 2; }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 2; }));
     const plat::Bitmap partial = Paint();
     EXPECT_EQ(BandsDrawn(partial), 2);
     EXPECT_EQ(partial.GetPixel(25, 5), kJobColour);
@@ -172,7 +160,7 @@ TEST_F(VisWndTest, PaintDuringTheRunShowsFinishedRowsThenTheWorkerGoesOn)
     EXPECT_EQ(partial.GetPixel(65, 5), RGB(0, 0, 255));
 
     wnd.allowed = 4;
-    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 4; }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 4; }));
     EXPECT_EQ(BandsDrawn(Paint()), 4);
 }
 
@@ -180,7 +168,7 @@ TEST_F(VisWndTest, InvalidateAllDiscardsPendingJobsAndNoneRunsAfterwards)
 {
     wnd.allowed = 1;
     Paint();
-    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 1; }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 1; }));
     wnd.InvalidateAll();
     EXPECT_FALSE(wnd.IsPictureValid());
     const std::size_t stepsAtInvalidate = wnd.Steps().size();
@@ -190,7 +178,7 @@ TEST_F(VisWndTest, InvalidateAllDiscardsPendingJobsAndNoneRunsAfterwards)
     wnd.allowed = 4;
     Paint();
     EXPECT_EQ(wnd.destroyed, 4) << "the stale queue was deleted by the rebuilding paint";
-    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 5; }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 5; }));
     const std::vector<JobStep> steps = wnd.Steps();
     for (std::size_t i = stepsAtInvalidate; i < steps.size(); ++i)
         EXPECT_EQ(steps[i].generation, 2) << "step " << i;
@@ -213,7 +201,7 @@ TEST_F(VisWndTest, HandedBackJobsGoToTheHeadOrTheTailAsRunJobSays)
         const int finishedBefore = wnd.finished;
         wnd.InvalidateAll();
         Paint();
-        ASSERT_TRUE(WaitUntil([&] { return wnd.finished == finishedBefore + 4; }));
+        ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == finishedBefore + 4; }));
         std::vector<int> order;
         const std::vector<JobStep> steps = wnd.Steps();
         for (std::size_t i = before; i < steps.size(); ++i)
@@ -226,7 +214,7 @@ TEST_F(VisWndTest, DestroyDuringALongJobWaitsForTheStepAndRunsNoMoreJobs)
 {
     wnd.stepDelayMs = 150;
     Paint();
-    ASSERT_TRUE(WaitUntil([&] { return wnd.inStep.load(); }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.inStep.load(); }));
     wnd.DestroyWindow();
     EXPECT_FALSE(wnd.inStep) << "the running step ended before the window went";
     EXPECT_FALSE(wnd.HasWorker());
@@ -260,10 +248,10 @@ TEST(VisWndTimerTest, PartialPicturesWhileJobsRunAndNoTickAfterTheQueueDrained)
     wnd.stepDelayMs = 150;
     ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 100, 60}, plat::WS_POPUP | plat::WS_VISIBLE));
     wnd.InvalidateAll();
-    ASSERT_TRUE(WaitUntil([&] { return wnd.finished == 4; }));
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 4; }));
     EXPECT_GE(wnd.ticks, 1) << "the 50 ms tick came while the 600 ms of jobs ran";
     const int paintsAtDrain = wnd.paints;
-    ASSERT_TRUE(WaitUntil([&] { return wnd.paints > paintsAtDrain; })) << "the drained queue asks for a final paint";
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.paints > paintsAtDrain; })) << "the drained queue asks for a final paint";
 
     const int ticksAfterDrain = wnd.ticks;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
