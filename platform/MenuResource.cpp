@@ -1,5 +1,6 @@
 #include "platform/MenuResource.h"
 
+#include "core/TextHelpers.h"
 #include "platform/Resources.h"
 
 #include <sstream>
@@ -26,17 +27,7 @@ bool QuotedText(const std::string& line, std::wstring& text)
         }
         resolved += raw[i];
     }
-    text.clear();
-    // Menu texts are ASCII or UTF-8; decode the latter one code point at a time.
-    for (size_t i = 0; i < resolved.size();) {
-        unsigned char c = static_cast<unsigned char>(resolved[i]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        wchar_t code = extra == 0 ? c : (c & (0x3F >> extra));
-        for (int k = 1; k <= extra && i + size_t(k) < resolved.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(resolved[i + size_t(k)]) & 0x3F);
-        text += code;
-        i += size_t(extra) + 1;
-    }
+    text = Utf8ToWide(resolved);
     return true;
 }
 

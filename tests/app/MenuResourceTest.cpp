@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(MenuResource, ParsesNestedPopupsAndRejectsMalformedText)
 {
     auto menu = plat::ParseMenuText("# c\nPOPUP \"&File\"\n  ITEM 57601 \"&Open...\\tCtrl+O\"\n  SEPARATOR\n"
@@ -18,6 +20,25 @@ TEST(MenuResource, ParsesNestedPopupsAndRejectsMalformedText)
 
     for (const char* bad : {"POPUP \"a\"\n", "END\n", "ITEM x \"a\"\n", "ITEM 5\n", "BOGUS\n"})
         EXPECT_EQ(plat::ParseMenuText(bad), nullptr) << bad;
+}
+
+TEST(MenuResource, ItemTextsAreUtf8AndABrokenByteSwallowsNothing)
+{
+    const struct {
+        const char* raw;
+        std::wstring text;
+    } cases[] = {
+        {"&Ansicht \xC3\xA4ndern", L"&Ansicht \u00e4ndern"},
+        {"Grad \xE2\x80\xA6", L"Grad \u2026"},
+        {"\xF0\x9F\x98\x80!", L"\U0001F600!"},
+        {"a\xFF bc", L"a\uFFFD bc"},
+        {"a\xC3", L"a\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        auto menu = plat::ParseMenuText(std::string("ITEM 7 \"") + c.raw + "\"\n");
+        ASSERT_NE(menu, nullptr) << c.raw;
+        EXPECT_EQ(menu->GetMenuString(0), c.text) << c.raw;
+    }
 }
 
 TEST(MenuResource, ProgramMenusLoad)
