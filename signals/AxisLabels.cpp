@@ -1,5 +1,6 @@
 #include "signals/AxisLabels.h"
 
+#include "core/FormatString.h"
 #include "signals/EnumTypeDefinition.h"
 
 #include <cmath>
@@ -11,19 +12,12 @@ namespace {
 // Enough for any axis; stops a step too small for its values early.
 constexpr int kMaxLabels = 10000;
 
-std::wstring Printed(const wchar_t* format, double value)
-{
-    wchar_t buffer[64];
-    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, value);
-    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<std::size_t>(n));
-}
-
 std::wstring TickText(double v, bool hex)
 {
     if (std::fabs(v) <= 2.220446049250313e-16)
         return hex ? L"0x0" : L"0";
     if (!hex)
-        return Printed(L"%.15g", v);
+        return FormatString(L"%.15g", v);
     const double magnitude = std::fabs(v);
     // Values beyond the 64-bit range have no hexadecimal text of their own.
     const unsigned long long bits =
@@ -88,15 +82,15 @@ AxisLabels ComputeEnumAxisLabels(const EnumTypeDefinition& definition)
         double lo = entry.ToPhysical(entry.Min);
         double hi = entry.ToPhysical(entry.Max);
         if (lo == hi) {
-            labels[lo] = Printed(L"%g", lo);
+            labels[lo] = FormatString(L"%g", lo);
             continue;
         }
         if (hi < lo)
             std::swap(lo, hi);
-        labels[lo] = Printed(L"%g", lo);
+        labels[lo] = FormatString(L"%g", lo);
         if (lo < 0 && 0 < hi)
             labels[0.0] = L"0";
-        labels[hi] = Printed(L"%g", hi);
+        labels[hi] = FormatString(L"%g", hi);
     }
     const EnumTypeDefinition::Entry& fallback = definition.Default;
     if (!fallback.Text.empty() && fallback.A == 0.0 && !std::isnan(fallback.B))

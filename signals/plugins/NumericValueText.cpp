@@ -1,5 +1,6 @@
 #include "signals/plugins/NumericValueText.h"
 
+#include "core/FormatString.h"
 #include "platform/Resources.h"
 #include "signals/EnumTypeDefinition.h"
 
@@ -13,13 +14,6 @@ namespace {
 constexpr unsigned kNotANumber = 20078;
 constexpr unsigned kInfinite = 20079;
 
-std::wstring Printed(const wchar_t* format, double value)
-{
-    wchar_t buffer[512];
-    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, value);
-    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<std::size_t>(n));
-}
-
 } // namespace
 
 std::wstring FormatFloatValue(double value, int accuracy)
@@ -30,7 +24,7 @@ std::wstring FormatFloatValue(double value, int accuracy)
         return std::wstring(value < 0 ? L"- " : L"+ ") + plat::LoadString(kInfinite);
     wchar_t format[32];
     std::swprintf(format, sizeof format / sizeof format[0], L"%%.%ig", accuracy);
-    return Printed(format, value);
+    return FormatString(format, value);
 }
 
 std::wstring FormatBcdValue(double decoded)
@@ -65,7 +59,7 @@ bool FormatEnumValue(const EnumTypeDefinition& table, std::int64_t raw, std::wst
     const std::wstring& entryText = table.GetText(raw, usedDefault);
     if (usedDefault && table.RawAsDefault)
         return false;
-    text = entryText.empty() ? Printed(L"%g", table.ToPhysical(raw)) : entryText;
+    text = entryText.empty() ? FormatString(L"%g", table.ToPhysical(raw)) : entryText;
     return true;
 }
 
