@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -91,15 +92,20 @@ bool WriteTrace(const std::filesystem::path& path)
     return true;
 }
 
+// The documents open a copy: a run that ends without closing them leaves a
+// trace to be repaired, and the next run starts again from the original.
 const std::filesystem::path& Trace()
 {
     static const std::filesystem::path path = [] {
-        const std::filesystem::path wanted = TracePath();
-        if (!std::filesystem::exists(wanted) && !WriteTrace(wanted)) {
-            std::fprintf(stderr, "cannot write %s\n", wanted.c_str());
+        const std::filesystem::path original = TracePath();
+        if (!std::filesystem::exists(original) && !WriteTrace(original)) {
+            std::fprintf(stderr, "cannot write %s\n", original.c_str());
             std::exit(1);
         }
-        return wanted;
+        std::filesystem::path copy = original;
+        copy.replace_filename("graph_bench-open.kvtrace");
+        std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
+        return copy;
     }();
     return path;
 }
@@ -237,10 +243,13 @@ std::int64_t ScanSamples(CKelvoraDoc& document)
             const int count = signal->LockBlock(&time, &end, &data, &times, &first);
             if (count == 0)
                 break;
-            const auto* values = static_cast<const double*>(data);
+            // A block's values need not be aligned for double.
+            const auto* bytes = static_cast<const unsigned char*>(data);
             for (int i = 0; i < count; ++i) {
-                low = std::min(low, values[i]);
-                high = std::max(high, values[i]);
+                double value = 0;
+                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
+                low = std::min(low, value);
+                high = std::max(high, value);
             }
             samples += count;
             signal->Unlock();
