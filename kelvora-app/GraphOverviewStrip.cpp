@@ -1,6 +1,7 @@
 #include "kelvora-app/GraphOverviewStrip.h"
 
 #include "core/gfx/GraphExColors.h"
+#include "kelvora-app/GraphTimeToX.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
@@ -9,8 +10,9 @@
 namespace {
 
 // A position within the strip; times far outside the document stay in a
-// range a pixel coordinate can hold.
-int StripX(double offset) { return int(std::clamp(offset, -30000.0, 30000.0)); }
+// range a pixel coordinate can hold (offsets are taken in double, so no
+// difference of two times can overflow).
+int StripX(double offset) { return int(std::clamp(offset, double(-GraphXLimit), double(GraphXLimit))); }
 
 } // namespace
 
@@ -29,12 +31,12 @@ int DrawOverviewStrip(plat::DC* dc, const RECT& rect, const OverviewStripState& 
     const double w = double(rect.right - rect.left - 8);
     const double perNs = w / span;
 
-    const int rangeX = StripX(rect.left + double(state.RangeStart - state.DocumentStart) * perNs);
+    const int rangeX = StripX(rect.left + (double(state.RangeStart) - double(state.DocumentStart)) * perNs);
     const int rangeWidth = StripX(double(state.RangeSpan) * perNs + 8);
     dc->FillSolidRect(RECT{rangeX, top, rangeX + rangeWidth, bottom},
                       BlendColor(plat::GetSysColor(COLOR_BTNSHADOW), plat::GetSysColor(COLOR_BTNFACE), 2));
 
-    const double visibleOffset = double(state.VisibleStart - state.DocumentStart) * perNs;
+    const double visibleOffset = (double(state.VisibleStart) - double(state.DocumentStart)) * perNs;
     const int from = StripX(rect.left + visibleOffset + 1);
     const int to = StripX(rect.left + visibleOffset + double(state.VisibleSpan) * perNs + 7);
     const RECT window{from, top + 1, to, bottom - 1};

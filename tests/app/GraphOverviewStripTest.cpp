@@ -59,6 +59,23 @@ TEST_F(GraphOverviewStripTest, RangeAndVisibleWindowSitAtTheirShareOfTheDocument
     EXPECT_EQ(image.GetPixel(100, 19), kPaper) << "the bottom line stays free";
 }
 
+TEST_F(GraphOverviewStripTest, WindowFarBeyondTheDocumentLeavesTheStripWithoutOverflow)
+{
+    // A stored position from another trace can lie further from this
+    // document's start than a 64-bit difference holds.
+    OverviewStripState state;
+    state.WholeDocument = false;
+    state.DocumentStart = INT64_MIN + 10;
+    state.DocumentEnd = state.DocumentStart + 200 * kSecond;
+    state.RangeStart = state.DocumentStart;
+    state.RangeSpan = 200 * kSecond;
+    state.VisibleStart = INT64_MAX - 100;
+    state.VisibleSpan = kSecond;
+    EXPECT_EQ(DrawOverviewStrip(&dc, rect, state), 10);
+    EXPECT_NE(image.GetPixel(101, 11), plat::GetSysColor(COLOR_WINDOW)) << "the range covers the strip";
+    EXPECT_EQ(InkInStripRow(13), 0) << "the window lies beyond the right edge";
+}
+
 TEST_F(GraphOverviewStripTest, DocumentWithoutSpanGetsOnlyTheBackground)
 {
     for (std::int64_t end : {std::int64_t(100), std::int64_t(50)}) {
