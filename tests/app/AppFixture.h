@@ -71,7 +71,6 @@ protected:
         }
         CKelvoraApp::SetDocumentFactory(nullptr);
         CKelvoraApp::SetUserInControl(true);
-        ::unsetenv("TMPDIR");
         ProfileFolder::TearDown();
     }
     void Start(const std::vector<std::wstring>& arguments = {})

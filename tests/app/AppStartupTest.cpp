@@ -111,7 +111,7 @@ TEST_F(AppStartup, CrashReportNameAndContents)
     EXPECT_EQ(MakeCrashMessage("/tmp/x.dmp"),
               L"Kelvora is terminated due to a critical error. A crash dump has been saved to:\n\n/tmp/x.dmp");
 
-    ::setenv("TMPDIR", folder.c_str(), 1);
+    const ScopedEnv tmpDir("TMPDIR", folder.string());
     InstallCrashHandler((7u << 16) | 1234u);
     std::filesystem::path report = WriteCrashDump("test");
     ASSERT_FALSE(report.empty());
