@@ -345,7 +345,7 @@ TEST_F(DocumentSignalsTest, RelativeSignalsShowTimesAgainstTheFixedBase)
     // Five seconds after the base read as a time since the base, whatever the zone.
     const std::wstring text =
         relative->FormatTime(TimeStamp().FromNanoseconds(CKelvoraDoc::RelativeTimeBase + 5250000000LL), 0);
-    EXPECT_NE(text.find(L"00:00:05"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L"00:00:05"), std::wstring::npos) << text;
 
     const std::int64_t start = 1768464000LL * 1000000000LL;
     const auto path = Path("absolute.kvtrace");

@@ -3,6 +3,7 @@
 #include "kelvora-app/CSignalListSelection.h"
 #include "kelvora-app/ISignalListWindow.h"
 #include "platform/WinMessages.h"
+#include "core/TextHelpers.h"
 
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ protected:
         std::string text;
         for (CSignal* signal : document->GetSignals()) {
             const std::wstring name = signal->GetName();
-            text += std::string(name.begin(), name.end()) + " ";
+            text += WideToUtf8(name) + " ";
         }
         return text;
     }

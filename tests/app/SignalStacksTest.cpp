@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "kelvora-app/SignalStacks.h"
+#include "core/TextHelpers.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ protected:
         std::string text;
         for (CSignal* signal : signals) {
             const std::wstring name = signal->GetName();
-            text += std::string(name.begin(), name.end()) + (signal->IsBackground() ? "+" : " ");
+            text += WideToUtf8(name) + (signal->IsBackground() ? "+" : " ");
         }
         return text;
     }

@@ -23,7 +23,7 @@ TEST(DCTextExtent, PathFitsTheWidthInTheSelectedFont)
     EXPECT_LE(width, fileWidth + full / 4);
     EXPECT_EQ(width, dc.GetTextExtent(text).cx);
     EXPECT_EQ(text.substr(0, 5), L"/home");
-    EXPECT_NE(text.find(L".../run.kvtrace"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L".../run.kvtrace"), std::wstring::npos) << text;
 }
 
 } // namespace

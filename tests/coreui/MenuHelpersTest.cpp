@@ -50,7 +50,7 @@ TEST(MenuHelpers, RemoveSurplusSeparatorsAtEveryLevel)
     for (const auto& c : cases) {
         auto menu = Build(c.items);
         RemoveSurplusSeparators(*menu);
-        EXPECT_EQ(Describe(*menu), c.result) << std::string(c.items.begin(), c.items.end());
+        EXPECT_EQ(Describe(*menu), c.result) << c.items;
     }
 
     auto menu = Build(L"A-");
