@@ -1,6 +1,6 @@
 #pragma once
-// The graph's one mapping from a time to a pixel column, shared by the
-// layout, the time axis and the flag overlay so they can never disagree.
+// The graph's one mapping from a time to a pixel column on screen, shared by
+// the layout and the flag overlay so they can never disagree.
 
 #include <algorithm>
 #include <cstdint>
