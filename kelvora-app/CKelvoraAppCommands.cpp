@@ -148,12 +148,14 @@ bool CKelvoraApp::SplitFile()
         return false;
     // The framework's New, which makes no document in this edition.
     m_docTemplate->OpenNewDocument();
-    document->SetRenameOnClose(true);
     auto* command = new CCloseDocCmd(*this, document);
     if (!PostThreadCommand(m_mainFrame->GetSafeHwnd(), command)) {
+        // Nothing will close the document, so it must keep its name.
         delete command;
         return false;
     }
+    // The command runs on this thread's message loop, after this returns.
+    document->SetRenameOnClose(true);
     return true;
 }
 
