@@ -196,10 +196,10 @@ void CKelvoraView::SaveVisSettings(CXmlArchive& archive)
         window->SaveSettings(archive);
 }
 
-void CKelvoraView::NotifyDocumentGrown(bool, std::int64_t)
+void CKelvoraView::NotifyDocumentGrown(bool autoScroll, std::int64_t time)
 {
     for (auto& window : m_visWnds)
-        window->OnDocumentGrown();
+        window->OnDocumentGrown(autoScroll, time);
 }
 
 void CKelvoraView::ScrollToTime(std::int64_t time, bool allWindows)

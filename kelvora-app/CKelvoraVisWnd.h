@@ -18,8 +18,9 @@ public:
     virtual std::wstring GetViewName() = 0;
     virtual std::int64_t GetTimePosition() = 0;
     virtual void SetTimePosition(std::int64_t time) = 0;
-    // The document gained samples at its end.
-    virtual void OnDocumentGrown() = 0;
+    // The document gained samples at its end; follow is the "AutoScroll"
+    // setting, from the earliest previous end among the signals that grew.
+    virtual void OnDocumentGrown(bool follow, std::int64_t from) = 0;
     // The signal whose name cell holds the point, or -1.
     virtual int HitTestRow(POINT point) = 0;
     // Redraws the columns left of the signals' data without a full repaint.

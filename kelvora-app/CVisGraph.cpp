@@ -241,7 +241,7 @@ void CVisGraph::ScrollToEnd()
     InvalidateAll();
 }
 
-void CVisGraph::OnDocumentGrown()
+void CVisGraph::OnDocumentGrown(bool, std::int64_t)
 {
     UpdateScrollTool(true);
 }

@@ -39,7 +39,7 @@ public:
     std::wstring GetViewName() override;
     std::int64_t GetTimePosition() override { return Time.GetTimePosition(); }
     void SetTimePosition(std::int64_t time) override;
-    void OnDocumentGrown() override;
+    void OnDocumentGrown(bool follow, std::int64_t from) override;
     int HitTestRow(POINT point) override;
     void RedrawSignalArea(bool ensureFocusVisible, bool notify) override;
     void ScrollToBegin() override;

@@ -14,6 +14,7 @@
 #include "PumpUntil.h"
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 
 using namespace app_test;
@@ -38,7 +39,7 @@ public:
     std::wstring GetViewName() override { return L"Spy"; }
     std::int64_t GetTimePosition() override { return position; }
     void SetTimePosition(std::int64_t time) override { position = time; }
-    void OnDocumentGrown() override { ++grown; }
+    void OnDocumentGrown(bool follow, std::int64_t from) override { grown.push_back({follow, from}); }
     int HitTestRow(POINT) override { return -1; }
     void RedrawSignalArea(bool, bool) override {}
     void ScrollToBegin() override {}
@@ -60,7 +61,7 @@ public:
     }
 
     std::int64_t position = -1;
-    int grown = 0;
+    std::vector<std::pair<bool, std::int64_t>> grown;
     int invalidated = 0;
     int commands = 0;
     UINT ownCommand = 0;
@@ -165,7 +166,7 @@ TEST_F(KelvoraViewTest, RefreshHintOnlyRedrawsOtherHintsReachEveryWindow)
     EXPECT_EQ(spy->hints, (std::vector<LPARAM>{4, CKelvoraDoc::HintDataChanged}));
 
     view.NotifyDocumentGrown(true, kStart);
-    EXPECT_EQ(spy->grown, 1);
+    EXPECT_EQ(spy->grown, (std::vector<std::pair<bool, std::int64_t>>{{true, kStart}}));
 }
 
 TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
