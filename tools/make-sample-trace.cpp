@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CXmlArchive.h"
@@ -189,6 +190,22 @@ void AddSampleFlags(CFlagList& flags, int64_t duration)
     chain->SetName(L"Cycle");
 }
 
+// Short symbolic names as a calibration data set would give them; the
+// graph shows them on the first line of each name cell.
+const wchar_t* SymbolOf(const std::wstring& name)
+{
+    static const std::pair<const wchar_t*, const wchar_t*> symbols[] = {
+        {L"EngineSpeed", L"nEng"},     {L"OilTemperature", L"tOil"}, {L"Torque", L"trqEng"},
+        {L"Gear", L"gearAct"},         {L"Ignition", L"stIgn"},      {L"Odometer", L"dstOdo"},
+        {L"StationCode", L"idStat"},   {L"PartCounter", L"ctPart"},  {L"CycleTime", L"tiCycle"},
+        {L"Overtemperature", L"errOvTemp"}, {L"Mode", L"stMode"},    {L"Message", L"txtMsg"},
+        {L"Frame", L"rawFrame"}};
+    for (const auto& [signal, symbol] : symbols)
+        if (name == signal)
+            return symbol;
+    return L"";
+}
+
 int Fail(const char* what, unsigned code)
 {
     std::fprintf(stderr, "make-sample-trace: %s failed with code %u\n", what, code);
@@ -235,6 +252,7 @@ int main(int argc, char** argv)
                     return Fail("adding a signal", code);
                 if (*spec.unit)
                     source->GetSignal(signal->GetIndex())->SetUnit(spec.unit);
+                source->GetSignal(signal->GetIndex())->SetSymbol(SymbolOf(spec.name));
                 int64_t k = 0;
                 for (int64_t t; (t = spec.time(k)) >= 0; ++k) {
                     const Value v = spec.value(k, t);
