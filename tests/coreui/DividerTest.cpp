@@ -256,7 +256,7 @@ TEST_F(DividerTest, WithoutLayeredWindowsTheDragStillMovesTheBar)
     // A display of 8 bits per pixel: the tracking rectangle is drawn by
     // inversion instead of the translucent window.
     GraphEx_Exit();
-    ASSERT_FALSE(ShowDragRect(RECT{0, 0, 50, 50}, false, false, false));
+    EXPECT_FALSE(ShowDragRect(RECT{0, 0, 50, 50}, false, false, false));
     CreateDivider(false);
     Drag(false, {MoveBy(false, 30), MoveBy(false, 60), Release(false, 60)});
     GraphEx_Init();
