@@ -4,6 +4,7 @@
 #include "platform/qt/BitmapImpl.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/MainFrameImpl.h"
+#include "platform/qt/MenuWidgets.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QAction>
@@ -60,30 +61,6 @@ void MainFrameWnd::UpdateCommandUI(UINT, CommandState&) {}
 
 std::wstring MainFrameWnd::GetMessageString(UINT) { return {}; }
 
-namespace {
-
-void FillMenu(QMenu* target, const Menu& source,
-              const std::function<void(QAction*, UINT)>& connectAction)
-{
-    for (int i = 0; i < source.GetMenuItemCount(); ++i) {
-        MenuItemInfo info;
-        source.GetMenuItemInfo(i, info);
-        if (info.type & MFT_SEPARATOR) {
-            target->addSeparator();
-            continue;
-        }
-        if (Menu* sub = source.GetSubMenu(i)) {
-            QMenu* popup = target->addMenu(ToQString(info.text));
-            FillMenu(popup, *sub, connectAction);
-            continue;
-        }
-        QAction* action = target->addAction(ToQString(info.text));
-        connectAction(action, info.id);
-    }
-}
-
-} // namespace
-
 void MainFrameWnd::SetMenu(const Menu* menu)
 {
     if (m_frame->window == nullptr)
@@ -93,7 +70,6 @@ void MainFrameWnd::SetMenu(const Menu* menu)
     if (menu == nullptr)
         return;
     auto connectAction = [this](QAction* action, UINT id) {
-        action->setData(QVariant::fromValue(id));
         QObject::connect(action, &QAction::triggered, [this, id] { PostMessage(WM_COMMAND, id, 0); });
         QObject::connect(action, &QAction::hovered, [this, id] { SetStatusText(0, GetMessageString(id)); });
     };
@@ -102,24 +78,11 @@ void MainFrameWnd::SetMenu(const Menu* menu)
         if (sub == nullptr)
             continue;
         QMenu* popup = bar->addMenu(ToQString(menu->GetMenuString(i)));
-        FillMenu(popup, *sub, connectAction);
+        FillQMenu(popup, *sub, connectAction);
         // Every level asks for its commands' states just before it opens.
-        std::vector<QMenu*> levels{popup};
-        for (QMenu* nested : popup->findChildren<QMenu*>())
-            levels.push_back(nested);
-        for (QMenu* level : levels) {
+        for (QMenu* level : MenuLevels(popup)) {
             QObject::connect(level, &QMenu::aboutToHide, [this] { SetStatusText(0, {}); });
-            QObject::connect(level, &QMenu::aboutToShow, [this, level] {
-                for (QAction* action : level->actions()) {
-                    if (action->isSeparator() || action->menu() != nullptr)
-                        continue;
-                    CommandState state;
-                    UpdateCommandUI(action->data().toUInt(), state);
-                    action->setEnabled(state.enabled);
-                    action->setCheckable(state.checked || state.radio);
-                    action->setChecked(state.checked || state.radio);
-                }
-            });
+            AskStatesBeforeShow(level, [this](UINT id, CommandState& state) { UpdateCommandUI(id, state); });
         }
     }
 }
