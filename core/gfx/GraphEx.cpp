@@ -241,5 +241,8 @@ HRESULT GraphEx_GetThemePartSize(plat::HTHEME theme, plat::DC* dc, int part, int
 
 bool GraphEx_SetLayeredWindowAttributes(plat::Wnd* wnd, COLORREF key, BYTE alpha, DWORD flags)
 {
-    return GraphExBindings().SetLayeredWindowAttributes(wnd, key, alpha, flags);
+    // Called without asking first (the drag rectangle does so when it is
+    // created), so a library that lacks the entry point must not crash it.
+    const auto& bindings = GraphExBindings();
+    return bindings.SetLayeredWindowAttributes != nullptr && bindings.SetLayeredWindowAttributes(wnd, key, alpha, flags);
 }

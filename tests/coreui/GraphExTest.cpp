@@ -210,6 +210,13 @@ TEST_F(GraphExInitTest, AnIncompleteLibraryCountsAsAbsentExceptMsimg32)
     EXPECT_NE(log.find("msimg32.dll nicht gefunden"), std::string::npos);
 }
 
+TEST_F(GraphExInitTest, LayeredWindowCallWithoutItsEntryPointAnswersFalse)
+{
+    plat::RegisterSystemLibrary(L"user32.dll", {});
+    GraphEx_Init();
+    EXPECT_FALSE(GraphEx_SetLayeredWindowAttributes(nullptr, 0, 128, 2));
+}
+
 TEST_F(GraphExInitTest, MediaFoundationNeedsAllThreeLibrariesAndAStart)
 {
     std::map<std::string, void*> mf, reader, platform;
