@@ -33,6 +33,8 @@ int CVisGraph::OnCreate()
 {
     if (CKelvoraVisWnd::OnCreate() != 0)
         return -1;
+    if (!CreateRangeButtons())
+        return -1;
     if (!TimeScroller.Create(plat::WS_CHILD | plat::WS_VISIBLE, RECT{0, 0, 0, 0}, this,
                              TimeScrollerId, true))
         return -1;
@@ -46,10 +48,35 @@ int CVisGraph::OnCreate()
     return 0;
 }
 
+bool CVisGraph::CreateRangeButtons()
+{
+    // Back buttons first, each pair with its step glyph until a range mode
+    // gives the page buttons theirs.
+    const struct {
+        CGlyphButton* button;
+        int id;
+        UINT bitmap;
+    } buttons[] = {
+        {&RangeBackPageButton, CVisGraphLayout::RangeBackPageButton, 139},
+        {&RangeBackButton, CVisGraphLayout::RangeBackButton, 139},
+        {&RangeForwardPageButton, CVisGraphLayout::RangeForwardPageButton, 138},
+        {&RangeForwardButton, CVisGraphLayout::RangeForwardButton, 138},
+    };
+    for (const auto& b : buttons) {
+        b.button->SetBitmap(b.bitmap, true);
+        if (!b.button->Create(this, static_cast<UINT>(b.id), RECT{0, 0, 0, 0}, plat::WS_CHILD | plat::WS_VISIBLE))
+            return false;
+    }
+    return true;
+}
+
 void CVisGraph::OnDestroy()
 {
     // The worker stops first: a job must not outlive what it draws.
     CKelvoraVisWnd::OnDestroy();
+    for (CGlyphButton* button : {&RangeForwardPageButton, &RangeForwardButton, &RangeBackPageButton, &RangeBackButton})
+        if (button->IsCreated())
+            button->DestroyWindow();
     if (TimeScroller.IsCreated())
         TimeScroller.DestroyWindow();
     if (RowScrollBar.IsCreated())
@@ -64,6 +91,20 @@ void CVisGraph::OnSize(UINT type, int cx, int cy)
 
 bool CVisGraph::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
 {
+    switch (id) {
+    case CVisGraphLayout::RangeForwardPageButton:
+    case CVisGraphLayout::RangeForwardButton:
+    case CVisGraphLayout::RangeBackPageButton:
+    case CVisGraphLayout::RangeBackButton:
+        SyncDocumentRange();
+        Time.StepRange(id == CVisGraphLayout::RangeForwardPageButton || id == CVisGraphLayout::RangeForwardButton,
+                       id == CVisGraphLayout::RangeForwardPageButton || id == CVisGraphLayout::RangeBackPageButton);
+        ApplyRequests();
+        *result = 1;
+        return true;
+    default:
+        break;
+    }
     if (id != TimeScrollerId || header == nullptr || header->code != CScrollTool::kPositionChanged)
         return CKelvoraVisWnd::OnNotify(id, header, result);
     // The scroll tool clamps as the model does; the picture follows its position.
@@ -187,8 +228,30 @@ void CVisGraph::OnRowScroll(UINT code, int trackPosition)
         InvalidateAll();
 }
 
+void CVisGraph::PlaceRangeButtons()
+{
+    if (Time.AreRangeButtonsShown() && Time.ScrollRangeMode != m_rangeButtonMode) {
+        int backPage = 0;
+        int forwardPage = 0;
+        Time.GetRangeButtonBitmaps(&backPage, &forwardPage);
+        RangeBackPageButton.SetBitmap(static_cast<UINT>(backPage), true);
+        RangeForwardPageButton.SetBitmap(static_cast<UINT>(forwardPage), true);
+        m_rangeButtonMode = Time.ScrollRangeMode;
+    }
+    const bool enabled = !Time.IsDocumentEmpty();
+    const int shown = Time.AreRangeButtonsShown() ? SW_SHOW : SW_HIDE;
+    for (CGlyphButton* button : {&RangeForwardPageButton, &RangeForwardButton, &RangeBackPageButton, &RangeBackButton}) {
+        if (!button->IsCreated())
+            continue;
+        button->MoveWindow(Layout.GetRangeButtonRect(static_cast<int>(button->GetDlgCtrlID())));
+        button->EnableWindow(enabled);
+        button->ShowWindow(shown);
+    }
+}
+
 void CVisGraph::PlaceTimeScroller()
 {
+    PlaceRangeButtons();
     if (!TimeScroller.IsCreated())
         return;
     // The tool reports its changes back into the model: take the model's
@@ -241,9 +304,33 @@ void CVisGraph::ScrollToEnd()
     InvalidateAll();
 }
 
-void CVisGraph::OnDocumentGrown(bool, std::int64_t)
+bool CVisGraph::ScrollToTime(std::int64_t time)
 {
-    UpdateScrollTool(true);
+    SyncDocumentRange();
+    const bool moved = Time.ScrollToTime(time);
+    ApplyRequests();
+    return moved;
+}
+
+void CVisGraph::ZoomToRange(std::int64_t from, std::int64_t to)
+{
+    if (from >= to)
+        return;
+    SyncDocumentRange();
+    // The overview strip is thinner in Whole Document mode, which may show
+    // or hide the row scroll bar and so change the plot's width: lay out
+    // before the scale is taken from that width.
+    if (Time.SetWholeDocumentRange())
+        ComputeLayout();
+    Time.ZoomToRange(from, to, GetMaxZoomScale());
+    ApplyRequests();
+}
+
+void CVisGraph::OnDocumentGrown(bool follow, std::int64_t from)
+{
+    SyncDocumentRange();
+    Time.OnDocumentGrown(follow, from, GetPresentationSettings().LastSampleBar != 0);
+    ApplyRequests();
 }
 
 void CVisGraph::ApplyRequests()

@@ -10,6 +10,7 @@
 // request and draws.
 
 #include "core/WinTypes.h"
+#include "core/ui/CGlyphButton.h"
 #include "core/ui/CScrollBarCtrl.h"
 #include "kelvora-app/CKelvoraVisWnd.h"
 #include "kelvora-app/CScrollTool.h"
@@ -50,6 +51,11 @@ public:
     void UpdateScrollTool(bool repaint);
     void ResetView();
     void SetVisibleStart(std::int64_t time, bool exact);
+    // Moves the scroll range to start at the time, the visible window with
+    // it; false when the range stays.
+    bool ScrollToTime(std::int64_t time);
+    // Shows [from, to] across the plot in Whole Document mode.
+    void ZoomToRange(std::int64_t from, std::int64_t to);
     int XAtTime(std::int64_t time) const { return Time.XAtTime(time); }
     std::int64_t TimeAtX(int x) const { return Time.TimeAtX(x); }
     void RedrawSampleBar();
@@ -65,6 +71,11 @@ public:
 
     CVisGraphLayout Layout;
     CVisGraphTime Time{Layout};
+    // The scroll-range step buttons, shown in every mode but Whole Document.
+    CGlyphButton RangeForwardPageButton;
+    CGlyphButton RangeForwardButton;
+    CGlyphButton RangeBackPageButton;
+    CGlyphButton RangeBackButton;
     CScrollTool TimeScroller;
     CScrollBarCtrl RowScrollBar;
 
@@ -83,6 +94,8 @@ protected:
 private:
     // Fills in the metrics the layout needs and lays out anew.
     void MeasureAndLayout();
+    bool CreateRangeButtons();
+    void PlaceRangeButtons();
     void PlaceTimeScroller();
     void PlaceRowScrollBar();
     void OnRowScroll(UINT code, int trackPosition);
@@ -106,6 +119,8 @@ private:
     bool HasKeyboardFocus() const;
     void SyncDocumentRange();
 
+    // The mode whose page bitmaps the range buttons show.
+    ScrollRange m_rangeButtonMode = ScrollRange::WholeDocument;
     int m_textHeight = 0;
     int m_boldTextHeight = 0;
 };

@@ -4,8 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 const double CVisGraphTime::InitialTimeScale = std::ldexp(1.0000000000000002, -27);
+const double CVisGraphTime::SmallestTimeScale = std::ldexp(1.0000000000000002, -40);
+
+namespace {
+
+// Times near the ends of the 64-bit range stop there instead of wrapping.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+} // namespace
 
 void CVisGraphTime::SetDocumentRange(std::int64_t start, std::int64_t end)
 {
@@ -79,6 +94,14 @@ bool CVisGraphTime::ScrollToTime(std::int64_t t)
     return true;
 }
 
+bool CVisGraphTime::StepRange(bool forward, bool page)
+{
+    const std::int64_t distance = page ? GetScrollRangePage(ScrollRangeMode) : GetScrollRangeStep(ScrollRangeMode);
+    if (distance == 0)
+        return false;
+    return ScrollToTime(SaturatingAdd(RangeStart, forward ? distance : -distance));
+}
+
 void CVisGraphTime::ScrollToBegin()
 {
     RangeStart = m_documentStart;
@@ -91,6 +114,40 @@ void CVisGraphTime::ScrollToEnd()
     RangeStart = std::max(m_documentStart, m_documentEnd - GetScrollRangeSpan());
     UpdateScrollTool(false);
     TimeScroller.SetPos(m_documentEnd - GetVisibleSpan());
+}
+
+bool CVisGraphTime::SetWholeDocumentRange()
+{
+    if (ScrollRangeMode == ScrollRange::WholeDocument)
+        return false;
+    RangeStart = m_documentStart;
+    ScrollRangeMode = ScrollRange::WholeDocument;
+    return true;
+}
+
+void CVisGraphTime::ZoomToRange(std::int64_t from, std::int64_t to, double maxZoomScale)
+{
+    if (from >= to)
+        return;
+    // The span taken unsigned: it fits even where to - from would overflow.
+    const auto span = static_cast<double>(static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from));
+    const double scale = std::min(std::max((m_layout.PlotWidth - 1) / span, SmallestTimeScale), maxZoomScale);
+    if (scale != TimeScale) {
+        TimeScale = scale;
+        UpdateScrollTool(true);
+    }
+    TimeScroller.SetPos(from);
+}
+
+void CVisGraphTime::OnDocumentGrown(bool follow, std::int64_t from, bool lastSampleBar)
+{
+    const bool reached = SaturatingAdd(VisibleStart, GetVisibleSpan()) >= from;
+    UpdateScrollTool(reached);
+    if (!reached && lastSampleBar)
+        m_requests |= RequestRedrawSampleBar;
+    if (RangeStart >= m_documentStart && RangeStart <= m_documentEnd && !follow)
+        return;
+    ScrollToEnd();
 }
 
 void CVisGraphTime::ResetView()

@@ -35,6 +35,8 @@ class CVisGraphTime {
 public:
     // 2^-27 x (1 + 2^-52) px/ns, the scale of a fresh view.
     static const double InitialTimeScale;
+    // 2^-40 x (1 + 2^-52) px/ns, the smallest scale zooming reaches.
+    static const double SmallestTimeScale;
     static constexpr int XLimit = GraphXLimit;
 
     explicit CVisGraphTime(const CVisGraphLayout& layout) : m_layout(layout) {}
@@ -58,8 +60,23 @@ public:
     // Moves the scroll range to start at t, the visible window with it;
     // false when the range stays.
     bool ScrollToTime(std::int64_t t);
+    // The range buttons: moves the range forward or back by the mode's step
+    // or page; false when the range stays (always in Whole Document).
+    bool StepRange(bool forward, bool page);
     void ScrollToBegin();
     void ScrollToEnd();
+    // Switches to Whole Document from the document's start; false when that
+    // was the mode already. The window lays out anew after a change.
+    bool SetWholeDocumentRange();
+    // Scales the plot to show [from, to] (within the scale limits) and puts
+    // its left edge at from; nothing for an empty or reversed range. Expects
+    // Whole Document mode (SetWholeDocumentRange).
+    void ZoomToRange(std::int64_t from, std::int64_t to, double maxZoomScale);
+    // The document's end grew, from the given time on: redraws all when the
+    // window reached the old end, else the overview strip (and the sample
+    // bar when it shows last samples); follows the end when asked to or when
+    // the range left the document.
+    void OnDocumentGrown(bool follow, std::int64_t from, bool lastSampleBar);
     void ResetView();
     std::int64_t GetTimePosition() const { return TimeScroller.Position; }
     void SetTimePosition(std::int64_t t) { SetVisibleStart(t, false); }

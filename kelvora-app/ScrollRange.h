@@ -1,5 +1,6 @@
 #pragma once
-// How much time the graph's time scroller spans.
+// How much time the graph's time scroller spans, and how far the range
+// buttons move it.
 
 #include <cstdint>
 
@@ -14,3 +15,9 @@ enum class ScrollRange : int {
 // The fixed span of a mode in ns; the whole document's span for
 // WholeDocument.
 std::int64_t GetScrollRangeSpan(ScrollRange mode, std::int64_t documentStart, std::int64_t documentEnd);
+
+// How far the range's step and page buttons move it in ns: One Day 1 day and
+// 1 week, One Hour 1 hour and 1 day, One Minute 1 minute and 10 minutes, One
+// Second 1 second and 10 seconds; 0 for WholeDocument, which has no buttons.
+std::int64_t GetScrollRangeStep(ScrollRange mode);
+std::int64_t GetScrollRangePage(ScrollRange mode);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -300,6 +301,162 @@ TEST_F(GraphTime, HintSixFollowsTheDocumentRange)
     time.SetDocumentRange(0, 20 * 60 * Second);
     time.OnUpdate(6, 1.0, true);
     EXPECT_EQ(time.TakeRequests(), RequestInvalidateAll);
+}
+
+TEST_F(GraphTime, RangeButtonsStepAndPageByModeAndStopAtTheDocumentEnds)
+{
+    constexpr std::int64_t Minute = 60 * Second;
+    constexpr std::int64_t Day = 24 * Hour;
+    time.SetDocumentRange(0, 30 * Day);
+    time.TimeScale = 1e-3; // 640 us visible: the range span decides
+    const struct {
+        ScrollRange mode;
+        std::int64_t start;
+        bool forward, page;
+        std::int64_t landed;
+    } cases[] = {
+        {ScrollRange::OneDay, 10 * Day, true, true, 17 * Day},
+        {ScrollRange::OneDay, 10 * Day, true, false, 11 * Day},
+        {ScrollRange::OneDay, 10 * Day, false, true, 3 * Day},
+        {ScrollRange::OneDay, 3 * Day, false, true, 0},
+        {ScrollRange::OneDay, 25 * Day, true, true, 29 * Day},
+        {ScrollRange::OneHour, 10 * Day, true, true, 11 * Day},
+        {ScrollRange::OneHour, 10 * Day, false, false, 10 * Day - Hour},
+        {ScrollRange::OneMinute, 10 * Day, true, true, 10 * Day + 10 * Minute},
+        {ScrollRange::OneMinute, 10 * Day, false, false, 10 * Day - Minute},
+        {ScrollRange::OneSecond, 10 * Day, true, true, 10 * Day + 10 * Second},
+        {ScrollRange::OneSecond, 10 * Day, false, false, 10 * Day - Second},
+        {ScrollRange::OneSecond, 30 * Day - Second, true, false, 30 * Day - Second},
+        {ScrollRange::OneSecond, 0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " from " << c.start << (c.forward ? " +" : " -")
+                                        << (c.page ? "page" : "step"));
+        time.ScrollRangeMode = c.mode;
+        time.RangeStart = c.start;
+        time.UpdateScrollTool(true);
+        time.TimeScroller.SetPos(c.start + 100);
+        time.TakeRequests();
+        EXPECT_EQ(time.StepRange(c.forward, c.page), c.landed != c.start);
+        EXPECT_EQ(time.RangeStart, c.landed);
+        // The visible window moves with the range.
+        EXPECT_EQ(time.GetTimePosition(), c.landed + 100);
+        EXPECT_EQ(time.TakeRequests(), c.landed != c.start ? RequestInvalidateAll : RequestNone);
+    }
+
+    // Whole Document has no buttons to step with.
+    time.ScrollRangeMode = ScrollRange::WholeDocument;
+    time.RangeStart = 0;
+    EXPECT_FALSE(time.StepRange(true, true));
+    EXPECT_EQ(time.RangeStart, 0);
+}
+
+TEST_F(GraphTime, ZoomToRangeFillsThePlotWithinTheScaleLimits)
+{
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    time.SetDocumentRange(0, 100 * Second);
+    const struct {
+        std::int64_t from, to;
+        double maxScale;
+        double scale;
+        std::int64_t position;
+    } cases[] = {
+        // The plot's last pixel falls on the range's end.
+        {Second, 2 * Second, 1.0, 639.0 / Second, Second},
+        {0, 100 * Second, 1.0, 639.0 / (100 * Second), 0},
+        // Ten nanoseconds would need 63.9 px/ns: held at the largest scale.
+        {5 * Second, 5 * Second + 10, 1e-3, 1e-3, 5 * Second},
+        // The widest span there is: raised to the smallest scale, no overflow.
+        {min, max, 1.0, CVisGraphTime::SmallestTimeScale, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        time.TimeScale = CVisGraphTime::InitialTimeScale;
+        time.UpdateScrollTool(true);
+        time.TimeScroller.SetPos(50 * Second);
+        time.TakeRequests();
+        time.ZoomToRange(c.from, c.to, c.maxScale);
+        EXPECT_DOUBLE_EQ(time.TimeScale, c.scale);
+        EXPECT_EQ(time.TimeScroller.Page, static_cast<std::int64_t>(640 / c.scale));
+        EXPECT_EQ(time.GetTimePosition(), c.position);
+        EXPECT_EQ(time.TakeRequests(), RequestInvalidateAll);
+    }
+
+    // The same range again changes no scale: only the position is set.
+    time.TimeScroller.SetPos(0);
+    time.ZoomToRange(Second, 2 * Second, 1.0);
+    time.TakeRequests();
+    time.TimeScroller.SetPos(0);
+    time.ZoomToRange(Second, 2 * Second, 1.0);
+    EXPECT_EQ(time.TakeRequests(), RequestNone);
+    EXPECT_EQ(time.GetTimePosition(), Second);
+
+    // Empty and reversed ranges leave everything as it is.
+    const double scale = time.TimeScale;
+    for (const auto& [from, to] : {std::pair{3 * Second, 3 * Second}, std::pair{4 * Second, 3 * Second}}) {
+        time.ZoomToRange(from, to, 1.0);
+        EXPECT_EQ(time.TimeScale, scale);
+        EXPECT_EQ(time.GetTimePosition(), Second);
+        EXPECT_EQ(time.TakeRequests(), RequestNone);
+    }
+}
+
+TEST_F(GraphTime, WholeDocumentRangeStartsWithTheDocumentOnce)
+{
+    time.SetDocumentRange(Second, 3 * Hour);
+    time.ScrollRangeMode = ScrollRange::OneHour;
+    time.RangeStart = Hour;
+    EXPECT_TRUE(time.SetWholeDocumentRange());
+    EXPECT_EQ(time.ScrollRangeMode, ScrollRange::WholeDocument);
+    EXPECT_EQ(time.RangeStart, Second);
+    time.RangeStart = 2 * Second;
+    EXPECT_FALSE(time.SetWholeDocumentRange());
+    EXPECT_EQ(time.RangeStart, 2 * Second);
+}
+
+TEST_F(GraphTime, GrowingDocumentRedrawsWhatTheWindowShowsAndFollowsWhenAsked)
+{
+    // 640 ms visible of a document that grew from 10 s to 12 s.
+    const std::int64_t visible = 640 * 1000000LL;
+    const struct {
+        const char* what;
+        std::int64_t documentStart;
+        std::int64_t position;
+        bool follow, lastSampleBar;
+        unsigned requests;
+        std::int64_t landed;
+    } cases[] = {
+        {"window ends at the old end", 0, 10 * Second - visible, false, true, RequestInvalidateAll,
+         10 * Second - visible},
+        {"window elsewhere", 0, Second, false, true, RequestOverviewStrip | RequestRedrawSampleBar, Second},
+        {"window elsewhere, no last-sample bar", 0, Second, false, false, RequestOverviewStrip, Second},
+        {"window one ns short of the old end", 0, 10 * Second - visible - 1, false, false, RequestOverviewStrip,
+         10 * Second - visible - 1},
+        {"following", 0, Second, true, false, RequestOverviewStrip, 12 * Second - visible},
+        {"following, window at the end", 0, 10 * Second - visible, true, false,
+         RequestInvalidateAll | RequestOverviewStrip, 12 * Second - visible},
+        // The document's start passed the range: back to its end anyway.
+        {"range left the document", 2 * Second, 2 * Second, false, false, RequestOverviewStrip,
+         12 * Second - visible},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        time.SetDocumentRange(0, 10 * Second);
+        time.TimeScale = 1e-6;
+        time.RangeStart = 0;
+        time.UpdateScrollTool(true);
+        time.TimeScroller.SetPos(c.position);
+        time.SyncVisibleStart();
+        time.TakeRequests();
+
+        time.SetDocumentRange(c.documentStart, 12 * Second);
+        time.OnDocumentGrown(c.follow, 10 * Second, c.lastSampleBar);
+        EXPECT_EQ(time.TakeRequests(), c.requests);
+        EXPECT_EQ(time.GetTimePosition(), c.landed);
+        EXPECT_EQ(time.TimeScroller.Maximum, 12 * Second);
+        EXPECT_EQ(time.RangeStart, c.documentStart);
+    }
 }
 
 } // namespace

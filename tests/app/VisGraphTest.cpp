@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 using namespace app_test;
@@ -390,6 +391,208 @@ TEST_F(VisGraphTest, FocusedRowBelowTheBandIsScrolledIntoView)
     document->SetFocusSignalIndex(0);
     graph.RedrawSignalArea(true, false);
     EXPECT_EQ(graph.Layout.RowScrollPos, 0) << "back up to a row above the band";
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::int64_t kSecond = 1000 * kMs;
+
+// Where a child control of the graph lies in the graph's client area.
+RECT PlacedRect(const plat::Wnd& graph, UINT id)
+{
+    const plat::Wnd* child = graph.GetDlgItem(id);
+    if (child == nullptr)
+        return RECT{};
+    RECT screen{};
+    child->GetWindowRect(&screen);
+    POINT topLeft{screen.left, screen.top};
+    graph.ScreenToClient(&topLeft);
+    return RECT{topLeft.x, topLeft.y, topLeft.x + screen.Width(), topLeft.y + screen.Height()};
+}
+
+void Click(CGlyphButton& button)
+{
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+TEST_F(VisGraphTest, RangeButtonsFlankTheScrollerInARangeModeAndHideInWholeDocument)
+{
+    ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP | plat::WS_VISIBLE));
+    const CVisGraphLayout& layout = graph.Layout;
+    const int plotLeft = layout.GetPlotLeft();
+    const int top = 700 - layout.BottomBarHeight;
+    ASSERT_GT(layout.BottomBarHeight, 0);
+    const UINT ids[] = {3800, 3801, 3802, 3803};
+
+    for (UINT id : ids) {
+        ASSERT_NE(graph.GetDlgItem(id), nullptr) << id;
+        EXPECT_FALSE(graph.GetDlgItem(id)->IsWindowVisible()) << id;
+    }
+    EXPECT_EQ(PlacedRect(graph, CVisGraph::TimeScrollerId), (RECT{plotLeft, top, 1200, 700}));
+
+    // Page glyphs by mode: day three arrows, hour two with a bar, minute and
+    // second two; the step buttons keep a single arrow.
+    const struct {
+        ScrollRange mode;
+        int pageGlyphWidth;
+    } modes[] = {{ScrollRange::OneDay, 17}, {ScrollRange::OneHour, 13}, {ScrollRange::OneMinute, 11},
+                 {ScrollRange::OneSecond, 11}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(int(m.mode));
+        graph.Time.ScrollRangeMode = m.mode;
+        graph.ComputeLayout();
+        const struct {
+            CGlyphButton& button;
+            UINT id;
+            int left;
+            int glyphWidth;
+        } buttons[] = {
+            {graph.RangeBackPageButton, 3802, plotLeft, m.pageGlyphWidth},
+            {graph.RangeBackButton, 3803, plotLeft + 26, 5},
+            {graph.RangeForwardButton, 3801, 1200 - 52, 5},
+            {graph.RangeForwardPageButton, 3800, 1200 - 26, m.pageGlyphWidth},
+        };
+        for (const auto& b : buttons) {
+            EXPECT_EQ(graph.GetDlgItem(b.id), &b.button) << b.id;
+            EXPECT_TRUE(b.button.IsWindowVisible()) << b.id;
+            EXPECT_TRUE(b.button.IsWindowEnabled()) << b.id;
+            EXPECT_EQ(PlacedRect(graph, b.id), (RECT{b.left, top, b.left + 26, 700})) << b.id;
+            EXPECT_EQ(b.button.GetGlyph().Width(), b.glyphWidth) << b.id;
+        }
+        EXPECT_EQ(PlacedRect(graph, CVisGraph::TimeScrollerId), (RECT{plotLeft + 52, top, 1200 - 52, 700}));
+    }
+
+    graph.Time.ScrollRangeMode = ScrollRange::WholeDocument;
+    graph.ComputeLayout();
+    for (UINT id : ids)
+        EXPECT_FALSE(graph.GetDlgItem(id)->IsWindowVisible()) << id;
+    EXPECT_EQ(PlacedRect(graph, CVisGraph::TimeScrollerId), (RECT{plotLeft, top, 1200, 700}));
+}
+
+TEST_F(VisGraphTest, RangeButtonsAreDisabledOverAnEmptyDocument)
+{
+    OpenDocument empty;
+    ASSERT_TRUE(empty->IsEmpty());
+    CountingGraph idle(empty.document.get());
+    ASSERT_TRUE(idle.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP | plat::WS_VISIBLE));
+    idle.Time.ScrollRangeMode = ScrollRange::OneMinute;
+    idle.ComputeLayout();
+    for (CGlyphButton* button :
+         {&idle.RangeForwardPageButton, &idle.RangeForwardButton, &idle.RangeBackPageButton, &idle.RangeBackButton}) {
+        EXPECT_TRUE(button->IsWindowVisible());
+        EXPECT_FALSE(button->IsWindowEnabled());
+    }
+    idle.DestroyWindow();
+}
+
+TEST_F(VisGraphTest, RangeButtonClicksMoveTheRangeByStepAndPageUpToTheDocumentEnds)
+{
+    ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP | plat::WS_VISIBLE));
+    // About a millisecond visible: the one-second range decides.
+    graph.Time.TimeScale = 1e-6;
+    graph.Time.ScrollRangeMode = ScrollRange::OneSecond;
+    graph.ComputeLayout();
+    EXPECT_TRUE(graph.ScrollToTime(kStart + 100 * kSecond));
+    EXPECT_FALSE(graph.ScrollToTime(kStart + 100 * kSecond));
+    const std::int64_t offset = 100 * kMs;
+    graph.SetVisibleStart(kStart + 100 * kSecond + offset, true);
+    ASSERT_EQ(graph.Time.RangeStart, kStart + 100 * kSecond);
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    ASSERT_TRUE(graph.IsPictureValid());
+
+    Click(graph.RangeBackButton);
+    EXPECT_EQ(graph.Time.RangeStart, kStart + 99 * kSecond);
+    EXPECT_EQ(graph.TimeScroller.GetPos(), kStart + 99 * kSecond + offset) << "the window moves with the range";
+    EXPECT_EQ(graph.TimeScroller.GetRangeMin(), kStart + 99 * kSecond);
+    EXPECT_FALSE(graph.IsPictureValid());
+
+    Click(graph.RangeForwardPageButton);
+    EXPECT_EQ(graph.Time.RangeStart, kStart + 109 * kSecond);
+    Click(graph.RangeForwardButton);
+    EXPECT_EQ(graph.Time.RangeStart, kStart + 110 * kSecond);
+
+    // The document's last second is as far as the range goes.
+    const std::int64_t lastSecond = document->GetEndTime() - kSecond;
+    ASSERT_GT(lastSecond, kStart + 198 * kSecond);
+    for (int i = 0; i < 12; ++i)
+        Click(graph.RangeForwardPageButton);
+    EXPECT_EQ(graph.Time.RangeStart, lastSecond);
+    ASSERT_TRUE(graph.PrintClient(shot));
+    Click(graph.RangeForwardButton);
+    EXPECT_EQ(graph.Time.RangeStart, lastSecond);
+    EXPECT_TRUE(graph.IsPictureValid()) << "a range that stays is not redrawn";
+
+    for (int i = 0; i < 21; ++i)
+        Click(graph.RangeBackPageButton);
+    EXPECT_EQ(graph.Time.RangeStart, kStart);
+    EXPECT_EQ(graph.TimeScroller.GetRangeMin(), kStart);
+}
+
+TEST_F(VisGraphTest, ZoomToRangeLeavesTheRangeModeAndFillsThePlotWithTheRange)
+{
+    ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP | plat::WS_VISIBLE));
+    graph.Time.TimeScale = 1e-6;
+    graph.Time.ScrollRangeMode = ScrollRange::OneMinute;
+    graph.ComputeLayout();
+    graph.ScrollToTime(kStart + 30 * kSecond);
+    const std::int64_t position = graph.TimeScroller.GetPos();
+
+    // Empty and reversed ranges change nothing.
+    graph.ZoomToRange(kStart + 20 * kSecond, kStart + 10 * kSecond);
+    graph.ZoomToRange(kStart + 10 * kSecond, kStart + 10 * kSecond);
+    EXPECT_EQ(graph.Time.ScrollRangeMode, ScrollRange::OneMinute);
+    EXPECT_EQ(graph.Time.TimeScale, 1e-6);
+    EXPECT_EQ(graph.TimeScroller.GetPos(), position);
+    EXPECT_TRUE(graph.RangeBackButton.IsWindowVisible());
+
+    graph.ZoomToRange(kStart + 10 * kSecond, kStart + 20 * kSecond);
+    EXPECT_EQ(graph.Time.ScrollRangeMode, ScrollRange::WholeDocument);
+    EXPECT_EQ(graph.Time.RangeStart, kStart);
+    EXPECT_FALSE(graph.RangeBackButton.IsWindowVisible());
+    EXPECT_EQ(graph.TimeScroller.GetRangeMin(), kStart);
+    EXPECT_EQ(graph.TimeScroller.GetRangeMax(), document->GetEndTime());
+    EXPECT_EQ(graph.Time.TimeScale, (graph.Layout.PlotWidth - 1) / double(10 * kSecond));
+    EXPECT_EQ(graph.TimeScroller.GetPos(), kStart + 10 * kSecond);
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    // The plot's last pixel shows the range's end.
+    const std::int64_t last = graph.TimeAtX(graph.Layout.GetPlotLeft() + graph.Layout.PlotWidth - 1);
+    EXPECT_LE(std::llabs(last - (kStart + 20 * kSecond)), static_cast<long long>(1 / graph.Time.TimeScale));
+
+    // A nanosecond cannot fill the plot: the largest scale.
+    graph.ZoomToRange(kStart + kSecond, kStart + kSecond + 1);
+    EXPECT_EQ(graph.Time.TimeScale, GetMaxZoomScale());
+    EXPECT_EQ(graph.TimeScroller.GetPos(), kStart + kSecond);
+}
+
+TEST_F(VisGraphTest, GrowingDocumentRedrawsThePlotOnlyWhenItShowsTheOldEnd)
+{
+    Render();
+    const std::int64_t visible = graph.Time.GetVisibleSpan();
+    ASSERT_LT(visible, 200 * kSecond);
+    ASSERT_EQ(graph.Time.VisibleStart, kStart);
+    ASSERT_TRUE(graph.IsPictureValid());
+
+    // Grown from beyond what the window shows: the rows' picture stays.
+    graph.OnDocumentGrown(false, kStart + visible + 1);
+    EXPECT_TRUE(graph.IsPictureValid());
+    EXPECT_EQ(graph.TimeScroller.GetPos(), kStart);
+
+    graph.OnDocumentGrown(false, kStart + visible);
+    EXPECT_FALSE(graph.IsPictureValid());
+    EXPECT_EQ(graph.TimeScroller.GetPos(), kStart);
+
+    // Following: the window goes to the document's end and is drawn anew.
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    ASSERT_TRUE(graph.IsPictureValid());
+    graph.OnDocumentGrown(true, document->GetEndTime());
+    EXPECT_EQ(graph.TimeScroller.GetPos(), document->GetEndTime() - visible);
+    EXPECT_FALSE(graph.IsPictureValid());
 }
 
 } // namespace
