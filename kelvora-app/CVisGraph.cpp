@@ -14,6 +14,7 @@
 #include "signals/PresentationSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -70,11 +71,16 @@ bool CVisGraph::CreateRangeButtons()
     return true;
 }
 
+std::array<CGlyphButton*, 4> CVisGraph::GetRangeButtons()
+{
+    return {&RangeForwardPageButton, &RangeForwardButton, &RangeBackPageButton, &RangeBackButton};
+}
+
 void CVisGraph::OnDestroy()
 {
     // The worker stops first: a job must not outlive what it draws.
     CKelvoraVisWnd::OnDestroy();
-    for (CGlyphButton* button : {&RangeForwardPageButton, &RangeForwardButton, &RangeBackPageButton, &RangeBackButton})
+    for (CGlyphButton* button : GetRangeButtons())
         if (button->IsCreated())
             button->DestroyWindow();
     if (TimeScroller.IsCreated())
@@ -240,7 +246,7 @@ void CVisGraph::PlaceRangeButtons()
     }
     const bool enabled = !Time.IsDocumentEmpty();
     const int shown = Time.AreRangeButtonsShown() ? SW_SHOW : SW_HIDE;
-    for (CGlyphButton* button : {&RangeForwardPageButton, &RangeForwardButton, &RangeBackPageButton, &RangeBackButton}) {
+    for (CGlyphButton* button : GetRangeButtons()) {
         if (!button->IsCreated())
             continue;
         button->MoveWindow(Layout.GetRangeButtonRect(static_cast<int>(button->GetDlgCtrlID())));

@@ -18,6 +18,7 @@
 #include "kelvora-app/CVisGraphRows.h"
 #include "kelvora-app/CVisGraphTime.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -95,6 +96,7 @@ private:
     // Fills in the metrics the layout needs and lays out anew.
     void MeasureAndLayout();
     bool CreateRangeButtons();
+    std::array<CGlyphButton*, 4> GetRangeButtons();
     void PlaceRangeButtons();
     void PlaceTimeScroller();
     void PlaceRowScrollBar();
