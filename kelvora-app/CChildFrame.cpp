@@ -4,14 +4,32 @@
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CKelvoraView.h"
+#include "kelvora-app/CMainFrame.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/MainFrameWnd.h"
+#include "platform/Profile.h"
 #include "platform/SystemColors.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr UINT kFileClose = 57602;
+constexpr const wchar_t* kSettings = L"Settings";
+constexpr const wchar_t* kMaximized = L"MDIChildsMaximized";
+constexpr unsigned kFlagsToolBox = 3000;
+constexpr unsigned kSignalsToolBox = 3005;
+
+plat::Wnd* WndFromHandle(const std::vector<plat::Wnd*>& children, HWND handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    for (plat::Wnd* child : children)
+        if (child->GetSafeHwnd() == handle)
+            return child;
+    return nullptr;
+}
 
 } // namespace
 
@@ -65,7 +83,36 @@ int CChildFrame::OnCreate()
 
 CView* CChildFrame::GetActiveView() const { return m_view.get(); }
 
-void CChildFrame::ActivateFrame() { m_mainFrame.ActivateMdiChild(this); }
+void CChildFrame::ActivateFrame()
+{
+    int command = SW_SHOW;
+    // Before its first showing this frame is never the active child.
+    plat::Wnd* active = m_mainFrame.GetActiveMdiChild();
+    if (active != nullptr) {
+        if (m_mainFrame.GetMdiChildShowState(active) == SW_SHOWMAXIMIZED)
+            command = SW_SHOWMAXIMIZED;
+    } else if (plat::Profile::GetInt(kSettings, kMaximized, 1) != 0) {
+        command = SW_SHOWMAXIMIZED;
+    }
+    m_mainFrame.ShowMdiChild(this, command);
+}
+
+bool CChildFrame::IsMaximized() const { return m_mainFrame.GetMdiChildShowState(this) == SW_SHOWMAXIMIZED; }
+
+void CChildFrame::OnMDIActivate(bool activate, plat::Wnd* activated, plat::Wnd*)
+{
+    if (!activate && activated == nullptr)
+        plat::Profile::WriteInt(kSettings, kMaximized, IsMaximized() ? 1 : 0);
+    if (m_view != nullptr)
+        m_view->OnActivateView(activate);
+    if (!activate && activated != nullptr)
+        return;
+    if (auto* mainFrame = dynamic_cast<CMainFrame*>(&m_mainFrame)) {
+        const bool noChild = activated == nullptr;
+        mainFrame->UpdateToolBoxes(kFlagsToolBox, this, noChild);
+        mainFrame->UpdateToolBoxes(kSignalsToolBox, this, noChild);
+    }
+}
 
 void CChildFrame::OnUpdateFrameTitle() { m_mainFrame.SetMdiChildTitle(this, m_document.GetTitle()); }
 
@@ -106,9 +153,33 @@ void CChildFrame::OnPaint(plat::DC& dc)
 
 LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE) {
+    switch (message) {
+    case WM_CLOSE:
         OnCmdMsg(kFileClose, nullptr);
         return 0;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{MinTrackSize, MinTrackSize};
+        const LRESULT result = plat::Wnd::WindowProc(message, wParam, lParam);
+        // Tracking must never forbid the maximised size.
+        info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, info->ptMaxSize.x);
+        info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, info->ptMaxSize.y);
+        return result;
+    }
+    case WM_NCACTIVATE:
+        if (wParam != 0)
+            m_mainFrame.RedrawMdiChild(this);
+        break;
+    case WM_MDIACTIVATE: {
+        const std::vector<plat::Wnd*> children = m_mainFrame.GetMdiChildren();
+        const auto deactivated = reinterpret_cast<HWND>(wParam);
+        const auto activated = reinterpret_cast<HWND>(lParam);
+        OnMDIActivate(activated == GetSafeHwnd(), WndFromHandle(children, activated),
+                      WndFromHandle(children, deactivated));
+        return 0;
+    }
+    default:
+        break;
     }
     return plat::Wnd::WindowProc(message, wParam, lParam);
 }

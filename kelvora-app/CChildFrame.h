@@ -1,7 +1,9 @@
 #pragma once
 // The window of one open document inside the main window. It holds the
 // document's single view and polls the document once a second, so that
-// signals that arrived in the trace meanwhile are shown.
+// signals that arrived in the trace meanwhile are shown. It opens maximised
+// when the active window is, or, without one, as the last window closed
+// ("MDIChildsMaximized"), and it is never smaller than 200 x 200.
 
 #include "kelvora-app/CCmdTarget.h"
 #include "kelvora-app/CDocFrame.h"
@@ -21,6 +23,7 @@ public:
     static constexpr UINT PollMs = 1000;
     // Child id of the view inside the frame.
     static constexpr UINT ViewId = 0xE900;
+    static constexpr int MinTrackSize = 200;
 
     CChildFrame(plat::MainFrameWnd& mainFrame, CDocument& document);
     ~CChildFrame() override;
@@ -31,6 +34,7 @@ public:
     // Null for a document that is not a trace: it has nothing to show.
     CView* GetActiveView() const override;
     CKelvoraView* GetKelvoraView() const { return m_view.get(); }
+    // Shows the frame, maximised by the rule above, and activates it.
     void ActivateFrame() override;
     void OnUpdateFrameTitle() override;
 
@@ -44,8 +48,10 @@ protected:
     void OnTimer(UINT id) override;
     void OnPaint(plat::DC& dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void OnMDIActivate(bool activate, plat::Wnd* activated, plat::Wnd* deactivated);
 
 private:
+    bool IsMaximized() const;
     void DestroyView();
 
     plat::MainFrameWnd& m_mainFrame;

@@ -69,6 +69,8 @@ public:
     CDocument* GetActiveDocument() const;
     const CKelvoraCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     const AppSettings& GetSettings() const { return m_settings; }
+    // Set by every move of a document view's divider.
+    void SetInitialTabBarWidth(int width) { m_settings.initialTabBarWidth = width; }
     UINT GetBuildNumber() const { return m_buildNumber; }
     const plat::Menu* GetFrameMenu() const { return m_frameMenu.get(); }
     const plat::Menu* GetDocumentMenu() const { return m_documentMenu.get(); }

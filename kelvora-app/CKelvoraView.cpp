@@ -3,8 +3,11 @@
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CVisGraph.h"
+#include "kelvora-app/PrintPageCount.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
+#include "platform/MessageBox.h"
+#include "platform/PrintDialog.h"
 #include "platform/Profile.h"
 #include "platform/SystemColors.h"
 
@@ -36,6 +39,8 @@ int CKelvoraView::OnCreate()
     if (!m_tabBar.Create(this, TabBarId, none, plat::WS_CHILD | plat::WS_VISIBLE))
         return -1;
     m_stripHeight = m_tabBar.GetHeight();
+    if (!m_divider.Create(plat::WS_CHILD | plat::WS_VISIBLE, none, this, DividerId, false, false))
+        return -1;
     auto graph = std::make_unique<CVisGraph>(&m_document);
     ApplyGraphSettings(*graph);
     if (!AddVisWnd(std::move(graph)))
@@ -94,11 +99,17 @@ void CKelvoraView::OnSize(UINT type, int cx, int cy)
     RecalcLayout(cx, cy);
 }
 
+int CKelvoraView::TabBarWidthFor(int cx) const
+{
+    return std::max(0, cx < m_tabBarWidth + DividerWidth ? cx - DividerWidth : m_tabBarWidth);
+}
+
 void CKelvoraView::RecalcLayout(int cx, int cy)
 {
     const int h = m_stripHeight;
-    const int tabWidth = cx < m_tabBarWidth + DividerWidth ? cx - DividerWidth : m_tabBarWidth;
-    m_tabBar.MoveWindow(0, cy - h, std::max(0, tabWidth), h, true);
+    const int tabWidth = TabBarWidthFor(cx);
+    m_tabBar.MoveWindow(0, cy - h, tabWidth, h, true);
+    m_divider.MoveWindow(tabWidth, cy - h, DividerWidth, h, true);
     for (auto& window : m_visWnds)
         window->MoveWindow(0, 0, cx, std::max(0, cy - h - BandHeight), true);
 }
@@ -108,12 +119,7 @@ void CKelvoraView::OnPaint(plat::DC& dc)
     RECT client;
     GetClientRect(&client);
     const int h = m_stripHeight;
-    const int tabWidth = std::max(0, static_cast<int>(client.right) < m_tabBarWidth + DividerWidth
-                                         ? static_cast<int>(client.right) - DividerWidth
-                                         : m_tabBarWidth);
-    // The divider's place stays in the status area's colour: there is no
-    // divider to size the tab bar with.
-    RECT status{tabWidth, client.bottom - h, client.right, client.bottom};
+    RECT status{TabBarWidthFor(client.right), client.bottom - h, client.right, client.bottom};
     dc.FillSolidRect(status, plat::GetSysColor(COLOR_BTNFACE));
     RECT band{0, client.bottom - h - BandHeight, client.right, client.bottom - h};
     dc.FillSolidRect(band, plat::GetSysColor(COLOR_BTNFACE));
@@ -141,6 +147,11 @@ bool CKelvoraView::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
         *result = 1;
         return true;
     }
+    if (id == DividerId && header != nullptr && header->code == CDivider::kPositionChanged) {
+        OnDividerMoved(reinterpret_cast<DividerNotification*>(header)->position);
+        *result = 1;
+        return true;
+    }
     return plat::Wnd::OnNotify(id, header, result);
 }
 
@@ -152,6 +163,20 @@ void CKelvoraView::OnTabChanged(int oldIndex)
     if (CKelvoraVisWnd* active = GetActiveVisWnd())
         active->ShowView();
     Invalidate();
+}
+
+void CKelvoraView::OnDividerMoved(int position)
+{
+    // The bar cannot leave the view, but a width below zero would turn the
+    // strip's layout inside out.
+    m_tabBarWidth = std::max(0, position);
+    if (CKelvoraApp* app = GetKelvoraApp())
+        app->SetInitialTabBarWidth(m_tabBarWidth);
+    RECT client;
+    GetClientRect(&client);
+    RecalcLayout(client.right, client.bottom);
+    RECT strip{0, client.bottom - m_stripHeight, client.right, client.bottom};
+    InvalidateRect(&strip);
 }
 
 void CKelvoraView::Refresh()
@@ -168,6 +193,56 @@ int CKelvoraView::GetActivePageCount(plat::DC& printerDC, bool portrait, bool* c
     if (countNotFinal != nullptr)
         *countNotFinal = false;
     return 0;
+}
+
+void CKelvoraView::OnActivateView(bool activate)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->OnActivate(activate);
+    // The view takes the focus, which passes it on to the current window.
+    if (activate)
+        SetFocus();
+}
+
+bool CKelvoraView::OnPreparePrinting(plat::PrintInfo* info)
+{
+    CKelvoraVisWnd* active = GetActiveVisWnd();
+    std::unique_ptr<plat::PrintDialog> dialog = active != nullptr ? active->CreatePrintDialog() : nullptr;
+    if (dialog == nullptr)
+        return false;
+    info->dialog = std::move(dialog);
+    plat::PrintDialogData& data = info->dialog->m_pd;
+    info->SetMinPage(1);
+    info->SetMaxPage(65535);
+    // The program's resources are its own module's.
+    data.templateInstance = nullptr;
+    data.templateId = PrintTemplateId;
+    data.flags |= plat::PD_ENABLEPRINTTEMPLATE;
+    // While it is shown, the dialog counts the pages.
+    const bool prepared = info->dialog->DoModal(this) == plat::IDOK;
+    const int pages = std::clamp(GetLastPrintPageCount(), 0, MaxPrintPages);
+    data.toPage = static_cast<WORD>(pages);
+    info->SetMaxPage(static_cast<UINT>(pages));
+    info->previewPages = static_cast<UINT>(std::min(pages, MaxPreviewPages));
+    return prepared;
+}
+
+void CKelvoraView::OnBeginPrinting(plat::DC& dc, plat::PrintInfo* info)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->BeginPrinting(dc, info);
+}
+
+void CKelvoraView::OnPrint(plat::DC& dc, plat::PrintInfo* info)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->PrintPage(dc, info);
+}
+
+void CKelvoraView::OnEndPrinting(plat::DC& dc, plat::PrintInfo* info)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->EndPrinting(dc, info);
 }
 
 void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)

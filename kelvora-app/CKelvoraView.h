@@ -1,11 +1,12 @@
 #pragma once
 // The single view of a document window: it hosts the visualisation windows
 // (the graph is tab 0), of which one is shown at a time, above a strip with
-// the tab bar that switches between them and a plain status area. The view
-// routes commands, activation, update hints, settings and time positions of
-// the document to its windows.
+// the tab bar that switches between them, a divider that sizes the tab bar
+// and a plain status area. The view routes commands, activation, printing,
+// update hints, settings and time positions of the document to its windows.
 
 #include "core/WinTypes.h"
+#include "core/ui/CDivider.h"
 #include "kelvora-app/CCmdTarget.h"
 #include "kelvora-app/CTabTool.h"
 #include "kelvora-app/CView.h"
@@ -18,7 +19,8 @@
 
 namespace plat {
 class DC;
-}
+struct PrintInfo;
+} // namespace plat
 
 class CDocFrame;
 class CKelvoraDoc;
@@ -27,6 +29,12 @@ class CKelvoraVisWnd;
 class CKelvoraView : public plat::Wnd, public CView, public IDocumentView, public CCmdTarget {
 public:
     static constexpr UINT TabBarId = 3700;
+    static constexpr UINT DividerId = 3701;
+    // Print pages the dialog offers at most, and pages of the preview.
+    static constexpr int MaxPrintPages = 10000;
+    static constexpr int MaxPreviewPages = 2;
+    // The print dialog template a window's print dialog is shown with.
+    static constexpr UINT PrintTemplateId = 1538;
     // The band between the windows and the strip.
     static constexpr int BandHeight = 4;
     static constexpr int DividerWidth = 6;
@@ -49,6 +57,7 @@ public:
     // The window of the tab bar's current tab, or null.
     CKelvoraVisWnd* GetActiveVisWnd() const;
     CTabTool& GetTabBar() { return m_tabBar; }
+    CDivider& GetDivider() { return m_divider; }
     int GetStripHeight() const { return m_stripHeight; }
     int GetTabBarWidth() const { return m_tabBarWidth; }
     void RecalcLayout(int cx, int cy);
@@ -56,6 +65,17 @@ public:
     void Refresh();
     // Pages the current window would print; 0 and final without one.
     int GetActivePageCount(plat::DC& printerDC, bool portrait, bool* countNotFinal);
+
+    // The framework (de)activates the view with its frame.
+    void OnActivateView(bool activate);
+
+    // The print job's steps, as the framework runs them. Preparing replaces
+    // the framework's dialog by the current window's and shows it; false
+    // (no printing) when it is cancelled or the window does not print.
+    bool OnPreparePrinting(plat::PrintInfo* info);
+    void OnBeginPrinting(plat::DC& dc, plat::PrintInfo* info);
+    void OnPrint(plat::DC& dc, plat::PrintInfo* info);
+    void OnEndPrinting(plat::DC& dc, plat::PrintInfo* info);
 
     // CView
     void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
@@ -85,10 +105,14 @@ private:
     // The graph's switches held by the application's settings.
     void ApplyGraphSettings(CKelvoraVisWnd& graph) const;
     void OnTabChanged(int oldIndex);
+    void OnDividerMoved(int position);
+    // The tab bar's width in a client area cx wide: the divider stays in it.
+    int TabBarWidthFor(int cx) const;
 
     CKelvoraDoc& m_document;
     CDocFrame& m_frame;
     CTabTool m_tabBar;
+    CDivider m_divider;
     int m_tabBarWidth;
     int m_stripHeight = 0;
     std::vector<std::unique_ptr<CKelvoraVisWnd>> m_visWnds;

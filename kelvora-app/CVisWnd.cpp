@@ -38,7 +38,7 @@ void CVisWnd::OnUpdate(CView*, LPARAM, void*) { InvalidateAll(); }
 
 void CVisWnd::OnInvalidate() {}
 
-CPrintDialog* CVisWnd::CreatePrintDialog() { return nullptr; }
+std::unique_ptr<plat::PrintDialog> CVisWnd::CreatePrintDialog() { return nullptr; }
 
 int CVisWnd::CountPrintPages(plat::DC&, bool, bool* countNotFinal)
 {
@@ -47,9 +47,9 @@ int CVisWnd::CountPrintPages(plat::DC&, bool, bool* countNotFinal)
     return 0;
 }
 
-void CVisWnd::BeginPrinting(plat::DC&, CPrintInfo*) {}
-void CVisWnd::EndPrinting(plat::DC&, CPrintInfo*) {}
-void CVisWnd::PrintPage(plat::DC&, CPrintInfo*) {}
+void CVisWnd::BeginPrinting(plat::DC&, plat::PrintInfo*) {}
+void CVisWnd::EndPrinting(plat::DC&, plat::PrintInfo*) {}
+void CVisWnd::PrintPage(plat::DC&, plat::PrintInfo*) {}
 void CVisWnd::SaveSettings(CXmlArchive&) {}
 void CVisWnd::LoadSettings(CXmlArchive&) {}
 void CVisWnd::DrawBackground(plat::DC&, const RECT&) {}

@@ -14,6 +14,7 @@
 #include "core/CManualResetEvent.h"
 #include "core/WinTypes.h"
 #include "kelvora-app/IJob.h"
+#include "platform/PrintDialog.h"
 #include "platform/Wnd.h"
 
 #include <atomic>
@@ -27,8 +28,6 @@ class DC;
 } // namespace plat
 
 class CKelvoraDoc;
-class CPrintDialog;
-class CPrintInfo;
 class CView;
 class CXmlArchive;
 
@@ -55,12 +54,12 @@ public:
     // Base: InvalidateAll.
     virtual void OnUpdate(CView* sender, LPARAM hint, void* hintObject);
     virtual void OnInvalidate();
-    // A new print dialog owned by the caller, or null.
-    virtual CPrintDialog* CreatePrintDialog();
+    // This window's own print dialog, or null: it does not print.
+    virtual std::unique_ptr<plat::PrintDialog> CreatePrintDialog();
     virtual int CountPrintPages(plat::DC& printerDC, bool portrait, bool* countNotFinal);
-    virtual void BeginPrinting(plat::DC& dc, CPrintInfo* info);
-    virtual void EndPrinting(plat::DC& dc, CPrintInfo* info);
-    virtual void PrintPage(plat::DC& dc, CPrintInfo* info);
+    virtual void BeginPrinting(plat::DC& dc, plat::PrintInfo* info);
+    virtual void EndPrinting(plat::DC& dc, plat::PrintInfo* info);
+    virtual void PrintPage(plat::DC& dc, plat::PrintInfo* info);
     virtual void SaveSettings(CXmlArchive& archive);
     virtual void LoadSettings(CXmlArchive& archive);
 

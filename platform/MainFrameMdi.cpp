@@ -9,25 +9,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-namespace plat {
+#include <algorithm>
 
-bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
-{
-    if (m_frame->mdi == nullptr || child == nullptr || child->GetImpl()->widget == nullptr)
-        return false;
-    QMdiSubWindow* sub = m_frame->mdi->addSubWindow(child->GetImpl()->widget);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWindowTitle(ToQString(title));
-    sub->resize(640, 420);
-    sub->show();
-    child->GetImpl()->widget->show();
-    m_frame->mdi->setActiveSubWindow(sub);
-    return true;
-}
+namespace plat {
 
 namespace {
 
-QMdiSubWindow* FindSubWindow(QMdiArea* mdi, Wnd* child)
+QMdiSubWindow* FindSubWindow(QMdiArea* mdi, const Wnd* child)
 {
     if (mdi == nullptr || child == nullptr)
         return nullptr;
@@ -37,18 +25,96 @@ QMdiSubWindow* FindSubWindow(QMdiArea* mdi, Wnd* child)
     return nullptr;
 }
 
+HWND HandleOf(QMdiSubWindow* sub)
+{
+    Wnd* child = sub != nullptr ? WndFromWidget(sub->widget()) : nullptr;
+    return child != nullptr ? child->GetSafeHwnd() : nullptr;
+}
+
+// Tells the children of a change of the active child, in the platform's
+// order: frames first, then the MDI activation to the losing and then to the
+// gaining child.
+void ReportActivation(MainFrameWnd::FrameImpl& frame, HWND activated)
+{
+    const HWND deactivated = frame.activeMdiChild;
+    if (activated == deactivated)
+        return;
+    frame.activeMdiChild = activated;
+    const auto from = reinterpret_cast<WPARAM>(deactivated);
+    const auto to = reinterpret_cast<LPARAM>(activated);
+    if (deactivated != nullptr)
+        ::SendMessage(deactivated, WM_NCACTIVATE, 0, 0);
+    if (activated != nullptr)
+        ::SendMessage(activated, WM_NCACTIVATE, 1, 0);
+    if (deactivated != nullptr)
+        ::SendMessage(deactivated, WM_MDIACTIVATE, from, to);
+    if (activated != nullptr)
+        ::SendMessage(activated, WM_MDIACTIVATE, from, to);
+}
+
+void ApplySizeLimits(QMdiArea* mdi, QMdiSubWindow* sub, Wnd* child)
+{
+    MINMAXINFO info;
+    const QSize area = mdi->viewport()->size();
+    info.ptMaxSize = POINT{area.width(), area.height()};
+    info.ptMaxTrackSize = POINT{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    child->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    sub->setMinimumSize(std::max(0, int(info.ptMinTrackSize.x)), std::max(0, int(info.ptMinTrackSize.y)));
+    sub->setMaximumSize(std::clamp(int(info.ptMaxTrackSize.x), 0, QWIDGETSIZE_MAX),
+                        std::clamp(int(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
+}
+
 } // namespace
+
+bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
+{
+    if (m_frame->mdi == nullptr || child == nullptr || child->GetImpl()->widget == nullptr)
+        return false;
+    if (!m_frame->mdiActivation) {
+        FrameImpl* frame = m_frame.get();
+        m_frame->mdiActivation =
+            QObject::connect(m_frame->mdi, &QMdiArea::subWindowActivated, m_frame->mdi, [frame](QMdiSubWindow* sub) {
+                // Null only means that the main window lost the focus; the
+                // active child stays the same until another one is activated
+                // or it goes away.
+                if (frame->mdi != nullptr && sub != nullptr)
+                    ReportActivation(*frame, HandleOf(sub));
+            });
+    }
+    // Shown before it moves in: showing it inside would show and activate
+    // its frame at once.
+    QWidget* widget = child->GetImpl()->widget;
+    widget->show();
+    QMdiSubWindow* sub = m_frame->mdi->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setWindowTitle(ToQString(title));
+    sub->resize(640, 420);
+    ApplySizeLimits(m_frame->mdi, sub, child);
+    return true;
+}
 
 void MainFrameWnd::RemoveMdiChild(Wnd* child)
 {
-    if (QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child)) {
-        // The child's widget belongs to its own window object.
-        sub->setWidget(nullptr);
-        if (QWidget* widget = child->GetImpl()->widget)
-            widget->setParent(GetImpl()->widget);
-        m_frame->mdi->removeSubWindow(sub);
-        sub->deleteLater();
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    if (sub == nullptr)
+        return;
+    if (m_frame->activeMdiChild == child->GetSafeHwnd()) {
+        // The most recently active other child takes over, as on the
+        // original platform, while this one can still answer its state.
+        QMdiSubWindow* next = nullptr;
+        for (QMdiSubWindow* other : m_frame->mdi->subWindowList(QMdiArea::ActivationHistoryOrder))
+            if (other != sub && !other->isHidden())
+                next = other;
+        if (next != nullptr)
+            m_frame->mdi->setActiveSubWindow(next);
+        ReportActivation(*m_frame, HandleOf(next));
     }
+    // The child's widget belongs to its own window object.
+    sub->setWidget(nullptr);
+    if (QWidget* widget = child->GetImpl()->widget)
+        widget->setParent(GetImpl()->widget);
+    m_frame->mdi->removeSubWindow(sub);
+    sub->deleteLater();
 }
 
 void MainFrameWnd::SetMdiChildTitle(Wnd* child, const std::wstring& title)
@@ -59,24 +125,68 @@ void MainFrameWnd::SetMdiChildTitle(Wnd* child, const std::wstring& title)
 
 void MainFrameWnd::ActivateMdiChild(Wnd* child)
 {
-    if (QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child)) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        m_frame->mdi->setActiveSubWindow(sub);
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    if (sub == nullptr)
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    m_frame->mdi->setActiveSubWindow(sub);
+    // Off screen the area may not activate anything; the child is told anyway.
+    ReportActivation(*m_frame, child->GetSafeHwnd());
+}
+
+void MainFrameWnd::ShowMdiChild(Wnd* child, int command)
+{
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    if (sub == nullptr)
+        return;
+    switch (command) {
+    case SW_SHOWMAXIMIZED: sub->showMaximized(); break;
+    case SW_SHOWNORMAL: sub->showNormal(); break;
+    default: sub->show(); break;
     }
+    ActivateMdiChild(child);
+}
+
+int MainFrameWnd::GetMdiChildShowState(const Wnd* child) const
+{
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    if (sub == nullptr || sub->isHidden())
+        return SW_HIDE;
+    if (sub->isMinimized())
+        return SW_SHOWMINIMIZED;
+    return sub->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+void MainFrameWnd::RedrawMdiChild(Wnd* child)
+{
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    if (sub == nullptr || sub->widget() == nullptr)
+        return;
+    sub->widget()->update();
+    for (QWidget* inside : sub->widget()->findChildren<QWidget*>())
+        inside->update();
 }
 
 Wnd* MainFrameWnd::GetActiveMdiChild() const
 {
     if (m_frame->mdi == nullptr)
         return nullptr;
+    // The child last reported active, also while the main window is in the
+    // background and the area shows none as active.
+    for (QMdiSubWindow* sub : m_frame->mdi->subWindowList())
+        if (m_frame->activeMdiChild != nullptr && HandleOf(sub) == m_frame->activeMdiChild)
+            return WndFromWidget(sub->widget());
     QMdiSubWindow* sub = m_frame->mdi->activeSubWindow();
     if (sub == nullptr) {
-        // Off screen nothing gets the activation; the topmost child stands in.
+        // Off screen nothing gets the activation; the topmost shown child
+        // stands in.
         QList<QMdiSubWindow*> list = m_frame->mdi->subWindowList(QMdiArea::StackingOrder);
-        if (list.isEmpty())
+        for (auto it = list.rbegin(); it != list.rend() && sub == nullptr; ++it)
+            if (!(*it)->isHidden())
+                sub = *it;
+        if (sub == nullptr)
             return nullptr;
-        sub = list.back();
     }
     return WndFromWidget(sub->widget());
 }

@@ -13,6 +13,24 @@
 #include <string>
 #include <vector>
 
+// What the MDI area tells its children. WM_MDIACTIVATE: wParam the handle of
+// the child losing the activation, lParam the one gaining it (either null),
+// sent to both. WM_NCACTIVATE: wParam true for the child becoming active.
+// WM_GETMINMAXINFO: lParam a MINMAXINFO* the child may change; its minimum
+// and maximum tracking sizes are applied to the child's frame.
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr UINT WM_MDIACTIVATE = 0x0222;
+
+struct MINMAXINFO {
+    POINT ptReserved{};
+    // The size of the child when maximised: the MDI area.
+    POINT ptMaxSize{};
+    POINT ptMaxPosition{};
+    POINT ptMinTrackSize{};
+    POINT ptMaxTrackSize{};
+};
+
 namespace plat {
 
 class Bitmap;
@@ -89,11 +107,21 @@ public:
     std::vector<BYTE> SaveLayout() const;
     bool RestoreLayout(const std::vector<BYTE>& layout);
 
-    // The child window becomes an MDI child with its own title bar.
+    // The child window becomes an MDI child with its own title bar, not yet
+    // shown; its WM_GETMINMAXINFO answer limits its frame's size.
     bool AddMdiChild(Wnd* child, const std::wstring& title);
+    // Hands the activation on first when the child has it.
     void RemoveMdiChild(Wnd* child);
     void SetMdiChildTitle(Wnd* child, const std::wstring& title);
     void ActivateMdiChild(Wnd* child);
+    // SW_SHOWMAXIMIZED or SW_SHOWNORMAL (any other command: as it is), and
+    // activates the child.
+    void ShowMdiChild(Wnd* child, int command);
+    // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED, SW_SHOWNORMAL, or SW_HIDE while not
+    // shown (also for a window that is no child).
+    int GetMdiChildShowState(const Wnd* child) const;
+    // Repaints the child and every window inside it.
+    void RedrawMdiChild(Wnd* child);
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
     void CascadeMdiChildren();
@@ -115,6 +143,8 @@ public:
 protected:
     // Fills in the state of one command before its menu or button shows it.
     virtual void UpdateCommandUI(UINT id, CommandState& state);
+    // A pop-up menu owned by the frame asks for its states the same way.
+    friend UINT TrackPopupMenu(const Menu& menu, POINT screen, Wnd* owner);
 
 public:
     // The prompt the message pane shows while the command's menu item is

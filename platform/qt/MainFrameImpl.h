@@ -20,6 +20,16 @@ struct MainFrameWnd::FrameImpl {
     std::map<UINT, QDockWidget*> panes;
     std::map<UINT, QToolBar*> toolBars;
     std::vector<QLabel*> statusPanes;
+    // The child last told it is active; a handle, so that a child destroyed
+    // meanwhile is never reached.
+    HWND activeMdiChild = nullptr;
+    QMetaObject::Connection mdiActivation;
+
+    FrameImpl() = default;
+    FrameImpl(const FrameImpl&) = delete;
+    FrameImpl& operator=(const FrameImpl&) = delete;
+    // The MDI area outlives the frame object while the window is torn down.
+    ~FrameImpl() { QObject::disconnect(mdiActivation); }
 };
 
 } // namespace plat

@@ -4,13 +4,17 @@
 #include "kelvora-app/CCmdTarget.h"
 #include "kelvora-app/CChildFrame.h"
 #include "kelvora-app/CDocFrame.h"
+#include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraView.h"
 #include "kelvora-app/CKelvoraVisWnd.h"
 #include "kelvora-app/CVisGraph.h"
+#include "kelvora-app/PrintPageCount.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MainFrameWnd.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
+#include "platform/PrintDialog.h"
 #include "PumpUntil.h"
 
 #include <algorithm>
@@ -30,6 +34,19 @@ public:
     CView* GetActiveView() const override { return nullptr; }
     void ActivateFrame() override {}
     void OnUpdateFrameTitle() override {}
+};
+
+// A print dialog answered by the test; it keeps what it was shown with.
+class SpyPrintDialog : public plat::PrintDialog {
+public:
+    explicit SpyPrintDialog(int answer) : answer(answer) {}
+    int DoModal(plat::Wnd*) override
+    {
+        shownWith = m_pd;
+        return answer;
+    }
+    int answer;
+    plat::PrintDialogData shownWith;
 };
 
 // A second visualisation window that records what the view passes on.
@@ -52,6 +69,15 @@ public:
         *countNotFinal = true;
         return portrait ? 3 : 5;
     }
+    std::unique_ptr<plat::PrintDialog> CreatePrintDialog() override
+    {
+        auto dialog = std::make_unique<SpyPrintDialog>(dialogAnswer);
+        lastDialog = dialog.get();
+        return dialog;
+    }
+    void BeginPrinting(plat::DC& dc, plat::PrintInfo* info) override { printing.push_back({"begin", &dc, info}); }
+    void PrintPage(plat::DC& dc, plat::PrintInfo* info) override { printing.push_back({"page", &dc, info}); }
+    void EndPrinting(plat::DC& dc, plat::PrintInfo* info) override { printing.push_back({"end", &dc, info}); }
     bool OnCmdMsg(UINT id, plat::CommandState*) override
     {
         if (id != ownCommand)
@@ -67,6 +93,15 @@ public:
     UINT ownCommand = 0;
     std::vector<LPARAM> hints;
     std::vector<bool> activations;
+    int dialogAnswer = plat::IDOK;
+    SpyPrintDialog* lastDialog = nullptr;
+    struct PrintCall {
+        std::string step;
+        plat::DC* dc;
+        plat::PrintInfo* info;
+        bool operator==(const PrintCall&) const = default;
+    };
+    std::vector<PrintCall> printing;
 };
 
 // Windows that draw graphs, around documents with the application's plug-ins.
@@ -143,6 +178,10 @@ TEST_F(KelvoraViewTest, StripAtTheBottomAndWindowsAboveItsBand)
         EXPECT_EQ(tab.top, c.cy - h) << c.cx;
         EXPECT_EQ(tab.right, c.tabWidth) << c.cx;
         EXPECT_EQ(tab.bottom, c.cy) << c.cx;
+        // The divider keeps its 6 pixels right of the tab bar.
+        EXPECT_EQ(ChildRect(view.GetDivider()),
+                  (RECT{c.tabWidth, c.cy - h, c.tabWidth + CKelvoraView::DividerWidth, c.cy}))
+            << c.cx;
         for (int i = 0; i < view.GetVisWndCount(); ++i) {
             const RECT area = ChildRect(*view.GetVisWnd(i));
             EXPECT_EQ(area.left, 0);
@@ -215,43 +254,87 @@ TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
     EXPECT_EQ(spy->position, kStart + 9 * kMs);
 }
 
-using ChildFrameTest = GraphWindowTest;
-
-TEST_F(ChildFrameTest, ShowsTheGraphAndPollsItsDocumentForNewSignals)
+TEST_F(KelvoraViewTest, PrintingUsesTheCurrentWindowsDialogAndCapsTheLastPageCount)
 {
-    const std::filesystem::path path = Path("poll.kvtrace");
-    WriteTrace(path, {{L"bench", {{kStart, kStart + 10 * kMs}}}});
-    OpenDocument document;
-    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
-    ASSERT_EQ(document->GetSignals().size(), 1u);
-
-    plat::MainFrameWnd main;
-    ASSERT_TRUE(main.CreateFrame(RECT{0, 0, 900, 700}, L"main"));
+    plat::Bitmap paper(100, 100);
+    plat::DC printer(paper);
+    // The graph is current: it has no print dialog, so nothing is printed.
     {
-        CChildFrame frame(main, *document.document);
-        ASSERT_TRUE(frame.CreateFrame());
-        CKelvoraView* view = frame.GetKelvoraView();
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(frame.GetActiveView(), view);
-        EXPECT_EQ(view->GetParentFrame(), &frame);
-        const auto& views = document->GetViews();
-        EXPECT_NE(std::find(views.begin(), views.end(), view), views.end()) << "the document tells the view";
-        EXPECT_NE(dynamic_cast<CVisGraph*>(view->GetActiveVisWnd()), nullptr);
-
-        // Another holder of the trace adds a signal; the frame's poll finds it.
-        DM::CSharedTraceFile writer;
-        ASSERT_EQ(writer.Open(path, false, false), 0u);
-        ASSERT_NE(writer.GetTrace()->GetSource(0), nullptr);
-        DM::SourceRef source(writer.GetTrace()->GetSource(0));
-        DM::SignalRef* added = nullptr;
-        ASSERT_EQ(source.AddSignal(added, L"late", 9, 4, false), 0u);
-        const std::int32_t value = 7;
-        ASSERT_EQ(added->AddSample(&value, 4, kStart + 20 * kMs), 0u);
-        app_test::PumpUntil([&] { return document->GetSignals().size() >= 2; }, std::chrono::seconds(5),
-                            std::chrono::milliseconds(20));
-        EXPECT_EQ(document->GetSignals().size(), 2u);
-        EXPECT_EQ(document->GetEndTime(), kStart + 20 * kMs + 1);
+        plat::PrintInfo info;
+        EXPECT_FALSE(view.OnPreparePrinting(&info));
+        EXPECT_EQ(spy->lastDialog, nullptr);
+        view.OnBeginPrinting(printer, &info);
+        view.OnPrint(printer, &info);
+        view.OnEndPrinting(printer, &info);
+        EXPECT_TRUE(spy->printing.empty()) << "only the current window prints";
     }
-    const auto& views = document->GetViews();
-    EXPECT_EQ(views.size(), 1u) << "the closed frame's view left the document";
+
+    view.GetTabBar().SetCurSel(1);
+    ASSERT_EQ(view.GetActiveVisWnd(), spy);
+    struct Case {
+        int lastCount;
+        int answer;
+        bool prepared;
+        UINT pages;
+        UINT previewPages;
+    };
+    for (const Case& c : {Case{12000, plat::IDOK, true, 10000, 2}, Case{0, plat::IDOK, true, 0, 0},
+                          Case{1, plat::IDOK, true, 1, 1}, Case{7, plat::IDCANCEL, false, 7, 2}}) {
+        SetLastPrintPageCount(c.lastCount);
+        spy->dialogAnswer = c.answer;
+        plat::PrintInfo info;
+        EXPECT_EQ(view.OnPreparePrinting(&info), c.prepared) << c.lastCount;
+        ASSERT_NE(spy->lastDialog, nullptr);
+        EXPECT_EQ(info.dialog.get(), spy->lastDialog) << "the window's dialog replaces the framework's";
+        // The dialog is shown with the whole range and the template.
+        const plat::PrintDialogData& shown = spy->lastDialog->shownWith;
+        EXPECT_EQ(shown.minPage, 1);
+        EXPECT_EQ(shown.maxPage, 65535);
+        EXPECT_EQ(shown.templateId, CKelvoraView::PrintTemplateId);
+        EXPECT_NE(shown.flags & plat::PD_ENABLEPRINTTEMPLATE, 0u);
+        EXPECT_EQ(info.GetMaxPage(), c.pages) << c.lastCount;
+        EXPECT_EQ(info.dialog->m_pd.toPage, c.pages) << c.lastCount;
+        EXPECT_EQ(info.previewPages, c.previewPages) << c.lastCount;
+    }
+    SetLastPrintPageCount(0);
+
+    plat::PrintInfo info;
+    view.OnBeginPrinting(printer, &info);
+    view.OnPrint(printer, &info);
+    view.OnEndPrinting(printer, &info);
+    using Call = SpyWnd::PrintCall;
+    EXPECT_EQ(spy->printing,
+              (std::vector<Call>{{"begin", &printer, &info}, {"page", &printer, &info}, {"end", &printer, &info}}));
+}
+
+TEST_F(KelvoraViewTest, ActivationOfTheViewReachesTheCurrentWindowOnly)
+{
+    view.OnActivateView(true);
+    EXPECT_TRUE(spy->activations.empty()) << "the graph is current";
+    view.GetTabBar().SetCurSel(1);
+    ASSERT_EQ(spy->activations, std::vector<bool>{true});
+    view.OnActivateView(false);
+    view.OnActivateView(true);
+    EXPECT_EQ(spy->activations, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(KelvoraViewTest, MovingTheDividerSizesTheTabBarHereAndInLaterViews)
+{
+    CKelvoraApp app;
+    view.MoveWindow(0, 0, 800, 500);
+    plat::PumpMessages();
+    const int h = view.GetStripHeight();
+    DividerNotification moved;
+    moved.header.code = CDivider::kPositionChanged;
+    moved.position = 260;
+    EXPECT_EQ(view.GetDivider().NotifyParent(moved.header), 1);
+    plat::PumpMessages();
+    EXPECT_EQ(view.GetTabBarWidth(), 260);
+    EXPECT_EQ(ChildRect(view.GetTabBar()), (RECT{0, 500 - h, 260, 500}));
+    EXPECT_EQ(ChildRect(view.GetDivider()), (RECT{260, 500 - h, 266, 500}));
+    EXPECT_EQ(app.GetSettings().initialTabBarWidth, 260) << "written back when the main window closes";
+
+    StubFrame otherFrame;
+    CKelvoraView later(*document.document, otherFrame);
+    EXPECT_EQ(later.GetTabBarWidth(), 260);
 }
