@@ -16,8 +16,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CDocument;
+class CSignal;
 class CKelvoraApp;
 struct SavedBarState;
 
@@ -41,6 +43,11 @@ struct ToolBoxHooks {
     // tool box is asked while it is visible.
     std::function<bool(UINT id, plat::CommandState* state)> signalsCmdMsg;
     std::function<bool(UINT id, plat::CommandState* state)> propertiesCmdMsg;
+    // The Properties tool box: the window whose selection it shows (null:
+    // none), and showing the common properties of the signals on behalf of an
+    // owner (a null owner with no signals clears the box).
+    std::function<const void*()> propertiesOwner;
+    std::function<void(const void* owner, const std::vector<CSignal*>& signals)> setPropertyObjects;
 };
 
 class CMainFrame : public plat::MainFrameWnd {

@@ -41,7 +41,7 @@ CSignal* CSignalListSelection::FocusedSignal()
 void CSignalListSelection::SelectionChanged()
 {
     m_window.RedrawSignalArea(true, true);
-    m_window.NotifySelectionChanged(true);
+    m_window.ReportSelectionChange(true);
 }
 
 void CSignalListSelection::OnButtonDown(UINT keyFlags, POINT point)
@@ -78,8 +78,14 @@ void CSignalListSelection::OnButtonDown(UINT keyFlags, POINT point)
             signal->SetSelected(true);
         }
     }
-    m_stacks = NumberStacks(m_document.GetSignals());
+    Renumber();
     SelectionChanged();
+}
+
+int CSignalListSelection::Renumber()
+{
+    m_stacks = NumberStacks(m_document.GetSignals());
+    return m_stacks.Stacks;
 }
 
 bool CSignalListSelection::OnMouseMove(POINT point, int threshold)
@@ -179,6 +185,6 @@ void CSignalListSelection::OnKeyDown(UINT virtualKey, bool shift, bool control)
         SelectionChanged();
     } else if (virtualKey == 'A' && control && !shift) {
         m_document.SelectSignals(kSelectAll, 0);
-        m_window.NotifySelectionChanged(false);
+        m_window.ReportSelectionChange(false);
     }
 }

@@ -35,6 +35,9 @@ public:
     bool IsPressed() const { return m_pressed; }
     bool IsDragging() const { return m_dragging; }
     const StackNumbering& GetStacks() const { return m_stacks; }
+    // Renumbers the stacks of the document and notes the first and last
+    // selected signal; answers the number of stacks.
+    int Renumber();
 
 private:
     void SelectShownRange(int from, int to);

@@ -13,7 +13,7 @@ public:
     virtual void RedrawSignalArea(bool ensureFocusVisible, bool selectionChanged) = 0;
     // Hint 2 to the document's views (with the window's view as sender when
     // fromView) and the Signals tool box follows the selection.
-    virtual void NotifySelectionChanged(bool fromView) = 0;
+    virtual void ReportSelectionChange(bool fromView) = 0;
     virtual void CaptureMouse(bool capture) = 0;
     // Drag cursor and the 100-ms scroll timer while a drag runs.
     virtual void ShowDragFeedback(bool dragging) = 0;

@@ -22,7 +22,7 @@ public:
         return point.y >= 0 && row < int(document.GetSignals().size()) ? row : -1;
     }
     void RedrawSignalArea(bool, bool) override { ++redraws; }
-    void NotifySelectionChanged(bool fromView) override { notices.push_back(fromView); }
+    void ReportSelectionChange(bool fromView) override { notices.push_back(fromView); }
     void CaptureMouse(bool capture) override { captured = capture; }
     void ShowDragFeedback(bool dragging) override { dragFeedback = dragging; }
 
