@@ -76,6 +76,7 @@ bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)
     GetClientRect(&client);
     RECT area{0, 0, client.right, client.bottom - m_stripHeight - BandHeight};
     area.bottom = std::max(area.top, area.bottom);
+    window->SetView(this);
     if (!window->Create(this, static_cast<UINT>(index), area, plat::WS_CHILD, window->GetViewName()))
         return false;
     const std::wstring name = window->GetViewName();
@@ -290,11 +291,10 @@ void CKelvoraView::ScrollToTime(std::int64_t time, bool allWindows)
 
 bool CKelvoraView::IsGraphActive() { return m_tabBar.GetCurSel() == 0 && GetActiveVisWnd() != nullptr; }
 
-void CKelvoraView::ZoomGraphToRange(std::int64_t from, std::int64_t)
+void CKelvoraView::ZoomGraphToRange(std::int64_t from, std::int64_t to)
 {
-    // The graph has no zoom to a range yet; it shows the range's start.
-    if (CKelvoraVisWnd* graph = GetVisWnd(0))
-        graph->SetTimePosition(from);
+    if (auto* graph = dynamic_cast<CVisGraph*>(GetVisWnd(0)))
+        graph->ZoomToRange(from, to);
 }
 
 bool CKelvoraView::OnCmdMsg(UINT id, plat::CommandState* state)

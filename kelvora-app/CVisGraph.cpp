@@ -78,6 +78,7 @@ std::array<CGlyphButton*, 4> CVisGraph::GetRangeButtons()
 
 void CVisGraph::OnDestroy()
 {
+    UpdatePropertyToolBox(0);
     // The worker stops first: a job must not outlive what it draws.
     CKelvoraVisWnd::OnDestroy();
     for (CGlyphButton* button : GetRangeButtons())
@@ -227,6 +228,11 @@ void CVisGraph::OnRowScroll(UINT code, int trackPosition)
     case CScrollBarCtrl::SB_THUMBTRACK: position = trackPosition; break;
     default: return;
     }
+    ScrollRowsTo(position);
+}
+
+void CVisGraph::ScrollRowsTo(int position)
+{
     const int previous = Layout.RowScrollPos;
     Layout.RowScrollPos =
         RowScrollBar.SetScrollInfo(MakeRows().GetTotalHeight() - 1, Layout.GetRowPage(), position);

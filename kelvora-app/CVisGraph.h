@@ -84,6 +84,18 @@ protected:
     int OnCreate() override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnActivate(bool shown) override;
+    // The name column's part of the input: selection, drag and drop of rows
+    // and the signal context menu; the rows scroll by keys and wheel.
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
+    bool OnMouseWheel(UINT flags, short delta, POINT point) override;
+    void OnTimer(UINT id) override;
+    void OnSetFocus(plat::Wnd* oldWnd) override;
+    void OnKillFocus(plat::Wnd* newWnd) override;
     bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -101,6 +113,18 @@ private:
     void PlaceTimeScroller();
     void PlaceRowScrollBar();
     void OnRowScroll(UINT code, int trackPosition);
+    // Moves the rows to the position (clamped by the scroll bar) and redraws
+    // when they moved.
+    void ScrollRowsTo(int position);
+    // While rows are dragged: where the dragged signals would land, as the
+    // row walk of the name column finds it for the pointer.
+    struct DropMark {
+        int Top = 0;
+        // Document index of the signal after which the mark lies, or -1.
+        int Before = -1;
+        int UnselectedAbove = 0;
+    };
+    void DrawDropMark(plat::DC& dc, const DropMark& mark, const CVisGraphRows& rows) const;
     // Carries out what the time model asked for.
     void ApplyRequests();
     // Answers whether the rows were scrolled to bring the focused row into
@@ -123,6 +147,8 @@ private:
 
     // The mode whose page bitmaps the range buttons show.
     ScrollRange m_rangeButtonMode = ScrollRange::WholeDocument;
+    // The pointer during a row drag, in client coordinates.
+    POINT m_dragPoint{0, 0};
     int m_textHeight = 0;
     int m_boldTextHeight = 0;
 };

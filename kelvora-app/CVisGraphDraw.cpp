@@ -9,12 +9,14 @@
 #include "kelvora-app/CFlagList.h"
 #include "kelvora-app/CFlagOverlay.h"
 #include "kelvora-app/CKelvoraDoc.h"
+#include "kelvora-app/CMainFrame.h"
 #include "kelvora-app/CVisGraphJob.h"
 #include "kelvora-app/GraphOverviewStrip.h"
 #include "kelvora-app/GraphTimeAxis.h"
 #include "kelvora-app/GraphTimeSpan.h"
 #include "kelvora-app/GraphValueAxes.h"
 #include "kelvora-app/SignalHeaderCell.h"
+#include "kelvora-app/ToolBoxIds.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/Resources.h"
@@ -133,9 +135,21 @@ bool CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
     const int focus = document->GetFocusSignalIndex();
     const bool windowFocused = HasKeyboardFocus();
     const CVisGraphRows rows = MakeRows();
+    const bool dragging = IsDragging();
+    DropMark mark;
+    mark.Top = top;
     rows.ForEachPlotRow([&](const GraphRowVisit& visit) {
         CSignal* signal = signals[static_cast<std::size_t>(visit.Index)];
         const bool focused = visit.Index == focus && windowFocused;
+        // The dragged signals land after every row whose lower half the
+        // pointer has passed, and after the rows scrolled away above.
+        if (dragging && (m_dragPoint.y > (visit.LineTop + visit.LineBottom) / 2 || visit.LineBottom < top)) {
+            const bool stacked = rows.IsStacked(visit.Index);
+            mark.Top = std::clamp(visit.LineBottom - (stacked ? gap : 0), top, Layout.RowAreaHeight - 5);
+            mark.Before = visit.Index;
+            if (!signal->IsSelected())
+                ++mark.UnselectedAbove;
+        }
         const RECT cell = rows.GetNameCell(visit.Index, visit.LineTop);
         if (cell.bottom > band.top && cell.top < band.bottom) {
             SignalHeaderCell info;
@@ -155,6 +169,10 @@ bool CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
         return true;
     });
     dc.RestoreDC(saved);
+    if (dragging) {
+        SetDropIndex(mark.UnselectedAbove);
+        DrawDropMark(dc, mark, rows);
+    }
     if (!ensureFocusVisible || !windowFocused || focus < 0 || !Layout.RowScrollShown)
         return false;
     // The focused row may lie beyond the band, where the row walk stops.
@@ -174,6 +192,42 @@ bool CVisGraph::DrawNameColumn(plat::DC& dc, bool ensureFocusVisible)
     Layout.UpdateRowScrollBar(rows.GetTotalHeight());
     PlaceRowScrollBar();
     return true;
+}
+
+void CVisGraph::DrawDropMark(plat::DC& dc, const DropMark& mark, const CVisGraphRows& rows) const
+{
+    const int gap = rows.GetGap();
+    const int fontHeight = GetFontHeight();
+    const int width = Layout.NameColumnWidth;
+    RECT bar{5, mark.Top, width, mark.Top + gap};
+    // The bar keeps to the indentation of the stack it lies in or next to.
+    const auto indent = [&](int stackSize) { return std::min(fontHeight, width / 2 / std::max(1, stackSize)); };
+    const int next = mark.Before < 0 ? NextShownSignal(-1, 1) : NextShownSignal(mark.Before, 1);
+    const CSignal* first = GetFirstSelected();
+    const CSignal* last = GetLastSelected();
+    const std::vector<CSignal*>& signals = GetDocument()->GetSignals();
+    const auto stackOf = [&](const CSignal* signal) {
+        const auto it = std::find(signals.begin(), signals.end(), signal);
+        return it == signals.end() ? -1 : rows.GetPlotRowFirst(static_cast<int>(it - signals.begin()));
+    };
+    if (mark.Before >= 0 && next >= 0 && rows.IsStacked(mark.Before)) {
+        const GraphStackExtent extent = rows.GetStackExtent(next);
+        const int d = indent(extent.Total);
+        bar.left += d * extent.After + d / 2;
+        bar.right -= d / 2 + d * (extent.Total - extent.After - 2);
+    } else if (mark.Before >= 0 && first != nullptr && rows.GetPlotRowFirst(mark.Before) == stackOf(first)) {
+        const int size = rows.GetStackExtent(rows.GetPlotRowFirst(mark.Before)).Total;
+        bar.right -= indent(size) * (size - 1);
+    } else if (next >= 0 && last != nullptr && rows.GetPlotRowFirst(next) == stackOf(last)) {
+        const int size = rows.GetStackExtent(next).Total;
+        bar.left += indent(size) * (size - 1);
+    }
+    dc.FillSolidRect(bar, plat::GetSysColor(COLOR_WINDOW));
+    if (bar.bottom - bar.top > 3) {
+        ++bar.top;
+        --bar.bottom;
+    }
+    dc.FillSolidRect(bar, plat::GetSysColor(COLOR_WINDOWTEXT));
 }
 
 void CVisGraph::DrawAxisColumn(plat::DC& dc)
@@ -213,8 +267,15 @@ void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
         if (scrolled)
             InvalidateAll();
     }
-    if (notify && DrawMeasureValues)
+    if (!notify)
+        return;
+    if (DrawMeasureValues)
         Invalidate(false);
+    if (IsWindowVisible()) {
+        UpdatePropertyToolBox(1);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->UpdateToolBoxes(kMeasureToolBox, nullptr, false);
+    }
 }
 
 void CVisGraph::QueueJobs()

@@ -92,6 +92,11 @@ int GetSystemMetrics(int index)
     }
 }
 
+int GetWheelScrollLines()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::wheelScrollLines() : 3;
+}
+
 int GetScreenDpi()
 {
     QScreen* screen = HasGui() ? QGuiApplication::primaryScreen() : nullptr;

@@ -11,6 +11,8 @@ namespace plat {
 
 COLORREF GetSysColor(int index);
 int GetSystemMetrics(int index);
+// Lines one notch of the mouse wheel scrolls.
+int GetWheelScrollLines();
 // Logical pixels per inch of the primary screen; -1 without a screen.
 int GetScreenDpi();
 int GetScreenBitsPerPixel();

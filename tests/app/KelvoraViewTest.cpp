@@ -252,6 +252,13 @@ TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
     EXPECT_EQ(spy->position, kStart + 5 * kMs) << "only the current window scrolls";
     view.ScrollToTime(kStart + 9 * kMs, true);
     EXPECT_EQ(spy->position, kStart + 9 * kMs);
+
+    // A range shown by the document zooms the graph so that it fills the plot.
+    auto* graph = dynamic_cast<CVisGraph*>(view.GetVisWnd(0));
+    ASSERT_NE(graph, nullptr);
+    view.ZoomGraphToRange(kStart + 2000 * kMs, kStart + 4000 * kMs);
+    EXPECT_EQ(graph->GetTimePosition(), kStart + 2000 * kMs);
+    EXPECT_DOUBLE_EQ(graph->Time.TimeScale, double(graph->Layout.PlotWidth - 1) / double(2000 * kMs));
 }
 
 TEST_F(KelvoraViewTest, PrintingUsesTheCurrentWindowsDialogAndCapsTheLastPageCount)

@@ -9,6 +9,7 @@
 #include "kelvora-app/FlagTexts.h"
 #include "platform/Bitmap.h"
 #include "platform/GdiConstants.h"
+#include "platform/InputSimulator.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
 #include "signals/PresentationSettings.h"
@@ -593,6 +594,73 @@ TEST_F(VisGraphTest, GrowingDocumentRedrawsThePlotOnlyWhenItShowsTheOldEnd)
     graph.OnDocumentGrown(true, document->GetEndTime());
     EXPECT_EQ(graph.TimeScroller.GetPos(), document->GetEndTime() - visible);
     EXPECT_FALSE(graph.IsPictureValid());
+}
+
+} // namespace
+
+namespace {
+
+// The middle of signal i's name cell.
+POINT NameCellCentre(CVisGraph& graph, int index)
+{
+    RECT line{};
+    RECT stack{};
+    EXPECT_GE(graph.MakeRows().FindPlotRow(index, 0, &line, &stack), 0);
+    return POINT{graph.Layout.NameColumnWidth / 2, (line.top + line.bottom) / 2};
+}
+
+TEST_F(VisGraphTest, NameCellsSelectOnClickAndADragMovesTheRowBehindTheMark)
+{
+    ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP | plat::WS_VISIBLE));
+    const std::vector<CSignal*> before = document->GetSignals();
+    const POINT first = NameCellCentre(graph, 0);
+    plat::SimulateClick(graph, plat::MouseButton::Left, first);
+    ASSERT_TRUE(PumpUntil([&] { return before[0]->IsSelected(); }));
+    EXPECT_EQ(document->GetFocusSignalIndex(), 0);
+    EXPECT_FALSE(before[1]->IsSelected());
+
+    // Press on the first row and drag it below the middle of the last one.
+    RECT line{};
+    RECT stack{};
+    ASSERT_GE(graph.MakeRows().FindPlotRow(2, 0, &line, &stack), 0);
+    const POINT target{first.x, line.bottom - 3};
+    plat::SimulateMouseDown(graph, plat::MouseButton::Left, first);
+    plat::SimulateMouseMove(graph, POINT{first.x, first.y + 20}, MK_LBUTTON);
+    plat::SimulateMouseMove(graph, target, MK_LBUTTON);
+    ASSERT_TRUE(PumpUntil([&] { return graph.IsDragging(); }));
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    // The mark lies in the gap under the last row, in the text colour.
+    const int markY = std::clamp<int>(line.bottom, 0, graph.Layout.RowAreaHeight - 5) + 2;
+    EXPECT_EQ(shot.GetPixel(graph.Layout.NameColumnWidth / 2, markY), plat::GetSysColor(COLOR_WINDOWTEXT));
+
+    plat::SimulateMouseUp(graph, plat::MouseButton::Left, target);
+    ASSERT_TRUE(PumpUntil([&] { return !graph.IsDragging(); }));
+    EXPECT_EQ(document->GetSignals(), (std::vector<CSignal*>{before[1], before[2], before[0]}));
+    EXPECT_EQ(document->GetFocusSignalIndex(), 2) << "the focus moves with the row";
+}
+
+TEST_F(VisGraphTest, EscapeClearsTheSelectionAndTheWheelScrollsTallRows)
+{
+    for (CSignal* signal : document->GetSignals())
+        signal->SetPlotHeight(300);
+    ASSERT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1200, 400}, plat::WS_POPUP | plat::WS_VISIBLE));
+    graph.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &graph; }));
+    ASSERT_TRUE(graph.Layout.RowScrollShown);
+
+    plat::SimulateClick(graph, plat::MouseButton::Left, NameCellCentre(graph, 0));
+    ASSERT_TRUE(PumpUntil([&] { return document->GetSignals()[0]->IsSelected(); }));
+    plat::SimulateKey(graph, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !document->GetSignals()[0]->IsSelected(); }));
+    EXPECT_EQ(document->GetFocusSignalIndex(), -1);
+
+    const POINT inPlot{graph.Layout.GetPlotLeft() + 50, 100};
+    plat::SimulateWheel(graph, inPlot, -120);
+    ASSERT_TRUE(PumpUntil([&] { return graph.Layout.RowScrollPos > 0; }));
+    EXPECT_EQ(graph.Layout.RowScrollPos, plat::GetWheelScrollLines() * CVisGraph::RowLineStep);
+    plat::SimulateWheel(graph, inPlot, 120);
+    ASSERT_TRUE(PumpUntil([&] { return graph.Layout.RowScrollPos == 0; }));
 }
 
 } // namespace
