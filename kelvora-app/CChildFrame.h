@@ -37,6 +37,7 @@ public:
     // Shows the frame, maximised by the rule above, and activates it.
     void ActivateFrame() override;
     void OnUpdateFrameTitle() override;
+    bool IsMaximized() const;
 
     // The view's routing first (which offers the command to the window of
     // the current tab), then closing the document.
@@ -51,7 +52,6 @@ protected:
     virtual void OnMDIActivate(bool activate, plat::Wnd* activated, plat::Wnd* deactivated);
 
 private:
-    bool IsMaximized() const;
     void DestroyView();
 
     plat::MainFrameWnd& m_mainFrame;

@@ -1,5 +1,6 @@
 #include "kelvora-app/CKelvoraView.h"
 
+#include "kelvora-app/CChildFrame.h"
 #include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CVisGraph.h"
@@ -122,6 +123,12 @@ void CKelvoraView::OnPaint(plat::DC& dc)
     const int h = m_stripHeight;
     RECT status{TabBarWidthFor(client.right), client.bottom - h, client.right, client.bottom};
     dc.FillSolidRect(status, plat::GetSysColor(COLOR_BTNFACE));
+    // A window that can be resized shows the grip in its corner.
+    const auto* frame = dynamic_cast<const CChildFrame*>(&m_frame);
+    if (frame != nullptr && !frame->IsMaximized()) {
+        RECT grip{client.right - h, client.bottom - h, client.right, client.bottom};
+        dc.DrawFrameControl(&grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    }
     RECT band{0, client.bottom - h - BandHeight, client.right, client.bottom - h};
     dc.FillSolidRect(band, plat::GetSysColor(COLOR_BTNFACE));
     dc.DrawEdge(&band, BDR_RAISEDINNER, BF_RECT);

@@ -100,6 +100,9 @@ public:
     // Push buttons, check boxes, radio buttons, scroll arrows and caption
     // buttons (DFC_..., DFCS_...) in the system's classic look.
     bool DrawFrameControl(RECT* rect, UINT type, UINT state);
+    // The grip a resizable window shows in its bottom-right corner: diagonal
+    // ridges on the button face.
+    void DrawSizeGrip(const RECT& rect);
     // The image at (x, y): as it is (DSS_NORMAL), embossed (DSS_DISABLED) or
     // as a silhouette in the brush's colour (DSS_MONO). White and transparent
     // pixels are the image's background and are left out of both.

@@ -50,6 +50,29 @@ QImage Silhouette(const QImage& image, COLORREF colour)
 
 } // namespace
 
+void DC::DrawSizeGrip(const RECT& rect)
+{
+    FillSolidRect(rect, GetSysColor(COLOR_BTNFACE));
+    QPainter* p = m_impl->Begin();
+    if (p == nullptr)
+        return;
+    p->save();
+    p->setClipRect(ToQRect(rect));
+    const QColor light = ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT));
+    const QColor dark = ToQColor(GetSysColor(COLOR_BTNSHADOW));
+    const int right = rect.right;
+    const int bottom = rect.bottom;
+    // Three ridges, each a light line above two dark ones, 4 pixels apart.
+    for (int offset = 3; offset <= std::min(rect.Width(), rect.Height()) && offset <= 11; offset += 4) {
+        p->setPen(light);
+        p->drawLine(right - offset - 1, bottom, right, bottom - offset - 1);
+        p->setPen(dark);
+        p->drawLine(right - offset, bottom, right, bottom - offset);
+        p->drawLine(right - offset + 1, bottom, right, bottom - offset + 1);
+    }
+    p->restore();
+}
+
 bool DC::DrawFrameControl(RECT* rect, UINT type, UINT state)
 {
     if (rect == nullptr || rect->IsEmpty())
@@ -69,6 +92,10 @@ bool DC::DrawFrameControl(RECT* rect, UINT type, UINT state)
     }
     if (type != DFC_BUTTON && type != DFC_SCROLL && type != DFC_CAPTION)
         return false;
+    if (type == DFC_SCROLL && (state & 0x000F) == DFCS_SCROLLSIZEGRIP) {
+        DrawSizeGrip(r);
+        return true;
+    }
     // Push buttons and the faces of arrows and caption buttons.
     if ((state & DFCS_FLAT) || pushed)
         FrameRect(r, Brush(GetSysColor(COLOR_BTNSHADOW)));

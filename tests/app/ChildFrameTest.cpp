@@ -9,9 +9,12 @@
 #include "kelvora-app/CChildFrame.h"
 #include "kelvora-app/CKelvoraView.h"
 #include "kelvora-app/CVisGraph.h"
+#include "platform/Bitmap.h"
+#include "platform/GdiConstants.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
+#include "platform/SystemColors.h"
 #include "PumpUntil.h"
 
 #include <algorithm>
@@ -176,4 +179,30 @@ TEST_F(ChildFrameTest, ShowsTheGraphAndPollsItsDocumentForNewSignals)
     }
     const auto& views = document->GetViews();
     EXPECT_EQ(views.size(), 1u) << "the closed frame's view left the document";
+}
+
+TEST_F(ChildFrameTest, SizeGripShowsInTheStripCornerOnlyWhileNotMaximised)
+{
+    const std::filesystem::path path = Path("grip.kvtrace");
+    WriteTrace(path, {{L"bench", {{kStart, kStart + 10 * kMs}}}});
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    plat::MainFrameWnd main;
+    ASSERT_TRUE(main.CreateFrame(RECT{0, 0, 900, 700}, L"main"));
+    CChildFrame frame(main, *document.document);
+    ASSERT_TRUE(frame.CreateFrame());
+    CKelvoraView* view = frame.GetKelvoraView();
+    ASSERT_NE(view, nullptr);
+    // The bottom-right pixel of the grip's first ridge.
+    const auto ridge = [view] {
+        plat::Bitmap shot;
+        EXPECT_TRUE(view->PrintClient(shot));
+        return shot.GetPixel(shot.Width() - 1, shot.Height() - 2);
+    };
+    main.ShowMdiChild(&frame, SW_SHOWNORMAL);
+    plat::PumpMessages();
+    EXPECT_EQ(ridge(), plat::GetSysColor(COLOR_BTNSHADOW));
+    main.ShowMdiChild(&frame, SW_SHOWMAXIMIZED);
+    plat::PumpMessages();
+    EXPECT_EQ(ridge(), plat::GetSysColor(COLOR_BTNFACE));
 }
