@@ -2,6 +2,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
+#include "platform/qt/ButtonMessage.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QApplication>
@@ -13,16 +14,6 @@
 namespace plat {
 
 namespace {
-
-UINT ButtonMessage(Qt::MouseButton button, UINT left, UINT right, UINT middle)
-{
-    switch (button) {
-    case Qt::LeftButton: return left;
-    case Qt::RightButton: return right;
-    case Qt::MiddleButton: return middle;
-    default: return 0;
-    }
-}
 
 UINT MouseMessage(const QMouseEvent& event)
 {

@@ -4,6 +4,7 @@
 #include "platform/Wnd.h"
 #include "platform/qt/BitmapImpl.h"
 #include "platform/qt/DCImpl.h"
+#include "platform/qt/ButtonMessage.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QKeyEvent>
@@ -152,20 +153,6 @@ void WndWidget::resizeEvent(QResizeEvent*)
     if (owner != nullptr)
         owner->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
 }
-
-namespace {
-
-UINT ButtonMessage(Qt::MouseButton button, UINT left, UINT right, UINT middle)
-{
-    switch (button) {
-    case Qt::LeftButton: return left;
-    case Qt::RightButton: return right;
-    case Qt::MiddleButton: return middle;
-    default: return 0;
-    }
-}
-
-} // namespace
 
 void WndWidget::mousePressEvent(QMouseEvent* event)
 {
