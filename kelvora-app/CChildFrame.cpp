@@ -5,6 +5,7 @@
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CKelvoraView.h"
 #include "kelvora-app/CMainFrame.h"
+#include "kelvora-app/ToolBoxIds.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/MainFrameWnd.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr UINT kFileClose = 57602;
 constexpr const wchar_t* kSettings = L"Settings";
 constexpr const wchar_t* kMaximized = L"MDIChildsMaximized";
-constexpr unsigned kFlagsToolBox = 3000;
-constexpr unsigned kSignalsToolBox = 3005;
 
 plat::Wnd* WndFromHandle(const std::vector<plat::Wnd*>& children, HWND handle)
 {
