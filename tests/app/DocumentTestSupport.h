@@ -154,4 +154,14 @@ struct OpenDocument {
     std::unique_ptr<CKelvoraDoc> document;
 };
 
+// Opens a trace of one source with five two-sample signals, the list the
+// selection and drag tests work on; the view's hints start empty.
+inline void OpenFiveSignalList(OpenDocument& document, const std::filesystem::path& path)
+{
+    WriteTrace(path, {{L"a", std::vector<std::vector<std::int64_t>>(5, {10, 20})}});
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    ASSERT_EQ(document->GetSignals().size(), 5u);
+    document.view.hints.clear();
+}
+
 } // namespace app_test

@@ -38,11 +38,7 @@ protected:
     void SetUp() override
     {
         ScratchFolder::SetUp();
-        const auto path = Path("list.kvtrace");
-        WriteTrace(path, {{L"a", std::vector<std::vector<std::int64_t>>(5, {10, 20})}});
-        ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
-        ASSERT_EQ(document->GetSignals().size(), 5u);
-        document.view.hints.clear();
+        OpenFiveSignalList(document, Path("list.kvtrace"));
     }
 
     std::string Selected()
