@@ -1,10 +1,9 @@
 #include "kelvora-app/CChildFrame.h"
 
 #include "kelvora-app/CDocument.h"
-#include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CKelvoraView.h"
-#include "kelvora-app/CMainFrame.h"
+#include "kelvora-app/IViewHost.h"
 #include "kelvora-app/ToolBoxIds.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
@@ -42,8 +41,8 @@ CChildFrame::~CChildFrame()
     DestroyView();
     m_mainFrame.RemoveMdiChild(this);
     DestroyWindow();
-    if (CKelvoraApp* app = GetKelvoraApp())
-        app->UpdateMenuBar();
+    if (IViewHost* host = GetViewHost())
+        host->UpdateMenuBar();
 }
 
 void CChildFrame::DestroyView()
@@ -106,10 +105,11 @@ void CChildFrame::OnMDIActivate(bool activate, plat::Wnd* activated, plat::Wnd*)
         m_view->OnActivateView(activate);
     if (!activate && activated != nullptr)
         return;
-    if (auto* mainFrame = dynamic_cast<CMainFrame*>(&m_mainFrame)) {
+    IViewHost* host = GetViewHost();
+    if (host != nullptr && host->GetMainWindow() == &m_mainFrame) {
         const bool noChild = activated == nullptr;
-        mainFrame->UpdateToolBoxes(kFlagsToolBox, this, noChild);
-        mainFrame->UpdateToolBoxes(kSignalsToolBox, this, noChild);
+        host->UpdateToolBoxes(kFlagsToolBox, this, noChild);
+        host->UpdateToolBoxes(kSignalsToolBox, this, noChild);
     }
 }
 

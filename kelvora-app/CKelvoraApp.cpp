@@ -8,6 +8,7 @@
 #include "core/gfx/GraphEx.h"
 #include "core/ui/CColorChooser.h"
 #include "core/ui/MenuHelpers.h"
+#include "kelvora-app/AppViewHost.h"
 #include "core/ui/RegistryCopy.h"
 #include "core/ui/UiLanguage.h"
 #include "dm/SignalStoreValues.h"
@@ -117,7 +118,7 @@ void SetAboutText(plat::Menu& frameMenu, plat::Menu& documentMenu)
 
 CKelvoraApp* GetKelvoraApp() { return g_app; }
 
-CKelvoraApp::CKelvoraApp() { g_app = this; }
+CKelvoraApp::CKelvoraApp() : m_viewHost(std::make_unique<AppViewHost>(*this)) { g_app = this; }
 
 CKelvoraApp::~CKelvoraApp()
 {
@@ -125,6 +126,7 @@ CKelvoraApp::~CKelvoraApp()
     // Documents close before the window that holds their frames.
     m_docTemplate.reset();
     m_mainFrame.reset();
+    m_viewHost.reset();
     if (g_app == this)
         g_app = nullptr;
 }

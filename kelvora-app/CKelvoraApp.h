@@ -21,6 +21,7 @@ class CMainFrame;
 class CDocument;
 class CView;
 class CDocFrame;
+class AppViewHost;
 namespace plat {
 class InstanceChannel;
 class Menu;
@@ -125,6 +126,8 @@ private:
     std::vector<std::wstring> RecentFileEntries() const;
     friend class CMainFrame;
 
+    // The views reach the application through it while the application lives.
+    std::unique_ptr<AppViewHost> m_viewHost;
     std::unique_ptr<CDocTemplate> m_docTemplate;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<plat::Menu> m_frameMenu;

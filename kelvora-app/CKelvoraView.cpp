@@ -1,9 +1,9 @@
 #include "kelvora-app/CKelvoraView.h"
 
 #include "kelvora-app/CChildFrame.h"
-#include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CVisGraph.h"
+#include "kelvora-app/IViewHost.h"
 #include "kelvora-app/PrintPageCount.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
@@ -18,8 +18,8 @@ namespace {
 
 int InitialTabBarWidth()
 {
-    const CKelvoraApp* app = GetKelvoraApp();
-    return app != nullptr ? app->GetSettings().initialTabBarWidth : 200;
+    IViewHost* host = GetViewHost();
+    return host != nullptr ? host->GetInitialTabBarWidth() : 200;
 }
 
 } // namespace
@@ -64,8 +64,8 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     auto* graph = dynamic_cast<CVisGraph*>(&window);
     if (graph == nullptr)
         return;
-    if (const CKelvoraApp* app = GetKelvoraApp())
-        graph->ValueColumn = app->GetSettings().valueColumn;
+    if (IViewHost* host = GetViewHost())
+        graph->ValueColumn = host->GetValueColumn();
     graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
     graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
 }
@@ -178,8 +178,8 @@ void CKelvoraView::OnDividerMoved(int position)
     // The bar cannot leave the view, but a width below zero would turn the
     // strip's layout inside out.
     m_tabBarWidth = std::max(0, position);
-    if (CKelvoraApp* app = GetKelvoraApp())
-        app->SetInitialTabBarWidth(m_tabBarWidth);
+    if (IViewHost* host = GetViewHost())
+        host->SetInitialTabBarWidth(m_tabBarWidth);
     RECT client;
     GetClientRect(&client);
     RecalcLayout(client.right, client.bottom);

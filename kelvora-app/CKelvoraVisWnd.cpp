@@ -1,11 +1,10 @@
 #include "kelvora-app/CKelvoraVisWnd.h"
 
 #include "kelvora-app/CDocFrame.h"
-#include "kelvora-app/CKelvoraApp.h"
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CKelvoraView.h"
-#include "kelvora-app/CMainFrame.h"
 #include "kelvora-app/CSignalHeaderGlyphs.h"
+#include "kelvora-app/IViewHost.h"
 #include "kelvora-app/SignalContextMenu.h"
 #include "kelvora-app/SignalStacks.h"
 #include "kelvora-app/ToolBoxIds.h"
@@ -76,11 +75,11 @@ void CKelvoraVisWnd::OnSignalRButtonDown(UINT keyFlags, POINT point, bool isTabl
         OnSignalButtonDown(keyFlags & ~UINT(MK_CONTROL), point);
         OnSignalButtonUp();
     }
-    const CKelvoraApp* app = GetKelvoraApp();
-    CMainFrame* frame = GetMainFrame();
-    if (app == nullptr || frame == nullptr || app->GetDocumentMenu() == nullptr)
+    IViewHost* host = GetViewHost();
+    plat::Wnd* frame = host != nullptr ? host->GetMainWindow() : nullptr;
+    if (frame == nullptr || host->GetDocumentMenu() == nullptr)
         return;
-    std::unique_ptr<plat::Menu> menu = MakeSignalContextMenu(*app->GetDocumentMenu(), isTable);
+    std::unique_ptr<plat::Menu> menu = MakeSignalContextMenu(*host->GetDocumentMenu(), isTable);
     if (menu == nullptr)
         return;
     // The frame's routing passes the command through the view to this window.
@@ -94,7 +93,8 @@ void CKelvoraVisWnd::OnSignalKeyDown(UINT virtualKey)
     const bool shift = (modifiers & MK_SHIFT) != 0;
     const bool control = (modifiers & MK_CONTROL) != 0;
     if (virtualKey == 'A' && shift && control) {
-        if (CMainFrame* frame = GetMainFrame())
+        IViewHost* host = GetViewHost();
+        if (plat::Wnd* frame = host != nullptr ? host->GetMainWindow() : nullptr)
             frame->SendMessage(WM_COMMAND, kSelectSameDataType, 0);
         return;
     }
@@ -131,18 +131,16 @@ int CKelvoraVisWnd::CountSignalPages(int firstPage, int laterPage, int afterLast
 
 void CKelvoraVisWnd::UpdatePropertyToolBox(int mode)
 {
-    CMainFrame* frame = GetMainFrame();
-    CToolBox* box = frame != nullptr ? frame->GetToolBox(kPropertiesToolBox) : nullptr;
-    if (box == nullptr || !box->IsCreated() || !frame->m_hooks.setPropertyObjects)
+    IViewHost* host = GetViewHost();
+    if (host == nullptr || !host->HasPropertiesToolBox())
         return;
-    const bool isOwner = frame->m_hooks.propertiesOwner && frame->m_hooks.propertiesOwner() == this;
+    const bool isOwner = host->GetPropertiesOwner() == this;
     if (mode == 0) {
         if (isOwner)
-            frame->m_hooks.setPropertyObjects(nullptr, {});
+            host->SetPropertyObjects(nullptr, {});
         return;
     }
-    const CKelvoraApp* app = GetKelvoraApp();
-    const CDocFrame* child = app != nullptr ? app->GetActiveChildFrame() : nullptr;
+    const CDocFrame* child = host->GetActiveChildFrame();
     if (m_view == nullptr || child == nullptr || child->GetActiveView() != static_cast<CView*>(m_view))
         return;
     if (!(mode == 1 && isOwner) && plat::Wnd::GetFocus() != this)
@@ -151,16 +149,14 @@ void CKelvoraVisWnd::UpdatePropertyToolBox(int mode)
     for (CSignal* signal : GetDocument()->GetSignals())
         if (signal->IsSelected())
             selected.push_back(signal);
-    frame->m_hooks.setPropertyObjects(this, selected);
+    host->SetPropertyObjects(this, selected);
 }
 
 void CKelvoraVisWnd::NotifySelectionChanged(CView* sender)
 {
     GetDocument()->UpdateAllViews(sender, kSelectionHint);
-    CMainFrame* frame = GetMainFrame();
-    CToolBox* box = frame != nullptr ? frame->GetToolBox(kSignalsToolBox) : nullptr;
-    if (box != nullptr && box->IsCreated() && frame->m_hooks.syncSignals)
-        frame->m_hooks.syncSignals(false, true);
+    if (IViewHost* host = GetViewHost())
+        host->SyncSignals(false, true);
 }
 
 void CKelvoraVisWnd::ReportSelectionChange(bool fromView) { NotifySelectionChanged(fromView ? m_view : nullptr); }

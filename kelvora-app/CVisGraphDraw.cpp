@@ -9,12 +9,12 @@
 #include "kelvora-app/CFlagList.h"
 #include "kelvora-app/CFlagOverlay.h"
 #include "kelvora-app/CKelvoraDoc.h"
-#include "kelvora-app/CMainFrame.h"
 #include "kelvora-app/CVisGraphJob.h"
 #include "kelvora-app/GraphOverviewStrip.h"
 #include "kelvora-app/GraphTimeAxis.h"
 #include "kelvora-app/GraphTimeSpan.h"
 #include "kelvora-app/GraphValueAxes.h"
+#include "kelvora-app/IViewHost.h"
 #include "kelvora-app/SignalHeaderCell.h"
 #include "kelvora-app/ToolBoxIds.h"
 #include "platform/DC.h"
@@ -273,8 +273,8 @@ void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
         Invalidate(false);
     if (IsWindowVisible()) {
         UpdatePropertyToolBox(1);
-        if (CMainFrame* frame = GetMainFrame())
-            frame->UpdateToolBoxes(kMeasureToolBox, nullptr, false);
+        if (IViewHost* host = GetViewHost())
+            host->UpdateToolBoxes(kMeasureToolBox, nullptr, false);
     }
 }
 

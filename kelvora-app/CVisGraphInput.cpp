@@ -6,7 +6,7 @@
 
 #include "kelvora-app/CKelvoraDoc.h"
 #include "kelvora-app/CKelvoraView.h"
-#include "kelvora-app/CMainFrame.h"
+#include "kelvora-app/IViewHost.h"
 #include "kelvora-app/ToolBoxIds.h"
 #include "platform/SystemColors.h"
 #include "platform/WinMessages.h"
@@ -16,8 +16,8 @@ void CVisGraph::OnActivate(bool shown)
     if (!shown)
         return;
     UpdatePropertyToolBox(2);
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdateToolBoxes(kMeasureToolBox, nullptr, false);
+    if (IViewHost* host = GetViewHost())
+        host->UpdateToolBoxes(kMeasureToolBox, nullptr, false);
 }
 
 void CVisGraph::OnLButtonDown(UINT flags, POINT point)

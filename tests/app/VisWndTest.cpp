@@ -175,9 +175,11 @@ TEST_F(VisWndTest, InvalidateAllDiscardsPendingJobsAndNoneRunsAfterwards)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(wnd.Steps().size(), stepsAtInvalidate) << "worker stays parked after InvalidateAll";
 
-    wnd.allowed = 4;
+    // No new job may finish before the count is read: only the stale ones.
+    wnd.allowed = 0;
     Paint();
     EXPECT_EQ(wnd.destroyed, 4) << "the stale queue was deleted by the rebuilding paint";
+    wnd.allowed = 4;
     ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 5; }));
     const std::vector<JobStep> steps = wnd.Steps();
     for (std::size_t i = stepsAtInvalidate; i < steps.size(); ++i)

@@ -1,0 +1,45 @@
+#pragma once
+// What the document windows ask of the application around them: the
+// process-wide view settings, the main window's menus and tool boxes. The
+// application installs its host when it is created; without one (tools,
+// tests of a lone window) the views keep their defaults and tell nobody.
+
+#include <vector>
+
+class CDocFrame;
+class CSignal;
+namespace plat {
+class Menu;
+class Wnd;
+} // namespace plat
+
+class IViewHost {
+public:
+    virtual int GetInitialTabBarWidth() = 0;
+    virtual void SetInitialTabBarWidth(int width) = 0;
+    // The "ValueColumn" setting: whether graphs show the value column.
+    virtual bool GetValueColumn() = 0;
+    virtual void UpdateMenuBar() = 0;
+    virtual CDocFrame* GetActiveChildFrame() = 0;
+    // The menu whose "&Signal" popup the signal context menu copies.
+    virtual const plat::Menu* GetDocumentMenu() = 0;
+    // The main window: owner of pop-up menus and receiver of posted commands.
+    virtual plat::Wnd* GetMainWindow() = 0;
+    // Tells the tool boxes of a change by id, the sender excepted.
+    virtual void UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument) = 0;
+    // The Properties tool box, when it exists and can show objects: the
+    // window whose selection it shows (null: none), and showing signals on
+    // behalf of an owner (a null owner with no signals clears it).
+    virtual bool HasPropertiesToolBox() = 0;
+    virtual const void* GetPropertiesOwner() = 0;
+    virtual void SetPropertyObjects(const void* owner, const std::vector<CSignal*>& signals) = 0;
+    // The Signals tool box follows the document's selection (when it exists).
+    virtual void SyncSignals(bool noDocument, bool keepSelection) = 0;
+
+protected:
+    ~IViewHost() = default;
+};
+
+// Answers the previous host; null removes it.
+IViewHost* SetViewHost(IViewHost* host);
+IViewHost* GetViewHost();
