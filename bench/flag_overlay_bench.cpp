@@ -3,10 +3,10 @@
 // pixel filters, one filter over the whole plot as the baseline, and the
 // lookup of the first flag at a time that the views walk from.
 
-#include "core/gfx/GraphEx.h"
-#include "core/gfx/PixelFilters.h"
-#include "kelvora-app/CFlagList.h"
-#include "kelvora-app/CFlagOverlay.h"
+#include "ui/gfx/GraphEx.h"
+#include "ui/gfx/PixelFilters.h"
+#include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/views/graph/CFlagOverlay.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"

@@ -2,7 +2,7 @@
 // one-pixel lines through the GDI-shaped context, anti-aliased polylines
 // through the GDI+-shaped surface, and pixel filters over a back buffer.
 
-#include "core/gfx/PixelFilters.h"
+#include "ui/gfx/PixelFilters.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/Graphics.h"

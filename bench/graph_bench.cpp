@@ -10,14 +10,14 @@
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
-#include "core/gfx/GraphEx.h"
+#include "ui/gfx/GraphEx.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
 #include "dm/Source.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
-#include "kelvora-app/CKelvoraDoc.h"
-#include "kelvora-app/CVisGraph.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"

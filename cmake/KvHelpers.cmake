@@ -23,12 +23,18 @@ function(kv_add_library name)
   endif()
 endfunction()
 
-# kv_add_test_suite(NAME DIR dir LINK lib...)
-# Every .cpp in tests/<dir> goes into one executable; CTest discovers its cases.
+# kv_add_test_suite(NAME DIR dir... LINK lib... [INCLUDE dir...])
+# Every .cpp in the listed tests/ folders goes into one executable; CTest
+# discovers its cases. INCLUDE adds test folders whose shared fixtures the
+# suite includes.
 # Tests run headless and with the project's sanitizer suppressions.
 function(kv_add_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DIR;LINK;INCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIR})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -36,6 +42,9 @@ function(kv_add_test_suite name)
   # environment variable through to the discovered tests.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(dir ${ARG_INCLUDE})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KV_TEST_BUILD_DIR="${PROJECT_BINARY_DIR}"

@@ -1,10 +1,10 @@
 // The program: the application object over the trace documents.
 
 #include "core/TextHelpers.h"
-#include "kelvora-app/AppDocumentHost.h"
-#include "kelvora-app/CKelvoraApp.h"
-#include "kelvora-app/CKelvoraDoc.h"
-#include "kelvora-app/CommandLineHandOver.h"
+#include "kelvora-app/shell/AppDocumentHost.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/shell/CommandLineHandOver.h"
 #include "platform/MessageLoop.h"
 
 #include <string>

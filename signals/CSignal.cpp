@@ -1,9 +1,9 @@
 #include "signals/CSignal.h"
 
 #include "core/CXmlArchive.h"
-#include "core/ui/CBooleanProperty.h"
-#include "core/ui/CIntProperty.h"
-#include "core/ui/CPropertyTree.h"
+#include "ui/CBooleanProperty.h"
+#include "ui/CIntProperty.h"
+#include "ui/CPropertyTree.h"
 #include "core/TextHelpers.h"
 #include "dm/LinkIdText.h"
 #include "dm/Signal.h"

@@ -7,10 +7,10 @@
 // the samples with the offset applied.
 
 #include "core/WinTypes.h"
-#include "core/ui/CFloatProperty.h"
-#include "core/ui/CPropertyGroup.h"
-#include "core/ui/CStringProperty.h"
-#include "core/ui/IPropertyChangeListener.h"
+#include "ui/CFloatProperty.h"
+#include "ui/CPropertyGroup.h"
+#include "ui/CStringProperty.h"
+#include "ui/IPropertyChangeListener.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/CriticalSection.h"
 #include "signals/CSignalAxis.h"

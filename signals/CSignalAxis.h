@@ -3,8 +3,8 @@
 // value range it spans (the attached enumeration table's, else the plug-in's
 // "Min" and "Max").
 
-#include "core/ui/CBooleanProperty.h"
-#include "core/ui/CStringProperty.h"
+#include "ui/CBooleanProperty.h"
+#include "ui/CStringProperty.h"
 #include "signals/AxisLabels.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "signals/CSignalTypePlugin.h"
 
-#include "core/gfx/PixelFilters.h"
+#include "ui/gfx/PixelFilters.h"
 #include "platform/Brush.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"

@@ -9,7 +9,7 @@
 // that nobody registered, with a hatched row, empty texts and no properties.
 
 #include "core/WinTypes.h"
-#include "core/ui/CPropertyTree.h"
+#include "ui/CPropertyTree.h"
 
 #include <cstdint>
 #include <string>

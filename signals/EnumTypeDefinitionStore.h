@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/IEnumTypeTableSource.h"
+#include "ui/IEnumTypeTableSource.h"
 #include "signals/EnumTypeDefinition.h"
 #include "signals/IEnumTypeDefinitionProvider.h"
 

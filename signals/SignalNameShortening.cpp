@@ -1,6 +1,6 @@
 #include "signals/SignalNameShortening.h"
 
-#include "core/ui/DCTextExtent.h"
+#include "ui/DCTextExtent.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>

@@ -27,7 +27,7 @@
 #include "dm/Source.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
-#include "kelvora-app/CFlagList.h"
+#include "kelvora-app/flags/CFlagList.h"
 #include "signals/SignalDataType.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // becomes a number and a text and which plotting loops draw it; everything
 // else is CValuePluginBase's.
 
-#include "core/gfx/GraphExColors.h"
+#include "ui/gfx/GraphExColors.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/SystemColors.h"

@@ -5,7 +5,7 @@
 // formatting. The typed members (value texts, drawing) derive from it
 // through the integer, floating-point and Boolean bases.
 
-#include "core/ui/IPropertyChangeListener.h"
+#include "ui/IPropertyChangeListener.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/plugins/CDrawSettingsSlot.h"
 #include "signals/plugins/CNumericDisplayProperties.h"

@@ -1,8 +1,8 @@
 #include "signals/plugins/StyleImages.h"
 
-#include "core/gfx/CGdiPlusBitmap.h"
-#include "core/gfx/GraphEx.h"
-#include "core/ui/ControlHelpers.h"
+#include "ui/gfx/CGdiPlusBitmap.h"
+#include "ui/gfx/GraphEx.h"
+#include "ui/ControlHelpers.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 #include "signals/renderer/GdiPlusRenderer.h"

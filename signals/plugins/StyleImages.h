@@ -5,7 +5,7 @@
 // request builds a new one.
 
 #include "core/WinTypes.h"
-#include "core/ui/CImageChoiceProperty.h"
+#include "ui/CImageChoiceProperty.h"
 
 #include <memory>
 

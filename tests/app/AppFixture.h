@@ -2,9 +2,9 @@
 // The application started in-process on documents that open any path (but
 // those naming "missing"), with its profile in a scratch folder.
 
-#include "kelvora-app/CKelvoraApp.h"
-#include "kelvora-app/CMainFrame.h"
-#include "kelvora-app/CView.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/document/CView.h"
 
 #include "ProfileFolder.h"
 #include "platform/Menu.h"

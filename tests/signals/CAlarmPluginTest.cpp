@@ -4,9 +4,9 @@
 #include "PluginJob.h"
 #include "RenderTestSupport.h"
 
-#include "core/ui/CColorProperty.h"
-#include "core/ui/CFloatProperty.h"
-#include "core/ui/CImageChoiceProperty.h"
+#include "ui/CColorProperty.h"
+#include "ui/CFloatProperty.h"
+#include "ui/CImageChoiceProperty.h"
 #include "signals/plugins/CAlarmPlugin.h"
 
 #include <gtest/gtest.h>

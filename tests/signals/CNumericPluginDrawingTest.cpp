@@ -6,13 +6,13 @@
 #include "PluginJob.h"
 #include "RenderTestSupport.h"
 
-#include "core/gfx/GraphExColors.h"
-#include "core/ui/CBooleanProperty.h"
-#include "core/ui/CColorProperty.h"
-#include "core/ui/CEnumTypeProperty.h"
-#include "core/ui/CFloatListProperty.h"
-#include "core/ui/CFloatProperty.h"
-#include "core/ui/CImageChoiceProperty.h"
+#include "ui/gfx/GraphExColors.h"
+#include "ui/CBooleanProperty.h"
+#include "ui/CColorProperty.h"
+#include "ui/CEnumTypeProperty.h"
+#include "ui/CFloatListProperty.h"
+#include "ui/CFloatProperty.h"
+#include "ui/CImageChoiceProperty.h"
 #include "platform/SystemColors.h"
 
 #include <gtest/gtest.h>

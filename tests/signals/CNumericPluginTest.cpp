@@ -3,11 +3,11 @@
 
 #include "NumericPluginTestSupport.h"
 
-#include "core/ui/CBooleanProperty.h"
-#include "core/ui/CColorProperty.h"
-#include "core/ui/CEnumTypeProperty.h"
-#include "core/ui/CFloatProperty.h"
-#include "core/ui/CIntProperty.h"
+#include "ui/CBooleanProperty.h"
+#include "ui/CColorProperty.h"
+#include "ui/CEnumTypeProperty.h"
+#include "ui/CFloatProperty.h"
+#include "ui/CIntProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 
 #include "NumericPluginTestSupport.h"
 
-#include "core/ui/CBooleanProperty.h"
-#include "core/ui/CColorProperty.h"
-#include "core/ui/CEnumTypeProperty.h"
-#include "core/ui/CFloatListProperty.h"
-#include "core/ui/CFloatProperty.h"
-#include "core/ui/CImageChoiceProperty.h"
-#include "core/ui/CIntProperty.h"
-#include "core/gfx/GraphExColors.h"
+#include "ui/CBooleanProperty.h"
+#include "ui/CColorProperty.h"
+#include "ui/CEnumTypeProperty.h"
+#include "ui/CFloatListProperty.h"
+#include "ui/CFloatProperty.h"
+#include "ui/CImageChoiceProperty.h"
+#include "ui/CIntProperty.h"
+#include "ui/gfx/GraphExColors.h"
 #include "signals/plugins/AutoFormatIndexSource.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // Numeric plug-ins on a creation context the test controls.
 
 #include "core/CXmlArchive.h"
-#include "core/ui/CProperty.h"
-#include "core/ui/CPropertyGroup.h"
-#include "core/ui/CPropertyTree.h"
+#include "ui/CProperty.h"
+#include "ui/CPropertyGroup.h"
+#include "ui/CPropertyTree.h"
 #include "signals/AutoFormat.h"
 #include "signals/EnumTypeDefinitionStore.h"
 #include "signals/PluginCreationContext.h"

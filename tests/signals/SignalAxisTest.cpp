@@ -1,7 +1,7 @@
 #include "SignalTestFixture.h"
 
 #include "core/CXmlArchive.h"
-#include "core/ui/CPropertyTree.h"
+#include "ui/CPropertyTree.h"
 #include "signals/SignalDataType.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "SignalTestFixture.h"
 
-#include "core/ui/CPropertyTree.h"
+#include "ui/CPropertyTree.h"
 #include "dm/LinkIdText.h"
 #include "dm/Trace.h"
 #include "signals/CPluginDllInfo.h"

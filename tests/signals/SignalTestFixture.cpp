@@ -2,8 +2,8 @@
 
 #include "core/CXmlArchive.h"
 #include "core/TextHelpers.h"
-#include "core/ui/CIntProperty.h"
-#include "core/ui/CPropertyGroup.h"
+#include "ui/CIntProperty.h"
+#include "ui/CPropertyGroup.h"
 #include "signals/CPluginDllInfo.h"
 #include "signals/CPluginInfo.h"
 #include "signals/CPluginManager.h"

@@ -1,7 +1,7 @@
 // The shared pictures of the line-style and marker-style choices.
 
-#include "core/gfx/CGdiPlusBitmap.h"
-#include "core/ui/CImageChoiceProperty.h"
+#include "ui/gfx/CGdiPlusBitmap.h"
+#include "ui/CImageChoiceProperty.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 #include "signals/plugins/StyleImages.h"

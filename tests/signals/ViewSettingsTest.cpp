@@ -1,7 +1,7 @@
 #include "SignalTestFixture.h"
 
 #include "core/CXmlArchive.h"
-#include "core/ui/CIntProperty.h"
+#include "ui/CIntProperty.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/SignalDataType.h"
 

@@ -1,7 +1,0 @@
-#include "kelvora-app/CDeviceDllInfo.h"
-
-CDllList& GetDeviceDllList()
-{
-    static CDllList list;
-    return list;
-}

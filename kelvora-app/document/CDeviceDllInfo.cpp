@@ -1,0 +1,7 @@
+#include "kelvora-app/document/CDeviceDllInfo.h"
+
+CDllList& GetDeviceDllList()
+{
+    static CDllList list;
+    return list;
+}

@@ -1,0 +1,101 @@
+// The document's settings inside the trace: the "Document" record in
+// settings block 0 and each signal's own record.
+
+#include "kelvora-app/document/CKelvoraDoc.h"
+
+#include "core/CXmlArchive.h"
+#include "dm/Trace.h"
+#include "kelvora-app/document/CView.h"
+#include "kelvora-app/document/IDocumentView.h"
+#include "signals/CSignal.h"
+
+namespace {
+
+constexpr std::uint32_t DocumentSettingsBlock = 0;
+
+} // namespace
+
+IDocumentView* CKelvoraDoc::GetFirstView() const
+{
+    if (GetViews().empty())
+        return nullptr;
+    return dynamic_cast<IDocumentView*>(GetViews().front());
+}
+
+std::vector<IDocumentView*> CKelvoraDoc::GetDocumentViews() const
+{
+    std::vector<IDocumentView*> views;
+    for (CView* view : GetViews()) {
+        if (auto* documentView = dynamic_cast<IDocumentView*>(view))
+            views.push_back(documentView);
+    }
+    return views;
+}
+
+void CKelvoraDoc::LoadDocumentSettings(bool repaired)
+{
+    m_devices->LoadDevices();
+
+    std::string text;
+    m_trace.GetTrace()->ReadMetaData(DocumentSettingsBlock, text);
+    CXmlArchive archive = CXmlArchive::FromText(text.c_str(), true);
+    CXmlArchive document(false);
+    const bool found = archive.FindElement("Document", false, true) && archive.EnterElement(document, true);
+    if (found) {
+        if (document.FindElement("StartTime", false, false)) {
+            document.GetInt64(m_startTime);
+            if (document.FindElement("EndTime", false, true))
+                document.GetInt64(m_endTime);
+        }
+        if (IDocumentView* view = GetFirstView())
+            view->LoadVisSettings(document);
+        m_scriptSettings.ReadXml(document, true);
+        m_fileSplitSettings.ReadXml(document, false);
+        m_enumTypes.Load(document);
+        DM::ReadTraceAttachments(m_attachments, document);
+        m_signalListSettings.ReadXml(document, false);
+    }
+
+    UpdateSignals(true);
+    if (found)
+        m_flags.Load(this, document);
+    if (archive.GetErrorCount() != 0 || repaired)
+        m_devices->NotifyDocumentLoaded();
+    UpdateSignals(true);
+    SendHint(HintOpened);
+    SaveDocumentSettings();
+}
+
+void CKelvoraDoc::WriteDocumentRecord(CXmlArchive& writer)
+{
+    writer.BeginElement("Document", true);
+    if (m_startTime < m_endTime) {
+        writer.AddElementInt64("StartTime", m_startTime);
+        writer.AddElementInt64("EndTime", m_endTime);
+    }
+    if (IDocumentView* view = GetFirstView())
+        view->SaveVisSettings(writer);
+    m_flags.Save(writer);
+    m_scriptSettings.WriteXml(writer);
+    m_fileSplitSettings.WriteXml(writer);
+    m_enumTypes.Save(writer);
+    DM::WriteTraceAttachments(m_attachments, writer);
+    m_signalListSettings.WriteXml(writer);
+    writer.EndElement(true);
+}
+
+void CKelvoraDoc::SaveDocumentSettings()
+{
+    if (!m_trace.IsOpen() || m_trace.IsReadOnly())
+        return;
+    CXmlArchive writer(true);
+    WriteDocumentRecord(writer);
+    DM::Trace* trace = m_trace.GetTrace();
+    trace->WriteMetaData(DocumentSettingsBlock, writer);
+    for (size_t i = 0; i < m_signals.size(); ++i) {
+        m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
+        m_signals[i]->SaveViewSettings();
+    }
+    trace->Save();
+    m_devices->NotifyDocumentSave();
+}

@@ -1,0 +1,263 @@
+#include "kelvora-app/flags/CFlagList.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+CFlagList::~CFlagList()
+{
+    std::set<CFlagGroup*> groups;
+    for (CFlag* flag : m_flags) {
+        if (flag->GetGroup() != nullptr)
+            groups.insert(flag->GetGroup());
+        delete flag;
+    }
+    for (CFlagGroup* group : groups)
+        delete group;
+}
+
+FlagSet::iterator CFlagList::Find(const CFlag* flag) const
+{
+    auto& flags = const_cast<FlagSet&>(m_flags);
+    auto [it, end] = flags.equal_range(const_cast<CFlag*>(flag));
+    while (it != end && *it != flag)
+        ++it;
+    return it != end ? it : flags.end();
+}
+
+bool CFlagList::AddFlag(CFlag* flag)
+{
+    const std::wstring name = flag->GetName();
+    const bool red = name == kRedCursorName;
+    const bool blue = name == kBlueCursorName;
+    if ((red && m_redCursor != nullptr) || (blue && m_blueCursor != nullptr)) {
+        // A refused flag must not stay behind as a member of its group.
+        flag->LeaveGroup(true);
+        delete flag;
+        return false;
+    }
+    m_flags.insert(flag);
+    if (red) {
+        m_redCursor = flag;
+        return true;
+    }
+    if (blue) {
+        m_blueCursor = flag;
+        return true;
+    }
+    const std::size_t cursors = (m_redCursor != nullptr ? 1 : 0) + (m_blueCursor != nullptr ? 1 : 0);
+    if (m_flags.size() <= kMaxFlags + cursors)
+        return true;
+    RemoveFlag(flag);
+    delete flag;
+    return false;
+}
+
+bool CFlagList::AddFlag(const std::wstring& name, std::int64_t time, COLORREF colour, bool visible,
+                        const std::wstring& description, FlagKind kind, std::int64_t diff,
+                        const std::wstring& groupName, const std::wstring& groupDescription, bool transient,
+                        bool rightOpen)
+{
+    auto* flag = new CFlag(name, time, colour, kind, visible, description);
+    flag->SetDiff(diff);
+    flag->SetTransient(transient);
+    flag->SetRightOpen(rightOpen);
+    if (!AddFlag(flag))
+        return false;
+    if (groupName.empty())
+        return true;
+    if (CFlagGroup* group = FindGroup(groupName)) {
+        flag->JoinGroup(group);
+        group->SetVisible(visible);
+        return true;
+    }
+    auto* group = new CFlagGroup;
+    flag->JoinGroup(group);
+    group->SetName(groupName);
+    group->SetDescription(groupDescription);
+    return true;
+}
+
+CFlag* CFlagList::RemoveFlag(CFlag* flag, CFlagGroup** formerGroup)
+{
+    if (formerGroup != nullptr)
+        *formerGroup = nullptr;
+    const auto it = Find(flag);
+    if (it == m_flags.end())
+        return nullptr;
+    if (flag == m_redCursor)
+        m_redCursor = nullptr;
+    if (flag == m_blueCursor)
+        m_blueCursor = nullptr;
+    m_flags.erase(it);
+    if (CFlagGroup* group = flag->GetGroup()) {
+        const bool bordering = flag->IsFirstInGroup() || flag->IsLastInGroup();
+        if (formerGroup != nullptr)
+            *formerGroup = group;
+        flag->LeaveGroup(formerGroup == nullptr);
+        if (flag->GetKind() == FlagKind::TimeMeasurement && bordering)
+            UpdateChainLevels();
+    }
+    return flag;
+}
+
+bool CFlagList::DeleteFlag(CFlag* flag)
+{
+    if (RemoveFlag(flag) == nullptr)
+        return false;
+    delete flag;
+    return true;
+}
+
+void CFlagList::MoveFlag(CFlag* flag, std::int64_t time)
+{
+    const bool red = flag == m_redCursor;
+    const bool blue = flag == m_blueCursor;
+    CFlagGroup* group = nullptr;
+    if (RemoveFlag(flag, &group) == nullptr)
+        return;
+    flag->SetTime(time);
+    // The flag was in the list, so it goes back in without the checks of
+    // AddFlag, under the cursor role it had.
+    m_flags.insert(flag);
+    if (red)
+        m_redCursor = flag;
+    if (blue)
+        m_blueCursor = flag;
+    if (group == nullptr)
+        return;
+    flag->JoinGroup(group);
+    if (flag->GetKind() == FlagKind::TimeMeasurement && (flag->IsFirstInGroup() || flag->IsLastInGroup()))
+        UpdateChainLevels();
+}
+
+void CFlagList::ShiftSignalFlags(const CSignal* signal, std::int64_t offset)
+{
+    struct Shifted {
+        CFlag* flag;
+        CFlagGroup* group;
+    };
+    std::vector<Shifted> shifted;
+    for (auto it = m_flags.begin(); it != m_flags.end();) {
+        CFlag* flag = *it;
+        if (flag->GetKind() != FlagKind::BinaryMeasurement || flag->GetSignal() != signal) {
+            ++it;
+            continue;
+        }
+        it = m_flags.erase(it);
+        // The group orders its members by time too: take the flag out of it
+        // while its time changes.
+        CFlagGroup* group = flag->GetGroup();
+        flag->LeaveGroup(false);
+        flag->SetTime(flag->GetTime() + offset);
+        shifted.push_back({flag, group});
+    }
+    for (const Shifted& entry : shifted) {
+        m_flags.insert(entry.flag);
+        entry.flag->JoinGroup(entry.group);
+    }
+}
+
+CFlag* CFlagList::FindFlag(const std::wstring& name) const
+{
+    if (name == kRedCursorName)
+        return m_redCursor;
+    if (name == kBlueCursorName)
+        return m_blueCursor;
+    for (CFlag* flag : m_flags) {
+        if (flag->GetName() == name)
+            return flag;
+    }
+    return nullptr;
+}
+
+CFlag* CFlagList::FindFlagAt(std::int64_t time, const CSignal* signal) const
+{
+    for (auto it = LowerBound(time); it != m_flags.end() && (*it)->GetTime() == time; ++it) {
+        if ((*it)->GetSignal() == signal)
+            return *it;
+    }
+    return nullptr;
+}
+
+CFlag* CFlagList::FindSignalFlag(const CSignal* signal) const
+{
+    for (CFlag* flag : m_flags) {
+        if (flag->GetSignal() == signal)
+            return flag;
+    }
+    return nullptr;
+}
+
+CFlagList::const_iterator CFlagList::LowerBound(std::int64_t time) const
+{
+    CFlag probe;
+    probe.SetTime(time);
+    return m_flags.lower_bound(&probe);
+}
+
+CFlagGroup* CFlagList::FindGroup(const std::wstring& name) const
+{
+    for (CFlag* flag : m_flags) {
+        if (flag->GetGroup() != nullptr && flag->GetGroup()->GetName() == name)
+            return flag->GetGroup();
+    }
+    return nullptr;
+}
+
+void CFlagList::UpdateChainLevels()
+{
+    m_levelCount = 0;
+    std::set<int> released;
+    int open = 0;
+    for (CFlag* flag : m_flags) {
+        CFlagGroup* group = flag->GetGroup();
+        if (flag->GetKind() != FlagKind::TimeMeasurement || !flag->IsVisible() || group == nullptr)
+            continue;
+        if (flag->IsFirstInGroup()) {
+            ++open;
+            if (!released.empty()) {
+                group->SetLevel(*released.begin());
+                released.erase(released.begin());
+            } else {
+                group->SetLevel(open);
+            }
+        }
+        m_levelCount = std::max(m_levelCount, open);
+        if (flag->IsLastInGroup()) {
+            released.insert(group->GetLevel());
+            --open;
+        }
+    }
+}
+
+void CFlagList::TakeFlags(CFlagList& other)
+{
+    const std::vector<CFlag*> incoming(other.m_flags.begin(), other.m_flags.end());
+    other.m_flags.clear();
+    other.m_redCursor = nullptr;
+    other.m_blueCursor = nullptr;
+    other.m_levelCount = 0;
+    for (CFlag* flag : incoming) {
+        const std::wstring& name = flag->GetStoredName();
+        if ((name == kRedCursorName && m_redCursor != nullptr) || (name == kBlueCursorName && m_blueCursor != nullptr)) {
+            flag->LeaveGroup(true);
+            delete flag;
+            continue;
+        }
+        AddFlag(flag);
+    }
+    // Chains that came in need their bands.
+    UpdateChainLevels();
+}
+
+int CFlagList::GetChangeHint(int levelsBefore, int levelsAfter)
+{
+    return levelsBefore == levelsAfter ? kHintFlagsChanged : kHintFullRefresh;
+}
+
+void CFlagList::NotifyFlagsChanged(int levelsBefore) const
+{
+    if (m_listener != nullptr)
+        m_listener->OnFlagsChanged(GetChangeHint(levelsBefore, m_levelCount));
+}

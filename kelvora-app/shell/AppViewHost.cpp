@@ -1,0 +1,65 @@
+#include "kelvora-app/shell/AppViewHost.h"
+
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+
+AppViewHost::AppViewHost(CKelvoraApp& app) : m_app(app), m_previous(SetViewHost(this)) {}
+
+AppViewHost::~AppViewHost() { SetViewHost(m_previous); }
+
+int AppViewHost::GetInitialTabBarWidth() { return m_app.GetSettings().initialTabBarWidth; }
+
+void AppViewHost::SetInitialTabBarWidth(int width) { m_app.SetInitialTabBarWidth(width); }
+
+bool AppViewHost::GetValueColumn() { return m_app.GetSettings().valueColumn; }
+
+void AppViewHost::UpdateMenuBar() { m_app.UpdateMenuBar(); }
+
+CDocFrame* AppViewHost::GetActiveChildFrame() { return m_app.GetActiveChildFrame(); }
+
+const plat::Menu* AppViewHost::GetDocumentMenu() { return m_app.GetDocumentMenu(); }
+
+plat::Wnd* AppViewHost::GetMainWindow() { return ::GetMainFrame(); }
+
+void AppViewHost::UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument)
+{
+    if (CMainFrame* frame = ::GetMainFrame())
+        frame->UpdateToolBoxes(kind, sender, noDocument);
+}
+
+namespace {
+
+bool IsCreated(CMainFrame* frame, unsigned id)
+{
+    CToolBox* box = frame != nullptr ? frame->GetToolBox(id) : nullptr;
+    return box != nullptr && box->IsCreated();
+}
+
+} // namespace
+
+bool AppViewHost::HasPropertiesToolBox()
+{
+    CMainFrame* frame = ::GetMainFrame();
+    return IsCreated(frame, kPropertiesToolBox) && frame->m_hooks.setPropertyObjects;
+}
+
+const void* AppViewHost::GetPropertiesOwner()
+{
+    CMainFrame* frame = ::GetMainFrame();
+    return frame != nullptr && frame->m_hooks.propertiesOwner ? frame->m_hooks.propertiesOwner() : nullptr;
+}
+
+void AppViewHost::SetPropertyObjects(const void* owner, const std::vector<CSignal*>& signals)
+{
+    if (HasPropertiesToolBox())
+        ::GetMainFrame()->m_hooks.setPropertyObjects(owner, signals);
+}
+
+void AppViewHost::SyncSignals(bool noDocument, bool keepSelection)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (IsCreated(frame, kSignalsToolBox) && frame->m_hooks.syncSignals)
+        frame->m_hooks.syncSignals(noDocument, keepSelection);
+}

@@ -1,0 +1,306 @@
+#include "kelvora-app/shell/CMainFrame.h"
+
+#include "core/CKelvoraCommand.h"
+#include "core/MessageTarget.h"
+#include "kelvora-app/document/CDocument.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/shell/CopyDataPayload.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "platform/InstanceChannel.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+std::array<UINT, 4> g_hotKeys{'P', 'F', 'M', 'V'};
+
+// Caption string ids of the tool boxes 3000-3005.
+constexpr UINT kToolBoxCaptions[kToolBoxCount] = {137, 139, 138, 140, 141, 490};
+// The control bars' idle update runs on this timer.
+constexpr UINT kIdleTimer = 1;
+constexpr UINT kIdleTimerMs = 200;
+
+// The frame's keys; commands whose menu entries start-up removed still arrive.
+const std::pair<const wchar_t*, UINT> kAccelerators[] = {
+    {L"Ctrl+F", 32855}, {L"F3", 32853},      {L"Shift+F3", 32858}, {L"B", 32879},        {L"T", 32878},
+    {L"Ctrl+E", 32864}, {L"Ctrl+I", 32806},  {L"Ctrl+N", 57600},   {L"Ctrl+O", 57601},   {L"Ctrl+P", 57607},
+    {L"F5", 32801},     {L"End", 32809},     {L"Home", 32808},     {L"F1", 32871},       {L"Z", 32798},
+    {L"Ctrl+G", 32781}, {L"Ctrl+T", 32782},  {L"D", 32869},        {L"S", 32868},        {L"Shift+S", 32895},
+    {L"A", 32800},      {L"C", 32803},       {L"+", 32779},        {L"-", 32780},        {L"F11", 32904},
+    {L"Shift+F11", 32905}, {L"Shift+A", 32778},
+};
+
+UINT ThreadCommandMessage()
+{
+    static const UINT message = RegisterWindowMessage(L"THREAD_COMMAND");
+    return message;
+}
+
+UINT ExternalUpdateMessage()
+{
+    static const UINT message = RegisterWindowMessage(L"ExternalUpdateAllViews");
+    return message;
+}
+
+} // namespace
+
+CMainFrame* GetMainFrame() { return g_mainFrame; }
+
+CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
+{
+    for (auto& toolBox : m_toolBoxes)
+        toolBox = std::make_unique<CToolBox>();
+    g_mainFrame = this;
+}
+
+CMainFrame::~CMainFrame()
+{
+    DestroyWindow();
+    if (g_mainFrame == this)
+        g_mainFrame = nullptr;
+}
+
+int CMainFrame::OnCreate()
+{
+    if (!AddToolBar(kZoomToolBarId, plat::LoadString(133),
+                    {{32779, L"Zoom In"}, {32780, L"Zoom Out"}, {0, {}}, {32800, L"All"}, {32803, L"Cursor Zoom"}}))
+        return -1;
+    if (!AddToolBar(kMarkMeasureToolBarId, plat::LoadString(136),
+                    {{32877, L"Set Flags"}, {32878, L"Time Spans"}, {32879, L"Binary Signals"}}))
+        return -1;
+    SetStatusPanes({L"CAP", L"NUM", L"SCRL"});
+    // Creation order: Flags, Measure, Properties, Flag Description, then Video and Signals.
+    for (UINT id : {3000u, 3001u, 3002u, 3003u, 3004u, 3005u}) {
+        CToolBox& toolBox = *m_toolBoxes[id - kToolBoxFirstId];
+        std::wstring caption = plat::LoadString(kToolBoxCaptions[id - kToolBoxFirstId]);
+        if (!toolBox.Create(caption, this, id, 0x50002800))
+            return -1;
+        toolBox.SetBarStyle(toolBox.GetBarStyle() | 0x34);
+        toolBox.SetToolBoxStyle(toolBox.GetToolBoxStyle() | kToolBoxSizingEdges);
+        toolBox.EnableDocking(0xF000);
+        if (!AddDockPane(&toolBox, id, caption))
+            return -1;
+        SetPaneCaption(id, &toolBox);
+    }
+    for (const auto& [keys, command] : kAccelerators)
+        if (!AddAccelerator(keys, command))
+            return -1;
+    DockToolBar(kZoomToolBarId);
+    DockToolBar(kMarkMeasureToolBarId, kZoomToolBarId);
+    SetWindowText(plat::LoadString(101));
+    SetTimer(kIdleTimer, kIdleTimerMs);
+    return 0;
+}
+
+void CMainFrame::OnTimer(UINT id)
+{
+    if (id != kIdleTimer)
+        return plat::MainFrameWnd::OnTimer(id);
+    // The idle turn of the control bars.
+    for (auto& toolBox : m_toolBoxes)
+        toolBox->OnIdleUpdate();
+}
+
+void CMainFrame::OnDestroy()
+{
+    for (auto& toolBox : m_toolBoxes)
+        toolBox->DestroyWindow();
+    plat::MainFrameWnd::OnDestroy();
+}
+
+CToolBox* CMainFrame::GetToolBox(UINT id)
+{
+    if (id < kToolBoxFirstId || id >= kToolBoxFirstId + kToolBoxCount)
+        return nullptr;
+    return m_toolBoxes[id - kToolBoxFirstId].get();
+}
+
+std::vector<CToolBox*> CMainFrame::GetAllToolBoxes()
+{
+    std::vector<CToolBox*> toolBoxes;
+    for (auto& toolBox : m_toolBoxes)
+        toolBoxes.push_back(toolBox.get());
+    return toolBoxes;
+}
+
+void CMainFrame::UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument)
+{
+    unsigned senderId = 0;
+    for (auto& toolBox : m_toolBoxes)
+        if (toolBox.get() == sender)
+            senderId = toolBox->GetDlgCtrlID();
+    ToolBoxVisibility visible;
+    visible.measure = IsPaneVisible(kMeasureToolBox);
+    visible.video = IsPaneVisible(kVideoToolBox);
+    visible.signals = IsPaneVisible(kSignalsToolBox);
+    for (ToolBoxAction action : PlanToolBoxUpdate(kind, senderId, visible)) {
+        switch (action) {
+        case ToolBoxAction::RefreshFlags:
+            if (m_hooks.refreshFlags)
+                m_hooks.refreshFlags(noDocument);
+            break;
+        case ToolBoxAction::UpdateDescriptionEditor:
+            if (m_hooks.updateDescriptionEditor)
+                m_hooks.updateDescriptionEditor();
+            break;
+        case ToolBoxAction::RepaintMeasure:
+            GetToolBox(kMeasureToolBox)->Invalidate(true);
+            break;
+        case ToolBoxAction::SyncVideo:
+            if (m_hooks.syncVideo)
+                m_hooks.syncVideo(noDocument);
+            break;
+        case ToolBoxAction::SyncSignals:
+            if (m_hooks.syncSignals)
+                m_hooks.syncSignals(noDocument, true);
+            break;
+        }
+    }
+}
+
+void CMainFrame::ShowToolBox(UINT id)
+{
+    CToolBox* toolBox = GetToolBox(id);
+    if (toolBox == nullptr)
+        return;
+    if (!IsPaneVisible(id)) {
+        toolBox->MarkJustShown();
+        ShowPane(id, true);
+    } else if (toolBox->IsMinimized()) {
+        toolBox->Restore();
+    }
+    toolBox->SetFocus();
+}
+
+bool CMainFrame::HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key)
+{
+    if (shiftDown || ctrlDown)
+        return false;
+    if (key == g_hotKeys[0])
+        ShowToolBox(kPropertiesToolBox);
+    else if (key == g_hotKeys[1])
+        ShowToolBox(kFlagsToolBox);
+    else if (key == g_hotKeys[2])
+        ShowToolBox(kMeasureToolBox);
+    else if (key == g_hotKeys[3]) {
+        ShowToolBox(kVideoToolBox);
+        if (IsPaneVisible(kVideoToolBox) && m_hooks.syncVideo)
+            m_hooks.syncVideo(false);
+    } else
+        return false;
+    return true;
+}
+
+void CMainFrame::SetToolBoxHotKeys(const std::wstring& text)
+{
+    for (size_t i = 0; i < g_hotKeys.size(); ++i) {
+        // The i-th comma-separated part with its leading blanks removed.
+        size_t start = 0;
+        for (size_t k = 0; k < i && start != std::wstring::npos; ++k) {
+            start = text.find(L',', start);
+            if (start != std::wstring::npos)
+                ++start;
+        }
+        if (start == std::wstring::npos)
+            continue;
+        start = text.find_first_not_of(L' ', start);
+        if (start != std::wstring::npos && text[start] != L',')
+            g_hotKeys[i] = UINT(text[start]);
+    }
+}
+
+void CMainFrame::SetTaskbarProgress(const void* owner, int percent)
+{
+    if (m_progressOwner != nullptr && owner != m_progressOwner)
+        return;
+    // There is no taskbar button to show the value on.
+    m_progressOwner = percent > 0 ? owner : nullptr;
+}
+
+bool CMainFrame::OnMouseWheel(UINT flags, short delta, POINT point)
+{
+    if (CDocFrame* child = m_app.GetActiveChildFrame())
+        if (auto* window = dynamic_cast<plat::Wnd*>(child))
+            window->SendMessage(WM_MOUSEWHEEL, WPARAM(flags) | (WPARAM(std::uint16_t(delta)) << 16),
+                                LPARAM((point.x & 0xFFFF) | ((point.y & 0xFFFF) << 16)));
+    return plat::MainFrameWnd::OnMouseWheel(flags, delta, point);
+}
+
+void CMainFrame::DrainThreadCommands(bool run)
+{
+    const bool discarding = m_discardCommands;
+    m_discardCommands = !run;
+    DeliverPostedMessages();
+    m_discardCommands = discarding;
+}
+
+void CMainFrame::OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size)
+{
+    if (dataWord == kCopyDataOpenFile) {
+        std::wstring path;
+        if (ParseCopyDataPath(data, size, path))
+            m_app.OpenDocumentFile(path);
+    } else if (dataWord != kCopyDataTakeControl) {
+        return;
+    }
+    if (!CKelvoraApp::IsUserInControl()) {
+        CKelvoraApp::SetUserInControl(true);
+        ShowWindow(SW_SHOW);
+        UpdateWindow();
+    }
+}
+
+void CMainFrame::OnExternalUpdateAllViews(CDocument* document, LPARAM hint)
+{
+    // Only a document that is still open is told.
+    if (document == nullptr || m_app.GetDocTemplate() == nullptr)
+        return;
+    std::vector<CDocument*> open = m_app.GetDocTemplate()->GetDocuments();
+    if (std::find(open.begin(), open.end(), document) == open.end())
+        return;
+    document->UpdateAllViews(nullptr, hint, nullptr);
+    if (hint != 0 && hint != 2)
+        return;
+    if (IsPaneVisible(kSignalsToolBox) && m_hooks.syncSignals)
+        m_hooks.syncSignals(false, true);
+    if (IsPaneVisible(kVideoToolBox) && m_hooks.syncVideo)
+        m_hooks.syncVideo(false);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == ThreadCommandMessage()) {
+        auto* command = reinterpret_cast<CKelvoraCommand*>(wParam);
+        if (command != nullptr) {
+            if (!m_discardCommands)
+                command->Execute();
+            delete command;
+        }
+        return 0;
+    }
+    if (message == ExternalUpdateMessage()) {
+        OnExternalUpdateAllViews(reinterpret_cast<CDocument*>(wParam), lParam);
+        return 0;
+    }
+    switch (message) {
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        // Commands still waiting would be lost with the window: they are deleted unrun.
+        DrainThreadCommands(false);
+        // The captions call back into the tool boxes; they go first.
+        for (auto& toolBox : m_toolBoxes)
+            SetPaneCaption(toolBox->GetDlgCtrlID(), nullptr);
+        break;
+    case WM_COPYDATA:
+        if (const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam))
+            OnCopyData(data->dwData, data->lpData, data->cbData);
+        break;
+    default:
+        break;
+    }
+    return plat::MainFrameWnd::WindowProc(message, wParam, lParam);
+}

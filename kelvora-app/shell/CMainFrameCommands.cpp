@@ -1,0 +1,183 @@
+// Command routing of the main frame and the commands it handles itself.
+
+#include "kelvora-app/shell/CMainFrame.h"
+
+#include "ui/DCTextExtent.h"
+#include "ui/ShellOpen.h"
+#include "kelvora-app/document/CDocument.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/document/ImportFilterRegistry.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/shell/ToolBoxStates.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/Resources.h"
+
+namespace {
+
+// Show/hide commands of the tool boxes 3000-3005.
+constexpr UINT kToolBoxCommands[kToolBoxCount] = {32783, 32785, 32787, 32799, 32873, 32786};
+
+constexpr UINT kCmdZoomBar = 32777;
+constexpr UINT kCmdMarkMeasureBar = 32893;
+constexpr UINT kCmdMinimizeAll = 32904;
+constexpr UINT kCmdRestoreAll = 32905;
+constexpr UINT kCmdResetLayout = 32784;
+constexpr UINT kCmdImport = 32806;
+constexpr UINT kCmdStatusBar = 59393;
+constexpr UINT kCmdMouseZoom = 32798;
+constexpr UINT kCmdFindNext = 32853;
+constexpr UINT kCmdFindPrevious = 32858;
+constexpr UINT kCmdStandardBar = 59392;
+constexpr UINT kCmdFindBar = 32857;
+constexpr UINT kCmdDataSourcesBar = 32817;
+constexpr UINT kCmdFirstSteps = 32871;
+constexpr UINT kCmdCascade = 57650;
+constexpr UINT kCmdTileHorizontally = 57651;
+constexpr UINT kCmdTileVertically = 57652;
+constexpr UINT kCmdArrangeIcons = 57649;
+
+} // namespace
+
+bool CMainFrame::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
+{
+    // A value committed in the Properties tool box's grid: the active
+    // document's views show it.
+    constexpr WPARAM kPropertyGridId = 3351;
+    constexpr UINT kValueCommitted = 0xF000;
+    if (header == nullptr || id != kPropertyGridId || header->code != kValueCommitted)
+        return plat::MainFrameWnd::OnNotify(id, header, result);
+    if (CDocument* document = m_app.GetActiveDocument())
+        document->UpdateAllViews(nullptr, 0, nullptr);
+    *result = 0;
+    return true;
+}
+
+bool CMainFrame::OnCommand(WPARAM wParam, LPARAM)
+{
+    return RouteCommand(UINT(wParam & 0xFFFF), nullptr);
+}
+
+void CMainFrame::UpdateCommandUI(UINT id, plat::CommandState& state)
+{
+    RouteCommand(id, &state);
+}
+
+bool CMainFrame::RouteCommand(UINT id, plat::CommandState* state)
+{
+    if (m_hooks.signalsCmdMsg && m_hooks.signalsCmdMsg(id, state))
+        return true;
+    if (m_hooks.propertiesCmdMsg && IsPaneVisible(kPropertiesToolBox) && m_hooks.propertiesCmdMsg(id, state))
+        return true;
+    // Then the document window, the frame and the application.
+    if (CDocFrame* child = m_app.GetActiveChildFrame())
+        if (auto* target = dynamic_cast<CCmdTarget*>(child); target != nullptr && target->OnCmdMsg(id, state))
+            return true;
+    if (OnFrameCommand(id, state))
+        return true;
+    return m_app.OnCmdMsg(id, state);
+}
+
+bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
+{
+    for (size_t i = 0; i < kToolBoxCount; ++i) {
+        if (id != kToolBoxCommands[i])
+            continue;
+        UINT toolBoxId = UINT(kToolBoxFirstId + i);
+        if (state != nullptr) {
+            state->checked = IsPaneVisible(toolBoxId);
+            return true;
+        }
+        bool show = !IsPaneVisible(toolBoxId);
+        ShowPane(toolBoxId, show);
+        if (show && toolBoxId == kFlagsToolBox && m_hooks.refreshFlags)
+            m_hooks.refreshFlags(false);
+        if (show && toolBoxId == kSignalsToolBox && m_hooks.syncSignals)
+            m_hooks.syncSignals(false, true);
+        if (show && toolBoxId == kVideoToolBox && m_hooks.syncVideo)
+            m_hooks.syncVideo(false);
+        return true;
+    }
+    switch (id) {
+    case kCmdZoomBar:
+    case kCmdMarkMeasureBar: {
+        UINT bar = id == kCmdZoomBar ? kZoomToolBarId : kMarkMeasureToolBarId;
+        if (state != nullptr)
+            state->checked = IsToolBarVisible(bar);
+        else
+            ShowToolBar(bar, !IsToolBarVisible(bar));
+        return true;
+    }
+    case kCmdStatusBar:
+        if (state != nullptr)
+            state->checked = IsStatusBarVisible();
+        else
+            ShowStatusBar(!IsStatusBarVisible());
+        return true;
+    case kCmdMinimizeAll:
+    case kCmdRestoreAll:
+        if (state != nullptr)
+            state->enabled = !CollectVisibleToolBoxes().empty();
+        else
+            SetAllToolBoxesMinimized(CollectVisibleToolBoxes(), id == kCmdMinimizeAll);
+        return true;
+    case kCmdResetLayout:
+        if (state == nullptr)
+            ResetToolBoxLayout();
+        return true;
+    case kCmdImport:
+        // Enabled while an import filter is registered; the import dialog
+        // itself belongs to the import subsystem.
+        if (state != nullptr)
+            state->enabled = !GetImportFilterNames().empty();
+        return true;
+    case kCmdMouseZoom:
+    case kCmdFindNext:
+    case kCmdFindPrevious:
+        if (state != nullptr)
+            state->checked = false;
+        return true;
+    case kCmdStandardBar:
+    case kCmdFindBar:
+    case kCmdDataSourcesBar:
+        return true;
+    case kCmdFirstSteps:
+        if (state == nullptr)
+            ShellOpenFile(this, {}, (CKelvoraApp::GetProgramFolder() / "Docs" / "OpenDoc.exe").wstring(),
+                          SW_SHOWMAXIMIZED, CKelvoraApp::GetProgramFolder(), L"FIRST_STEPS", false);
+        return true;
+    case kCmdCascade:
+    case kCmdTileHorizontally:
+    case kCmdTileVertically:
+    case kCmdArrangeIcons:
+        // The document windows' own arrangement: one tiling serves both directions.
+        if (state != nullptr)
+            state->enabled = !GetMdiChildren().empty();
+        else if (id == kCmdCascade)
+            CascadeMdiChildren();
+        else if (id != kCmdArrangeIcons)
+            TileMdiChildren();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::wstring CMainFrame::GetMessageString(UINT id)
+{
+    constexpr UINT kRecentFirst = 57616;
+    constexpr UINT kRecentLast = 57631;
+    if (id >= kRecentFirst && id <= kRecentLast) {
+        std::wstring path = m_app.GetRecentFile(id - kRecentFirst);
+        if (!path.empty()) {
+            const RECT bar = GetStatusBarRect();
+            plat::Bitmap measure;
+            measure.Create(1, 1);
+            plat::DC dc(measure);
+            CompactPathToWidth(path, dc, (bar.right - bar.left) - 10 * (bar.bottom - bar.top), true, false);
+            return path;
+        }
+    }
+    std::wstring prompt = plat::LoadString(id);
+    return prompt.substr(0, prompt.find(L'\n'));
+}

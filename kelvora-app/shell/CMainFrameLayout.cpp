@@ -1,0 +1,212 @@
+// The main frame's layout: default places of the tool boxes, the saved bar
+// state and window placement, and what closing the window writes.
+
+#include "kelvora-app/shell/CMainFrame.h"
+
+#include "core/RectHelpers.h"
+#include "kelvora-app/shell/BarState.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/shell/ToolBoxStates.h"
+#include "platform/MessageLoop.h"
+#include "platform/Monitor.h"
+#include "platform/Profile.h"
+
+#include <cstring>
+
+namespace {
+
+const wchar_t* const kBarStateName = L"ControlBarState";
+const wchar_t* const kSettings = L"Settings";
+
+// The platform's window-placement record: length, flags, show command,
+// minimised and maximised positions, normal rectangle; 44 bytes.
+constexpr size_t kPlacementSize = 44;
+
+void PutInt(std::vector<BYTE>& bytes, size_t offset, std::int32_t value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+std::int32_t GetInt(const std::vector<BYTE>& bytes, size_t offset)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+UINT DockBarOf(plat::DockSide side)
+{
+    switch (side) {
+    case plat::DockSide::Top: return kDockBarTop;
+    case plat::DockSide::Left: return kDockBarLeft;
+    case plat::DockSide::Right: return kDockBarRight;
+    case plat::DockSide::Bottom: return kDockBarBottom;
+    default: return kDockBarFloat;
+    }
+}
+
+} // namespace
+
+bool CMainFrame::LoadFrame(const std::wstring& title)
+{
+    RECT rect{100, 100, 1300, 900};
+    std::vector<BYTE> placement;
+    bool placed = plat::Profile::GetBinary(kSettings, L"WindowPlacement", placement) &&
+                  placement.size() == kPlacementSize;
+    if (placed) {
+        // A window closed while minimised opens normally.
+        m_showCommand = GetInt(placement, 8) == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        rect = RECT{GetInt(placement, 28), GetInt(placement, 32), GetInt(placement, 36), GetInt(placement, 40)};
+        // A monitor that is gone or smaller now: onto the nearest work area.
+        POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        FitRectIntoArea(rect, plat::GetMonitorRect(centre, true));
+    }
+    return CreateFrame(rect, title);
+}
+
+void CMainFrame::OnActivate(bool active)
+{
+    if (!active || m_layoutRestored)
+        return;
+    m_layoutRestored = true;
+    if (IsBarStateValid(kBarStateName)) {
+        SavedBarState state;
+        ReadBarState(kBarStateName, state);
+        MinimizedOrder order = LoadToolBoxStates(GetAllToolBoxes(), kBarStateName);
+        RestoreLayout(state.layout);
+        SyncDockBarIds();
+        MinimizeInSavedOrder(GetAllToolBoxes(), order);
+    } else {
+        ResetToolBoxLayout();
+    }
+}
+
+void CMainFrame::SyncDockBarIds()
+{
+    for (auto& toolBox : m_toolBoxes)
+        toolBox->SetDockBarId(DockBarOf(GetPaneSide(toolBox->GetDlgCtrlID())));
+}
+
+std::vector<CToolBox*> CMainFrame::CollectVisibleToolBoxes()
+{
+    SyncDockBarIds();
+    std::vector<CToolBox*> visible;
+    for (plat::DockSide side : {plat::DockSide::Left, plat::DockSide::Top, plat::DockSide::Right,
+                                plat::DockSide::Bottom})
+        for (UINT id : GetPanesAt(side))
+            if (IsPaneVisible(id))
+                visible.push_back(GetToolBox(id));
+    return visible;
+}
+
+void CMainFrame::ResetToolBoxLayout()
+{
+    for (UINT id : {kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox, kSignalsToolBox})
+        ShowPane(id, true);
+    for (UINT id : {kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox, kSignalsToolBox})
+        GetToolBox(id)->Restore();
+    DockPane(kPropertiesToolBox, plat::DockSide::Bottom);
+    DockPaneBeside(kFlagsToolBox, kPropertiesToolBox);
+    DockPaneBeside(kVideoToolBox, kFlagsToolBox);
+    DockPaneBeside(kMeasureToolBox, kVideoToolBox);
+    DockPane(kSignalsToolBox, plat::DockSide::Left);
+    RECT window;
+    GetWindowRect(&window);
+    FloatPane(kDescriptionToolBox, POINT{window.left + 200, window.top + 200});
+    ShowPane(kDescriptionToolBox, false);
+    SyncDockBarIds();
+    // The bottom row shares the frame's width; each box keeps its own height and width.
+    RECT client;
+    GetClientRect(&client);
+    const std::vector<UINT> row{kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox};
+    ResizePanes(row, std::vector<int>(row.size(), int(client.right - client.left) / int(row.size())), true);
+    ResizePanes({kPropertiesToolBox}, {GetToolBox(kPropertiesToolBox)->m_horzSize.cy}, false);
+    ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_vertSize.cx}, true);
+}
+
+SavedBarState CMainFrame::MakeBarState() const
+{
+    auto* self = const_cast<CMainFrame*>(this);
+    SavedBarState state;
+    RECT screen = plat::GetVirtualScreenRect();
+    state.screenCx = screen.right - screen.left;
+    state.screenCy = screen.bottom - screen.top;
+    // The dock bars with their rows (a row end after each bar), then every bar on its own.
+    const std::pair<plat::DockSide, UINT> dockBars[] = {{plat::DockSide::Top, kDockBarTop},
+                                                        {plat::DockSide::Bottom, kDockBarBottom},
+                                                        {plat::DockSide::Left, kDockBarLeft},
+                                                        {plat::DockSide::Right, kDockBarRight}};
+    for (const auto& [side, id] : dockBars) {
+        SavedBarInfo bar;
+        bar.id = id;
+        if (side == plat::DockSide::Top)
+            bar.contained = {kZoomToolBarId, kMarkMeasureToolBarId, 0};
+        for (UINT pane : self->GetPanesAt(side)) {
+            bar.contained.push_back(pane);
+            bar.contained.push_back(0);
+        }
+        if (bar.contained.empty())
+            bar.contained.push_back(0);
+        state.bars.push_back(std::move(bar));
+    }
+    SavedBarInfo floating;
+    floating.id = kDockBarFloat;
+    floating.floating = true;
+    for (const auto& toolBox : m_toolBoxes)
+        if (GetPaneSide(toolBox->GetDlgCtrlID()) == plat::DockSide::Floating)
+            floating.contained.push_back(toolBox->GetDlgCtrlID());
+    if (!floating.contained.empty())
+        state.bars.push_back(std::move(floating));
+    for (UINT id : {kZoomToolBarId, kMarkMeasureToolBarId, kStatusBarId})
+        state.bars.push_back(SavedBarInfo{id, false, {}});
+    for (const auto& toolBox : m_toolBoxes)
+        state.bars.push_back(SavedBarInfo{toolBox->GetDlgCtrlID(), false, {}});
+    state.layout = SaveLayout();
+    return state;
+}
+
+bool CMainFrame::IsBarStateValid(const std::wstring& profileName) const
+{
+    SavedBarState state;
+    ReadBarState(profileName, state);
+    std::set<UINT> bars{kDockBarTop, kDockBarLeft, kDockBarRight, kDockBarBottom, kZoomToolBarId,
+                        kMarkMeasureToolBarId, kStatusBarId};
+    for (const auto& toolBox : m_toolBoxes)
+        bars.insert(toolBox->GetDlgCtrlID());
+    // Every bar but the four dock bars.
+    return ::IsBarStateValid(state, bars, bars.size() - 4);
+}
+
+void CMainFrame::OnClose()
+{
+    if (CKelvoraApp::IsUserInControl() && m_layoutRestored) {
+        SyncDockBarIds();
+        std::vector<CToolBox*> docked;
+        for (plat::DockSide side : {plat::DockSide::Left, plat::DockSide::Top, plat::DockSide::Right,
+                                    plat::DockSide::Bottom})
+            for (UINT id : GetPanesAt(side))
+                docked.push_back(GetToolBox(id));
+        SaveToolBoxStates(docked, kBarStateName);
+        WriteBarState(kBarStateName, MakeBarState());
+        SaveWindowPlacement();
+        m_app.WriteSettings();
+    }
+    if (m_app.GetDocTemplate() != nullptr && !m_app.GetDocTemplate()->CloseAllDocuments())
+        return;
+    DestroyWindow();
+    plat::PostQuitMessage(0);
+}
+
+void CMainFrame::SaveWindowPlacement()
+{
+    const RECT rect = GetNormalRect();
+    std::vector<BYTE> placement(kPlacementSize, 0);
+    PutInt(placement, 0, std::int32_t(kPlacementSize));
+    PutInt(placement, 8, GetShowState());
+    PutInt(placement, 28, rect.left);
+    PutInt(placement, 32, rect.top);
+    PutInt(placement, 36, rect.right);
+    PutInt(placement, 40, rect.bottom);
+    plat::Profile::WriteBinary(kSettings, L"WindowPlacement", placement);
+}

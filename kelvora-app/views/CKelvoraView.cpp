@@ -1,0 +1,331 @@
+#include "kelvora-app/views/CKelvoraView.h"
+
+#include "kelvora-app/views/CChildFrame.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/views/graph/CVisGraph.h"
+#include "kelvora-app/views/IViewHost.h"
+#include "kelvora-app/views/PrintPageCount.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
+#include "platform/MessageBox.h"
+#include "platform/PrintDialog.h"
+#include "platform/Profile.h"
+#include "platform/SystemColors.h"
+
+#include <algorithm>
+
+namespace {
+
+int InitialTabBarWidth()
+{
+    IViewHost* host = GetViewHost();
+    return host != nullptr ? host->GetInitialTabBarWidth() : 200;
+}
+
+} // namespace
+
+CKelvoraView::CKelvoraView(CKelvoraDoc& document, CDocFrame& frame)
+    : m_document(document), m_frame(frame), m_tabBarWidth(InitialTabBarWidth())
+{
+}
+
+CKelvoraView::~CKelvoraView()
+{
+    DestroyWindow();
+}
+
+int CKelvoraView::OnCreate()
+{
+    RECT none{0, 0, 0, 0};
+    if (!m_tabBar.Create(this, TabBarId, none, plat::WS_CHILD | plat::WS_VISIBLE))
+        return -1;
+    m_stripHeight = m_tabBar.GetHeight();
+    if (!m_divider.Create(plat::WS_CHILD | plat::WS_VISIBLE, none, this, DividerId, false, false))
+        return -1;
+    auto graph = std::make_unique<CVisGraph>(&m_document);
+    ApplyGraphSettings(*graph);
+    if (!AddVisWnd(std::move(graph)))
+        return -1;
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->ShowView();
+    return 0;
+}
+
+void CKelvoraView::OnDestroy()
+{
+    // The windows' workers must stop while the document is still there.
+    for (auto& window : m_visWnds)
+        window->DestroyWindow();
+    m_visWnds.clear();
+}
+
+void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
+{
+    auto* graph = dynamic_cast<CVisGraph*>(&window);
+    if (graph == nullptr)
+        return;
+    if (IViewHost* host = GetViewHost())
+        graph->ValueColumn = host->GetValueColumn();
+    graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
+    graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
+}
+
+bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)
+{
+    const int index = GetVisWndCount();
+    RECT client;
+    GetClientRect(&client);
+    RECT area{0, 0, client.right, client.bottom - m_stripHeight - BandHeight};
+    area.bottom = std::max(area.top, area.bottom);
+    window->SetView(this);
+    if (!window->Create(this, static_cast<UINT>(index), area, plat::WS_CHILD, window->GetViewName()))
+        return false;
+    const std::wstring name = window->GetViewName();
+    m_visWnds.push_back(std::move(window));
+    m_tabBar.AddTab(name);
+    return true;
+}
+
+CKelvoraVisWnd* CKelvoraView::GetVisWnd(int index) const
+{
+    if (index < 0 || index >= GetVisWndCount())
+        return nullptr;
+    return m_visWnds[static_cast<size_t>(index)].get();
+}
+
+CKelvoraVisWnd* CKelvoraView::GetActiveVisWnd() const { return GetVisWnd(m_tabBar.GetCurSel()); }
+
+void CKelvoraView::OnSize(UINT type, int cx, int cy)
+{
+    plat::Wnd::OnSize(type, cx, cy);
+    RecalcLayout(cx, cy);
+}
+
+int CKelvoraView::TabBarWidthFor(int cx) const
+{
+    return std::max(0, cx < m_tabBarWidth + DividerWidth ? cx - DividerWidth : m_tabBarWidth);
+}
+
+void CKelvoraView::RecalcLayout(int cx, int cy)
+{
+    const int h = m_stripHeight;
+    const int tabWidth = TabBarWidthFor(cx);
+    m_tabBar.MoveWindow(0, cy - h, tabWidth, h, true);
+    m_divider.MoveWindow(tabWidth, cy - h, DividerWidth, h, true);
+    for (auto& window : m_visWnds)
+        window->MoveWindow(0, 0, cx, std::max(0, cy - h - BandHeight), true);
+}
+
+void CKelvoraView::OnPaint(plat::DC& dc)
+{
+    RECT client;
+    GetClientRect(&client);
+    const int h = m_stripHeight;
+    RECT status{TabBarWidthFor(client.right), client.bottom - h, client.right, client.bottom};
+    dc.FillSolidRect(status, plat::GetSysColor(COLOR_BTNFACE));
+    // A window that can be resized shows the grip in its corner.
+    const auto* frame = dynamic_cast<const CChildFrame*>(&m_frame);
+    if (frame != nullptr && !frame->IsMaximized()) {
+        RECT grip{client.right - h, client.bottom - h, client.right, client.bottom};
+        dc.DrawFrameControl(&grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    }
+    RECT band{0, client.bottom - h - BandHeight, client.right, client.bottom - h};
+    dc.FillSolidRect(band, plat::GetSysColor(COLOR_BTNFACE));
+    dc.DrawEdge(&band, BDR_RAISEDINNER, BF_RECT);
+    RECT above{0, 0, client.right, band.top};
+    dc.FillSolidRect(above, plat::GetSysColor(COLOR_APPWORKSPACE));
+}
+
+bool CKelvoraView::OnEraseBkgnd(plat::DC&)
+{
+    // Painting covers every pixel the children leave.
+    return true;
+}
+
+void CKelvoraView::OnSetFocus(plat::Wnd*)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->SetFocus();
+}
+
+bool CKelvoraView::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
+{
+    if (id == TabBarId && header != nullptr && header->code == CTabTool::kSelectionChanged) {
+        OnTabChanged(reinterpret_cast<NMTABTOOL*>(header)->oldIndex);
+        *result = 1;
+        return true;
+    }
+    if (id == DividerId && header != nullptr && header->code == CDivider::kPositionChanged) {
+        OnDividerMoved(reinterpret_cast<DividerNotification*>(header)->position);
+        *result = 1;
+        return true;
+    }
+    return plat::Wnd::OnNotify(id, header, result);
+}
+
+void CKelvoraView::OnTabChanged(int oldIndex)
+{
+    if (oldIndex != -1)
+        if (CKelvoraVisWnd* old = GetVisWnd(oldIndex))
+            old->HideView();
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->ShowView();
+    Invalidate();
+}
+
+void CKelvoraView::OnDividerMoved(int position)
+{
+    // The bar cannot leave the view, but a width below zero would turn the
+    // strip's layout inside out.
+    m_tabBarWidth = std::max(0, position);
+    if (IViewHost* host = GetViewHost())
+        host->SetInitialTabBarWidth(m_tabBarWidth);
+    RECT client;
+    GetClientRect(&client);
+    RecalcLayout(client.right, client.bottom);
+    RECT strip{0, client.bottom - m_stripHeight, client.right, client.bottom};
+    InvalidateRect(&strip);
+}
+
+void CKelvoraView::Refresh()
+{
+    m_document.RefreshSignals();
+    for (auto& window : m_visWnds)
+        window->InvalidateAll();
+}
+
+int CKelvoraView::GetActivePageCount(plat::DC& printerDC, bool portrait, bool* countNotFinal)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        return active->CountPrintPages(printerDC, portrait, countNotFinal);
+    if (countNotFinal != nullptr)
+        *countNotFinal = false;
+    return 0;
+}
+
+void CKelvoraView::OnActivateView(bool activate)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->OnActivate(activate);
+    // The view takes the focus, which passes it on to the current window.
+    if (activate)
+        SetFocus();
+}
+
+bool CKelvoraView::OnPreparePrinting(plat::PrintInfo* info)
+{
+    CKelvoraVisWnd* active = GetActiveVisWnd();
+    std::unique_ptr<plat::PrintDialog> dialog = active != nullptr ? active->CreatePrintDialog() : nullptr;
+    if (dialog == nullptr)
+        return false;
+    info->dialog = std::move(dialog);
+    plat::PrintDialogData& data = info->dialog->m_pd;
+    info->SetMinPage(1);
+    info->SetMaxPage(65535);
+    // The program's resources are its own module's.
+    data.templateInstance = nullptr;
+    data.templateId = PrintTemplateId;
+    data.flags |= plat::PD_ENABLEPRINTTEMPLATE;
+    // While it is shown, the dialog counts the pages.
+    const bool prepared = info->dialog->DoModal(this) == plat::IDOK;
+    const int pages = std::clamp(GetLastPrintPageCount(), 0, MaxPrintPages);
+    data.toPage = static_cast<WORD>(pages);
+    info->SetMaxPage(static_cast<UINT>(pages));
+    info->previewPages = static_cast<UINT>(std::min(pages, MaxPreviewPages));
+    return prepared;
+}
+
+void CKelvoraView::OnBeginPrinting(plat::DC& dc, plat::PrintInfo* info)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->BeginPrinting(dc, info);
+}
+
+void CKelvoraView::OnPrint(plat::DC& dc, plat::PrintInfo* info)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->PrintPage(dc, info);
+}
+
+void CKelvoraView::OnEndPrinting(plat::DC& dc, plat::PrintInfo* info)
+{
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->EndPrinting(dc, info);
+}
+
+void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
+{
+    if (hint == CKelvoraDoc::HintRefresh) {
+        Refresh();
+        return;
+    }
+    if (hint == CKelvoraDoc::HintDataChanged) {
+        m_document.UpdateSignals(false);
+        m_document.RefreshSignals();
+    }
+    for (auto& window : m_visWnds)
+        window->OnUpdate(sender, hint, hintObject);
+}
+
+void CKelvoraView::LoadVisSettings(CXmlArchive& archive)
+{
+    for (auto& window : m_visWnds)
+        window->LoadSettings(archive);
+}
+
+void CKelvoraView::SaveVisSettings(CXmlArchive& archive)
+{
+    for (auto& window : m_visWnds)
+        window->SaveSettings(archive);
+}
+
+void CKelvoraView::NotifyDocumentGrown(bool autoScroll, std::int64_t time)
+{
+    for (auto& window : m_visWnds)
+        window->OnDocumentGrown(autoScroll, time);
+}
+
+void CKelvoraView::ScrollToTime(std::int64_t time, bool allWindows)
+{
+    if (!allWindows) {
+        if (CKelvoraVisWnd* active = GetActiveVisWnd())
+            active->SetTimePosition(time);
+        return;
+    }
+    for (auto& window : m_visWnds)
+        window->SetTimePosition(time);
+}
+
+bool CKelvoraView::IsGraphActive() { return m_tabBar.GetCurSel() == 0 && GetActiveVisWnd() != nullptr; }
+
+void CKelvoraView::ZoomGraphToRange(std::int64_t from, std::int64_t to)
+{
+    if (auto* graph = dynamic_cast<CVisGraph*>(GetVisWnd(0)))
+        graph->ZoomToRange(from, to);
+}
+
+bool CKelvoraView::OnCmdMsg(UINT id, plat::CommandState* state)
+{
+    if (auto* target = dynamic_cast<CCmdTarget*>(GetActiveVisWnd()); target != nullptr && target->OnCmdMsg(id, state))
+        return true;
+    switch (id) {
+    case CmdRefresh:
+        if (state == nullptr)
+            Refresh();
+        return true;
+    case CmdShowGraph:
+    case CmdShowTable: {
+        const int tab = id == CmdShowGraph ? 0 : 1;
+        if (state != nullptr) {
+            state->enabled = GetVisWnd(tab) != nullptr;
+            state->radio = true;
+            state->checked = m_tabBar.GetCurSel() == tab;
+        } else if (GetVisWnd(tab) != nullptr) {
+            m_tabBar.SetCurSel(tab);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,71 @@
+#include "kelvora-app/views/graph/CVisGraphJob.h"
+
+#include "core/CXmlArchive.h"
+#include "platform/DC.h"
+#include "signals/CSignal.h"
+
+#include <utility>
+
+namespace {
+
+// Answers of the plug-in's chunk drawing.
+constexpr int kNextChunk = 1;
+constexpr int kNextPass = 2;
+constexpr int kFinished = 3;
+
+} // namespace
+
+CVisGraphJob::CVisGraphJob(CSignal* signal, int index, const RECT& clip, const RECT& row, double scale,
+                           std::int64_t first, bool atHead, std::wstring documentPath,
+                           std::unique_ptr<CXmlArchive> settings)
+    : m_clip(clip), m_row(row), m_scale(scale), m_signal(signal), m_index(index), m_next(first), m_first(first),
+      m_x0(row.left - scale), m_atHead(atHead), m_path(std::move(documentPath)), m_settings(std::move(settings))
+{
+}
+
+CVisGraphJob::~CVisGraphJob()
+{
+    if (m_context != nullptr)
+        m_signal->FreeDrawContext(m_context);
+}
+
+bool CVisGraphJob::Step(plat::DC& dc)
+{
+    std::int64_t blockStart = m_next;
+    std::int64_t following = 0;
+    const void* data = nullptr;
+    const std::int64_t* times = nullptr;
+    std::int64_t firstIndex = 0;
+    const int count = m_dataEnd ? 0 : m_signal->LockBlock(&blockStart, &following, &data, &times, &firstIndex);
+    const bool locked = count > 0;
+    // A block that begins before the next chunk was drawn already, except
+    // for the first chunk, which may start left of the window.
+    const bool hand = locked && (blockStart >= m_next || m_next == m_first);
+
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(m_clip);
+    dc.IntersectClipRect(m_row);
+    if (m_context == nullptr)
+        m_context = m_signal->CreateDrawContext(dc, m_row, m_x0, m_first, m_scale, m_index, m_path, m_settings.get());
+    const int answer = m_signal->DrawChunk(dc, m_context, m_pass, hand ? data : nullptr, hand ? times : nullptr,
+                                           hand ? count : 0);
+    dc.RestoreDC(saved);
+
+    switch (answer) {
+    case kNextChunk:
+        if (!locked || following <= m_next)
+            m_dataEnd = true;
+        else
+            m_next = following;
+        break;
+    case kNextPass:
+        ++m_pass;
+        m_next = m_first;
+        m_dataEnd = false;
+        break;
+    default: break;
+    }
+    if (locked)
+        m_signal->Unlock();
+    return answer == kFinished;
+}

@@ -1,0 +1,174 @@
+#include "kelvora-app/shell/AppDocumentHost.h"
+#include "kelvora-app/views/CChildFrame.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/views/CKelvoraView.h"
+#include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/views/graph/CVisGraph.h"
+#include "signals/CSignal.h"
+
+#include "ProfileFolder.h"
+#include "platform/Bitmap.h"
+#include "platform/MessageLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+namespace {
+
+class AppWithTraces : public app_test::ProfileFolder {};
+
+// Pumps messages until the graph's picture is built and its job queue drained.
+bool WaitForFinishedPicture(CVisGraph& graph)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        plat::PumpMessages();
+        // The queue may only be looked at while the worker is parked.
+        graph.PauseWorker();
+        const bool drained = graph.IsPictureValid() && graph.GetQueuedJobCount() == 0;
+        graph.StartWorker();
+        if (drained) {
+            // The drained worker's last invalidation reaches the screen.
+            plat::PumpMessages();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    auto close = [](int x, int y) { return std::abs(x - y) <= 48; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
+           close(GetBValue(a), GetBValue(b));
+}
+
+// Columns of the band [top, bottom) between left and right where the colour
+// shows without filling the whole height: a curve, not a flag's vertical line.
+int CurveColumns(const plat::Bitmap& picture, COLORREF colour, int left, int right, int top, int bottom)
+{
+    int columns = 0;
+    for (int x = left; x < right; ++x) {
+        int hits = 0;
+        for (int y = top; y < bottom; ++y)
+            hits += Near(picture.GetPixel(x, y), colour) ? 1 : 0;
+        if (hits > 0 && hits < (bottom - top) * 4 / 5)
+            ++columns;
+    }
+    return columns;
+}
+
+} // namespace
+
+// Starts the program on a sample trace as a person would, saves a picture of
+// the main window under the build folder and closes the window again.
+TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
+{
+    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
+    const std::filesystem::path trace = Path("sample.kvtrace");
+    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+
+    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+    {
+        CKelvoraApp app;
+        AppDocumentHost host(app);
+        ASSERT_TRUE(app.InitInstance({trace.wstring()}));
+        for (int i = 0; i < 20; ++i) {
+            plat::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
+        auto* document = dynamic_cast<CKelvoraDoc*>(app.GetDocTemplate()->GetDocuments().front());
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetTitle(), L"sample.kvtrace");
+        EXPECT_FALSE(document->GetSignals().empty());
+        EXPECT_EQ(app.GetActiveDocument(), document);
+        // The document menu is shown while a document window exists.
+        EXPECT_EQ(app.GetMainFrame()->GetMdiChildren().size(), 1u);
+
+        auto* frame = dynamic_cast<CChildFrame*>(app.GetActiveChildFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetKelvoraView(), nullptr);
+        auto* graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
+        ASSERT_NE(graph, nullptr) << "the graph is the first tab";
+        ASSERT_TRUE(WaitForFinishedPicture(*graph));
+
+        // Every plot row in view shows its signal's curve.
+        plat::Bitmap plot;
+        ASSERT_TRUE(graph->PrintClient(plot));
+        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-startup-graph.png"));
+        const RECT area = graph->Layout.GetPlotRect();
+        const int left = static_cast<int>(area.left);
+        const int right = std::min(static_cast<int>(area.right), plot.Width());
+        const std::vector<CSignal*>& signals = document->GetSignals();
+        int rows = 0;
+        graph->MakeRows().ForEachPlotRow([&](const GraphRowVisit& row) {
+            // Rows only peeking into the plot's bottom edge are not judged.
+            const int top = std::max(row.StackTop, static_cast<int>(area.top));
+            const int bottom = std::min({row.StackBottom, static_cast<int>(area.bottom), plot.Height()});
+            if (row.StackBottom < 0 || bottom - top < 30)
+                return true;
+            ++rows;
+            CSignal* signal = signals[static_cast<size_t>(row.Index)];
+            EXPECT_GT(CurveColumns(plot, signal->GetCurveColor(), left, right, top, bottom), 20)
+                << "row " << row.Index << " (" << top << ".." << bottom << ") shows its curve";
+            return true;
+        });
+        EXPECT_GE(rows, 2);
+
+        plat::Bitmap picture;
+        ASSERT_TRUE(app.GetMainFrame()->Grab(picture));
+        EXPECT_GT(picture.Width(), 600);
+        EXPECT_GT(picture.Height(), 400);
+        std::set<COLORREF> colours;
+        for (int y = 0; y < picture.Height(); y += 7)
+            for (int x = 0; x < picture.Width(); x += 7)
+                colours.insert(picture.GetPixel(x, y));
+        EXPECT_GT(colours.size(), 3u) << "the window shows more than a plain fill";
+        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-startup.png"));
+
+        app.GetMainFrame()->SendMessage(WM_CLOSE);
+        plat::PumpMessages();
+        EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+        EXPECT_TRUE(plat::IsQuitPending());
+        plat::RunMessageLoop();
+        app.ExitInstance();
+    }
+    CKelvoraApp::SetDocumentFactory(nullptr);
+    // The trace was closed properly and stays on the recent-file list.
+    EXPECT_TRUE(std::filesystem::exists(trace));
+}
+
+TEST_F(AppWithTraces, SplitFileClosesTheActiveTraceUnderATimeStampedName)
+{
+    const std::filesystem::path trace = Path("split.kvtrace");
+    app_test::WriteTrace(trace, {{L"Bus", {{10, 20, 30}}}});
+    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+    {
+        CKelvoraApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_FALSE(app.SplitFile()) << "no active document";
+        ASSERT_NE(app.OpenDocumentFile(trace.wstring()), nullptr);
+        ASSERT_TRUE(app.SplitFile());
+        // The close waits for the main window's queue.
+        EXPECT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
+        plat::PumpMessages();
+        EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+        app.GetMainFrame()->SendMessage(WM_CLOSE);
+        plat::RunMessageLoop();
+        app.ExitInstance();
+    }
+    CKelvoraApp::SetDocumentFactory(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    size_t renamed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("split", 0) == 0 && entry.path().extension() == ".kvtrace")
+            ++renamed;
+    EXPECT_EQ(renamed, 1u);
+}

@@ -1,0 +1,159 @@
+#include "../../../core/TimeZonePin.h"
+
+#include "kelvora-app/views/graph/GraphTimeAxis.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kSecond = 1000000000;
+constexpr std::int64_t kHour = 3600 * kSecond;
+
+TEST(GraphTimeTickTest, FirstStepAboveTheSpacing)
+{
+    struct Case {
+        double spacing;
+        std::int64_t step;
+        int minor;
+    };
+    const Case cases[] = {
+        {0.5, 5, 5},
+        {4.99, 5, 5},
+        {5, 10, 10},
+        {10, 50, 5},
+        {999999999, 1000000000, 10},
+        {25e9, 30 * kSecond, 3},
+        {2 * 3600e9, 3 * kHour, 3},
+        {12 * 3600e9, 24 * kHour, 6},
+        {86399.9e9, 24 * kHour, 6},
+        {86400e9, 24 * kHour, 1},
+        {(2 * 24 + 3) * 3600e9, 72 * kHour, 1},
+    };
+    for (const Case& c : cases) {
+        const TimeTick tick = ChooseTimeTick(c.spacing);
+        EXPECT_EQ(tick.Step, c.step) << c.spacing;
+        EXPECT_EQ(tick.Minor, c.minor) << c.spacing;
+    }
+}
+
+// Local times in central European time with its daylight-saving rule.
+class GraphTimeAxisTest : public TimeZonePinned {
+protected:
+    static TimeAxisRange Range(std::int64_t from, std::int64_t to, int width, TimeAxisAlignment alignment)
+    {
+        TimeAxisRange range;
+        range.From = from;
+        range.To = to;
+        range.Left = 20;
+        range.Width = width;
+        range.PixelsPerNs = double(width) / double(to - from);
+        range.Alignment = alignment;
+        return range;
+    }
+    static int XOf(const TimeAxisRange& range, std::int64_t time)
+    {
+        return int(std::lround(range.PixelsPerNs * double(time - range.From) + range.Left));
+    }
+};
+
+TEST_F(GraphTimeAxisTest, MidnightMarksFallOnLocalMidnightAcrossDaylightSavingDays)
+{
+    struct Case {
+        const char* name;
+        std::int64_t from, to;
+        std::vector<std::int64_t> midnights;
+    };
+    const Case cases[] = {
+        // Saturday noon to Monday noon around the 25-hour day (clocks go back).
+        {"end of summer time", 1792836000000000000, 1793012400000000000, {1792879200000000000, 1792969200000000000}},
+        // The same around the 23-hour day (clocks go forward).
+        {"start of summer time", 1774695600000000000, 1774864800000000000, {1774738800000000000, 1774821600000000000}},
+    };
+    for (const Case& c : cases) {
+        const TimeAxisRange range = Range(c.from, c.to, 980, TimeAxisAlignment::LocalMidnight);
+        const TimeAxisPlan plan = PlanTimeAxis(range);
+        ASSERT_EQ(plan.MidnightX.size(), c.midnights.size()) << c.name;
+        for (std::size_t i = 0; i < c.midnights.size(); ++i)
+            EXPECT_EQ(plan.MidnightX[i], XOf(range, c.midnights[i])) << c.name << " midnight " << i;
+        EXPECT_EQ(NextLocalMidnight(c.midnights[0]), c.midnights[1]) << c.name;
+        EXPECT_TRUE(plan.SecondDay) << c.name;
+
+        // 47 or 49 hours over 980 pixels at 50-pixel labels: 6-hour steps
+        // counted from local midnight, so the first major is the noon start.
+        EXPECT_EQ(plan.Tick.Step, 6 * kHour) << c.name;
+        ASSERT_FALSE(plan.Majors.empty());
+        EXPECT_EQ(plan.Majors.front().Time, c.from) << c.name;
+        EXPECT_EQ(plan.Majors.front().X, 20);
+        EXPECT_LT(plan.Majors.back().Time, c.to);
+        EXPECT_EQ(plan.MinorX.size(), plan.Majors.size() * 6);
+    }
+}
+
+TEST_F(GraphTimeAxisTest, TicksAlignToTheDocumentStartOrToZeroForRelativeTimes)
+{
+    const std::int64_t start = 1234567;
+    TimeAxisRange range = Range(start + 2500000000, start + 12500000000, 700, TimeAxisAlignment::DocumentStart);
+    range.DocumentStart = start;
+    TimeAxisPlan plan = PlanTimeAxis(range);
+    ASSERT_EQ(plan.Tick.Step, 5 * kSecond);
+    ASSERT_EQ(plan.Majors.size(), 3u);
+    EXPECT_EQ(plan.Majors[0].Time, start);
+    EXPECT_EQ(plan.Majors[1].Time, start + 5 * kSecond);
+    EXPECT_EQ(plan.Majors[2].Time, start + 10 * kSecond);
+    EXPECT_EQ(plan.Majors[1].X, XOf(range, start + 5 * kSecond));
+    EXPECT_EQ(plan.MinorX[4], plan.Majors[1].X) << "the last minor tick lies on the next major";
+    EXPECT_TRUE(plan.MidnightX.empty());
+    EXPECT_FALSE(plan.SecondDay);
+
+    range.Alignment = TimeAxisAlignment::Zero;
+    plan = PlanTimeAxis(range);
+    EXPECT_EQ(plan.Majors[0].Time, 0);
+    EXPECT_EQ(plan.Majors[1].Time, 5 * kSecond);
+    EXPECT_TRUE(plan.MidnightX.empty());
+}
+
+TEST_F(GraphTimeAxisTest, EmptyOrReversedRangesPlanNothing)
+{
+    EXPECT_TRUE(PlanTimeAxis(Range(100, 100 + kSecond, 0, TimeAxisAlignment::Zero)).Majors.empty());
+    TimeAxisRange reversed = Range(100, 200, 500, TimeAxisAlignment::Zero);
+    reversed.To = 50;
+    EXPECT_TRUE(PlanTimeAxis(reversed).Majors.empty());
+}
+
+TEST_F(GraphTimeAxisTest, DrawnAxisHasTheMidnightMarkAndAnswersItsHeight)
+{
+    plat::InitUi();
+    plat::Bitmap image(1000, 80);
+    plat::DC dc(image);
+    dc.FillSolidRect(RECT{0, 0, 1000, 80}, RGB(255, 255, 255));
+    TimeAxisContext context;
+    // Friday 2026-10-23 20:00 to Saturday 08:00 local time.
+    const std::int64_t from = 1792836000000000000 - 16 * kHour;
+    const std::int64_t to = from + 12 * kHour;
+    context.TimeScale = 1000.0 / double(to - from);
+    context.FormatTime = [](std::int64_t t) { return std::to_wstring((t / kHour) % 24) + L"h"; };
+    const int height = DrawTimeAxis(dc, nullptr, from, to, context);
+    const RECT rect{0, 0, 1000, 80};
+    EXPECT_EQ(DrawTimeAxis(dc, &rect, from, to, context), height);
+    plat::TEXTMETRICW metrics;
+    dc.GetTextMetrics(&metrics);
+    EXPECT_GT(height, 8);
+
+    const int midnightX = int(std::lround(context.TimeScale * double(4 * kHour)));
+    const int bandY = 80 - height + 2;
+    bool markFound = false;
+    for (int x = midnightX; x < midnightX + 2; ++x)
+        markFound = markFound || image.GetPixel(x, bandY) == RGB(0, 0, 0) || image.GetPixel(x, bandY + 1) == RGB(0, 0, 0);
+    EXPECT_TRUE(markFound) << "midnight mark at x " << midnightX;
+    image.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/graph-time-axis.png");
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// A parent window that records what its child controls tell it, and a test
+// fixture that owns one.
+
+#include "core/ResourceString.h"
+#include "ui/gfx/GraphEx.h"
+#include "platform/MessageLoop.h"
+#include "platform/Resources.h"
+#include "platform/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class RecordingHost : public plat::Wnd {
+public:
+    std::vector<UINT> codes;
+    std::vector<WPARAM> commands;
+
+protected:
+    bool OnNotify(WPARAM, NMHDR* header, LRESULT* result) override
+    {
+        codes.push_back(header->code);
+        *result = 0;
+        return true;
+    }
+    bool OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(wParam);
+        return true;
+    }
+};
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::InitUi();
+        if (GetDefaultFont()->IsEmpty())
+            GraphEx_Init();
+        // As the application's start-up does: texts by id from the resources.
+        m_previousStrings = SetStringTableLoader(&plat::LoadString);
+        ASSERT_TRUE(host.Create(nullptr, 0, RECT{100, 100, 500, 400}, plat::WS_POPUP | plat::WS_VISIBLE));
+    }
+    void TearDown() override
+    {
+        Pump();
+        host.DestroyWindow();
+        Pump();
+        SetStringTableLoader(m_previousStrings);
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+            plat::PumpMessages();
+    }
+
+    RecordingHost host;
+
+private:
+    StringTableLoader m_previousStrings = nullptr;
+};

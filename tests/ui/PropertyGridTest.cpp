@@ -1,0 +1,360 @@
+#include "ui/CBooleanProperty.h"
+#include "ui/CColorProperty.h"
+#include "ui/CEnumTypeProperty.h"
+#include "ui/CFloatListProperty.h"
+#include "ui/CFloatProperty.h"
+#include "ui/CImageChoiceProperty.h"
+#include "ui/CInPlaceEditor.h"
+#include "ui/CIntProperty.h"
+#include "ui/CPropertyCtrl.h"
+#include "ui/CPropertyGroup.h"
+#include "ui/CPropertyTree.h"
+#include "ui/CStringProperty.h"
+#include "ui/PropertyEditing.h"
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PropertyGrid : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(grid.Create(&host, 77, RECT{0, 0, 300, 200}));
+        rowHeight = grid.GetRowHeight();
+    }
+    void TearDown() override
+    {
+        grid.DestroyWindow();
+        GuiTest::TearDown();
+    }
+
+    void Click(int k, int x) { grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, k * rowHeight + rowHeight / 2)); }
+    void RightClick(int k, int x) { grid.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(x, k * rowHeight + rowHeight / 2)); }
+
+    CPropertyCtrl grid;
+    int rowHeight = 0;
+};
+
+// A tree with groups of the given names; each group holds one float "Width".
+std::unique_ptr<CPropertyTree> Groups(std::initializer_list<const wchar_t*> names)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    for (const wchar_t* name : names) {
+        auto* group = new CPropertyGroup(name);
+        group->AddProperty(new CFloatProperty(L"Width", L"", 1.5, false));
+        tree->AddGroup(group);
+    }
+    return tree;
+}
+
+TEST_F(PropertyGrid, RowHeightHasAFloorOf16)
+{
+    EXPECT_EQ(CPropertyCtrl::RowHeightFor(13, 0), 16);
+    EXPECT_EQ(CPropertyCtrl::RowHeightFor(15, 3), 18);
+    EXPECT_GE(rowHeight, 16);
+}
+
+TEST_F(PropertyGrid, CollapsedGroupsAreCarriedAcrossTrees)
+{
+    auto first = Groups({L"Line", L"Marker"});
+    grid.SetTree(first.get());
+    Click(0, 10); // the glyph of "Line"
+    EXPECT_TRUE(first->FindGroup(L"Line")->IsCollapsed());
+
+    auto second = Groups({L"Marker", L"Line"});
+    second->FindGroup(L"Marker")->Collapse(); // what an intersection computed is replaced
+    grid.SetTree(second.get());
+    EXPECT_TRUE(second->FindGroup(L"Line")->IsCollapsed());
+    EXPECT_FALSE(second->FindGroup(L"Marker")->IsCollapsed());
+
+    second->FindGroup(L"Line")->Expand();
+    auto third = Groups({L"Line"});
+    grid.SetTree(third.get());
+    EXPECT_FALSE(third->FindGroup(L"Line")->IsCollapsed());
+    EXPECT_TRUE(grid.GetCollapsedNames().empty());
+}
+
+TEST_F(PropertyGrid, RemembersAtMostTwentyCollapsedNames)
+{
+    std::vector<std::wstring> names;
+    auto many = std::make_unique<CPropertyTree>();
+    for (int i = 0; i < 21; ++i) {
+        names.push_back(L"G" + std::to_wstring(i));
+        auto* group = new CPropertyGroup(names.back());
+        group->Collapse();
+        many->AddGroup(group);
+    }
+    grid.SetTree(many.get()); // SetTree expands them: nothing is remembered yet
+    for (CPropertyGroup* group : many->GetGroups())
+        group->Collapse();
+    auto next = std::make_unique<CPropertyTree>();
+    for (const std::wstring& name : names)
+        next->AddGroup(new CPropertyGroup(name));
+    grid.SetTree(next.get());
+    EXPECT_EQ(grid.GetCollapsedNames().size(), 20u);
+    EXPECT_TRUE(next->FindGroup(L"G19")->IsCollapsed());
+    EXPECT_FALSE(next->FindGroup(L"G20")->IsCollapsed());
+}
+
+TEST_F(PropertyGrid, SelectionFollowsNamesAcrossTreesAndAlwaysNotifies)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* line = new CPropertyGroup(L"Line");
+    line->AddProperty(new CFloatProperty(L"Width", L"", 1, false));
+    line->AddProperty(new CColorProperty(L"Colour", L"", 0, false));
+    tree->AddGroup(line);
+    grid.SetTree(tree.get());
+    Click(2, 30);
+    ASSERT_NE(grid.GetSelectedProperty(), nullptr);
+    EXPECT_EQ(grid.GetSelectedProperty()->GetName(), L"Colour");
+
+    auto same = std::make_unique<CPropertyTree>();
+    auto* other = new CPropertyGroup(L"Other");
+    auto* line2 = new CPropertyGroup(L"Line");
+    line2->AddProperty(new CColorProperty(L"Colour", L"", 0, false));
+    same->AddGroup(other);
+    same->AddGroup(line2);
+    host.codes.clear();
+    grid.SetTree(same.get());
+    EXPECT_EQ(grid.GetSelectedRow(), 2);
+    EXPECT_EQ(grid.GetSelectedProperty(), line2->GetProperties()[0]);
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+
+    auto lacking = Groups({L"Marker"});
+    host.codes.clear();
+    grid.SetTree(lacking.get());
+    EXPECT_EQ(grid.GetSelectedRow(), 0);
+    EXPECT_EQ(grid.GetSelectedGroup(), lacking->GetFirstGroup());
+    EXPECT_EQ(grid.GetSelectedProperty(), nullptr);
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+}
+
+TEST_F(PropertyGrid, ArrowKeysStopAtTheEndsButStillNotify)
+{
+    auto tree = Groups({L"Line"});
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(grid.GetSelectedRow(), 1);
+    host.codes.clear();
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(grid.GetSelectedRow(), 1);
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+    grid.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    host.codes.clear();
+    grid.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(grid.GetSelectedRow(), 0);
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+    // Left and Right collapse and expand the selected group.
+    grid.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_TRUE(tree->GetFirstGroup()->IsCollapsed());
+    grid.SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_FALSE(tree->GetFirstGroup()->IsCollapsed());
+}
+
+TEST_F(PropertyGrid, GlyphClickTogglesOnlyUpToX16)
+{
+    auto tree = Groups({L"Line"});
+    grid.SetTree(tree.get());
+    Click(0, 17);
+    EXPECT_FALSE(tree->GetFirstGroup()->IsCollapsed());
+    EXPECT_EQ(grid.GetSelectedGroup(), tree->GetFirstGroup());
+    Click(0, 16);
+    EXPECT_TRUE(tree->GetFirstGroup()->IsCollapsed());
+    // A double click on the name toggles again.
+    grid.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(40, rowHeight / 2));
+    EXPECT_FALSE(tree->GetFirstGroup()->IsCollapsed());
+}
+
+TEST_F(PropertyGrid, TypingADigitOpensTheEditorWithThatDigit)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Range");
+    auto* locked = new CFloatProperty(L"Min", L"", 1.25, true);
+    auto* value = new CFloatProperty(L"Max", L"", 1.25, false);
+    group->AddProperty(locked);
+    group->AddProperty(value);
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    grid.SendMessage(WM_CHAR, L'5', 0);
+    EXPECT_EQ(grid.GetDlgItem(InPlaceEditorId), nullptr);
+    EXPECT_FALSE(grid.IsEditing());
+
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    grid.SendMessage(WM_CHAR, L'5', 0);
+    EXPECT_TRUE(grid.IsEditing());
+    auto* editor = dynamic_cast<CInPlaceEditor*>(grid.GetDlgItem(InPlaceEditorId));
+    ASSERT_NE(editor, nullptr);
+    Pump();
+    EXPECT_EQ(editor->GetEditText(), L"5");
+
+    host.codes.clear();
+    editor->SendMessage(WM_CHAR, L'\r', 0);
+    EXPECT_EQ(value->GetValue(), 5.0);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyValueCommitted});
+    Pump();
+    EXPECT_EQ(grid.GetDlgItem(InPlaceEditorId), nullptr);
+    EXPECT_EQ(CInPlaceEditor::GetLastText(), L"5");
+}
+
+TEST_F(PropertyGrid, RightClickOffersCopyTextOnlyWhereThereIsOne)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Line");
+    group->AddProperty(new CBooleanProperty(L"Visible", L"", true, false));
+    group->AddProperty(new CFloatProperty(L"Width", L"", 0.1, false));
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    host.codes.clear();
+    RightClick(1, grid.GetValueX() + 5);
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+    host.codes.clear();
+    RightClick(2, grid.GetValueX() + 5);
+    EXPECT_EQ(host.codes, (std::vector<UINT>{NotifyEditEnded, NotifyCopyMenu}));
+    EXPECT_EQ(grid.GetCopyText(), L"0.1");
+}
+
+TEST_F(PropertyGrid, BooleanClickTogglesAndForwardsTheCommit)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Line");
+    auto* flag = new CBooleanProperty(L"Visible", L"", false, false);
+    group->AddProperty(flag);
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    // The check box spans the cell height plus 2 from the cell's left edge.
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    EXPECT_TRUE(flag->GetValue());
+    EXPECT_FALSE(grid.IsEditing());
+    host.codes.clear();
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + rowHeight + 3, rowHeight + rowHeight / 2));
+    EXPECT_TRUE(flag->GetValue());
+    EXPECT_EQ(host.codes, std::vector<UINT>{NotifyEditEnded});
+    grid.SendMessage(WM_CHAR, L'n', 0);
+    EXPECT_FALSE(flag->GetValue());
+}
+
+TEST_F(PropertyGrid, WheelScrollsUnlessCtrlIsHeld)
+{
+    auto tree = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_MOUSEWHEEL, (static_cast<WPARAM>(static_cast<WORD>(-120)) << 16) | MK_CONTROL, 0);
+    EXPECT_EQ(grid.GetScrollPos(), 0);
+    grid.SendMessage(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(-1)) << 16, 0);
+    EXPECT_EQ(grid.GetScrollPos(), 3 * rowHeight);
+    grid.SendMessage(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(600)) << 16, 0);
+    EXPECT_EQ(grid.GetScrollPos(), 0);
+}
+
+TEST_F(PropertyGrid, ScrollBarShowsWhileContentExceedsThePage)
+{
+    auto few = Groups({L"A"});
+    grid.SetTree(few.get());
+    auto* bar = dynamic_cast<CScrollBarCtrl*>(grid.GetDlgItem(0x7FFF));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsWindowVisible());
+
+    auto many = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(many.get());
+    EXPECT_TRUE(bar->IsWindowVisible());
+    RECT client, track;
+    grid.GetClientRect(&client);
+    bar->GetClientRect(&track);
+    // A press on the track below the thumb pages down by the client height.
+    bar->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(track.Width() / 2, track.bottom - track.Width() - 2));
+    EXPECT_EQ(grid.GetScrollPos(), std::min(client.Height(), bar->GetMaxPosition()));
+    EXPECT_EQ(bar->GetScrollPos(), grid.GetScrollPos());
+    // End scrolls the content's end to the client's bottom and selects the last row.
+    grid.SendMessage(WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(grid.GetScrollPos(), 16 * rowHeight - client.Height());
+    EXPECT_EQ(grid.GetSelectedRow(), 15);
+    // Rows and their value cells end where the bar begins.
+    EXPECT_LT(grid.GetValueX(), client.right - track.Width());
+}
+
+TEST_F(PropertyGrid, DownScrollsTheSelectionIntoView)
+{
+    auto many = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(many.get());
+    RECT client;
+    grid.GetClientRect(&client);
+    const int visibleRows = client.Height() / rowHeight;
+    for (int i = 0; i < visibleRows + 1; ++i)
+        grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(grid.GetSelectedRow(), visibleRows + 1);
+    // The selected row now ends one pixel above the client bottom.
+    const int top = -grid.GetScrollPos() - 1 + (visibleRows + 1) * rowHeight;
+    EXPECT_EQ(top + rowHeight, client.Height() - 1);
+}
+
+TEST_F(PropertyGrid, EscapeCancelsThePageKeysStepByRows)
+{
+    auto many = Groups({L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"});
+    grid.SetTree(many.get());
+    grid.SendMessage(WM_CHAR, 27, 0);
+    EXPECT_EQ(host.commands, std::vector<WPARAM>{2});
+    RECT client;
+    grid.GetClientRect(&client);
+    grid.SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+    Pump();
+    EXPECT_EQ(grid.GetSelectedRow(), client.Height() / rowHeight);
+}
+
+TEST_F(PropertyGrid, IntegerEditorTakesAtMost38Characters)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Range");
+    auto* count = new CIntProperty(L"Count", L"", 0, false);
+    group->AddProperty(count);
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    auto* editor = dynamic_cast<CInPlaceEditor*>(grid.GetDlgItem(InPlaceEditorId));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditText(), L"0");
+    for (int i = 0; i < 40; ++i)
+        editor->SendMessage(WM_CHAR, L'9', 0);
+    EXPECT_EQ(editor->GetEditText().size(), 38u);
+    editor->SendMessage(WM_CHAR, L'\r', 0);
+    EXPECT_EQ(count->GetCopyText(), std::wstring(38, L'9'));
+    Pump();
+}
+
+TEST_F(PropertyGrid, AnOpenEditorGoesWithTheGrid)
+{
+    auto tree = Groups({L"Line"});
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    ASSERT_NE(grid.GetDlgItem(InPlaceEditorId), nullptr);
+    grid.DestroyWindow(); // the sanitizer reports the editor if it is left behind
+    Pump();
+    EXPECT_FALSE(grid.IsCreated());
+}
+
+TEST_F(PropertyGrid, AnOpenListClosesWithTheGrid)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Value");
+    auto* choice = new CEnumTypeProperty(L"Enumeration", L"", false);
+    group->AddProperty(choice);
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    // Read-only with only "(none)": make it editable to open its list.
+    choice->SetReadOnly(false);
+    grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(grid.GetValueX() + 5, rowHeight + rowHeight / 2));
+    EXPECT_TRUE(grid.IsEditing());
+    grid.DestroyWindow(); // the list ends the edit and deletes itself
+    Pump();
+    EXPECT_FALSE(grid.IsEditing());
+}
+
+} // namespace

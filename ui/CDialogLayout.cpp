@@ -1,0 +1,101 @@
+#include "ui/CDialogLayout.h"
+
+#include "ui/CDialogButton.h"
+#include "ui/CDialogListBox.h"
+#include "ui/CLineEdit.h"
+#include "ui/ControlHelpers.h"
+#include "platform/DC.h"
+#include "platform/SystemColors.h"
+
+#include <algorithm>
+
+CDialogLayout::CDialogLayout() = default;
+
+CDialogLayout::~CDialogLayout()
+{
+    DestroyControls();
+}
+
+void CDialogLayout::Prepare(const CDialogTemplate& layout)
+{
+    m_font.CreatePointFont(layout.GetPointSize() * 10, layout.GetFaceName());
+    const plat::TEXTMETRICW metrics = GetFontMetrics(m_font);
+    m_baseUnits = {std::max(metrics.tmAveCharWidth, 1), std::max(metrics.tmHeight, 1)};
+}
+
+RECT CDialogLayout::ToPixels(int x, int y, int width, int height) const
+{
+    const int left = x * m_baseUnits.cx / 4;
+    const int top = y * m_baseUnits.cy / 8;
+    return {left, top, left + width * m_baseUnits.cx / 4, top + height * m_baseUnits.cy / 8};
+}
+
+SIZE CDialogLayout::GetPixelSize(const CDialogTemplate& layout) const
+{
+    const RECT rect = ToPixels(0, 0, layout.GetSize().cx, layout.GetSize().cy);
+    return {rect.Width(), rect.Height()};
+}
+
+void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& layout)
+{
+    for (const DialogControlTemplate& item : layout.GetControls()) {
+        std::unique_ptr<plat::Wnd> control;
+        switch (item.kind) {
+        case DialogControlKind::Edit: {
+            auto edit = std::make_unique<CLineEdit>();
+            edit->SetFont(&m_font);
+            edit->SetBorderStyle();
+            control = std::move(edit);
+            break;
+        }
+        case DialogControlKind::Button:
+        case DialogControlKind::DefaultButton:
+            control = std::make_unique<CDialogButton>(item.text, item.kind == DialogControlKind::DefaultButton, &m_font);
+            break;
+        case DialogControlKind::ListBox:
+            control = std::make_unique<CDialogListBox>(&m_font);
+            break;
+        case DialogControlKind::EtchedLine:
+            continue;
+        }
+        control->Create(&parent, item.id, ToPixels(item.x, item.y, item.width, item.height));
+        if (item.disabled)
+            control->EnableWindow(false);
+        m_controls.push_back(std::move(control));
+    }
+}
+
+void CDialogLayout::FocusNextControl()
+{
+    const std::size_t count = m_controls.size();
+    std::size_t current = count - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_controls[i].get() == plat::Wnd::GetFocus())
+            current = i;
+    }
+    for (std::size_t step = 1; step <= count; ++step) {
+        plat::Wnd* next = m_controls[(current + step) % count].get();
+        if (next->IsWindowEnabled()) {
+            next->SetFocus();
+            return;
+        }
+    }
+}
+
+void CDialogLayout::DestroyControls()
+{
+    for (auto& control : m_controls)
+        control->DestroyWindow();
+    m_controls.clear();
+}
+
+void CDialogLayout::PaintDecorations(plat::DC& dc, const CDialogTemplate& layout) const
+{
+    for (const DialogControlTemplate& item : layout.GetControls()) {
+        if (item.kind != DialogControlKind::EtchedLine)
+            continue;
+        const RECT line = ToPixels(item.x, item.y, item.width, item.height);
+        dc.FillSolidRect(RECT{line.left, line.top, line.right, line.top + 1}, plat::GetSysColor(COLOR_BTNSHADOW));
+        dc.FillSolidRect(RECT{line.left, line.top + 1, line.right, line.top + 2}, plat::GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+}

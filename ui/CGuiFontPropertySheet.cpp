@@ -1,0 +1,173 @@
+#include "ui/CGuiFontPropertySheet.h"
+
+#include "ui/CGuiFontDialog.h"
+#include "ui/ControlHelpers.h"
+#include "ui/ModalLoop.h"
+#include "platform/DC.h"
+#include "platform/SystemColors.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int Margin = 7;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 23;
+} // namespace
+
+CGuiFontPropertySheet::CGuiFontPropertySheet() = default;
+
+CGuiFontPropertySheet::CGuiFontPropertySheet(std::wstring caption, plat::Wnd* parent, int selectPage)
+    : m_caption(std::move(caption)), m_parent(parent), m_active(selectPage)
+{
+}
+
+CGuiFontPropertySheet::~CGuiFontPropertySheet()
+{
+    for (CPropertySheetPage* page : m_pages)
+        page->DestroyWindow();
+}
+
+void CGuiFontPropertySheet::AddPage(CPropertySheetPage* page)
+{
+    m_pages.push_back(page);
+}
+
+bool CGuiFontPropertySheet::BuildPropPageArray()
+{
+    for (CPropertySheetPage* page : m_pages) {
+        if (!page->EnsureTemplate())
+            return false;
+        ApplyGuiFontToTemplate(page->GetTemplate());
+        page->PrepareLayout();
+    }
+    if (!m_pages.empty()) {
+        const CDialogTemplate& first = m_pages.front()->GetTemplate();
+        m_font.CreatePointFont(first.GetPointSize() * 10, first.GetFaceName());
+    }
+    return true;
+}
+
+SIZE CGuiFontPropertySheet::LayOut(bool withButtons)
+{
+    SIZE page{0, 0};
+    for (const CPropertySheetPage* page_ : m_pages) {
+        const SIZE size = page_->GetPixelSize();
+        page.cx = std::max(page.cx, size.cx);
+        page.cy = std::max(page.cy, size.cy);
+    }
+    m_tabs.SetTabs({}, &m_font);
+    const int tabHeight = m_tabs.GetTabHeight();
+    m_tabRect = {Margin, Margin, Margin + page.cx + 4, Margin + tabHeight + page.cy + 4};
+    m_pageRect = {m_tabRect.left + 2, m_tabRect.top + tabHeight + 1, m_tabRect.right - 2, m_tabRect.bottom - 3};
+    const int height = m_tabRect.bottom + Margin + (withButtons ? ButtonHeight + Margin : 0);
+    return {m_tabRect.right + Margin, height};
+}
+
+bool CGuiFontPropertySheet::CreateParts(bool withButtons)
+{
+    if (!m_tabs.Create(this, 0x3020, m_tabRect))
+        return false;
+    std::vector<std::wstring> texts;
+    for (CPropertySheetPage* page : m_pages) {
+        texts.push_back(page->GetTemplate().GetCaption());
+        if (!page->CreatePage(*this, m_pageRect))
+            return false;
+    }
+    m_tabs.SetTabs(texts, &m_font);
+    if (withButtons) {
+        RECT client;
+        GetClientRect(&client);
+        const int top = m_tabRect.bottom + Margin;
+        const int right = m_tabRect.right;
+        m_ok = std::make_unique<CDialogButton>(L"OK", true, &m_font);
+        m_cancel = std::make_unique<CDialogButton>(L"Cancel", false, &m_font);
+        m_ok->Create(this, plat::IDOK, RECT{right - 2 * ButtonWidth - 6, top, right - ButtonWidth - 6, top + ButtonHeight});
+        m_cancel->Create(this, plat::IDCANCEL, RECT{right - ButtonWidth, top, right, top + ButtonHeight});
+    }
+    SetActivePage(std::clamp(m_active, 0, std::max(GetPageCount() - 1, 0)));
+    return true;
+}
+
+void CGuiFontPropertySheet::SetActivePage(int index)
+{
+    m_active = index;
+    for (int i = 0; i < GetPageCount(); ++i)
+        GetPage(i)->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+    if (m_tabs.IsCreated())
+        m_tabs.SetCurSel(index);
+}
+
+int CGuiFontPropertySheet::DoModal()
+{
+    if (!BuildPropPageArray())
+        return -1;
+    const RECT rect = CentreOver(m_parent, LayOut(true));
+    if (!plat::Wnd::Create(nullptr, 0, rect, 0, m_caption) || !CreateParts(true))
+        return -1;
+    m_result = plat::IDCANCEL;
+    m_running = true;
+    ShowWindow(SW_SHOW);
+    RunModalLoop(m_running, *this, m_parent);
+    m_running = false;
+    for (CPropertySheetPage* page : m_pages)
+        page->DestroyWindow();
+    m_ok.reset();
+    m_cancel.reset();
+    m_tabs.DestroyWindow();
+    DestroyWindow();
+    return m_result;
+}
+
+void CGuiFontPropertySheet::EndDialog(int result)
+{
+    m_result = result;
+    m_running = false;
+}
+
+bool CGuiFontPropertySheet::Create(plat::Wnd* parent, DWORD style, const RECT& rect)
+{
+    if (!BuildPropPageArray())
+        return false;
+    LayOut(false);
+    m_parent = parent;
+    // Shown once its parts exist, so that its first size message sees them.
+    if (!plat::Wnd::Create((style & plat::WS_CHILD) != 0 ? parent : nullptr, 0, rect, style & ~plat::WS_VISIBLE,
+                           m_caption) ||
+        !CreateParts(false))
+        return false;
+    ShowWindow(SW_SHOW);
+    return true;
+}
+
+bool CGuiFontPropertySheet::OnNotify(WPARAM, NMHDR* header, LRESULT* result)
+{
+    if (header->code != CSheetTabCtrl::TCN_SELCHANGE)
+        return false;
+    SetActivePage(m_tabs.GetCurSel());
+    *result = 0;
+    return true;
+}
+
+bool CGuiFontPropertySheet::OnCommand(WPARAM wParam, LPARAM)
+{
+    const UINT id = LOWORD(wParam);
+    if (id == plat::IDOK || id == plat::IDCANCEL)
+        EndDialog(static_cast<int>(id));
+    return true;
+}
+
+void CGuiFontPropertySheet::OnPaint(plat::DC& dc)
+{
+    RECT client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, plat::GetSysColor(COLOR_BTNFACE));
+}
+
+LRESULT CGuiFontPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE && m_running) {
+        EndDialog(plat::IDCANCEL);
+        return 0;
+    }
+    return plat::Wnd::WindowProc(message, wParam, lParam);
+}

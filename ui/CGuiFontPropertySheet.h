@@ -1,0 +1,64 @@
+#pragma once
+// Base of the program's property sheets: the pages' layouts are rewritten to
+// the shared message font before their windows are made, like the dialogs of
+// CGuiFontDialog. Runs modally with OK and Cancel, or modeless (for example
+// as a child inside a dialog).
+
+#include "ui/CDialogButton.h"
+#include "ui/CPropertySheetPage.h"
+#include "ui/CSheetTabCtrl.h"
+#include "platform/Font.h"
+#include "platform/MessageBox.h"
+#include "platform/Wnd.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGuiFontPropertySheet : public plat::Wnd {
+public:
+    CGuiFontPropertySheet();
+    CGuiFontPropertySheet(std::wstring caption, plat::Wnd* parent, int selectPage = 0);
+    ~CGuiFontPropertySheet() override;
+
+    void AddPage(CPropertySheetPage* page);
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    CPropertySheetPage* GetPage(int index) const { return m_pages[static_cast<std::size_t>(index)]; }
+    CSheetTabCtrl* GetTabControl() { return m_tabs.IsCreated() ? &m_tabs : nullptr; }
+    int GetActiveIndex() const { return m_active; }
+    void SetActivePage(int index);
+
+    // Loads every page's layout and rewrites it to the message font; false
+    // when a page has no layout.
+    bool BuildPropPageArray();
+    // IDOK or IDCANCEL; -1 when the sheet cannot be made.
+    int DoModal();
+    void EndDialog(int result);
+    // A modeless sheet; style 0 makes a top-level window, WS_CHILD a child of
+    // the parent.
+    bool Create(plat::Wnd* parent, DWORD style, const RECT& rect);
+
+protected:
+    bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint(plat::DC& dc) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The pages' common size and where tabs, pages and buttons go.
+    SIZE LayOut(bool withButtons);
+    bool CreateParts(bool withButtons);
+
+    std::wstring m_caption;
+    plat::Wnd* m_parent = nullptr;
+    int m_active = 0;
+    std::vector<CPropertySheetPage*> m_pages;
+    CSheetTabCtrl m_tabs;
+    plat::Font m_font;
+    RECT m_tabRect{};
+    RECT m_pageRect{};
+    std::unique_ptr<CDialogButton> m_ok;
+    std::unique_ptr<CDialogButton> m_cancel;
+    bool m_running = false;
+    int m_result = plat::IDCANCEL;
+};

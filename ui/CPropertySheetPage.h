@@ -1,0 +1,35 @@
+#pragma once
+// One page of a property sheet: a child window laid out from its own dialog
+// layout, whose caption is the page's tab text.
+
+#include "ui/CDialogLayout.h"
+#include "ui/CDialogTemplate.h"
+#include "platform/Wnd.h"
+
+class CPropertySheetPage : public plat::Wnd {
+public:
+    CPropertySheetPage();
+    ~CPropertySheetPage() override;
+
+    // Loads the layout once; false when the page has none.
+    bool EnsureTemplate();
+    // Makes the font of the (possibly rewritten) layout.
+    void PrepareLayout();
+    CDialogTemplate& GetTemplate() { return m_template; }
+    const CDialogTemplate& GetTemplate() const { return m_template; }
+    // The page's window inside the sheet, with its controls.
+    bool CreatePage(plat::Wnd& sheet, const RECT& rect);
+    SIZE GetPixelSize() const { return m_layout.GetPixelSize(m_template); }
+
+protected:
+    virtual bool LoadTemplate(CDialogTemplate& layout) const = 0;
+    virtual void OnInitPage();
+    virtual void OnPageCommand(UINT id, UINT code);
+
+    void OnPaint(plat::DC& dc) override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CDialogTemplate m_template;
+    CDialogLayout m_layout;
+};

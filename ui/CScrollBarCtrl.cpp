@@ -1,0 +1,131 @@
+#include "ui/CScrollBarCtrl.h"
+
+#include "platform/DC.h"
+#include "platform/SystemColors.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int MinThumb = 8;
+}
+
+int CScrollBarCtrl::GetMaxPosition() const
+{
+    return std::max(0, m_maximum - std::max(m_page - 1, 0));
+}
+
+int CScrollBarCtrl::SetScrollInfo(int maximum, int page, int position)
+{
+    m_maximum = std::max(maximum, 0);
+    m_page = std::max(page, 0);
+    m_position = std::clamp(position, 0, GetMaxPosition());
+    Invalidate();
+    return m_position;
+}
+
+int CScrollBarCtrl::ArrowHeight() const
+{
+    RECT client;
+    GetClientRect(&client);
+    return std::min(client.Width(), client.Height() / 2);
+}
+
+RECT CScrollBarCtrl::ThumbRect() const
+{
+    RECT client;
+    GetClientRect(&client);
+    const int arrow = ArrowHeight();
+    const int track = std::max(client.Height() - 2 * arrow, 0);
+    const int range = m_maximum + 1;
+    const int thumb = std::clamp(range > 0 ? track * m_page / range : track, std::min(MinThumb, track), track);
+    const int travel = track - thumb;
+    const int maxPosition = GetMaxPosition();
+    const int top = arrow + (maxPosition > 0 ? travel * m_position / maxPosition : 0);
+    return {client.left, top, client.right, top + thumb};
+}
+
+int CScrollBarCtrl::PositionForThumbTop(int top) const
+{
+    RECT client;
+    GetClientRect(&client);
+    const RECT thumb = ThumbRect();
+    const int travel = client.Height() - 2 * ArrowHeight() - thumb.Height();
+    if (travel <= 0)
+        return 0;
+    return std::clamp((top - ArrowHeight()) * GetMaxPosition() / travel, 0, GetMaxPosition());
+}
+
+void CScrollBarCtrl::Tell(UINT code, int position)
+{
+    if (plat::Wnd* parent = GetParent())
+        parent->SendMessage(WM_VSCROLL, (static_cast<WPARAM>(position & 0xFFFF) << 16) | code,
+                            reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+void CScrollBarCtrl::OnLButtonDown(UINT, POINT point)
+{
+    RECT client;
+    GetClientRect(&client);
+    const RECT thumb = ThumbRect();
+    if (point.y < ArrowHeight()) {
+        Tell(SB_LINEUP, 0);
+    } else if (point.y >= client.bottom - ArrowHeight()) {
+        Tell(SB_LINEDOWN, 0);
+    } else if (point.y < thumb.top) {
+        Tell(SB_PAGEUP, 0);
+    } else if (point.y >= thumb.bottom) {
+        Tell(SB_PAGEDOWN, 0);
+    } else {
+        m_dragging = true;
+        m_dragOffset = point.y - thumb.top;
+        SetCapture();
+    }
+}
+
+void CScrollBarCtrl::OnMouseMove(UINT, POINT point)
+{
+    if (m_dragging)
+        Tell(SB_THUMBTRACK, PositionForThumbTop(point.y - m_dragOffset));
+}
+
+void CScrollBarCtrl::OnLButtonUp(UINT, POINT point)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    Tell(SB_THUMBPOSITION, PositionForThumbTop(point.y - m_dragOffset));
+}
+
+bool CScrollBarCtrl::OnEraseBkgnd(plat::DC&)
+{
+    return true;
+}
+
+void CScrollBarCtrl::OnPaint(plat::DC& dc)
+{
+    RECT client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, plat::GetSysColor(COLOR_SCROLLBAR));
+    const int arrow = ArrowHeight();
+    const COLORREF face = plat::GetSysColor(COLOR_BTNFACE);
+    const COLORREF glyph = plat::GetSysColor(COLOR_BTNTEXT);
+    dc.SelectObject(plat::Pen(PS_SOLID, 1, glyph));
+    dc.SelectObject(plat::Brush(glyph));
+    for (bool up : {true, false}) {
+        const RECT button = up ? RECT{client.left, client.top, client.right, client.top + arrow}
+                               : RECT{client.left, client.bottom - arrow, client.right, client.bottom};
+        dc.FillSolidRect(button, face);
+        const int cx = (button.left + button.right) / 2;
+        const int cy = (button.top + button.bottom) / 2;
+        const int half = std::max(button.Width() / 4, 2);
+        const POINT points[3] = {{cx - half, up ? cy + half / 2 : cy - half / 2},
+                                 {cx + half, up ? cy + half / 2 : cy - half / 2},
+                                 {cx, up ? cy - half / 2 : cy + half / 2}};
+        dc.Polygon(points, 3);
+    }
+    const RECT thumb = ThumbRect();
+    dc.FillSolidRect(RECT{thumb.left + 2, thumb.top + 1, thumb.right - 2, thumb.bottom - 1},
+                     plat::GetSysColor(COLOR_BTNSHADOW));
+}

@@ -1,0 +1,50 @@
+#include "ui/ControlHelpers.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+#include "platform/Wnd.h"
+
+void NotifyParentCommand(plat::Wnd& control, UINT code)
+{
+    if (plat::Wnd* parent = control.GetParent())
+        parent->SendMessage(WM_COMMAND, (static_cast<WPARAM>(code) << 16) | control.GetDlgCtrlID(),
+                            reinterpret_cast<LPARAM>(control.GetSafeHwnd()));
+}
+
+bool ForwardDialogKey(plat::Wnd& control, UINT ch)
+{
+    if (ch != L'\r' && ch != 27 && ch != L'\t')
+        return false;
+    if (plat::Wnd* parent = control.GetParent())
+        parent->SendMessage(WM_CHAR, ch, 0);
+    return true;
+}
+
+plat::TEXTMETRICW GetFontMetrics(const plat::Font& font)
+{
+    plat::Bitmap probe(1, 1);
+    plat::DC dc(probe);
+    dc.SelectObject(font);
+    plat::TEXTMETRICW metrics;
+    dc.GetTextMetrics(&metrics);
+    return metrics;
+}
+
+SIZE GetTextExtentIn(const plat::Font& font, const std::wstring& text)
+{
+    plat::Bitmap probe(1, 1);
+    plat::DC dc(probe);
+    dc.SelectObject(font);
+    return dc.GetTextExtent(text);
+}
+
+RECT CentreOver(const plat::Wnd* parent, SIZE size)
+{
+    if (parent == nullptr)
+        return {0, 0, size.cx, size.cy};
+    RECT parentRect;
+    parent->GetWindowRect(&parentRect);
+    const int x = parentRect.left + (parentRect.Width() - size.cx) / 2;
+    const int y = parentRect.top + (parentRect.Height() - size.cy) / 2;
+    return {x, y, x + size.cx, y + size.cy};
+}
