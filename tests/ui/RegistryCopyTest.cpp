@@ -29,7 +29,7 @@ protected:
         return key;
     }
 
-    ProfileFolders m_folders{fs::path(KV_TEST_BUILD_DIR) / "tests" / "coreui-profile"
+    ProfileFolders m_folders{fs::path(KV_TEST_BUILD_DIR) / "tests" / "ui-profile"
                              / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_root = m_folders.Root();
 };
