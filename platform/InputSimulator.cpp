@@ -1,5 +1,6 @@
 #include "platform/InputSimulator.h"
 
+#include "platform/KeyState.h"
 #include "platform/WinMessages.h"
 #include "platform/Wnd.h"
 #include "platform/qt/Convert.h"
@@ -30,6 +31,8 @@ Qt::KeyboardModifiers Modifiers(UINT flags)
         modifiers |= Qt::ShiftModifier;
     if (flags & MK_CONTROL)
         modifiers |= Qt::ControlModifier;
+    if (flags & MK_ALT)
+        modifiers |= Qt::AltModifier;
     return modifiers;
 }
 
@@ -52,6 +55,7 @@ void SendMouse(Wnd& wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseBut
         return;
     QPointF local(point.x, point.y);
     QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, Modifiers(modifiers));
+    const SimulatedModifiers held(modifiers & (MK_SHIFT | MK_CONTROL | MK_ALT));
     QApplication::sendEvent(widget, &event);
 }
 
@@ -105,11 +109,11 @@ void SimulateClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers)
     SimulateMouseUp(wnd, button, point, modifiers);
 }
 
-void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point)
+void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers)
 {
-    SimulateClick(wnd, button, point);
-    SendMouse(wnd, QEvent::MouseButtonDblClick, ToQt(button), ToQt(button), point, 0);
-    SimulateMouseUp(wnd, button, point);
+    SimulateClick(wnd, button, point, modifiers);
+    SendMouse(wnd, QEvent::MouseButtonDblClick, ToQt(button), ToQt(button), point, modifiers);
+    SimulateMouseUp(wnd, button, point, modifiers);
 }
 
 void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
@@ -117,14 +121,15 @@ void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
     SendMouse(wnd, QEvent::MouseMove, Qt::NoButton, Buttons(buttons), point, buttons);
 }
 
-void SimulateWheel(Wnd& wnd, POINT point, int delta)
+void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
 {
     QWidget* widget = wnd.GetImpl()->widget;
     if (widget == nullptr)
         return;
     QPointF local(point.x, point.y);
-    QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Modifiers(modifiers), Qt::NoScrollPhase, false);
+    const SimulatedModifiers held(modifiers);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -143,6 +148,7 @@ void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modif
         return;
     const int key = QtKey(virtualKey);
     QKeyEvent press(QEvent::KeyPress, key, Modifiers(modifiers), ToQString(text));
+    const SimulatedModifiers held(modifiers);
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Modifiers(modifiers), ToQString(text));
     QApplication::sendEvent(widget, &release);

@@ -13,15 +13,16 @@ class Wnd;
 
 enum class MouseButton { Left, Right, Middle };
 
-// Points are in the window's client coordinates; modifiers are MK_SHIFT and
-// MK_CONTROL bits.
+// Points are in the window's client coordinates; modifiers are MK_SHIFT,
+// MK_CONTROL and MK_ALT bits, held (as GetKeyModifiers sees them) while the
+// event is delivered.
 void SimulateMouseDown(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
 void SimulateMouseUp(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
 void SimulateClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
 // Press, release, double click, release: a double click's full sequence.
-void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point);
+void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
 void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons = 0);
-void SimulateWheel(Wnd& wnd, POINT point, int delta);
+void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers = 0);
 void SimulateMouseLeave(Wnd& wnd);
 // Key press and release of the virtual key, typing the text with the press.
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text = {}, UINT modifiers = 0);

@@ -46,6 +46,8 @@ constexpr UINT MK_RBUTTON = 0x0002;
 constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
+// The Alt key, as drag-and-drop reports it; mouse messages never carry it.
+constexpr UINT MK_ALT = 0x0020;
 
 constexpr int WHEEL_DELTA = 120;
 
