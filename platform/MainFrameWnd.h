@@ -138,6 +138,10 @@ public:
     // The whole frame as it looks now, drawn off screen.
     bool Grab(Bitmap& target) const;
 
+    // A key pressed while the MDI background has the keyboard focus; the
+    // area's own handling follows.
+    virtual void OnMdiClientKeyDown(UINT virtualKey);
+
     struct FrameImpl;
 
 protected:

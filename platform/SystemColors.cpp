@@ -97,6 +97,12 @@ int GetWheelScrollLines()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::wheelScrollLines() : 3;
 }
 
+void SetWheelScrollLines(int lines)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setWheelScrollLines(lines);
+}
+
 int GetScreenDpi()
 {
     QScreen* screen = HasGui() ? QGuiApplication::primaryScreen() : nullptr;

@@ -40,10 +40,24 @@ int CPropertyCtrl::RowHeightFor(int tmHeight, int tmInternalLeading)
 
 int CPropertyCtrl::OnCreate()
 {
+    ModifyStyleEx(0, plat::WS_EX_CLIENTEDGE);
     const plat::TEXTMETRICW metrics = GetFontMetrics(*GetDefaultFont());
     m_rowHeight = RowHeightFor(metrics.tmHeight, metrics.tmInternalLeading);
     m_scrollBar.Create(this, ScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD);
     return 0;
+}
+
+void CPropertyCtrl::OnNcPaint(plat::DC& dc)
+{
+    plat::Wnd::OnNcPaint(dc);
+    if (!IsThemeActiveWithDwm())
+        return;
+    RECT screen;
+    GetWindowRect(&screen);
+    const RECT window{0, 0, screen.Width(), screen.Height()};
+    dc.FrameRect(window, plat::Brush(GetBorderShadowColor()));
+    const RECT inside{1, 1, window.right - 1, window.bottom - 1};
+    dc.FrameRect(inside, plat::Brush(plat::GetSysColor(COLOR_WINDOW)));
 }
 
 int CPropertyCtrl::RowsRight() const

@@ -52,6 +52,9 @@ protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint(plat::DC& dc) override;
+    // With visual styles the sunken edge becomes a flat frame in the border
+    // shadow colour with a window-coloured line inside it.
+    void OnNcPaint(plat::DC& dc) override;
     bool OnEraseBkgnd(plat::DC& dc) override;
     void OnSetFocus(plat::Wnd* oldWnd) override;
     void OnKillFocus(plat::Wnd* newWnd) override;

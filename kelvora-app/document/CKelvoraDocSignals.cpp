@@ -14,6 +14,7 @@
 #include "kelvora-app/document/IDocumentView.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/Wnd.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
 
@@ -178,7 +179,9 @@ void CKelvoraDoc::ReportStorageError()
     if (!status.message.empty())
         text += status.message + L"\n\n";
     text += plat::LoadString(IDS_ERROR_CODE) + std::to_wstring(status.errorState);
-    plat::MessageBox(nullptr, text, {}, plat::MB_OK | plat::MB_ICONERROR);
+    IDocumentHost* host = GetDocumentHost();
+    plat::Wnd* owner = host != nullptr ? plat::Wnd::FromHandle(host->GetMainWindow()) : nullptr;
+    plat::MessageBox(owner, text, {}, plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CKelvoraDoc::SetCacheBudget()

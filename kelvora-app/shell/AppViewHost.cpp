@@ -29,6 +29,12 @@ void AppViewHost::UpdateToolBoxes(unsigned kind, const void* sender, bool noDocu
         frame->UpdateToolBoxes(kind, sender, noDocument);
 }
 
+bool AppViewHost::HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    return frame != nullptr && frame->HandleToolBoxHotKey(shiftDown, ctrlDown, key);
+}
+
 namespace {
 
 bool IsCreated(CMainFrame* frame, unsigned id)

@@ -21,6 +21,7 @@ public:
     const plat::Menu* GetDocumentMenu() override;
     plat::Wnd* GetMainWindow() override;
     void UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument) override;
+    bool HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key) override;
     bool HasPropertiesToolBox() override;
     const void* GetPropertiesOwner() override;
     void SetPropertyObjects(const void* owner, const std::vector<CSignal*>& signals) override;

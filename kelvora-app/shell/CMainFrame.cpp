@@ -7,6 +7,7 @@
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "platform/InstanceChannel.h"
+#include "platform/KeyState.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
@@ -89,7 +90,8 @@ int CMainFrame::OnCreate()
             return -1;
     DockToolBar(kZoomToolBarId);
     DockToolBar(kMarkMeasureToolBarId, kZoomToolBarId);
-    SetWindowText(plat::LoadString(101));
+    m_appTitle = plat::LoadString(101);
+    SetWindowText(m_appTitle);
     SetTimer(kIdleTimer, kIdleTimerMs);
     return 0;
 }
@@ -98,9 +100,19 @@ void CMainFrame::OnTimer(UINT id)
 {
     if (id != kIdleTimer)
         return plat::MainFrameWnd::OnTimer(id);
-    // The idle turn of the control bars.
+    // The idle turn of the title and the control bars.
+    OnUpdateFrameTitle();
     for (auto& toolBox : m_toolBoxes)
         toolBox->OnIdleUpdate();
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    std::wstring title = m_appTitle;
+    if (CDocument* document = m_app.GetActiveDocument(); document != nullptr && !document->GetTitle().empty())
+        title += L" - " + document->GetTitle();
+    if (GetWindowText() != title)
+        SetWindowText(title);
 }
 
 void CMainFrame::OnDestroy()
@@ -191,6 +203,12 @@ bool CMainFrame::HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key)
     } else
         return false;
     return true;
+}
+
+void CMainFrame::OnMdiClientKeyDown(UINT virtualKey)
+{
+    const UINT modifiers = plat::GetKeyModifiers();
+    HandleToolBoxHotKey((modifiers & MK_SHIFT) != 0, (modifiers & MK_CONTROL) != 0, virtualKey);
 }
 
 void CMainFrame::SetToolBoxHotKeys(const std::wstring& text)

@@ -95,6 +95,14 @@ public:
     // deletes it, running it first when asked.
     void DrainThreadCommands(bool run);
 
+    // The window's title: the application's title, and while a document
+    // window is active " - " and that document's title. The idle turn keeps
+    // it up to date.
+    void OnUpdateFrameTitle();
+
+    // The tool-box letters work while the MDI background has the focus.
+    void OnMdiClientKeyDown(UINT virtualKey) override;
+
     // Handles the copy-data request of another instance.
     void OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size);
 
@@ -117,6 +125,7 @@ private:
     void OnExternalUpdateAllViews(CDocument* document, LPARAM hint);
 
     CKelvoraApp& m_app;
+    std::wstring m_appTitle;
     std::array<std::unique_ptr<CToolBox>, kToolBoxCount> m_toolBoxes;
     const void* m_progressOwner = nullptr;
     bool m_layoutRestored = false;

@@ -148,6 +148,14 @@ void CKelvoraView::OnSetFocus(plat::Wnd*)
         active->SetFocus();
 }
 
+LRESULT CKelvoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = plat::Wnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE)
+        Refresh();
+    return result;
+}
+
 bool CKelvoraView::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
 {
     if (id == TabBarId && header != nullptr && header->code == CTabTool::kSelectionChanged) {
@@ -190,6 +198,8 @@ void CKelvoraView::OnDividerMoved(int position)
 void CKelvoraView::Refresh()
 {
     m_document.RefreshSignals();
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->UpdatePropertyToolBox(1);
     for (auto& window : m_visWnds)
         window->InvalidateAll();
 }

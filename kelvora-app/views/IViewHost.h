@@ -4,6 +4,8 @@
 // application installs its host when it is created; without one (tools,
 // tests of a lone window) the views keep their defaults and tell nobody.
 
+#include "core/WinTypes.h"
+
 #include <vector>
 
 class CDocFrame;
@@ -27,6 +29,8 @@ public:
     virtual plat::Wnd* GetMainWindow() = 0;
     // Tells the tool boxes of a change by id, the sender excepted.
     virtual void UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument) = 0;
+    // The tool-box letters of the main window; true when the key was one.
+    virtual bool HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key) = 0;
     // The Properties tool box, when it exists and can show objects: the
     // window whose selection it shows (null: none), and showing signals on
     // behalf of an owner (a null owner with no signals clears it).

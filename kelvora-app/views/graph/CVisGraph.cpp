@@ -211,6 +211,12 @@ LRESULT CVisGraph::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRowScroll(LOWORD(wParam), HIWORD(wParam));
         return 0;
     }
+    if (message == WM_SETTINGCHANGE) {
+        // Fonts and metrics may have changed: measure and lay out anew.
+        const LRESULT result = CKelvoraVisWnd::WindowProc(message, wParam, lParam);
+        MeasureAndLayout();
+        return result;
+    }
     return CKelvoraVisWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -349,6 +355,8 @@ void CVisGraph::ApplyRequests()
 {
     const unsigned requests = Time.TakeRequests();
     PlaceTimeScroller();
+    if ((requests & RequestUpdatePropertyToolBox) != 0)
+        UpdatePropertyToolBox(1);
     if ((requests & RequestSelectNoSignal) != 0)
         GetDocument()->SelectSignals(-4, 0);
     if ((requests & RequestUpdateRowScrollBar) != 0)

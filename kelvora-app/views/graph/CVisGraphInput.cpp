@@ -8,6 +8,7 @@
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "platform/KeyState.h"
 #include "platform/SystemColors.h"
 #include "platform/WinMessages.h"
 
@@ -62,6 +63,10 @@ void CVisGraph::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
     }
     if (IsPressed() || IsDragging())
         return;
+    if (IViewHost* host = GetViewHost()) {
+        const UINT modifiers = plat::GetKeyModifiers();
+        host->HandleToolBoxHotKey((modifiers & MK_SHIFT) != 0, (modifiers & MK_CONTROL) != 0, virtualKey);
+    }
     if ((virtualKey == VK_PRIOR || virtualKey == VK_NEXT) && Layout.RowScrollShown)
         OnRowScroll(virtualKey == VK_PRIOR ? CScrollBarCtrl::SB_PAGEUP : CScrollBarCtrl::SB_PAGEDOWN, 0);
     OnSignalKeyDown(virtualKey);
