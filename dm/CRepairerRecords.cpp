@@ -59,7 +59,8 @@ void CRepairer::CollectNamedIds(CXmlArchive& level, int depth)
     for (bool more = level.NextElement(name, false); more; more = level.NextElement(name, true)) {
         int64_t id = 0;
         if (name.find("BlockId") != std::string::npos) {
-            if (level.GetInt64(id) && id > 0 && id <= UINT32_MAX && m_salvagedKinds.count(static_cast<uint32_t>(id)) == 0)
+            if (level.GetInt64(id) && id > 0 && id <= UINT32_MAX &&
+                m_salvagedKinds.count(static_cast<uint32_t>(id)) == 0)
                 m_namedIds.insert(static_cast<uint32_t>(id));
         } else if (depth < MaxDepth && level.HasContent()) {
             CXmlArchive content = level.GetElementArchive(false);

@@ -364,9 +364,11 @@ void InsertListedFreeRange(Bytes& file, std::uint64_t position, std::uint32_t le
     out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(position),
                file.begin() + static_cast<std::ptrdiff_t>(directory));
     const std::uint64_t newDirectory = out.size();
-    Bytes block(20 + DM::GetZlibCompression().MaxStoredSize(static_cast<std::uint32_t>(raw.size())));
-    const std::uint32_t stored = DM::GetZlibCompression().Compress(
-        block.data() + 20, static_cast<std::uint32_t>(block.size() - 20), raw.data(), static_cast<std::uint32_t>(raw.size()));
+    const auto rawLength = static_cast<std::uint32_t>(raw.size());
+    DM::ICompression& zlib = DM::GetZlibCompression();
+    Bytes block(20 + zlib.MaxStoredSize(rawLength));
+    const std::uint32_t stored =
+        zlib.Compress(block.data() + 20, static_cast<std::uint32_t>(block.size() - 20), raw.data(), rawLength);
     ASSERT_GT(stored, 0u);
     block.resize(20 + stored);
     DM::StoreLE16(block.data(), DM::LiveBlockMagic);
@@ -374,7 +376,7 @@ void InsertListedFreeRange(Bytes& file, std::uint64_t position, std::uint32_t le
     block[6] = DM::BlockKind::Directory;
     block[7] = DM::CompressorId::Zlib;
     DM::StoreLE32(block.data() + 8, stored);
-    DM::StoreLE32(block.data() + 12, static_cast<std::uint32_t>(raw.size()));
+    DM::StoreLE32(block.data() + 12, rawLength);
     blockfile_test::FixBlockChecksum(block, 0);
     out.insert(out.end(), block.begin(), block.end());
     DM::StoreLE64(out.data() + 8, newDirectory);
