@@ -83,6 +83,8 @@ int main(int argc, char** argv)
     const std::wstring path = Utf8ToWide(argv[1]);
     auto* document = new CKelvoraDoc;
     if (!document->OnOpenDocument(path)) {
+        // A damaged trace is refused without a message of its own.
+        std::fprintf(stderr, "kvprobe: %s: the trace could not be opened\n", argv[1]);
         delete document;
         return 1;
     }
