@@ -83,6 +83,8 @@ int main(int argc, char** argv)
     auto* document = new CKelvoraDoc;
     document->SetOpenForViewing(true);
     if (!document->OnOpenDocument(path)) {
+        // A damaged trace is refused without a message of its own.
+        std::fprintf(stderr, "kvprobe: %s: the trace could not be opened\n", argv[1]);
         delete document;
         return 1;
     }

@@ -182,8 +182,16 @@ TEST_F(TraceTest, RecordNamingSlot20OpensWith21Slots)
 
 TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
 {
+    // Nested far beyond what the parser's stack would take.
+    std::string deep = "<Trace>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</Trace>";
     // The source written by WithTraceRecord sits in block 2.
-    const char* records[] = {
+    const std::string records[] = {
+        deep,
         "<Other />",
         "<Trace><SourceConfigBlockId index=\"0\">2</SourceConfigBlockId>"
         "<SourceConfigBlockId index=\"0\">2</SourceConfigBlockId></Trace>",
@@ -195,9 +203,10 @@ TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
         "<Trace><SourceConfigBlockId index=\"4000000000\">2</SourceConfigBlockId></Trace>",
         "<Trace><SourceConfigBlockId index=\"256\">2</SourceConfigBlockId></Trace>",
     };
-    for (const char* record : records) {
-        SCOPED_TRACE(record);
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record.substr(0, 100));
         const auto path = WithTraceRecord(record);
+        ASSERT_NE(TraceRecord(path).find(record), std::string::npos);
         const Bytes before = ReadAll(path);
         DM::Trace trace;
         EXPECT_EQ(trace.Open(path, false, false), 3u);
