@@ -9,7 +9,7 @@
 // then only what the program sets up.
 
 #include "core/CThread.h"
-#include "kelvora-app/CrashReport.h"
+#include "kelvora-app/shell/CrashReport.h"
 
 #include <gtest/gtest.h>
 
