@@ -6,6 +6,7 @@
 #include "platform/qt/Convert.h"
 #include "platform/qt/DCImpl.h"
 #include "platform/qt/FontImpl.h"
+#include "platform/qt/OnePixelPen.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -302,7 +303,30 @@ QPainter* BeginShape(DC::Impl& impl, bool filled)
     return p;
 }
 
+// Solid pens of one pixel draw the platform's exact pixels (OnePixelPen.h);
+// dashed and wide pens go through Qt's stroker.
+bool IsOnePixelSolid(const Pen& pen)
+{
+    return pen.GetWidth() <= 1 && (pen.GetStyle() == PS_SOLID || pen.GetStyle() == PS_INSIDEFRAME);
+}
+
+// Fills the rectangles in the painter's raster mode: one call, with no
+// outline, keeps the runs of a long polyline cheap.
+void FillRuns(QPainter* p, const QVector<QRect>& runs, const QBrush& brush)
+{
+    if (runs.isEmpty())
+        return;
+    p->setPen(Qt::NoPen);
+    p->setBrush(brush);
+    p->drawRects(runs.constData(), static_cast<int>(runs.size()));
+}
+
 } // namespace
+
+QRect DC::Impl::VisibleRect() const
+{
+    return ClipRegion().boundingRect().translated(-state.origin.x, -state.origin.y);
+}
 
 bool DC::LineTo(int x, int y)
 {
@@ -310,10 +334,16 @@ bool DC::LineTo(int x, int y)
     QPainter* p = BeginShape(*m_impl, false);
     if (p == nullptr)
         return false;
-    p->drawLine(from.x, from.y, x, y);
+    const Pen& pen = m_impl->state.pen;
+    if (!IsOnePixelSolid(pen)) {
+        p->drawLine(from.x, from.y, x, y);
+        return true;
+    }
+    QVector<QRect> runs;
+    AppendLineRuns(ToQPoint(from), QPoint(x, y), m_impl->VisibleRect(), runs);
+    FillRuns(p, runs, ToQColor(pen.GetColor()));
     return true;
 }
-
 
 bool DC::Polyline(const POINT* points, int count)
 {
@@ -322,7 +352,17 @@ bool DC::Polyline(const POINT* points, int count)
     QPainter* p = BeginShape(*m_impl, false);
     if (p == nullptr)
         return false;
-    p->drawPolyline(ToQPolygon(points, count));
+    const Pen& pen = m_impl->state.pen;
+    if (!IsOnePixelSolid(pen)) {
+        p->drawPolyline(ToQPolygon(points, count));
+        return true;
+    }
+    // The same pixels as a LineTo from each point to the next.
+    const QRect visible = m_impl->VisibleRect();
+    QVector<QRect> runs;
+    for (int i = 1; i < count; ++i)
+        AppendLineRuns(ToQPoint(points[i - 1]), ToQPoint(points[i]), visible, runs);
+    FillRuns(p, runs, ToQColor(pen.GetColor()));
     return true;
 }
 
@@ -374,8 +414,21 @@ bool DC::Ellipse(int left, int top, int right, int bottom)
     QPainter* p = BeginShape(*m_impl, true);
     if (p == nullptr)
         return false;
-    // The outline runs through the centres of the outermost pixels.
-    p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+    const Pen& pen = m_impl->state.pen;
+    if (!IsOnePixelSolid(pen)) {
+        // The outline runs through the centres of the outermost pixels.
+        p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+        return true;
+    }
+    QVector<QRect> outline, inside;
+    AppendEllipseRuns(QRect(std::min(left, right), std::min(top, bottom), std::abs(right - left),
+                            std::abs(bottom - top)),
+                      outline, inside);
+    const Brush& brush = m_impl->state.brush;
+    if (brush.GetKind() == Brush::Kind::Hatch && m_impl->state.bkMode == OPAQUE)
+        FillRuns(p, inside, ToQColor(m_impl->state.bkColour));
+    FillRuns(p, inside, ToQBrush(brush));
+    FillRuns(p, outline, ToQColor(pen.GetColor()));
     return true;
 }
 
