@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -310,8 +311,8 @@ bool IsOnePixelSolid(const Pen& pen)
     return pen.GetWidth() <= 1 && (pen.GetStyle() == PS_SOLID || pen.GetStyle() == PS_INSIDEFRAME);
 }
 
-// Fills the rectangles in the painter's raster mode: one call, with no
-// outline, keeps the runs of a long polyline cheap.
+// Fills the rectangles in the painter's raster mode; one call with no
+// outline.
 void FillRuns(QPainter* p, const QVector<QRect>& runs, const QBrush& brush)
 {
     if (runs.isEmpty())
@@ -319,6 +320,36 @@ void FillRuns(QPainter* p, const QVector<QRect>& runs, const QBrush& brush)
     p->setPen(Qt::NoPen);
     p->setBrush(brush);
     p->drawRects(runs.constData(), static_cast<int>(runs.size()));
+}
+
+// The runs of a one-pixel pen. Copied in a plain bitmap with a rectangular
+// clip, they go straight into its pixels: the painter's set-up for each
+// rectangle costs more than the few pixels of a run, and a curve has
+// thousands of runs.
+void FillPenRuns(DC::Impl& impl, QPainter* p, const QVector<QRect>& runs, COLORREF colour)
+{
+    QImage& image = impl.state.bitmap->GetImpl()->image;
+    const QImage::Format format = image.format();
+    const QRegion clip = impl.ClipRegion();
+    // A shared image would be copied by the first write, away from the painter.
+    const bool direct = impl.state.rop2 == R2_COPYPEN && image.devicePixelRatio() == 1.0 && image.isDetached() &&
+                        (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+                         format == QImage::Format_RGB32) &&
+                        clip.rectCount() <= 1;
+    if (!direct) {
+        FillRuns(p, runs, ToQColor(colour));
+        return;
+    }
+    const QRect bounds = clip.boundingRect();
+    const QPoint origin(impl.state.origin.x, impl.state.origin.y);
+    const QRgb pixel = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const QRect& run : runs) {
+        const QRect r = run.translated(origin) & bounds;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+    }
 }
 
 } // namespace
@@ -341,7 +372,7 @@ bool DC::LineTo(int x, int y)
     }
     QVector<QRect> runs;
     AppendLineRuns(ToQPoint(from), QPoint(x, y), m_impl->VisibleRect(), runs);
-    FillRuns(p, runs, ToQColor(pen.GetColor()));
+    FillPenRuns(*m_impl, p, runs, pen.GetColor());
     return true;
 }
 
@@ -362,7 +393,7 @@ bool DC::Polyline(const POINT* points, int count)
     QVector<QRect> runs;
     for (int i = 1; i < count; ++i)
         AppendLineRuns(ToQPoint(points[i - 1]), ToQPoint(points[i]), visible, runs);
-    FillRuns(p, runs, ToQColor(pen.GetColor()));
+    FillPenRuns(*m_impl, p, runs, pen.GetColor());
     return true;
 }
 
@@ -428,7 +459,7 @@ bool DC::Ellipse(int left, int top, int right, int bottom)
     if (brush.GetKind() == Brush::Kind::Hatch && m_impl->state.bkMode == OPAQUE)
         FillRuns(p, inside, ToQColor(m_impl->state.bkColour));
     FillRuns(p, inside, ToQBrush(brush));
-    FillRuns(p, outline, ToQColor(pen.GetColor()));
+    FillPenRuns(*m_impl, p, outline, pen.GetColor());
     return true;
 }
 

@@ -57,17 +57,32 @@ void AppendLineRuns(QPoint from, QPoint to, const QRect& visible, QVector<QRect>
         addRun(first, last, minor0);
         return;
     }
+    // The minor coordinate of step i is minor0 + m with m the nearest
+    // integer to minorDelta * i / steps, a half going down: the smallest m
+    // with 2 * steps * m >= 2 * minorDelta * i - steps. The error term e is
+    // the excess of the left side over the right, kept in [0, 2 * steps);
+    // since |minorDelta| <= steps, each step moves m by at most one.
+    const std::int64_t twoSteps = 2 * steps;
+    const std::int64_t twoDelta = 2 * minorDelta;
+    std::int64_t m = NearestRoundingHalfDown(minorDelta * first, steps);
+    std::int64_t e = twoSteps * m - (twoDelta * first - steps);
     std::int64_t runFirst = first;
-    std::int64_t runMinor = minor0 + NearestRoundingHalfDown(minorDelta * first, steps);
     for (std::int64_t i = first + 1; i <= last; ++i) {
-        const std::int64_t minor = minor0 + NearestRoundingHalfDown(minorDelta * i, steps);
-        if (minor != runMinor) {
-            addRun(runFirst, i - 1, runMinor);
+        const std::int64_t previous = m;
+        e -= twoDelta;
+        if (e < 0) {
+            ++m;
+            e += twoSteps;
+        } else if (e >= twoSteps) {
+            --m;
+            e -= twoSteps;
+        }
+        if (m != previous) {
+            addRun(runFirst, i - 1, minor0 + previous);
             runFirst = i;
-            runMinor = minor;
         }
     }
-    addRun(runFirst, last, runMinor);
+    addRun(runFirst, last, minor0 + m);
 }
 
 void AppendEllipseRuns(const QRect& box, QVector<QRect>& outline, QVector<QRect>& inside)
