@@ -326,11 +326,10 @@ void FillRuns(QPainter* p, const QVector<QRect>& runs, const QBrush& brush)
 // clip, they go straight into its pixels: the painter's set-up for each
 // rectangle costs more than the few pixels of a run, and a curve has
 // thousands of runs.
-void FillPenRuns(DC::Impl& impl, QPainter* p, const QVector<QRect>& runs, COLORREF colour)
+void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector<QRect>& runs, COLORREF colour)
 {
     QImage& image = impl.state.bitmap->GetImpl()->image;
     const QImage::Format format = image.format();
-    const QRegion clip = impl.ClipRegion();
     // A shared image would be copied by the first write, away from the painter.
     const bool direct = impl.state.rop2 == R2_COPYPEN && image.devicePixelRatio() == 1.0 && image.isDetached() &&
                         (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
@@ -352,12 +351,14 @@ void FillPenRuns(DC::Impl& impl, QPainter* p, const QVector<QRect>& runs, COLORR
     }
 }
 
-} // namespace
-
-QRect DC::Impl::VisibleRect() const
+// The clip's bounding box in logical coordinates: the part of a line worth
+// stepping through.
+QRect Visible(const DC::Impl& impl, const QRegion& clip)
 {
-    return ClipRegion().boundingRect().translated(-state.origin.x, -state.origin.y);
+    return clip.boundingRect().translated(-impl.state.origin.x, -impl.state.origin.y);
 }
+
+} // namespace
 
 bool DC::LineTo(int x, int y)
 {
@@ -370,9 +371,10 @@ bool DC::LineTo(int x, int y)
         p->drawLine(from.x, from.y, x, y);
         return true;
     }
+    const QRegion clip = m_impl->ClipRegion();
     QVector<QRect> runs;
-    AppendLineRuns(ToQPoint(from), QPoint(x, y), m_impl->VisibleRect(), runs);
-    FillPenRuns(*m_impl, p, runs, pen.GetColor());
+    AppendLineRuns(ToQPoint(from), QPoint(x, y), Visible(*m_impl, clip), runs);
+    FillPenRuns(*m_impl, p, clip, runs, pen.GetColor());
     return true;
 }
 
@@ -389,11 +391,12 @@ bool DC::Polyline(const POINT* points, int count)
         return true;
     }
     // The same pixels as a LineTo from each point to the next.
-    const QRect visible = m_impl->VisibleRect();
+    const QRegion clip = m_impl->ClipRegion();
+    const QRect visible = Visible(*m_impl, clip);
     QVector<QRect> runs;
     for (int i = 1; i < count; ++i)
         AppendLineRuns(ToQPoint(points[i - 1]), ToQPoint(points[i]), visible, runs);
-    FillPenRuns(*m_impl, p, runs, pen.GetColor());
+    FillPenRuns(*m_impl, p, clip, runs, pen.GetColor());
     return true;
 }
 
@@ -459,7 +462,7 @@ bool DC::Ellipse(int left, int top, int right, int bottom)
     if (brush.GetKind() == Brush::Kind::Hatch && m_impl->state.bkMode == OPAQUE)
         FillRuns(p, inside, ToQColor(m_impl->state.bkColour));
     FillRuns(p, inside, ToQBrush(brush));
-    FillPenRuns(*m_impl, p, outline, pen.GetColor());
+    FillPenRuns(*m_impl, p, m_impl->ClipRegion(), outline, pen.GetColor());
     return true;
 }
 

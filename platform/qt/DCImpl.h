@@ -41,8 +41,6 @@ struct DC::Impl {
     void Release();
     QRect BitmapRect() const;
     QRegion ClipRegion() const;
-    // The bounding box of the clip in logical coordinates.
-    QRect VisibleRect() const;
 };
 
 QPen ToQPen(const Pen& pen);
