@@ -302,6 +302,13 @@ TEST_F(SampleAccess, ValueRangeInATimeWindowStopsAtTheWindowsEnd)
     EXPECT_EQ(min, 1.0); // the value at 10 holds at 15
     EXPECT_EQ(max, 3.0);
 
+    // So is a window that ends exactly where a block ends: the next block
+    // begins at its end and holds none of its samples.
+    min = 1e300, max = -1e300;
+    EXPECT_TRUE(signal->GetValueRangeInTimeRange(15, 50, &min, &max, 0));
+    EXPECT_EQ(min, 1.0);
+    EXPECT_EQ(max, 4.0);
+
     // With time enough, a window over several blocks takes only its samples.
     min = 1e300, max = -1e300;
     EXPECT_TRUE(signal->GetValueRangeInTimeRange(45, 95, &min, &max, Later()));
