@@ -24,7 +24,6 @@ public:
         assert(i >= 0 && i <= m_count);
         return i >= 0 && i < m_count ? static_cast<int64_t>(LoadLE64(m_stamps + 8 * i)) : m_end;
     }
-    int64_t Count() const { return m_count; }
 
 private:
     const uint8_t* m_stamps = nullptr;
