@@ -1,6 +1,7 @@
 #include "SignalStoreFixture.h"
 
 #include <functional>
+#include <ostream>
 #include <limits>
 
 #include "dm/Block.h"
@@ -51,6 +52,11 @@ struct Damage {
     int64_t sample = 5;
     int64_t time = 600;
 };
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
 
 class DamagedIndex : public SignalStoreFixture, public ::testing::WithParamInterface<Damage> {
 public:
