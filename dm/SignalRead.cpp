@@ -84,10 +84,8 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
         held = CountVaryingSamples(data, dataLength, count);
     else if (sampleSize != 0)
         held = dataLength / sampleSize;
-    if (count < 1 || held < count) {
-        count = 0;
+    if (count < 1 || held < count)
         return Result::Corrupt;
-    }
     stamps = StampView(readTimeBlock->GetData() + header.headerLength, count, endTime);
     return Result::Success;
 }

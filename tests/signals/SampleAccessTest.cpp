@@ -1,5 +1,7 @@
 #include "SignalTestFixture.h"
 
+#include "dm/Block.h"
+#include "dm/ByteOrder.h"
 #include "dm/StampView.h"
 #include "signals/SignalDataType.h"
 #include "signals/TickCount.h"
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <limits>
 
 namespace {
 
@@ -288,6 +291,30 @@ TEST_F(SampleAccess, ObservedRangeScansValuedSamples)
     Append(stored, {{70, 9.0}});
     EXPECT_TRUE(signal->UpdateValueRange());
     EXPECT_EQ(signal->GetMax(), 9.0);
+}
+
+TEST_F(SampleAccess, ObservedRangeWaitsWhileAnotherSignalsDamageIsUnreported)
+{
+    DM::Signal* damaged = AddStored(L"Damaged", SDT_DOUBLE, 8);
+    DM::Signal* sound = AddStored(L"Sound", SDT_DOUBLE, 8);
+    Append(damaged, {{10, 1.0}, {20, 2.0}});
+    Append(sound, {{10, 5.0}, {20, 6.0}});
+    auto first = Make(damaged);
+    auto second = Make(sound);
+    // The only index entry of the damaged signal starts beyond its samples.
+    DM::Block* index = nullptr;
+    ASSERT_EQ(blocks->AccessBlock(damaged->GetIndexBlockId(), index, DM::AccessMode::Exclusive), 0u);
+    DM::StoreLE64(index->GetData() + 8, 7);
+    blocks->ReleaseBlock(index, DM::AccessMode::Exclusive, true);
+
+    EXPECT_FALSE(first->UpdateValueRange());
+    EXPECT_EQ(first->GetMinMaxProgress(), std::numeric_limits<std::int64_t>::max()) << "its scan ends for good";
+    EXPECT_FALSE(second->UpdateValueRange());
+    EXPECT_EQ(second->GetMinMaxProgress(), 0) << "refused while the damage is unreported";
+    // What the document does once it has reported the damage.
+    blocks->IgnoreStoredError();
+    EXPECT_TRUE(second->UpdateValueRange());
+    EXPECT_EQ(second->GetMax(), 6.0);
 }
 
 TEST_F(SampleAccess, ValueRangeInATimeWindowStopsAtTheWindowsEnd)
