@@ -58,7 +58,7 @@ void PrintTo(const Damage& damage, std::ostream* out)
     *out << damage.name;
 }
 
-class DamagedIndex : public SignalStoreFixture, public ::testing::WithParamInterface<Damage> {
+class DamagedIndex : public SignalStoreFixture {
 public:
     // Ten 8-byte samples at 100, 200, ... 1000, four to a block: index
     // entries at samples 0, 4 and 8.
@@ -124,7 +124,10 @@ const Damage Damages[] = {
     {"DataBlockShorterThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).dataBlockId, 1); }},
 };
 
-TEST_P(DamagedIndex, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
+class DamagedEntry : public DamagedIndex, public ::testing::WithParamInterface<Damage> {
+};
+
+TEST_P(DamagedEntry, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
 {
     DM::Signal* sound = TenSamples(L"Sound");
     DM::Signal* s = TenSamples(L"Damaged");
@@ -170,7 +173,7 @@ TEST_F(DamagedIndex, FewerStampsThanTheEntrysSpanBoundTheCount)
     EXPECT_EQ(blocks->GetErrorState(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, DamagedIndex, ::testing::ValuesIn(Damages),
+INSTANTIATE_TEST_SUITE_P(Entries, DamagedEntry, ::testing::ValuesIn(Damages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 } // namespace
