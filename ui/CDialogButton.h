@@ -12,6 +12,7 @@ public:
     static constexpr UINT BN_CLICKED = 0;
 
     CDialogButton(std::wstring text, bool isDefault, const plat::Font* font);
+    std::wstring GetClassName() const override { return L"Button"; }
 
 protected:
     void OnPaint(plat::DC& dc) override;

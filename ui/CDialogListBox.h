@@ -13,6 +13,7 @@ public:
     static constexpr UINT LBN_SELCHANGE = 1;
 
     explicit CDialogListBox(const plat::Font* font);
+    std::wstring GetClassName() const override { return L"ListBox"; }
 
     void SetTexts(std::vector<std::wstring> texts);
     const std::vector<std::wstring>& GetTexts() const { return m_texts; }

@@ -92,9 +92,10 @@ public:
     SIZE m_floatSize{200, 200};
     SIZE m_preferredHorzSize{200, 200};
     SIZE m_preferredVertSize{200, 200};
-    static constexpr SIZE kMinHorzSize{33, 34};
-    static constexpr SIZE kMinVertSize{35, 32};
-    static constexpr SIZE kMinFloatSize{37, 32};
+    // The least sizes a loaded size is kept at.
+    SIZE m_minHorzSize{33, 34};
+    SIZE m_minVertSize{35, 32};
+    SIZE m_minFloatSize{37, 32};
 
 protected:
     void OnPaint(plat::DC& dc) override;
