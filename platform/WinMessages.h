@@ -55,8 +55,6 @@ constexpr int WHEEL_DELTA = 120;
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
 constexpr UINT SIZE_MAXIMIZED = 2;
-constexpr UINT SIZE_MAXSHOW = 3;
-constexpr UINT SIZE_MAXHIDE = 4;
 
 // ShowWindow commands
 constexpr int SW_HIDE = 0;

@@ -198,50 +198,6 @@ Wnd* Wnd::GetDlgItem(UINT id) const
     return nullptr;
 }
 
-std::vector<Wnd*> Wnd::GetChildren() const
-{
-    std::vector<Wnd*> children;
-    if (m_impl->widget == nullptr)
-        return children;
-    for (QObject* child : m_impl->widget->children())
-        if (auto* widget = dynamic_cast<WndWidget*>(child); widget != nullptr && widget->owner != nullptr)
-            children.push_back(widget->owner);
-    return children;
-}
-
-std::wstring Wnd::GetClassName() const { return {}; }
-
-bool Wnd::IsZoomed() const { return m_impl->widget != nullptr && m_impl->widget->isMaximized(); }
-
-void Wnd::SetMinTrackSize(SIZE size)
-{
-    if (QWidget* widget = m_impl->widget)
-        widget->setMinimumSize(size.cx, size.cy);
-}
-
-SIZE Wnd::GetMinTrackSize() const
-{
-    QWidget* widget = m_impl->widget;
-    return widget != nullptr ? SIZE{widget->minimumWidth(), widget->minimumHeight()} : SIZE{0, 0};
-}
-
-void Wnd::SetWindowRegion(const std::vector<RECT>& rectangles)
-{
-    m_impl->region = rectangles;
-    QWidget* widget = m_impl->widget;
-    if (widget == nullptr)
-        return;
-    QRegion region;
-    for (const RECT& rect : rectangles)
-        region += ToQRect(rect);
-    if (rectangles.empty())
-        widget->clearMask();
-    else
-        widget->setMask(region);
-}
-
-const std::vector<RECT>& Wnd::GetWindowRegion() const { return m_impl->region; }
-
 bool Wnd::ShowWindow(int command)
 {
     QWidget* widget = m_impl->widget;
@@ -252,6 +208,8 @@ bool Wnd::ShowWindow(int command)
     case SW_HIDE: widget->hide(); break;
     case SW_SHOWMINIMIZED: widget->showMinimized(); break;
     case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+    // A maximised or minimised window comes back to its normal size.
+    case SW_SHOWNORMAL: widget->showNormal(); break;
     default: widget->show(); break;
     }
     return wasVisible;

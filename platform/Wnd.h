@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace plat {
 
@@ -62,23 +61,9 @@ public:
     Wnd* GetParent() const;
     UINT GetDlgCtrlID() const;
     Wnd* GetDlgItem(UINT id) const;
-    // The child windows, first to last created.
-    std::vector<Wnd*> GetChildren() const;
-    // The class name a control answers ("Button", "Static", "Edit",
-    // "ComboBox", ...); the program's own windows answer an empty name.
-    virtual std::wstring GetClassName() const;
 
     bool ShowWindow(int command);
     bool IsWindowVisible() const;
-    // A top-level window shown maximised.
-    bool IsZoomed() const;
-    // The least size the user can drag a top-level window to.
-    void SetMinTrackSize(SIZE size);
-    SIZE GetMinTrackSize() const;
-    // The window shows and takes input only within the rectangles (client
-    // coordinates); an empty list is the whole window again.
-    void SetWindowRegion(const std::vector<RECT>& rectangles);
-    const std::vector<RECT>& GetWindowRegion() const;
     void MoveWindow(const RECT& rect, bool repaint = true);
     void MoveWindow(int x, int y, int width, int height, bool repaint = true);
     void GetClientRect(RECT* rect) const;

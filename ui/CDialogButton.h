@@ -4,10 +4,11 @@
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
 #include <string>
 
-class CDialogButton : public plat::Wnd {
+class CDialogButton : public plat::Wnd, public IControlClass {
 public:
     static constexpr UINT BN_CLICKED = 0;
 

@@ -4,11 +4,12 @@
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
 #include <string>
 #include <vector>
 
-class CDialogListBox : public plat::Wnd {
+class CDialogListBox : public plat::Wnd, public IControlClass {
 public:
     static constexpr UINT LBN_SELCHANGE = 1;
 

@@ -7,10 +7,11 @@
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
 #include <string>
 
-class CLineEdit : public plat::Wnd {
+class CLineEdit : public plat::Wnd, public IControlClass {
 public:
     static constexpr UINT EN_CHANGE = 0x0300;
     static constexpr DWORD WS_BORDER = 0x00800000;

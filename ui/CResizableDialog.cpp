@@ -1,5 +1,16 @@
 #include "ui/CResizableDialog.h"
 
+#include "platform/WindowFrame.h"
+
+namespace {
+
+// Size types of a window whose sibling was maximised or restored: not a
+// change of this window's own size.
+constexpr UINT kSizeMaxShow = 3;
+constexpr UINT kSizeMaxHide = 4;
+
+} // namespace
+
 CResizableDialog::CResizableDialog(UINT templateId, plat::Wnd* parent) : CGuiFontDialog(templateId, parent) {}
 
 int CResizableDialog::OnCreate()
@@ -10,7 +21,7 @@ int CResizableDialog::OnCreate()
     GetClientRect(&client);
     // The designed size is the least one.
     m_minTrackSize = SIZE{client.Width(), client.Height()};
-    SetMinTrackSize(m_minTrackSize);
+    plat::SetMinTrackSize(*this, m_minTrackSize);
     m_resizer.Init(*this);
     if (!m_grip.Create(this))
         return -1;
@@ -22,7 +33,7 @@ int CResizableDialog::OnCreate()
 void CResizableDialog::OnSize(UINT type, int cx, int cy)
 {
     CGuiFontDialog::OnSize(type, cx, cy);
-    if (!m_resizer.IsValid() || type == SIZE_MAXSHOW || type == SIZE_MAXHIDE)
+    if (!m_resizer.IsValid() || type == kSizeMaxShow || type == kSizeMaxHide)
         return;
     if (m_layoutEnabled)
         m_resizer.OnSize(*this, cx, cy);

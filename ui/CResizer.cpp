@@ -1,5 +1,7 @@
 #include "ui/CResizer.h"
 
+#include "ui/IControlClass.h"
+#include "platform/WindowFrame.h"
 #include "platform/Wnd.h"
 
 #include <algorithm>
@@ -68,7 +70,7 @@ bool CResizer::OnSize(plat::Wnd& parent, int cx, int cy)
     // All new places are worked out before the first control moves, as one
     // deferred positioning would.
     std::vector<std::pair<plat::Wnd*, RECT>> places;
-    for (plat::Wnd* child : parent.GetChildren()) {
+    for (plat::Wnd* child : plat::GetChildWindows(parent)) {
         RECT r;
         child->GetWindowRect(&r);
         POINT topLeft{r.left, r.top};
@@ -76,7 +78,7 @@ bool CResizer::OnSize(plat::Wnd& parent, int cx, int cy)
         r = RECT{topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
         const auto explicitFlags = m_flags.find(child);
         const std::uint8_t flags = ResolveFlags(explicitFlags != m_flags.end() ? explicitFlags->second : m_defaultFlags,
-                                                child->GetClassName(), r, previousWidth);
+                                                GetControlClassName(*child), r, previousWidth);
         switch (flags & 0x0F) {
         case kStretchX: r.right += dx; break;
         case kMoveX: r.left += dx; r.right += dx; break;

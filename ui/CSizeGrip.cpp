@@ -4,6 +4,7 @@
 #include "platform/GdiConstants.h"
 #include "platform/Pen.h"
 #include "platform/SystemColors.h"
+#include "platform/WindowFrame.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,10 +18,10 @@ bool CSizeGrip::Create(plat::Wnd* parent)
     // Only the triangle below the diagonal from the upper right to the lower
     // left corner belongs to the grip: row y keeps x from s - y on.
     const int s = plat::GetSystemMetrics(SM_CXVSCROLL);
-    std::vector<RECT> triangle;
+    m_region.clear();
     for (int y = 0; y < s; ++y)
-        triangle.push_back(RECT{s - y, y, s, y + 1});
-    SetWindowRegion(triangle);
+        m_region.push_back(RECT{s - y, y, s, y + 1});
+    plat::SetWindowRegion(*this, m_region);
     return true;
 }
 
@@ -38,7 +39,7 @@ void CSizeGrip::OnParentSize()
     if (m_parent == nullptr)
         return;
     MoveWindow(CornerRect());
-    if (m_parent->IsZoomed())
+    if (plat::IsZoomed(*m_parent))
         ShowWindow(SW_HIDE);
     else if (IsWindowVisible())
         Invalidate();
@@ -90,7 +91,7 @@ void CSizeGrip::OnMouseMove(UINT, POINT point)
     ClientToScreen(&point);
     RECT window;
     m_parent->GetWindowRect(&window);
-    const SIZE least = m_parent->GetMinTrackSize();
+    const SIZE least = plat::GetMinTrackSize(*m_parent);
     const int width = std::max<int>(least.cx, m_startSize.cx + point.x - m_grab.x);
     const int height = std::max<int>(least.cy, m_startSize.cy + point.y - m_grab.y);
     m_parent->MoveWindow(window.left, window.top, width, height);

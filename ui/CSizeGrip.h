@@ -3,14 +3,19 @@
 // dragging it sizes the window; it hides while the window is maximised.
 
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
-class CSizeGrip : public plat::Wnd {
+#include <vector>
+
+class CSizeGrip : public plat::Wnd, public IControlClass {
 public:
     bool Create(plat::Wnd* parent);
     // Places the grip in the parent's corner; shown unless the parent is
     // maximised.
     void OnParentSize();
     std::wstring GetClassName() const override { return L"ScrollBar"; }
+    // The rows of the triangle the grip is shaped to.
+    const std::vector<RECT>& GetRegion() const { return m_region; }
 
 protected:
     void OnPaint(plat::DC& dc) override;
@@ -26,4 +31,5 @@ private:
     bool m_dragging = false;
     POINT m_grab{0, 0};
     SIZE m_startSize{0, 0};
+    std::vector<RECT> m_region;
 };

@@ -110,6 +110,7 @@ int CMainFrame::OnCreate()
         if (!AddDockPane(&toolBox, id, caption))
             return -1;
         SetPaneCaption(id, &toolBox);
+        SetPaneFrameObserver(id, &toolBox.GetFloatingFrame());
     }
     for (const auto& [keys, command] : kAccelerators)
         if (!AddAccelerator(keys, command))

@@ -197,10 +197,10 @@ void CPropertyToolBox::OnPaint(plat::DC& dc)
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(plat::GetSysColor(COLOR_BTNTEXT));
     dc.SelectObject(*GetBoldFont());
-    dc.DrawText(property->GetName(), &text, plat::DT_LEFT | plat::DT_TOP);
+    dc.DrawText(property->GetName(), &text, DT_LEFT | DT_TOP);
     text.top += GetTextExtentIn(*GetDefaultFont(), property->GetName()).cy;
     dc.SelectObject(*GetDefaultFont());
-    dc.DrawText(property->GetDescription(), &text, plat::DT_LEFT | plat::DT_TOP | plat::DT_WORDBREAK);
+    dc.DrawText(property->GetDescription(), &text, DT_LEFT | DT_TOP | DT_WORDBREAK);
 }
 
 bool CPropertyToolBox::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)

@@ -7,6 +7,7 @@
 #include "core/WinTypes.h"
 #include "platform/PaneCaption.h"
 #include "platform/Wnd.h"
+#include "ui/CMiniDockFrameEx.h"
 
 #include <string>
 
@@ -84,6 +85,9 @@ public:
     static constexpr int kEdgeWidth = 5;
     static constexpr int kFloatingBorder = 3;
 
+    // The frame around the box while it floats.
+    CMiniDockFrameEx& GetFloatingFrame() { return m_floatingFrame; }
+
     // "<profile name>-Toolbox<id>", at most 127 characters.
     static std::wstring StateSection(const std::wstring& profileName, UINT id);
 
@@ -118,6 +122,7 @@ private:
         bool pushed = false;
         bool hot = false;
     };
+    CMiniDockFrameEx m_floatingFrame{this};
     CaptionButton m_closeButton;
     CaptionButton m_minimizeButton;
 };

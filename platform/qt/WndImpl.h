@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <map>
-#include <vector>
 
 namespace plat {
 
@@ -73,7 +72,6 @@ struct Wnd::Impl {
     const Bitmap* overlay = nullptr;
     std::map<int, UINT> timersByQtId;
     std::map<UINT, int> qtIdsByTimer;
-    std::vector<RECT> region;
 };
 
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);

@@ -1,5 +1,6 @@
 #include "ui/CResizableDialog.h"
 #include "ui/CResizer.h"
+#include "ui/IControlClass.h"
 #include "GuiTestSupport.h"
 #include "platform/GdiConstants.h"
 #include "platform/SystemColors.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // A control that answers a window class, as the platform's controls do.
-class Control : public plat::Wnd {
+class Control : public plat::Wnd, public IControlClass {
 public:
     explicit Control(std::wstring className) : m_className(std::move(className)) {}
     std::wstring GetClassName() const override { return m_className; }
@@ -115,9 +116,9 @@ TEST_F(ResizerTest, ADialogRefusesToShrinkAndHidesItsGripWhenMaximised)
     EXPECT_EQ(PlaceIn(dialog, grip), (RECT{400 - s, 260 - s, 400, 260}));
     // The grip is the triangle below the diagonal: its first row holds one
     // pixel at the right, its last the whole width.
-    ASSERT_EQ(grip.GetWindowRegion().size(), std::size_t(s));
-    EXPECT_EQ(grip.GetWindowRegion().front(), (RECT{s, 0, s, 1}));
-    EXPECT_EQ(grip.GetWindowRegion().back(), (RECT{1, s - 1, s, s}));
+    ASSERT_EQ(grip.GetRegion().size(), std::size_t(s));
+    EXPECT_EQ(grip.GetRegion().front(), (RECT{s, 0, s, 1}));
+    EXPECT_EQ(grip.GetRegion().back(), (RECT{1, s - 1, s, s}));
 
     dialog.ShowWindow(SW_SHOWMAXIMIZED);
     Pump();
