@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemColors.h"
 #include "signals/CSignal.h"
+#include "ui/CGuiFontDialog.h"
 #include "ui/CProperty.h"
 #include "ui/CPropertyTree.h"
 #include "ui/ControlHelpers.h"
@@ -79,7 +80,9 @@ void CPropertyToolBox::SetObjects(plat::Wnd* owner, std::unique_ptr<std::vector<
         Invalidate();
         return;
     }
-    m_abandoned.reset();
+    // A dialog of the abandoned edit may still be open on the stack.
+    if (CGuiFontDialog::GetRunningDialog() == nullptr)
+        m_abandoned.reset();
     m_objects = std::move(objects);
     RebuildIntersection();
 }

@@ -14,6 +14,10 @@
 
 class CPropertyTree;
 class CSignal;
+namespace plat {
+struct CommandState;
+class Menu;
+} // namespace plat
 
 class CPropertyToolBox : public CToolBox {
 public:

@@ -120,9 +120,9 @@ protected:
         const auto& all = document.document->GetSignals();
         return {all[0], all[1], all[2]};
     }
-    void Show(const std::vector<CSignal*>& signals)
+    void Show(const std::vector<CSignal*>& rows)
     {
-        box.SetObjects(nullptr, std::make_unique<std::vector<CSignal*>>(signals));
+        box.SetObjects(nullptr, std::make_unique<std::vector<CSignal*>>(rows));
     }
     // Opens the in-place editor on the line width with the text typed.
     CPropertyCtrl& TypeLineWidth(const std::wstring& text)
@@ -162,7 +162,7 @@ protected:
 // property is read-only keeps its own value.
 TEST_F(PropertyToolBoxTest, ACommittedValueReachesEverySelectedSignal)
 {
-    const std::vector<CSignal*> signals = FirstThree();
+    const std::vector<CSignal*> rows = FirstThree();
     struct Case {
         std::vector<double> widths;
         int readOnly; // index of the signal whose width cannot change, or -1
@@ -176,48 +176,48 @@ TEST_F(PropertyToolBoxTest, ACommittedValueReachesEverySelectedSignal)
         {{1, 2, 2}, 0, false, {1, 3, 3}, false},
     };
     for (const Case& c : cases) {
-        for (std::size_t i = 0; i < signals.size(); ++i) {
-            LineWidth(signals[i])->SetValue(c.widths[i]);
-            LineWidth(signals[i])->SetReadOnly(int(i) == c.readOnly);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            LineWidth(rows[i])->SetValue(c.widths[i]);
+            LineWidth(rows[i])->SetReadOnly(int(i) == c.readOnly);
         }
-        Show(signals);
+        Show(rows);
         const CFloatProperty* shown = LineWidth(box.GetGrid().GetTree());
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->IsValueValid(), c.validBefore);
 
         host.toolBoxes.clear();
         Commit(TypeLineWidth(L"3"));
-        for (std::size_t i = 0; i < signals.size(); ++i)
-            EXPECT_EQ(LineWidth(signals[i])->GetValue(), c.widthsAfter[i]) << "signal " << i;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(LineWidth(rows[i])->GetValue(), c.widthsAfter[i]) << "signal " << i;
         shown = LineWidth(box.GetGrid().GetTree());
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->IsValueValid(), c.validAfter);
         EXPECT_EQ(host.toolBoxes, (std::vector<unsigned>{3001, 3005}));
         EXPECT_EQ(document.view.hints.back(), 0);
     }
-    for (CSignal* signal : signals)
+    for (CSignal* signal : rows)
         LineWidth(signal)->SetReadOnly(false);
 
     // An empty selection clears the grid and the description pane.
     box.SetObjects(nullptr, std::make_unique<std::vector<CSignal*>>());
     EXPECT_EQ(box.GetGrid().GetTree(), nullptr);
     EXPECT_EQ(box.GetGrid().GetSelectedProperty(), nullptr);
-    Show(signals);
+    Show(rows);
     box.SetObjects(nullptr, nullptr);
     EXPECT_EQ(box.GetGrid().GetTree(), nullptr);
 }
 
 // Without an active document nothing is applied, and the grid shows the
-// signals' own values again instead of the edited one.
+// rows' own values again instead of the edited one.
 TEST_F(PropertyToolBoxTest, ACommitWithoutADocumentShowsTheSignalsValues)
 {
-    const std::vector<CSignal*> signals = FirstThree();
-    for (CSignal* signal : signals)
+    const std::vector<CSignal*> rows = FirstThree();
+    for (CSignal* signal : rows)
         LineWidth(signal)->SetValue(2);
-    Show(signals);
+    Show(rows);
     host.active = nullptr;
     Commit(TypeLineWidth(L"7"));
-    for (CSignal* signal : signals)
+    for (CSignal* signal : rows)
         EXPECT_EQ(LineWidth(signal)->GetValue(), 2);
     const CFloatProperty* shown = LineWidth(box.GetGrid().GetTree());
     ASSERT_NE(shown, nullptr);
@@ -291,14 +291,14 @@ TEST_F(PropertyToolBoxTest, DescriptionHeightFromTheProfilePlacesTheDivider)
 // on the clipboard, and is greyed where the value has no text.
 TEST_F(PropertyToolBoxTest, CopyPutsTheValueTextOnTheClipboard)
 {
-    const std::vector<CSignal*> signals = FirstThree();
-    for (CSignal* signal : signals)
+    const std::vector<CSignal*> rows = FirstThree();
+    for (CSignal* signal : rows)
         LineWidth(signal)->SetValue(3.5);
-    dynamic_cast<CColorProperty*>(signals[0]->GetPropertyTree()->FindGroup(L"Display")->FindProperty(L"Line Color"))
+    dynamic_cast<CColorProperty*>(rows[0]->GetPropertyTree()->FindGroup(L"Display")->FindProperty(L"Line Color"))
         ->SetColor(0x0000FF);
-    dynamic_cast<CColorProperty*>(signals[1]->GetPropertyTree()->FindGroup(L"Display")->FindProperty(L"Line Color"))
+    dynamic_cast<CColorProperty*>(rows[1]->GetPropertyTree()->FindGroup(L"Display")->FindProperty(L"Line Color"))
         ->SetColor(0x00FF00);
-    Show(signals);
+    Show(rows);
     plat::Clipboard::SetText(L"before");
     {
         CopyMenuDriver menu;
