@@ -9,11 +9,13 @@
 #include "platform/Profile.h"
 #include "ui/CColorProperty.h"
 #include "ui/CFloatProperty.h"
+#include "ui/CProperty.h"
 #include "ui/CPropertyGroup.h"
 #include "ui/CPropertyTree.h"
 #include "ui/PropertyEditing.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -78,9 +80,14 @@ struct CopyMenuDriver {
                     shown = true;
                     enabled = action->isEnabled();
                     if (enabled)
-                        action->trigger();
+                        menu->setActiveAction(action);
                 }
-            menu->close();
+            if (enabled) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &press);
+            } else {
+                menu->close();
+            }
         });
         QTimer::singleShot(5000, [] {
             if (QWidget* menu = QApplication::activePopupWidget())
@@ -147,7 +154,7 @@ protected:
     {
         CPropertyCtrl& grid = box.GetGrid();
         const int row = grid.FindRow(group, property);
-        return POINT{grid.GetValueX() + 10, row * grid.GetRowHeight() + grid.GetRowHeight() / 2};
+        return POINT{grid.GetValueX() + 10, row * grid.GetRowHeight() - grid.GetScrollPos() + grid.GetRowHeight() / 2};
     }
 
     app_test::TestHost documentHost;
@@ -316,6 +323,9 @@ TEST_F(PropertyToolBoxTest, CopyPutsTheValueTextOnTheClipboard)
         plat::PumpMessages();
         EXPECT_TRUE(menu.shown);
         EXPECT_FALSE(menu.enabled) << "the colours differ";
+        ASSERT_NE(box.GetGrid().GetSelectedProperty(), nullptr);
+        EXPECT_EQ(box.GetGrid().GetSelectedProperty()->GetName(), L"Line Color");
+        EXPECT_EQ(box.GetGrid().GetCopyText(), L"");
     }
     EXPECT_EQ(plat::Clipboard::GetText(), std::optional<std::wstring>(L"3.5"));
 }
