@@ -92,9 +92,13 @@ TEST_F(PropertiesEndToEnd, ALineWidthTypedForThreeGraphRowsReachesThemAndIsSaved
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
         EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "properties-toolbox.png"));
-        app.GetDocTemplate()->CloseAllDocuments();
+        app.GetMainFrame()->SendMessage(WM_CLOSE);
         plat::PumpMessages();
+        EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+        plat::RunMessageLoop();
+        app.ExitInstance();
     }
+    CKelvoraApp::SetDocumentFactory(nullptr);
     ASSERT_EQ(names.size(), 3u);
 
     app_test::TestHost documentHost;
