@@ -208,6 +208,8 @@ bool Wnd::ShowWindow(int command)
     case SW_HIDE: widget->hide(); break;
     case SW_SHOWMINIMIZED: widget->showMinimized(); break;
     case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+    // A maximised or minimised window comes back to its normal size.
+    case SW_SHOWNORMAL: widget->showNormal(); break;
     default: widget->show(); break;
     }
     return wasVisible;

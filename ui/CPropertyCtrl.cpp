@@ -2,6 +2,7 @@
 
 #include "ui/gfx/GraphEx.h"
 #include "ui/gfx/GraphExDraw.h"
+#include "ui/CInPlaceEditor.h"
 #include "ui/CProperty.h"
 #include "ui/CPropertyGroup.h"
 #include "ui/CPropertyTree.h"
@@ -481,9 +482,22 @@ int CPropertyCtrl::BringIntoView(int y)
     return y - (m_scrollPos - before);
 }
 
+void CPropertyCtrl::CancelEdit()
+{
+    if (!m_editing)
+        return;
+    if (auto* editor = dynamic_cast<CInPlaceEditor*>(GetDlgItem(InPlaceEditorId)))
+        editor->EndEdit(false);
+    if (plat::Wnd* list = m_openList)
+        list->SendMessage(WM_CLOSE);
+    m_editing = false;
+    m_openList = nullptr;
+}
+
 void CPropertyCtrl::HandleClick(POINT point, Button button)
 {
     SetFocus();
+    m_lastClick = point;
     if (m_tree == nullptr || point.y >= m_contentHeight)
         return;
     const std::vector<Row> rows = VisibleRows();

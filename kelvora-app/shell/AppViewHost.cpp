@@ -2,7 +2,7 @@
 
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 
 AppViewHost::AppViewHost(CKelvoraApp& app) : m_app(app), m_previous(SetViewHost(this)) {}

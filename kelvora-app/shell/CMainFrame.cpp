@@ -6,6 +6,8 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeyState.h"
 #include "platform/Resources.h"
@@ -45,6 +47,20 @@ UINT ExternalUpdateMessage()
     return message;
 }
 
+// The document windows hand themselves over to the Properties tool box as
+// CKelvoraVisWnd; the box keeps the window, the views compare the handle.
+plat::Wnd* PropertiesOwnerWindow(const void* owner)
+{
+    return owner != nullptr ? const_cast<CKelvoraVisWnd*>(static_cast<const CKelvoraVisWnd*>(owner)) : nullptr;
+}
+
+const void* PropertiesOwnerHandle(plat::Wnd* owner)
+{
+    if (auto* window = dynamic_cast<CKelvoraVisWnd*>(owner))
+        return static_cast<const void*>(window);
+    return owner;
+}
+
 } // namespace
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
@@ -53,7 +69,16 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
 {
     for (auto& toolBox : m_toolBoxes)
         toolBox = std::make_unique<CToolBox>();
+    auto properties = std::make_unique<CPropertyToolBox>();
+    CPropertyToolBox* box = properties.get();
+    m_toolBoxes[kPropertiesToolBox - kToolBoxFirstId] = std::move(properties);
+    m_hooks.propertiesOwner = [box] { return PropertiesOwnerHandle(box->GetOwner()); };
+    m_hooks.setPropertyObjects = [box](const void* owner, const std::vector<CSignal*>& signals) {
+        box->SetObjects(PropertiesOwnerWindow(owner), std::make_unique<std::vector<CSignal*>>(signals));
+    };
+    m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
     g_mainFrame = this;
+    SetToolBoxHost(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -61,6 +86,8 @@ CMainFrame::~CMainFrame()
     DestroyWindow();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
+    if (GetToolBoxHost() == this)
+        SetToolBoxHost(nullptr);
 }
 
 int CMainFrame::OnCreate()
@@ -84,6 +111,7 @@ int CMainFrame::OnCreate()
         if (!AddDockPane(&toolBox, id, caption))
             return -1;
         SetPaneCaption(id, &toolBox);
+        SetPaneFrameObserver(id, &toolBox.GetFloatingFrame());
     }
     for (const auto& [keys, command] : kAccelerators)
         if (!AddAccelerator(keys, command))
@@ -127,6 +155,11 @@ CToolBox* CMainFrame::GetToolBox(UINT id)
     if (id < kToolBoxFirstId || id >= kToolBoxFirstId + kToolBoxCount)
         return nullptr;
     return m_toolBoxes[id - kToolBoxFirstId].get();
+}
+
+plat::Wnd* CMainFrame::GetActiveDocumentWindow()
+{
+    return dynamic_cast<plat::Wnd*>(m_app.GetActiveChildFrame());
 }
 
 std::vector<CToolBox*> CMainFrame::GetAllToolBoxes()

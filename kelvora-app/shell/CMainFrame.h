@@ -7,7 +7,8 @@
 // place that tells the tool boxes of a change.
 
 #include "kelvora-app/document/CCmdTarget.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
+#include "kelvora-app/toolboxes/IToolBoxHost.h"
 #include "kelvora-app/shell/ToolBoxCascade.h"
 #include "platform/MainFrameWnd.h"
 
@@ -50,7 +51,7 @@ struct ToolBoxHooks {
     std::function<void(const void* owner, const std::vector<CSignal*>& signals)> setPropertyObjects;
 };
 
-class CMainFrame : public plat::MainFrameWnd {
+class CMainFrame : public plat::MainFrameWnd, public IToolBoxHost {
 public:
     explicit CMainFrame(CKelvoraApp& app);
     ~CMainFrame() override;
@@ -62,14 +63,16 @@ public:
     // First activation: restores the saved layout or sets the default one.
     void OnActivate(bool active);
 
-    CToolBox* GetToolBox(UINT id);
+    CToolBox* GetToolBox(UINT id) override;
     std::vector<CToolBox*> GetAllToolBoxes();
     void UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument);
     void ShowToolBox(UINT id);
     bool HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key);
     void ResetToolBoxLayout();
     // The visible docked tool boxes in dock-bar order (left, top, right, bottom).
-    std::vector<CToolBox*> CollectVisibleToolBoxes();
+    std::vector<CToolBox*> CollectVisibleToolBoxes() override;
+    plat::MainFrameWnd& GetToolBoxFrame() override { return *this; }
+    plat::Wnd* GetActiveDocumentWindow() override;
 
     // Taskbar progress: one owner at a time; no taskbar exists here, so only
     // the ownership rules apply and nothing is shown.
