@@ -5,9 +5,15 @@
 #include "kelvora-app/toolboxes/CToolBox.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 
-AppViewHost::AppViewHost(CKelvoraApp& app) : m_app(app), m_previous(SetViewHost(this)) {}
+AppViewHost::AppViewHost(CKelvoraApp& app) : m_app(app) { SetViewHost(this); }
 
-AppViewHost::~AppViewHost() { SetViewHost(m_previous); }
+// Like the application it belongs to, the latest one answers; one that is
+// replaced before it goes leaves its successor in place.
+AppViewHost::~AppViewHost()
+{
+    if (GetViewHost() == this)
+        SetViewHost(nullptr);
+}
 
 int AppViewHost::GetInitialTabBarWidth() { return m_app.GetSettings().initialTabBarWidth; }
 

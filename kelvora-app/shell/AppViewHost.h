@@ -29,5 +29,4 @@ public:
 
 private:
     CKelvoraApp& m_app;
-    IViewHost* m_previous;
 };
