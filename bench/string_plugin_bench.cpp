@@ -28,6 +28,7 @@
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
 #include "signals/CSignal.h"
+#include "signals/CSignalTypePlugin.h"
 #include "signals/PluginCreationContext.h"
 #include "signals/PresentationSettings.h"
 #include "signals/SignalDataType.h"

@@ -2,7 +2,7 @@
 
 #include "core/CXmlArchive.h"
 #include "core/TextHelpers.h"
-#include "dm/VaryingSamples.h"
+#include "dm/Leb128.h"
 #include "ui/CBooleanProperty.h"
 #include "ui/CColorProperty.h"
 #include "ui/CIntProperty.h"
@@ -175,13 +175,6 @@ int CStringRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void
     auto* context = static_cast<StringDrawContext*>(drawContext);
     if (context == nullptr || count <= 0)
         return DrawFinished;
-    if (m_varying) {
-        // The storage hands out only samples that lie whole in the block, so
-        // walking count samples stays inside it.
-        if (DM::SplitVaryingSamples(static_cast<const std::uint8_t*>(data), std::numeric_limits<std::size_t>::max(),
-                                    count, context->lengths, context->offsets) != 0)
-            return DrawFinished;
-    }
     const RECT& row = context->row;
     if (std::isnan(context->boxStart))
         context->boxStart = context->X(times[0]);
@@ -201,17 +194,31 @@ int CStringRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void
                  std::max(static_cast<std::int32_t>(row.top) + metrics.tmHeight + 2,
                           static_cast<std::int32_t>(row.bottom) - TriangleHeight));
     const BoxPainter paint(dc, *context, textBottom);
-    const std::uint32_t* lengths = m_varying ? context->lengths.data() : nullptr;
-    const std::uint32_t* offsets = m_varying ? context->offsets.data() : nullptr;
+    // Varying samples are split as far as the loop gets: a row that ends
+    // early leaves the rest of a large block alone.
+    context->lengths.clear();
+    context->offsets.clear();
+    std::size_t position = 0;
 
     bool reachedRight = false;
     std::wstring text;
     for (int i = 0; i < count; ++i) {
+        if (m_varying) {
+            // The storage hands out only samples that lie whole in the
+            // block, so walking count samples stays inside it.
+            std::uint32_t length = 0;
+            const std::size_t used =
+                DM::DecodeLeb128(static_cast<const std::uint8_t*>(data) + position, DM::MaxLeb128Size, length);
+            position += used;
+            context->lengths.push_back(length);
+            context->offsets.push_back(static_cast<std::uint32_t>(position));
+            position += length;
+        }
         const std::int64_t t = times[i];
         const double x = context->X(t);
         const bool withoutValue = (t & kNoValueBit) != 0;
         if (!withoutValue) {
-            text = SampleText(data, i, lengths, offsets, context->ownSwitch);
+            text = SampleText(data, i, context->lengths.data(), context->offsets.data(), context->ownSwitch);
             ShowControlCharacters(text);
             const std::int32_t xt = RoundLimited(x, row.left - 8, row.right + 1);
             if (xt > context->lastTriangle) {
