@@ -98,11 +98,10 @@ public:
     {
         const std::int32_t bottom = m_context.row.bottom;
         const std::int32_t top = bottom - CStringRowPlugin::TriangleHeight;
-        POINT corners[4];
-        if (m_dc.IsPrinting())
-            corners[0] = {x, top}, corners[1] = {x + 6, top}, corners[2] = {x, bottom}, corners[3] = {x, bottom};
-        else
-            corners[0] = {x, top}, corners[1] = {x + 7, top}, corners[2] = {x + 1, bottom}, corners[3] = {x, bottom};
+        // On paper a plain right triangle; on screen one pixel wider at the foot.
+        const bool printing = m_dc.IsPrinting();
+        const POINT corners[4] = {
+            {x, top}, {x + (printing ? 6 : 7), top}, {x + (printing ? 0 : 1), bottom}, {x, bottom}};
         const plat::Pen previousPen = m_dc.SelectObject(plat::Pen(PS_NULL, 0, 0));
         const plat::Brush previousBrush = m_dc.SelectObject(m_context.triangleBrush);
         m_dc.Polygon(corners, 4);
