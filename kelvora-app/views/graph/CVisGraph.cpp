@@ -112,14 +112,50 @@ bool CVisGraph::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
     default:
         break;
     }
-    if (id != TimeScrollerId || header == nullptr || header->code != CScrollTool::kPositionChanged)
-        return CKelvoraVisWnd::OnNotify(id, header, result);
-    // The scroll tool clamps as the model does; the picture follows its position.
-    // Positions handed to the tool by the window itself come back unchanged.
-    if (Time.TimeScroller.Position != TimeScroller.GetPos()) {
-        Time.TimeScroller.Position = TimeScroller.GetPos();
-        InvalidateAll();
+    if (id == FlagNameEditorId && header != nullptr && header->code == 0xF000) {
+        OnFlagRenamed(m_inPlaceEditor.GetText());
+        *result = 1;
+        return true;
     }
+    if (id != TimeScrollerId || header == nullptr)
+        return CKelvoraVisWnd::OnNotify(id, header, result);
+    switch (header->code) {
+    case CScrollTool::kPositionChanged: {
+        const auto* notice = reinterpret_cast<const NMSCROLLTOOL*>(header);
+        Overshoot = notice->overshoot;
+        // The scroll tool clamps as the model does; the picture follows its
+        // position. Positions handed to the tool by the window itself come
+        // back unchanged.
+        if (Time.TimeScroller.Position != TimeScroller.GetPos()) {
+            Time.TimeScroller.Position = TimeScroller.GetPos();
+            ChangesPending = true;
+            if (!DeferredRedraw)
+                InvalidateAll();
+        }
+        break;
+    }
+    case CScrollTool::kThumbPressed:
+        if (!DeferredRedraw) {
+            DeferredRedraw = true;
+            ChangesPending = false;
+            SetTimer(DeferredRedrawTimer, DeferredRedrawMs);
+        }
+        break;
+    case CScrollTool::kThumbReleased:
+        if (DeferredRedraw) {
+            KillTimer(DeferredRedrawTimer);
+            DeferredRedraw = false;
+            Overshoot = 0;
+            if (ChangesPending) {
+                ChangesPending = false;
+                InvalidateAll();
+            }
+        }
+        break;
+    default:
+        return CKelvoraVisWnd::OnNotify(id, header, result);
+    }
+    *result = 1;
     return true;
 }
 
@@ -168,7 +204,7 @@ void CVisGraph::ComputeLayout()
     metrics.HScrollArrowWidth = plat::GetSystemMetrics(SM_CYHSCROLL);
     metrics.HScrollHeight = plat::GetSystemMetrics(SM_CYHSCROLL);
     metrics.VScrollWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
-    metrics.ValueColumn = ValueColumn;
+    metrics.ValueColumn = IsValueColumnShown();
     metrics.ScrollRangeMode = Time.ScrollRangeMode;
     Layout.FlagLevels = GetDocument()->GetFlagList().GetLevelCount();
     Layout.ComputeLayout(metrics, MakeRows().GetTotalHeight());
