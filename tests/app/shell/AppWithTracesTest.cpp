@@ -137,16 +137,18 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
                     graph->Time.TimeScale * 1e-9)
             << "All";
         CFlagList& flags = document->GetFlagList();
-        ASSERT_TRUE(flags.AddFlag(new CFlag(L"R", shownFrom + (shownTo - shownFrom) / 4, kRedCursorColor,
-                                            FlagKind::Flag, true, L"")));
-        ASSERT_TRUE(flags.AddFlag(new CFlag(L"B", shownFrom + (shownTo - shownFrom) / 2, kBlueCursorColor,
-                                            FlagKind::Flag, true, L"")));
+        // The cursors at a quarter and half of the data (the sample may have placed them).
+        graph->ContextTime = shownFrom + (shownTo - shownFrom) / 4;
+        ASSERT_NE(graph->PlaceCursorOrFlag(L"R", kRedCursorTextId, kRedCursorColor, graph->ContextTime), nullptr);
+        graph->ContextTime = shownFrom + (shownTo - shownFrom) / 2;
+        ASSERT_NE(graph->PlaceCursorOrFlag(L"B", kBlueCursorTextId, kBlueCursorColor, graph->ContextTime), nullptr);
         plat::CommandState cursorZoom;
         EXPECT_TRUE(frame->OnCmdMsg(32803, &cursorZoom));
         EXPECT_TRUE(cursorZoom.enabled);
         mainFrame.SendMessage(WM_COMMAND, 32803);
-        EXPECT_EQ(graph->TimeScroller.GetPos(), shownFrom + (shownTo - shownFrom) / 4 - (shownTo - shownFrom) / 120)
-            << "Cursor Zoom";
+        const std::int64_t red = flags.GetRedCursor()->GetTime();
+        const std::int64_t blue = flags.GetBlueCursor()->GetTime();
+        EXPECT_EQ(graph->TimeScroller.GetPos(), red - (blue - red) / 30) << "Cursor Zoom";
         mainFrame.SendMessage(WM_COMMAND, 32877);
         plat::CommandState setFlags;
         EXPECT_TRUE(frame->OnCmdMsg(32877, &setFlags));

@@ -130,7 +130,7 @@ TEST_F(GraphInputTest, DoubleClickOnACursorLabelRefusesAndRenamingRefusesReserve
     ASSERT_NE(editor, nullptr) << "the name editor opens on the label";
     auto* nameEditor = dynamic_cast<CInPlaceEditor*>(editor);
     ASSERT_NE(nameEditor, nullptr);
-    nameEditor->SetWindowText(L"R ");
+    nameEditor->SetText(L"R ");
     nameEditor->EndEdit(true);
     plat::PumpMessages();
     ASSERT_EQ(boxes.shown.size(), 2u);
@@ -144,6 +144,9 @@ TEST_F(GraphInputTest, BinaryClickMeasuresThePulseAndASecondClickRemovesIt)
     const int pulse = IndexOfType(SDT_BOOL);
     ASSERT_GE(pulse, 0);
     ASSERT_GT(Row(pulse).LineBottom, Row(pulse).LineTop) << "the binary row is in view";
+    // A second a pixel: the first pulses are in view.
+    graph.SetScale(1e-9);
+    Paint();
     graph.MeasureBinaryMode = true;
     const POINT inPulse = At(kGraphStart + kPulse + 30 * kSec, pulse);
     Click(inPulse);
