@@ -126,6 +126,7 @@ protected:
 private:
     bool OnSignalCommand(UINT id, plat::CommandState* state);
     void OnFlagCommand(UINT id);
+    bool IsFlagCommandEnabled(UINT id) const;
     // Hides the selected signals; a stack that loses its last signal ends
     // at the last one left.
     void HideSelectedSignals();

@@ -62,7 +62,9 @@ bool CKelvoraVisWnd::OnCmdMsg(UINT id, plat::CommandState* state)
         return OnSignalCommand(id, state);
     if (IsCommand(id, {CmdDeleteFlag, CmdChangeFlagColor, CmdShowInFlagList, CmdHideFlag, CmdMeasureWithCursors,
                        CmdChangeDescription})) {
-        if (state == nullptr)
+        if (state != nullptr)
+            state->enabled = IsFlagCommandEnabled(id);
+        else
             OnFlagCommand(id);
         return true;
     }
@@ -160,6 +162,21 @@ void CKelvoraVisWnd::HideSelectedSignals()
     if (IViewHost* host = GetViewHost())
         for (unsigned box : {kSignalsToolBox, kMeasureToolBox, kVideoToolBox})
             host->UpdateToolBoxes(box, nullptr, false);
+}
+
+bool CKelvoraVisWnd::IsFlagCommandEnabled(UINT id) const
+{
+    // The cursors keep their names, colours and descriptions; only they
+    // measure.
+    const CFlag* flag = m_contextFlag;
+    if (flag == nullptr)
+        return false;
+    switch (id) {
+    case CmdMeasureWithCursors: return flag->IsCursor();
+    case CmdChangeFlagColor: return !flag->IsCursor() && flag->GetKind() != FlagKind::TimeMeasurement;
+    case CmdChangeDescription: return !flag->IsCursor();
+    default: return true;
+    }
 }
 
 void CKelvoraVisWnd::OnFlagCommand(UINT id)

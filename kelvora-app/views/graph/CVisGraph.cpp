@@ -79,6 +79,8 @@ std::array<CGlyphButton*, 4> CVisGraph::GetRangeButtons()
 void CVisGraph::OnDestroy()
 {
     UpdatePropertyToolBox(0);
+    // A chain under way that never got its second point goes with the window.
+    Chain.End(GetDocument()->GetFlagList());
     // The worker stops first: a job must not outlive what it draws.
     CKelvoraVisWnd::OnDestroy();
     for (CGlyphButton* button : GetRangeButtons())
@@ -265,6 +267,22 @@ void CVisGraph::OnRowScroll(UINT code, int trackPosition)
     default: return;
     }
     ScrollRowsTo(position);
+    // The bar reports the thumb's release with its final position: what
+    // moved during the drag is drawn now.
+    if (code == CScrollBarCtrl::SB_THUMBPOSITION && DeferredRedraw) {
+        KillTimer(DeferredRedrawTimer);
+        DeferredRedraw = false;
+        if (ChangesPending) {
+            ChangesPending = false;
+            InvalidateAll();
+        }
+    }
+    if (code == CScrollBarCtrl::SB_THUMBTRACK && !DeferredRedraw) {
+        // Further thumb moves are drawn at the 75-ms tick.
+        DeferredRedraw = true;
+        ChangesPending = false;
+        SetTimer(DeferredRedrawTimer, DeferredRedrawMs);
+    }
 }
 
 void CVisGraph::ScrollRowsTo(int position)
@@ -272,8 +290,13 @@ void CVisGraph::ScrollRowsTo(int position)
     const int previous = Layout.RowScrollPos;
     Layout.RowScrollPos =
         RowScrollBar.SetScrollInfo(MakeRows().GetTotalHeight() - 1, Layout.GetRowPage(), position);
-    if (Layout.RowScrollPos != previous)
+    if (Layout.RowScrollPos == previous)
+        return;
+    ChangesPending = true;
+    if (!DeferredRedraw) {
+        ChangesPending = false;
         InvalidateAll();
+    }
 }
 
 void CVisGraph::PlaceRangeButtons()

@@ -275,6 +275,15 @@ TEST_F(GraphCommandsTest, FlagMenuCommandsActOnTheContextFlag)
     CFlag* flag = Flags().FindFlag(L"F");
     graph.SetContextFlag(flag);
     EXPECT_TRUE(State(32788).enabled);
+    EXPECT_FALSE(State(32795).enabled) << "only the cursors measure";
+    EXPECT_TRUE(State(32790).enabled);
+    graph.SetContextFlag(nullptr);
+    PlaceCursors(kGraphStart + 10 * kSec, kGraphStart + 40 * kSec);
+    graph.SetContextFlag(Flags().GetRedCursor());
+    for (const auto& [id, enabled] : std::vector<std::pair<UINT, bool>>{
+             {32788, false}, {32790, false}, {32797, false}, {32795, true}, {32791, true}})
+        EXPECT_EQ(State(id).enabled, enabled) << id;
+    graph.SetContextFlag(flag);
     Run(32791);
     EXPECT_EQ(viewHost.shownInList, std::vector<CFlag*>{flag});
     Run(32797);

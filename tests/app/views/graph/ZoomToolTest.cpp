@@ -124,3 +124,53 @@ TEST_F(ZoomToolTest, VerticalBandZoomsTheRowsValuesAndTakesTheLargestScale)
 }
 
 } // namespace
+
+namespace {
+
+class GraphScriptTest : public GraphInputFixture {};
+
+// Cursors by click and right click, a flag dragged, cursor zoom, then a band
+// drawn and zoomed to; the pictures stay under the build folder.
+TEST_F(GraphScriptTest, ScriptedRunDrawsCursorsAndTheBandAndZooms)
+{
+    const auto save = [&](const char* name) {
+        plat::Bitmap shot;
+        EXPECT_TRUE(graph.PrintClient(shot));
+        shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / name);
+        return shot;
+    };
+    plat::SimulateClick(graph, MouseButton::Left, At(kGraphStart + 20 * kSec, 0));
+    plat::SimulateClick(graph, MouseButton::Right, At(kGraphStart + 60 * kSec, 0));
+    ASSERT_TRUE(Flags().AddFlag(new CFlag(L"Mark", kGraphStart + 30 * kSec, 0x008000, FlagKind::Flag, true, L"")));
+    const POINT mark = At(kGraphStart + 30 * kSec, 1);
+    plat::SimulateMouseMove(graph, mark);
+    plat::SimulateMouseDown(graph, MouseButton::Left, mark);
+    plat::SimulateMouseMove(graph, At(kGraphStart + 40 * kSec, 1), MK_LBUTTON);
+    plat::SimulateMouseUp(graph, MouseButton::Left, At(kGraphStart + 40 * kSec, 1));
+    EXPECT_NEAR(double(Flags().FindFlag(L"Mark")->GetTime()), double(kGraphStart + 40 * kSec),
+                1 / graph.Time.TimeScale);
+    EXPECT_TRUE(graph.OnCmdMsg(32803, nullptr));
+    Paint();
+    save("graph-input-cursor-zoom.png");
+
+    graph.SetMouseZoom(true);
+    const GraphRowVisit row = Row(0);
+    const POINT from{graph.Layout.GetPlotLeft() + 200, row.StackTop + 10};
+    const POINT to{graph.Layout.GetPlotLeft() + 400, row.StackBottom - 10};
+    plat::SimulateMouseDown(graph, MouseButton::Left, from);
+    plat::SimulateMouseMove(graph, to, MK_LBUTTON);
+    ASSERT_TRUE(graph.ZoomTool.IsBandShown());
+    const plat::Bitmap band = save("graph-input-band.png");
+    // The band's frame: black on its edge (shaded an eighth towards grey
+    // with the band), white just outside.
+    EXPECT_LE(GetRValue(band.GetPixel(from.x, (from.y + to.y) / 2)), 0x20);
+    EXPECT_EQ(band.GetPixel(from.x - 1, (from.y + to.y) / 2), 0xFFFFFFu);
+    const std::int64_t bandStart = graph.TimeAtX(from.x);
+    plat::SimulateMouseUp(graph, MouseButton::Left, to);
+    Paint();
+    save("graph-input-band-zoomed.png");
+    EXPECT_FALSE(graph.ZoomTool.IsBandShown());
+    EXPECT_EQ(graph.Time.VisibleStart, bandStart);
+}
+
+} // namespace
