@@ -21,6 +21,14 @@ void AppViewHost::SetInitialTabBarWidth(int width) { m_app.SetInitialTabBarWidth
 
 bool AppViewHost::GetValueColumn() { return m_app.GetSettings().valueColumn; }
 
+void AppViewHost::SetValueColumn(bool shown) { m_app.GetSettings().valueColumn = shown; }
+
+int AppViewHost::GetFlagAlignment() { return m_app.GetSettings().flagAlignment; }
+
+void AppViewHost::SetFlagAlignment(int bits) { m_app.GetSettings().flagAlignment = bits; }
+
+int AppViewHost::GetRightClickBehaviour() { return m_app.GetSettings().rightClickBehaviour; }
+
 void AppViewHost::UpdateMenuBar() { m_app.UpdateMenuBar(); }
 
 CDocFrame* AppViewHost::GetActiveChildFrame() { return m_app.GetActiveChildFrame(); }
@@ -74,4 +82,40 @@ void AppViewHost::SyncSignals(bool noDocument, bool keepSelection)
     CMainFrame* frame = ::GetMainFrame();
     if (IsCreated(frame, kSignalsToolBox) && frame->m_hooks.syncSignals)
         frame->m_hooks.syncSignals(noDocument, keepSelection);
+}
+
+void AppViewHost::ShowToolBox(unsigned id)
+{
+    if (CMainFrame* frame = ::GetMainFrame())
+        frame->ShowToolBox(id);
+}
+
+// The flag boxes answer through the frame's hooks; until a box is built its
+// hook is unset and the request does nothing.
+void AppViewHost::ShowInFlagList(CFlag* flag)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.showInFlagList)
+        frame->m_hooks.showInFlagList(flag);
+}
+
+void AppViewHost::PopUpMeasureToolBox(POINT screen)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.popUpMeasure)
+        frame->m_hooks.popUpMeasure(screen);
+}
+
+void AppViewHost::EditFlagDescription(CFlag* flag, POINT screen)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.editFlagDescription)
+        frame->m_hooks.editFlagDescription(flag, screen);
+}
+
+void AppViewHost::ForgetFlag(const CFlag* flag)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.forgetFlagDescription)
+        frame->m_hooks.forgetFlagDescription(flag);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CDocument;
+class CFlag;
 class CSignal;
 class CKelvoraApp;
 struct SavedBarState;
@@ -49,6 +50,14 @@ struct ToolBoxHooks {
     // owner (a null owner with no signals clears the box).
     std::function<const void*()> propertiesOwner;
     std::function<void(const void* owner, const std::vector<CSignal*>& signals)> setPropertyObjects;
+    // The flag boxes as the document windows reach them: the Flags tool box
+    // selects and shows a flag, the Measure tool box pops up above a screen
+    // point, the Flag Description tool box edits a flag there, and forgets a
+    // flag that is about to be deleted.
+    std::function<void(CFlag* flag)> showInFlagList;
+    std::function<void(POINT screen)> popUpMeasure;
+    std::function<void(CFlag* flag, POINT screen)> editFlagDescription;
+    std::function<void(const CFlag* flag)> forgetFlagDescription;
 };
 
 class CMainFrame : public plat::MainFrameWnd, public IToolBoxHost {

@@ -25,7 +25,6 @@ constexpr UINT kCmdRestoreAll = 32905;
 constexpr UINT kCmdResetLayout = 32784;
 constexpr UINT kCmdImport = 32806;
 constexpr UINT kCmdStatusBar = 59393;
-constexpr UINT kCmdMouseZoom = 32798;
 constexpr UINT kCmdFindNext = 32853;
 constexpr UINT kCmdFindPrevious = 32858;
 constexpr UINT kCmdStandardBar = 59392;
@@ -131,7 +130,6 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
         if (state != nullptr)
             state->enabled = !GetImportFilterNames().empty();
         return true;
-    case kCmdMouseZoom:
     case kCmdFindNext:
     case kCmdFindPrevious:
         if (state != nullptr)

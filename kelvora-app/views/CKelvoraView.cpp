@@ -64,8 +64,6 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     auto* graph = dynamic_cast<CVisGraph*>(&window);
     if (graph == nullptr)
         return;
-    if (IViewHost* host = GetViewHost())
-        graph->ValueColumn = host->GetValueColumn();
     graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
     graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
 }
@@ -265,6 +263,11 @@ void CKelvoraView::OnEndPrinting(plat::DC& dc, plat::PrintInfo* info)
 
 void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
 {
+    // The windows drop what they held of deleted flags before anything is drawn.
+    constexpr LPARAM kHintFlags = 4;
+    if (hint == CKelvoraDoc::HintRefresh || hint == kHintFlags)
+        for (auto& window : m_visWnds)
+            window->OnFlagsChanged();
     if (hint == CKelvoraDoc::HintRefresh) {
         Refresh();
         return;

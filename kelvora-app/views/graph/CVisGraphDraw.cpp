@@ -367,4 +367,5 @@ void CVisGraph::DrawOverlay(plat::DC& dc, const RECT& client)
     dc.SaveDC();
     overlay.DrawDimensions(dc, findRow, paint);
     dc.RestoreDC(saved);
+    ZoomTool.DrawBand(dc);
 }
