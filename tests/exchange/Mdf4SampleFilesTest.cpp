@@ -9,8 +9,6 @@ namespace {
 
 using namespace mdf4_test;
 
-const std::filesystem::path kSamples = std::filesystem::path(KV_TEST_SOURCE_DIR "/../shared/mf4-samples");
-
 // Files this reader refuses as a whole, with the code it answers.
 struct Refusal {
     const char* file;
@@ -20,12 +18,11 @@ constexpr Refusal kRefused[] = {
     {"mdf411-unfinalized-unsorted-bus.mf4", MDF4::FormatError}, // "UnFinMF "
 };
 
-TEST(Mdf4SampleFiles, EveryDataGroupReadsTheRecordsItsGroupsDeclare)
+// Reads every data group of every file of the folder to its end.
+void ReadFolder(const std::filesystem::path& folder)
 {
-    if (!std::filesystem::is_directory(kSamples))
-        GTEST_SKIP() << "the MDF4 sample folder " << kSamples << " is missing";
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(kSamples)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".mf4")
             files.push_back(entry.path());
     }
@@ -63,8 +60,24 @@ TEST(Mdf4SampleFiles, EveryDataGroupReadsTheRecordsItsGroupsDeclare)
         EXPECT_GT(dataGroups, 0u);
         // Every block and stream reads without harm, too.
         EXPECT_GT(WalkEverything(file, 100000), dataGroups);
-        RecordProperty(path.filename().string(), std::to_string(records) + " records");
+        ::testing::Test::RecordProperty(path.filename().string(), std::to_string(records) + " records");
     }
+}
+
+TEST(Mdf4SampleFiles, RealFilesReadTheRecordsTheirGroupsDeclare)
+{
+    const std::filesystem::path folder(KV_TEST_SOURCE_DIR "/../shared/mf4-samples");
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "the MDF4 sample folder " << folder << " is missing";
+    ReadFolder(folder);
+}
+
+TEST(Mdf4SampleFiles, FilesOfMf4RsReadTheRecordsTheirGroupsDeclare)
+{
+    const std::filesystem::path folder(KV_TEST_BUILD_DIR "/mf4rs-samples");
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no files of mf4-rs in " << folder << ": ./dev test writes them where npm is present";
+    ReadFolder(folder);
 }
 
 } // namespace
