@@ -3,6 +3,7 @@
 #include "core/LastError.h"
 #include "core/LogMessage.h"
 #include "core/ThreadControl.h"
+#include "core/ThreadCrashGuard.h"
 
 #include <chrono>
 #include <system_error>
@@ -119,6 +120,7 @@ bool CThread::Start()
 
 void CThread::ThreadMain()
 {
+    PrepareThreadForCrashReport("CThread");
     CThreadMessageQueue::SetCurrent(m_queue.get());
     m_threadId = GetCurrentThreadId();
     bool running = false;

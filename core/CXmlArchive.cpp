@@ -2,6 +2,7 @@
 
 #include "core/TextCodec.h"
 #include "core/Windows1252.h"
+#include "core/XmlNesting.h"
 #include "core/XmlNumbers.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -404,11 +405,16 @@ bool CXmlArchive::AppendArchive(const CXmlArchive& other, bool newline)
 void CXmlArchive::Parse(const char* text)
 {
     m_document = std::make_shared<Document>();
-    try {
-        m_document->parse<kParseFlags>(const_cast<char*>(text));
-    } catch (const rapidxml::parse_error&) {
-        // The document keeps the top-level nodes completed before the error.
+    if (MeasureXmlNesting(text, MaxXmlNesting) > MaxXmlNesting) {
+        // Refused before the parser could run out of stack: an empty document.
         CountError();
+    } else {
+        try {
+            m_document->parse<kParseFlags>(const_cast<char*>(text));
+        } catch (const rapidxml::parse_error&) {
+            // The document keeps the top-level nodes completed before the error.
+            CountError();
+        }
     }
     m_scope = m_document.get();
     m_current = nullptr;

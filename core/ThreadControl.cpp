@@ -1,5 +1,7 @@
 #include "core/ThreadControl.h"
 
+#include "core/ThreadCrashGuard.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -55,6 +57,8 @@ void SetThreadName(DWORD threadId, const char* name)
 {
     if (name == nullptr)
         return;
+    if (threadId == GetCurrentThreadId())
+        SetCrashReportThreadName(name);
     std::string shortName(name, strnlen(name, 15));
     std::ofstream comm("/proc/self/task/" + std::to_string(threadId) + "/comm");
     if (comm)

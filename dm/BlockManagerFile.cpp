@@ -270,7 +270,7 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
     for (std::uint64_t i = 0; i < ranges; ++i, at += 16) {
         const std::uint64_t position = LoadLE64(at);
         const std::uint64_t rangeLength = LoadLE64(at + 8);
-        if (rangeLength < BlockHeaderSize || rangeLength >= (1ull << 63) || position < previousEnd ||
+        if (rangeLength >= (1ull << 63) || position < previousEnd ||
             position > directoryPosition || rangeLength > directoryPosition - position)
             return Result::Corrupt;
         const auto live = std::lower_bound(livePositions.begin(), livePositions.end(), position);
@@ -286,7 +286,10 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
                 return Result::Corrupt;
         }
         previousEnd = position + rangeLength;
-        m_freeRanges.Add(static_cast<std::int64_t>(position), static_cast<std::int64_t>(rangeLength));
+        // A range too short for any block is still kept: it joins its
+        // neighbours when they are freed. An empty one holds nothing.
+        if (rangeLength != 0)
+            m_freeRanges.Add(static_cast<std::int64_t>(position), static_cast<std::int64_t>(rangeLength));
     }
     return Result::Success;
 }
@@ -423,11 +426,8 @@ ResultCode BlockManager::WriteBlock(Block& block)
         m_file.Write(m_encode.data(), m_encodedLength);
         m_directory[block.m_id] = position;
         if (range) {
-            // A rest too short for any block would read as damage when the
-            // directory is loaded again: it leaves the lists untracked.
-            const std::int64_t dropped = m_freeRanges.Use(*range, need, BlockHeaderSize);
+            m_freeRanges.Use(*range, need);
             StoreHeader64(HeaderFreeBytes, GetFreeBytes() - need);
-            StoreHeader64(HeaderUntrackedBytes, GetUntrackedBytes() + dropped);
         }
         if (rewrite)
             ReleaseOldCopy(oldPosition, oldHeader);

@@ -105,6 +105,12 @@ private:
     ResultCode RebuildIndex(uint32_t indexId);
     // Samples offset to offset + count of the gap as one data and time block.
     ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
+    // Fillers take fresh ids, but never one that a surviving record or data
+    // block names while no salvaged block holds it: a lost index block is
+    // written again under its own id.
+    ResultCode AssignFillerId(uint32_t& id);
+    void CollectNamedIds(uint32_t xmlId);
+    void CollectNamedIds(CXmlArchive& level, int depth);
     ResultCode RebuildRecord(uint32_t id);
     ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
 
@@ -136,6 +142,8 @@ private:
     bool m_walkDone = false;
     std::map<uint32_t, Fact> m_timeFacts;
     std::map<uint32_t, FactSet> m_factsPerIndex;
+    // Block ids that the salvaged XML records name.
+    std::set<uint32_t> m_namedIds;
     // Stage 5's work: salvaged index blocks and lost ones that kept data.
     std::vector<uint32_t> m_indexIds;
     // Index blocks written by stage 5; only records naming one are rebuilt.

@@ -74,8 +74,11 @@ ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 75, id, kind) ||
-        (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime))
+    if (!WalkSalvaged(stageEnded, percent, 75, id, kind))
+        return Result::Success;
+    if (kind == BlockKind::Xml)
+        CollectNamedIds(id);
+    if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
         return Result::Success;
     Block block(0, 0, 0);
     const ResultCode code = m_output.ReadBlock(id, block);
@@ -181,21 +184,34 @@ int64_t CRepairer::Gap::Stamp(int64_t i) const
     return start + MulDiv(i, span, samples);
 }
 
+ResultCode CRepairer::AssignFillerId(uint32_t& id)
+{
+    while (true) {
+        Block probe(0, 0, 0);
+        const ResultCode code = m_output.AssignNewId(probe);
+        if (code != Result::Success)
+            return code;
+        id = probe.GetId();
+        if (m_namedIds.count(id) == 0 && m_factsPerIndex.count(id) == 0)
+            return Result::Success;
+    }
+}
+
 ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler)
 {
-    Block data(0, BlockKind::SignalData, GeneralCompressor());
-    ResultCode code = m_output.AssignNewId(data);
-    if (code != Result::Success)
+    uint32_t dataId = 0;
+    uint32_t timeId = 0;
+    ResultCode code = AssignFillerId(dataId);
+    if (code != Result::Success || (code = AssignFillerId(timeId)) != Result::Success)
         return code;
+    Block data(dataId, BlockKind::SignalData, GeneralCompressor());
     uint8_t* bytes = data.Resize(4 + count * FillerSampleSize);
     std::fill(bytes, bytes + data.GetLength(), 0);
     StoreLE32(bytes, owner);
     if ((code = m_output.WriteBlock(data)) != Result::Success)
         return code;
 
-    Block time(0, BlockKind::SignalTime, GeneralCompressor());
-    if ((code = m_output.AssignNewId(time)) != Result::Success)
-        return code;
+    Block time(timeId, BlockKind::SignalTime, GeneralCompressor());
     uint8_t* stamps = time.Resize(TimeBlockHeader::Length + 8 * (count + 1));
     StoreLE32(stamps, data.GetId());
     StoreLE64(stamps + 4, static_cast<uint64_t>(gap.firstSample + offset));

@@ -39,6 +39,36 @@ void WriteNumber(CXmlArchive& reader, const std::string& name, int64_t value, CX
 
 } // namespace
 
+void CRepairer::CollectNamedIds(uint32_t xmlId)
+{
+    Block block(0, 0, 0);
+    if (m_output.ReadBlock(xmlId, block) != Result::Success)
+        return;
+    const char* data = reinterpret_cast<const char*>(block.GetData());
+    const std::string text(data, data != nullptr ? strnlen(data, block.GetLength()) : 0);
+    CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
+    CollectNamedIds(doc, 0);
+}
+
+void CRepairer::CollectNamedIds(CXmlArchive& level, int depth)
+{
+    // Records name blocks in elements such as "DirBlockId",
+    // "SourceConfigBlockId" and "MetaDataBlockId_1", at any depth.
+    constexpr int MaxDepth = 16;
+    std::string name;
+    for (bool more = level.NextElement(name, false); more; more = level.NextElement(name, true)) {
+        int64_t id = 0;
+        if (name.find("BlockId") != std::string::npos) {
+            if (level.GetInt64(id) && id > 0 && id <= UINT32_MAX &&
+                m_salvagedKinds.count(static_cast<uint32_t>(id)) == 0)
+                m_namedIds.insert(static_cast<uint32_t>(id));
+        } else if (depth < MaxDepth && level.HasContent()) {
+            CXmlArchive content = level.GetElementArchive(false);
+            CollectNamedIds(content, depth + 1);
+        }
+    }
+}
+
 ResultCode CRepairer::RecordStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;

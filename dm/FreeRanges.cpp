@@ -40,13 +40,11 @@ std::optional<FreeRanges::Range> FreeRanges::FindBestFit(std::int64_t need) cons
     return Range{fit->second, fit->first};
 }
 
-std::int64_t FreeRanges::Use(const Range& range, std::int64_t need, std::int64_t minimumRest)
+void FreeRanges::Use(const Range& range, std::int64_t need)
 {
     Remove(range.position);
-    const std::int64_t rest = range.length - need;
-    if (rest >= minimumRest && rest > 0)
-        Add(range.position + need, rest);
-    return rest < minimumRest ? rest : 0;
+    if (range.length > need)
+        Add(range.position + need, range.length - need);
 }
 
 bool FreeRanges::JoinFirstAdjacency()

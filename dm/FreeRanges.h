@@ -24,10 +24,9 @@ public:
 
     // The smallest range at least need long (of equal ones the one freed first).
     std::optional<Range> FindBestFit(std::int64_t need) const;
-    // Takes need bytes from the start of range. A rest of at least
-    // minimumRest bytes stays tracked; a shorter one is dropped and its
-    // length answered.
-    std::int64_t Use(const Range& range, std::int64_t need, std::int64_t minimumRest);
+    // Takes need bytes from the start of range; any rest stays tracked, however
+    // short, so that it can join its neighbours when they are freed.
+    void Use(const Range& range, std::int64_t need);
     // Joins the first pair of adjacent ranges (and the range right after
     // them, when it touches too). Answers whether it joined.
     bool JoinFirstAdjacency();

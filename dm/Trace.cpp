@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/CXmlArchive.h"
+#include "core/ThreadCrashGuard.h"
 #include "dm/Compressors.h"
 #include "dm/PosixThread.h"
 #include "dm/Signal.h"
@@ -339,6 +340,7 @@ void Trace::WaitForNextCycle()
 
 std::uint32_t Trace::MaintenanceThread(void* parameter)
 {
+    PrepareThreadForCrashReport("Trace maintenance");
     auto* trace = static_cast<Trace*>(parameter);
     while (!trace->stopRequested) {
         trace->MaintenanceCycle();

@@ -9,7 +9,8 @@
 void SignalNameShortening::ReadJson(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    // Iterative: the profile text may nest arrays deeper than any stack holds.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject())
         return;
     const auto readInt = [&document](const char* key, std::int32_t& field) {

@@ -1,10 +1,9 @@
 // kvprobe TRACE
 //
-// Opens a trace the way the viewer does, through its document (messages go
-// to stderr, a damaged file is not repaired), and prints what the document
-// sees: its mode, time range, data sources, signals and the "Document"
-// record it keeps in the trace. Like the viewer, opening writes the
-// document's settings back into a writable trace.
+// Opens a trace through the viewer's document in viewing mode (messages go
+// to stderr, a damaged file is not repaired) and prints what the document
+// sees: its time range, data sources, signals and the "Document" record as
+// the trace stores it. A look never changes the file: nothing is written.
 
 #include "core/TextHelpers.h"
 #include "dm/Source.h"
@@ -82,13 +81,16 @@ int main(int argc, char** argv)
 
     const std::wstring path = Utf8ToWide(argv[1]);
     auto* document = new CKelvoraDoc;
+    document->SetOpenForViewing(true);
     if (!document->OnOpenDocument(path)) {
+        // A damaged trace is refused without a message of its own.
+        std::fprintf(stderr, "kvprobe: %s: the trace could not be opened\n", argv[1]);
         delete document;
         return 1;
     }
     document->SetPathName(path, false);
     PrintDocument(*document);
-    // Closing writes the settings and deletes the document.
+    // In viewing mode closing writes nothing; it deletes the document.
     document->OnCloseDocument();
     return 0;
 }

@@ -133,10 +133,11 @@ bool CKelvoraDoc::OpenTrace(const std::wstring& path, bool& repaired)
     const bool legacy = IsLegacyTrace(path);
     IDocumentHost* host = GetDocumentHost();
     const bool repairRequested = host != nullptr && host->IsRepairRequested();
-    const DM::ResultCode result = repairRequested ? DM::Result::Corrupt : m_trace.Open(path, false, legacy);
+    const DM::ResultCode result =
+        repairRequested ? DM::Result::Corrupt : m_trace.Open(path, false, legacy || m_openForViewing);
     switch (result) {
     case DM::Result::Success:
-        if (IsReadOnly())
+        if (IsReadOnly() && !m_openForViewing)
             ShowWarning(plat::LoadString(legacy ? IDS_LEGACY_READ_ONLY : IDS_READ_ONLY));
         return true;
     case DM::Result::NewerVersion:

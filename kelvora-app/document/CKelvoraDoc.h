@@ -67,6 +67,9 @@ public:
 
     // Viewing mode: the trace is read-only and nothing is written back.
     bool IsReadOnly() const { return m_trace.IsReadOnly(); }
+    // Asks the next open for viewing mode; no warning then, since the
+    // caller chose it.
+    void SetOpenForViewing(bool on) { m_openForViewing = on; }
     void SetDeleteOnClose(bool on) { m_deleteOnClose = on; }
     // Only once the split was posted successfully.
     void SetRenameOnClose(bool on) { m_renameOnClose = on; }
@@ -178,6 +181,7 @@ private:
 
     bool m_renameOnClose = false;
     bool m_deleteOnClose = false;
+    bool m_openForViewing = false;
     std::int64_t m_startTime;
     std::int64_t m_endTime;
     bool m_hasRelativeSignals = false;

@@ -16,7 +16,9 @@ std::filesystem::path MakeCrashDumpPath(const std::filesystem::path& tempFolder,
 std::wstring MakeCrashMessage(const std::filesystem::path& dumpPath);
 
 // Installs the handlers for fatal signals and for an exception that leaves
-// a thread; the build number names the report. Called once at start-up.
+// a thread; the build number names the report. Called once at start-up, on
+// the UI thread, which it prepares like every other thread of the program
+// (core/ThreadCrashGuard.h).
 void InstallCrashHandler(UINT buildNumber);
 // Writes the report now (the handlers call it); answers its path, empty
 // when it could not be written.

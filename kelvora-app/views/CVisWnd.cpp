@@ -2,6 +2,7 @@
 
 #include "core/MessageTarget.h"
 #include "core/ThreadControl.h"
+#include "core/ThreadCrashGuard.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -262,8 +263,10 @@ void CVisWnd::StopWorker()
 
 void CVisWnd::WorkerMain()
 {
+    const char* const name = "CVisWnd Background Thread";
+    PrepareThreadForCrashReport(name);
     m_workerThreadId = GetCurrentThreadId();
-    SetThreadName(m_workerThreadId, "CVisWnd Background Thread");
+    SetThreadName(m_workerThreadId, name);
     for (;;) {
         m_startEvent.Wait();
         m_startEvent.Reset();

@@ -1,13 +1,16 @@
 #include "core/CXmlArchive.h"
+#include "core/XmlNesting.h"
 #include "core/XmlNumbers.h"
 #include "TestLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -676,6 +679,114 @@ TEST(CXmlArchiveReader, ReparseTurnsAWriterIntoAReader)
     EXPECT_FALSE(w.AddElementInt64("More", 1));
     EXPECT_EQ(w.GetErrorCount(), 1u);
     EXPECT_EQ(w.GetOutput().substr(0, kDecl.size()), kDecl);
+}
+
+// ---------------------------------------------------------------- nesting
+
+std::string Repeated(const std::string& part, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+std::string Nested(size_t levels, const std::string& inner = "x")
+{
+    return Repeated("<a>", levels) + inner + Repeated("</a>", levels);
+}
+
+// How many element levels the parsed tree holds below the archive's scope.
+size_t TreeDepth(CXmlArchive& archive)
+{
+    size_t deepest = 0;
+    std::string name;
+    for (bool ok = archive.NextElement(name, false); ok; ok = archive.NextElement(name, true)) {
+        CXmlArchive child = archive.GetElementArchive(false);
+        deepest = std::max(deepest, 1 + TreeDepth(child));
+    }
+    return deepest;
+}
+
+TEST(CXmlArchiveReader, NestingBeyondTheLimitIsAParseError)
+{
+    const std::string tooDeep = Nested(MaxXmlNesting + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {"at the limit", Nested(MaxXmlNesting), true},
+        {"one level more", tooDeep, false},
+        {"one level more after the declaration", kDecl + "\n" + tooDeep, false},
+        {"in a second top-level element", "<First/>" + tooDeep, false},
+        {"empty elements at the limit", Nested(MaxXmlNesting - 1, "<b/><c x='1' />"), true},
+        {"an empty element one level more", Nested(MaxXmlNesting, "<b/>"), false},
+        {"the same in a comment", Nested(MaxXmlNesting - 1, "<!--" + tooDeep + "-->"), true},
+        {"the same in CDATA", Nested(MaxXmlNesting - 1, "<![CDATA[" + tooDeep + "]]>"), true},
+        {"the same in an instruction", Nested(MaxXmlNesting - 1, "<?pi " + tooDeep + "?>"), true},
+        {"the same in an attribute value", "<a v='" + tooDeep + "'/>", true},
+        {"the same in a document type", "<!DOCTYPE a [" + tooDeep + "]>" + Nested(MaxXmlNesting), true},
+        {"a hundred thousand levels", Nested(100000), false},
+        {"a hundred thousand unclosed levels", Repeated("<a>", 100000), false},
+    };
+    for (const auto& c : cases) {
+        CXmlArchive r = CXmlArchive::FromText(c.text.c_str(), true);
+        EXPECT_EQ(r.GetErrorCount() == 0, c.readable) << c.what;
+        if (!c.readable) {
+            // Nothing of the refused text is left to read.
+            std::string name;
+            EXPECT_EQ(TreeDepth(r), 0u) << c.what;
+            EXPECT_FALSE(r.NextElement(name, false)) << c.what;
+        }
+    }
+}
+
+TEST(CXmlArchiveReader, NestingIsMeasuredAsTheParserReads)
+{
+    // Random well-formed texts whose markup opens, closes and hides levels,
+    // some of them damaged by a few edits. Where the parse succeeds the
+    // measure is the depth of the tree; where it fails the measure is never
+    // below what was kept before the error.
+    const char* const opening[] = {"<a>", "<c k='v'>", "<d k=\"<e>\" >"};
+    const char* const hidden[] = {"<!--<a>-->", "<![CDATA[<a>]]>", "<?p <a>?>", "<f v='<a><a>' />", "<!x <a>"};
+    const char alphabet[] = "<>/='\"!?[]- t";
+    uint32_t seed = 4711;
+    const auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    size_t parsedNested = 0;
+    for (int round = 0; round < 6000; ++round) {
+        std::string text = next() % 4 == 0 ? "<!DOCTYPE t [<a>[]]>" : "";
+        size_t open = 0;
+        for (uint32_t n = 1 + next() % 30; n > 0; --n) {
+            switch (next() % 7) {
+            case 0: case 1: text += opening[next() % std::size(opening)]; ++open; break;
+            case 2: case 3: if (open > 0) { text += "</a>"; --open; } break;
+            case 4: text += "<b/>"; break;
+            case 5: text += hidden[next() % std::size(hidden)]; break;
+            default: text += open > 0 ? "t" : " "; break;
+            }
+        }
+        text += Repeated("</a>", open);
+        for (uint32_t edits = next() % 3; edits > 0 && !text.empty(); --edits) {
+            const size_t pos = next() % text.size();
+            const char c = alphabet[next() % (sizeof alphabet - 1)];
+            switch (next() % 3) {
+            case 0: text[pos] = c; break;
+            case 1: text.erase(pos, 1); break;
+            default: text.insert(pos, 1, c); break;
+            }
+        }
+        CXmlArchive r = CXmlArchive::FromText(text.c_str(), true);
+        const size_t measured = MeasureXmlNesting(text.c_str(), MaxXmlNesting);
+        const size_t tree = TreeDepth(r);
+        if (r.GetErrorCount() == 0) {
+            EXPECT_EQ(measured, tree) << text;
+            parsedNested += tree >= 3 ? 1 : 0;
+        } else {
+            EXPECT_GE(measured, tree) << text;
+        }
+    }
+    EXPECT_GT(parsedNested, 100u);
 }
 
 } // namespace

@@ -216,19 +216,30 @@ TEST_F(BlockFileTest, RangesBeyondTheCapBecomeUntracked)
     DM::MaxFreeRanges = savedCap;
 }
 
-TEST_F(BlockFileTest, RestsTooShortForABlockAreNotTracked)
+TEST_F(BlockFileTest, ShortRestsStayTrackedAndJoinTheirNeighbours)
 {
     const auto path = Path("rest.kvtrace");
     DM::BlockManager manager;
     ASSERT_EQ(manager.OpenFile(path, true, false), 0u);
-    const std::uint32_t a = WritePayload(manager, Bytes(100, 'a'));
-    WritePayload(manager, Bytes(10, 'b'));
+    const std::uint32_t a = WritePayload(manager, Bytes(100, 'a'));  // 40..160
+    WritePayload(manager, Bytes(10, 'b'));                           // 160..190
     ASSERT_EQ(manager.FreeBlockInFile(a), 0u);
-    WritePayload(manager, Bytes(90, 'c'));  // 110 of 120 bytes
+    const std::uint32_t c = WritePayload(manager, Bytes(90, 'c'));  // 40..150, rest 150..160
     EXPECT_EQ(manager.GetFreeBytes(), 10);
-    EXPECT_EQ(manager.GetUntrackedBytes(), 10);
+    EXPECT_EQ(manager.GetUntrackedBytes(), 0);
+    ASSERT_EQ(manager.CloseFile(false), 0u);
+
+    // The directory lists the 10-byte rest; once c is freed the two join,
+    // and a block of the old size fits there again.
+    ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
+    ASSERT_EQ(manager.FreeBlockInFile(c), 0u);
+    const std::uint32_t d = WritePayload(manager, Bytes(100, 'd'));
+    EXPECT_EQ(DM::LoadLE32(ReadAll(path).data() + 40 + 2), d);
+    EXPECT_EQ(manager.GetFreeBytes(), 0);
+    EXPECT_EQ(manager.GetFileLength(), 190u);
     ASSERT_EQ(manager.CloseFile(false), 0u);
     ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+    EXPECT_EQ(ReadPayload(manager, d), Bytes(100, 'd'));
     ASSERT_EQ(manager.CloseFile(false), 0u);
 }
 
@@ -411,7 +422,11 @@ TEST_F(BlockFileTest, DamagedDirectoriesAreRefused)
         {"range over a live block", {{{1, 40}, {2, second}}, {{second - 4, 24}}}, 3},
         {"range inside a live block's payload", {{{1, 40}, {2, second}}, {{second - 30, 24}}}, 3},
         {"ranges overlapping", {{{1, 40}}, {{second, 24}, {second + 20, 24}}}, 3},
-        {"range shorter than a header", {{{1, 40}, {2, second}}, {{end, 8}}}, 3},
+        // Ranges too short for a block are sound (left by a slightly smaller
+        // rewrite); an empty one holds nothing.
+        {"range of 1 byte", {{{1, 40}, {2, second}}, {{end, 1}}}, 0},
+        {"range of 19 bytes", {{{1, 40}, {2, second}}, {{end, 19}}}, 0},
+        {"empty range", {{{1, 40}, {2, second}}, {{end, 0}}}, 0},
         {"range length of 2^63", {{{1, 40}}, {{second, 1ull << 63}}}, 3},
         {"range inside the header", {{{1, 40}}, {{0, 24}}}, 3},
         {"range past the directory", {{{1, 40}, {2, second}}, {{end, 1u << 20}}}, 3},

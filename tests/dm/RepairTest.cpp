@@ -9,9 +9,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace trace_test;
 using blockfile_test::ReadAll;
@@ -415,6 +421,82 @@ TEST_F(RepairTest, SignalThatLostEverythingComesBackEmpty)
     EXPECT_EQ(status.errorState, 0);
 }
 
+TEST_F(RepairTest, FillersNeverTakeTheIdOfALostIndexBlock)
+{
+    // Signal A in three blocks; signal B, added last and without samples,
+    // owns the highest id: its index block.
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 804;
+    const auto path = Path("collide.kvtrace");
+    {
+        DM::Trace trace;
+        DM::Signal* a = CreateWithSignal(trace, path);
+        ASSERT_NE(a, nullptr);
+        Append(a, 0, 0, 300, 8, RegularStamp);
+        ASSERT_EQ(trace.Save(), 0u);
+        DM::Signal* b = nullptr;
+        ASSERT_EQ(a->GetSource()->AddSignal(b, L"B", 13, 8, false), 0u);
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    DM::DataBlockTarget = savedTarget;
+    const Bytes closed = ReadAll(path);
+    const auto blocks = WalkBlocks(closed);
+    const auto indexes = OfKind(blocks, DM::BlockKind::SignalIndex);
+    const auto times = OfKind(blocks, DM::BlockKind::SignalTime);
+    ASSERT_EQ(indexes.size(), 2u);
+    ASSERT_EQ(times.size(), 3u);
+    const uint32_t lostIndex = indexes[1].id;
+    ASSERT_EQ(lostIndex, blocks.back().id) << "B's index block has the highest id";
+
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed, [&](Bytes& f) {
+        DestroyBlock(f, indexes[1]);
+        DestroyBlock(f, times[0]);
+    }), trace);
+
+    // A: a filler for its first block, then every sample that survived.
+    DM::Signal* a = trace.GetSource(0)->GetSignal(0);
+    const auto samples = ReadSamples(a);
+    ASSERT_EQ(samples.size(), 300u);
+    for (int64_t k = 0; k < 100; ++k)
+        ASSERT_NE(samples[k].stamp & DM::NoValueFlag, 0) << k;
+    for (int64_t k = 100; k < 300; ++k) {
+        ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
+        ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
+    }
+    // B: empty, with its name, under its old index id.
+    DM::Signal* b = trace.GetSource(0)->GetSignal(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetName(), L"B");
+    EXPECT_EQ(b->GetSampleCount(), 0);
+    EXPECT_EQ(b->GetIndexBlockId(), lostIndex);
+    EXPECT_TRUE(ReadSamples(b).empty());
+    DM::TraceStatus status;
+    trace.GetStatus(status);
+    EXPECT_EQ(status.errorState, 0);
+
+    // Every id named by an index (its own, its entries' time and data
+    // blocks) is named once, by a block of the right kind.
+    const auto repaired = WalkBlocks(ReadAll(Path("repaired.kvtrace")));
+    std::map<uint32_t, int> named;
+    auto expectKind = [&](uint32_t id, uint8_t kind) {
+        ++named[id];
+        const BlockInfo* block = FindLive(repaired, id);
+        ASSERT_NE(block, nullptr) << id;
+        EXPECT_EQ(block->kind, kind) << id;
+    };
+    for (DM::Signal* signal : {a, b}) {
+        expectKind(signal->GetIndexBlockId(), DM::BlockKind::SignalIndex);
+        for (const auto& entry : IndexOf(Path("repaired.kvtrace"), signal->GetIndexBlockId())) {
+            expectKind(entry.timeBlockId, DM::BlockKind::SignalTime);
+            expectKind(entry.dataBlockId, DM::BlockKind::SignalData);
+        }
+    }
+    EXPECT_EQ(named.size(), 2u + 2u * 3u);
+    for (const auto& [id, count] : named)
+        EXPECT_EQ(count, 1) << "block " << id;
+}
+
 // Blocks written straight through the file layer, left without directory.
 class CraftedRepairTest : public RepairTest {
 protected:
@@ -496,9 +578,43 @@ TEST_F(CraftedRepairTest, FreedCopiesStandInForLostBlocksOnly)
     OutputPayload(8, 6);
 }
 
-TEST_F(CraftedRepairTest, FalseCandidatesAreSkipped)
+// Runs a whole repair in a child process whose address space may grow by
+// no more than headroom bytes, so that a buffer sized by a false length
+// fails there. Answers whether the repair completed with a closed output.
+bool RepairsUnderMemoryLimit(const std::filesystem::path& damaged, const std::filesystem::path& output,
+                             std::uint64_t headroom)
 {
-    // Headers with valid checksums whose lengths no real block could have.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::uint64_t sizeKb = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                sizeKb = std::stoull(line.substr(7));
+        const rlimit limit{sizeKb * 1024 + headroom, sizeKb * 1024 + headroom};
+        if (sizeKb == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        DM::CRepairer repairer;
+        DM::ResultCode code = repairer.Begin(damaged, output);
+        int percent = 0;
+        while (code == 0)
+            code = repairer.Step(percent);
+        const DM::ResultCode end = repairer.End();
+        _exit(code == 18 && end == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(CraftedRepairTest, FalseCandidatesInDamagedBytesAllocateNothingTheirLengthsClaim)
+{
+    // Headers with valid checksums whose lengths no real block of this file
+    // could have: each length at 0xFFFFFFF0, or just above the cap that
+    // alone refuses it. Every one sits at the start of 70000 bytes that
+    // belong to no block, so the file holds whatever a stored length up to
+    // 65536 asks for.
     auto falseHeader = [](uint32_t stored, uint32_t raw, uint8_t compressor) {
         Bytes h(20, 0);
         DM::StoreLE16(h.data(), DM::LiveBlockMagic);
@@ -508,19 +624,73 @@ TEST_F(CraftedRepairTest, FalseCandidatesAreSkipped)
         DM::StoreLE32(h.data() + 8, stored);
         DM::StoreLE32(h.data() + 12, raw);
         blockfile_test::FixBlockChecksum(h, 0);
+        h.resize(70000, 0);
         return h;
     };
-    Bytes payload;
-    for (const Bytes& h : {falseHeader(0xFFFFFFF0, 0xFFFFFFF0, 1), falseHeader(16, 0xF0000000, 1),
-                           falseHeader(16, 32, 9), falseHeader(16, 32, 1)})
-        payload.insert(payload.end(), h.begin(), h.end());
-    payload.resize(payload.size() + 64, 0);
-    Write(1, DM::BlockKind::Xml, payload);
+    const uint32_t overPayload = DM::MaxBlockPayload + 1;
+    // Deflate expands at most 1032:1; 4096:1 and 64 bytes is the most a
+    // candidate may claim.
+    const uint32_t overExpansion = 65535u * 4096u + 64u + 1u;
+    ASSERT_LT(overExpansion, DM::MaxBlockPayload);
+    Bytes stretch = {0xBB, 0xDD, 0x17, 0xBB, 0xCC};
+    for (const Bytes& h : {falseHeader(0xFFFFFFF0, 16, 1), falseHeader(16, 0xFFFFFFF0, 1),
+                           falseHeader(0xFFFFFFF0, 0xFFFFFFF0, 0), falseHeader(65536, overPayload, 1),
+                           falseHeader(65535, overExpansion, 1), falseHeader(16, 32, 9)})
+        stretch.insert(stretch.end(), h.begin(), h.end());
+
+    Write(1, DM::BlockKind::Xml, Bytes(30, 'p'));
+    Write(5, DM::BlockKind::Xml, stretch);
     Write(2, DM::BlockKind::Xml, Bytes(30, 'q'));
-    ASSERT_EQ(Repair(Crash(), Path("out.kvtrace")), 18u);
-    EXPECT_EQ(OutputPayload(1), payload);
+    const auto path = Crash();
+    // Block 5 was half-written: its header is gone, its bytes are scanned.
+    Bytes damaged = ReadAll(path);
+    const uint64_t second = 40 + 20 + 30;
+    ASSERT_EQ(DM::LoadLE32(damaged.data() + second + 2), 5u);
+    std::memset(damaged.data() + second, 0, 20);
+    WriteAll(path, damaged);
+
+    ASSERT_TRUE(RepairsUnderMemoryLimit(path, Path("out.kvtrace"), 192u << 20));
+    EXPECT_EQ(OutputPayload(1), Bytes(30, 'p'));
     EXPECT_EQ(OutputPayload(2), Bytes(30, 'q'));
     OutputPayload(3, 6);
+    OutputPayload(5, 6);
+}
+
+TEST_F(CraftedRepairTest, LostIndexNamedOnlyByItsDataKeepsItsIdFromFillers)
+{
+    // Samples 100 to 199 survive in data block 2 and time block 3; the data
+    // names index block 4, which is lost and is the next free id.
+    Bytes data(4 + 100 * 8, 0x5A);
+    DM::StoreLE32(data.data(), 4);
+    Bytes time(12 + 8 * 101);
+    DM::StoreLE32(time.data(), 2);
+    DM::StoreLE64(time.data() + 4, 100);
+    for (int64_t k = 0; k <= 100; ++k)
+        DM::StoreLE64(time.data() + 12 + 8 * k, static_cast<uint64_t>(RegularStamp(100 + k)));
+    Write(2, DM::BlockKind::SignalData, data);
+    Write(3, DM::BlockKind::SignalTime, time);
+    ASSERT_EQ(Repair(Crash(), Path("out.kvtrace")), 18u);
+    EXPECT_EQ(endCode, 0u);
+
+    DM::BlockManager out;
+    ASSERT_EQ(out.OpenFile(Path("out.kvtrace"), false, true), 0u);
+    DM::Block index(0, 0, 0);
+    ASSERT_EQ(out.ReadBlock(4, index), 0u);
+    EXPECT_EQ(index.GetKind(), DM::BlockKind::SignalIndex);
+    ASSERT_EQ(index.GetLength(), 2 * DM::IndexEntry::Size) << "a filler, then the salvaged block";
+    const auto filler = DM::IndexEntry::Read(index.GetData());
+    const auto salvaged = DM::IndexEntry::Read(index.GetData() + DM::IndexEntry::Size);
+    EXPECT_EQ(salvaged.dataBlockId, 2u);
+    EXPECT_EQ(salvaged.timeBlockId, 3u);
+    EXPECT_EQ(filler.firstSample, 0);
+    for (const auto& [id, kind] : {std::pair{filler.dataBlockId, DM::BlockKind::SignalData},
+                                   std::pair{filler.timeBlockId, DM::BlockKind::SignalTime}}) {
+        EXPECT_GT(id, 4u);
+        DM::Block block(0, 0, 0);
+        ASSERT_EQ(out.ReadBlock(id, block), 0u) << id;
+        EXPECT_EQ(block.GetKind(), kind) << id;
+    }
+    out.CloseFile(true);
 }
 
 TEST_F(CraftedRepairTest, FailedOrUnfinishedRepairLeavesTheOutputUnclosed)

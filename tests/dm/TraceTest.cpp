@@ -4,6 +4,7 @@
 #include "dm/TraceValues.h"
 #include "dm/XmlBlock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <pthread.h>
@@ -181,8 +182,16 @@ TEST_F(TraceTest, RecordNamingSlot20OpensWith21Slots)
 
 TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
 {
+    // Nested far beyond what the parser's stack would take.
+    std::string deep = "<Trace>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</Trace>";
     // The source written by WithTraceRecord sits in block 2.
-    const char* records[] = {
+    const std::string records[] = {
+        deep,
         "<Other />",
         "<Trace><SourceConfigBlockId index=\"0\">2</SourceConfigBlockId>"
         "<SourceConfigBlockId index=\"0\">2</SourceConfigBlockId></Trace>",
@@ -194,9 +203,10 @@ TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
         "<Trace><SourceConfigBlockId index=\"4000000000\">2</SourceConfigBlockId></Trace>",
         "<Trace><SourceConfigBlockId index=\"256\">2</SourceConfigBlockId></Trace>",
     };
-    for (const char* record : records) {
-        SCOPED_TRACE(record);
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record.substr(0, 100));
         const auto path = WithTraceRecord(record);
+        ASSERT_NE(TraceRecord(path).find(record), std::string::npos);
         const Bytes before = ReadAll(path);
         DM::Trace trace;
         EXPECT_EQ(trace.Open(path, false, false), 3u);
@@ -321,6 +331,117 @@ TEST_F(TraceTest, ReadOnlyTraceIsNeverWritten)
         EXPECT_EQ(trace.Close(), 0u);
     }
     EXPECT_EQ(ReadAll(path), before);
+}
+
+// A closed file as another writer of the format may leave it: a free range
+// of the given length at position, listed in its (zlib) directory. The bytes
+// from position on move up by the range's length.
+void InsertListedFreeRange(Bytes& file, std::uint64_t position, std::uint32_t length)
+{
+    const std::uint64_t directory = DM::LoadLE64(file.data() + 8);
+    ASSERT_LE(position, directory);
+    const std::uint8_t* header = file.data() + directory;
+    Bytes raw(DM::LoadLE32(header + 12));
+    ASSERT_TRUE(DM::GetZlibCompression().Decompress(raw.data(), static_cast<std::uint32_t>(raw.size()),
+                                                    header + 20, DM::LoadLE32(header + 8)));
+    const std::uint32_t n = DM::LoadLE32(raw.data());
+    const std::uint32_t m = DM::LoadLE32(raw.data() + 4);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t* entry = raw.data() + 8 + 12 * i + 4;
+        if (DM::LoadLE64(entry) >= position)
+            DM::StoreLE64(entry, DM::LoadLE64(entry) + length);
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = {{position, length}};
+    for (std::uint32_t i = 0; i < m; ++i) {
+        const std::uint8_t* range = raw.data() + 8 + 12 * n + 16 * i;
+        const std::uint64_t at = DM::LoadLE64(range);
+        ranges.emplace_back(at >= position ? at + length : at, DM::LoadLE64(range + 8));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    raw.resize(8 + 12 * n);
+    DM::StoreLE32(raw.data() + 4, static_cast<std::uint32_t>(ranges.size()));
+    for (const auto& [at, rangeLength] : ranges) {
+        Bytes entry(16);
+        DM::StoreLE64(entry.data(), at);
+        DM::StoreLE64(entry.data() + 8, rangeLength);
+        raw.insert(raw.end(), entry.begin(), entry.end());
+    }
+
+    // Old bytes of a rewritten block: anything but zeros.
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(position));
+    out.insert(out.end(), length, 0xA5);
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(position),
+               file.begin() + static_cast<std::ptrdiff_t>(directory));
+    const std::uint64_t newDirectory = out.size();
+    const auto rawLength = static_cast<std::uint32_t>(raw.size());
+    DM::ICompression& zlib = DM::GetZlibCompression();
+    Bytes block(20 + zlib.MaxStoredSize(rawLength));
+    const std::uint32_t stored =
+        zlib.Compress(block.data() + 20, static_cast<std::uint32_t>(block.size() - 20), raw.data(), rawLength);
+    ASSERT_GT(stored, 0u);
+    block.resize(20 + stored);
+    DM::StoreLE16(block.data(), DM::LiveBlockMagic);
+    DM::StoreLE32(block.data() + 2, 0);
+    block[6] = DM::BlockKind::Directory;
+    block[7] = DM::CompressorId::Zlib;
+    DM::StoreLE32(block.data() + 8, stored);
+    DM::StoreLE32(block.data() + 12, rawLength);
+    blockfile_test::FixBlockChecksum(block, 0);
+    out.insert(out.end(), block.begin(), block.end());
+    DM::StoreLE64(out.data() + 8, newDirectory);
+    DM::StoreLE64(out.data() + 20, DM::LoadLE64(out.data() + 20) + length);
+    blockfile_test::FixHeaderChecksum(out);
+    file = out;
+}
+
+TEST_F(TraceTest, ListedFreeRangesTooShortForABlockOpenAndStayWritable)
+{
+    const auto written = Path("written.kvtrace");
+    WriteTrace(written, {8, 2}, 600, 804);
+    const Bytes closed = ReadAll(written);
+    const auto blocks = WalkBlocks(closed);
+    ASSERT_GT(blocks.size(), 6u);
+    std::vector<std::uint64_t> positions;
+    for (const auto& b : blocks)
+        positions.push_back(b.position);
+    std::sort(positions.begin(), positions.end());
+    const std::uint64_t beforeDirectory = DM::LoadLE64(closed.data() + 8);
+    const std::uint64_t betweenBlocks = positions[positions.size() / 2];
+
+    for (const std::uint32_t length : {1u, 10u, 19u, 20u}) {
+        for (const std::uint64_t position : {beforeDirectory, betweenBlocks}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes at " << position);
+            Bytes file = closed;
+            ASSERT_NO_FATAL_FAILURE(InsertListedFreeRange(file, position, length));
+            const auto path = Path("ranges.kvtrace");
+            WriteAll(path, file);
+            {
+                DM::Trace trace;
+                ASSERT_EQ(trace.Open(path, false, true), 0u);
+                EXPECT_EQ(ReadSamples(trace.GetSource(0)->GetSignal(0)).size(), 600u);
+                EXPECT_EQ(ReadSamples(trace.GetSource(0)->GetSignal(1)).size(), 600u);
+            }
+            // Written after such a load: more samples, a closed file that
+            // still reads in full.
+            {
+                DM::Trace trace;
+                ASSERT_EQ(trace.Open(path, false, false), 0u);
+                for (std::uint32_t s = 0; s < 2; ++s)
+                    Append(trace.GetSource(0)->GetSignal(s), s, 600, 300, s == 0 ? 8 : 2, RegularStamp);
+                ASSERT_EQ(trace.Close(), 0u);
+            }
+            DM::Trace trace;
+            ASSERT_EQ(trace.Open(path, false, true), 0u);
+            for (std::uint32_t s = 0; s < 2; ++s) {
+                const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(s));
+                ASSERT_EQ(samples.size(), 900u);
+                for (std::int64_t k = 0; k < 900; ++k) {
+                    ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << s << " " << k;
+                    ASSERT_EQ(samples[k].bytes, ValueOf(s, k, s == 0 ? 8 : 2)) << s << " " << k;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TraceTest, CloseWhileHoldingTheTraceLockIsRefused)

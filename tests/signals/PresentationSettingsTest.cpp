@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr const wchar_t* kSection = L"Settings";
@@ -144,6 +146,9 @@ TEST(SignalNameShortening, JsonTextAndCutting)
     rule.ReadJson("{\"Char\":0}");
     EXPECT_TRUE(rule.Char.empty());
     EXPECT_EQ(ShortenSignalName(L"a.b", rule, nullptr, 0), L"a.b");
+    // A profile text nested deeper than any stack holds is still read.
+    rule.ReadJson("{\"Mode\":2,\"Deep\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    EXPECT_EQ(rule.Mode, 2);
 }
 
 TEST_F(PresentationSettingsTest, SampleBarColumnsAndZoomLimit)

@@ -1,4 +1,6 @@
-#include "AppTestSupport.h"
+#include "DocumentTestSupport.h"
+
+#include "../dm/BlockFileTestSupport.h"
 
 #include <array>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <sys/wait.h>
 
 using app_test::ScratchFolder;
+using blockfile_test::ReadAll;
 
 namespace {
 
@@ -38,10 +41,46 @@ std::string Tool(const char* name)
 
 using KvprobeTest = ScratchFolder;
 
-TEST_F(KvprobeTest, PrintsWhatTheDocumentSeesOfASampleTrace)
+// A view that keeps a graph layout in the document's record, as the graph does.
+class LayoutView : public app_test::RecordingView {
+public:
+    void SaveVisSettings(CXmlArchive& archive) override
+    {
+        archive.BeginElement("VisGraph", true);
+        archive.AddElementInt64("HeaderMargin", 210);
+        archive.AddElementInt64("InfoMargin", 75);
+        archive.EndElement(true);
+    }
+};
+
+// The stored "Document" record, read without the document.
+std::string StoredDocumentRecord(const std::filesystem::path& path)
+{
+    DM::CSharedTraceFile file;
+    std::string text;
+    if (file.Open(path, false, true) == 0)
+        file.GetTrace()->ReadMetaData(0, text);
+    return text;
+}
+
+TEST_F(KvprobeTest, PrintsWhatTheDocumentSeesAndLeavesTheFileAsItWas)
 {
     const auto path = Path("sample.kvtrace");
     ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' '" + path.string() + "'").exitCode, 0);
+    {
+        // The viewer closes the trace with the user's graph layout.
+        app_test::TestHost host;
+        LayoutView view;
+        CKelvoraDoc document;
+        document.m_bAutoDelete = false;
+        document.AddView(&view);
+        ASSERT_TRUE(document.OnOpenDocument(path.wstring()));
+        ASSERT_FALSE(document.IsReadOnly());
+        document.OnCloseDocument();
+        document.RemoveView(&view);
+    }
+    const std::string record = StoredDocumentRecord(path);
+    ASSERT_NE(record.find("<HeaderMargin>210</HeaderMargin>"), std::string::npos) << record;
 
     // What the storage holds, counted independently of the document.
     size_t sources = 0, signals = 0;
@@ -57,18 +96,20 @@ TEST_F(KvprobeTest, PrintsWhatTheDocumentSeesOfASampleTrace)
     }
     ASSERT_GT(signals, 0u);
 
+    const auto before = ReadAll(path);
+    const auto modified = std::filesystem::last_write_time(path);
     const ToolRun run = RunCommand("'" + Tool("kvprobe") + "' '" + path.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Mode: writable\n"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadAll(path), before) << "a look never changes the file";
+    EXPECT_EQ(std::filesystem::last_write_time(path), modified);
+    EXPECT_NE(run.output.find("Mode: viewing (read-only)\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Sources: " + std::to_string(sources) + "\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Signals: " + std::to_string(signals) + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Range: empty"), std::string::npos) << run.output;
-    // The record the open wrote, with the range it found.
-    const size_t record = run.output.find("Document record:\n");
-    ASSERT_NE(record, std::string::npos);
-    EXPECT_NE(run.output.find("<Document>", record), std::string::npos);
-    EXPECT_NE(run.output.find("<StartTime>", record), std::string::npos);
-    EXPECT_NE(run.output.find("<CSignalListCtrlSettings", record), std::string::npos);
+    // The record as stored, graph layout and all, and no warning about the
+    // viewing mode the tool chose itself.
+    EXPECT_NE(run.output.find("Document record:\n" + record + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("kvprobe:"), std::string::npos) << run.output;
 }
 
 TEST_F(KvprobeTest, AFileThatCannotBeOpenedEndsWithTheDocumentsMessage)
