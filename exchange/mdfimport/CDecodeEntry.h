@@ -14,6 +14,8 @@ namespace MDF4 {
 struct CDecodeEntry {
     // Byte offset from the record's start, bit offset 0..7 and bit count
     // 1..64 with bit offset + bit count <= 64, as CreateDataConverter checked.
+    // Whoever fills the entry makes sure the field's bytes lie inside the
+    // record: the decoders read them without a check of their own.
     std::uint32_t byteOffset = 0;
     std::uint8_t bitOffset = 0;
     std::uint32_t bitCount = 0;
