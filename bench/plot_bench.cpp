@@ -1,8 +1,9 @@
-// Drawing a 2000-pixel signal row of 1e6 and 1e7 double samples through the
+// Drawing a 2000-pixel signal row of 2e4, 1e6 and 1e7 double samples through the
 // plotting loops and each back end, chunk by chunk with a new renderer per
 // chunk as a drawing job does, beside a plain pass that only reads the samples
 // and finds each pixel column's smallest and largest value. The counter
 // "vs_minmax" is the time of a drawing run over the plain pass of the same run.
+// With 2e4 samples (ten per column) the drawing calls outweigh the reading.
 
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -160,11 +161,11 @@ void BM_GdiStepped(benchmark::State& s) { RunDrawing(s, Back::Gdi, What::Stepped
 
 } // namespace
 
-BENCHMARK(BM_MinMaxOnly)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdiPlusInterpolated)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdiPlusStepped)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdiPlusMarkers)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdiInterpolated)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdiStepped)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinMaxOnly)->Arg(20000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiPlusInterpolated)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiPlusStepped)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiPlusMarkers)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiInterpolated)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiStepped)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -455,6 +455,12 @@ void BlockManager::IgnoreStoredError()
     m_ignoreError = true;
 }
 
+void BlockManager::ReportDamagedData(const char* operation)
+{
+    ScopedLock l3(m_l3);
+    ReportError(Result::Corrupt, operation);
+}
+
 ResultCode BlockManager::GetErrorState()
 {
     ScopedLock l3(m_l3);

@@ -76,6 +76,9 @@ public:
     // Lets saving and access go on despite a stored error, for good.
     void IgnoreStoredError();
     void GetStatus(TraceStatus& status);
+    // Damage found in a block's contents by its reader: stored as code 3
+    // unless an earlier error is stored, so it is reported like a bad block.
+    void ReportDamagedData(const char* operation);
     ResultCode GetErrorState();
     std::wstring GetErrorText();
 

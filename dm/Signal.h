@@ -78,8 +78,11 @@ public:
 
     // The block holding sample index (set to the block's first sample). The
     // calling thread keeps the read lock and the blocks until ReleaseReadBlocks
-    // or its next lookup. count is bounded by the stamps, the data block's
-    // bytes and the signal's own samples; stamps[count] is the span's end.
+    // or its next lookup. count is bounded by the stamps, the entry's span and
+    // the signal's own samples, and the data block holds them all; index lies
+    // below first + count. stamps[count] is the span's end. An index entry out
+    // of step with the signal or its blocks answers 3, stored once in the
+    // block manager's error state.
     ResultCode FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                                  int64_t& count);
     // The block whose time span holds time (set to the block's start time);

@@ -38,6 +38,13 @@ void SetEntryTimeBlock(Block& index, uint32_t entry, uint32_t timeBlockId)
     index.MarkModified();
 }
 
+// Samples from an entry to the next one, or −1 when the two are out of
+// order: a damaged index, whose values must not be subtracted.
+int64_t SamplesBetween(const IndexEntry& entry, const IndexEntry& next)
+{
+    return entry.firstSample >= 0 && entry.firstSample < next.firstSample ? next.firstSample - entry.firstSample : -1;
+}
+
 } // namespace
 
 void Signal::TryTimeMerge()
@@ -83,9 +90,9 @@ void Signal::MergeTimeBlocks(Signal* partner)
         const IndexEntry s1 = IndexEntry::Read(ownIndex->GetData() + (k + 1) * IndexEntry::Size);
         const IndexEntry p0 = IndexEntry::Read(otherIndex->GetData() + k * IndexEntry::Size);
         const IndexEntry p1 = IndexEntry::Read(otherIndex->GetData() + (k + 1) * IndexEntry::Size);
-        const bool mismatch = s0.timeBlockId == p0.timeBlockId || s0.startTime != p0.startTime ||
-                              s1.firstSample - s0.firstSample != p1.firstSample - p0.firstSample ||
-                              s1.startTime != p1.startTime;
+        const int64_t samples = SamplesBetween(s0, s1);
+        const bool mismatch = s0.timeBlockId == p0.timeBlockId || s0.startTime != p0.startTime || samples < 0 ||
+                              samples != SamplesBetween(p0, p1) || s1.startTime != p1.startTime;
         if (mismatch) {
             mergePartner = nullptr;
         } else if (blocks.AccessBlock(s0.timeBlockId, ownTime, AccessMode::Exclusive) == Result::Success &&

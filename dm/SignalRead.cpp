@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dm/Block.h"
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
@@ -40,31 +41,52 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     BlockManager& blocks = Blocks();
     const uint8_t* index = indexBlock->GetData();
     const IndexEntry entry = IndexEntry::Read(index + entryNumber * IndexEntry::Size);
+    // The entry's span must lie inside the signal's samples and in order
+    // with its neighbours before anything is computed from it: the fields
+    // come from the file and may hold any value.
+    const int64_t end = EntryEndSample(index, entryNumber, entryCount);
+    const int64_t endTime = EntryEndTime(index, entryNumber, entryCount);
+    bool sound = entry.firstSample >= 0 && entry.firstSample < end && end <= sampleCount && entry.startTime >= 0 &&
+                 entry.startTime <= endTime;
+    if (sound && entryNumber > 0) {
+        const IndexEntry previous = IndexEntry::Read(index + (entryNumber - 1) * IndexEntry::Size);
+        sound = previous.firstSample < entry.firstSample && previous.startTime <= entry.startTime;
+    }
+    if (!sound)
+        return Result::Corrupt;
+    const int64_t span = end - entry.firstSample;
     first = entry.firstSample;
+
     ResultCode code = blocks.AccessBlock(entry.dataBlockId, readDataBlock, AccessMode::Read);
     if (code == Result::Success)
         code = blocks.AccessBlock(entry.timeBlockId, readTimeBlock, AccessMode::Read);
+    if (code != Result::Success)
+        return code;
+    const uint8_t timeKind = readTimeBlock->GetKind();
+    if (readDataBlock->GetKind() != BlockKind::SignalData || readDataBlock->GetLength() < OwnerWord ||
+        (timeKind != BlockKind::SignalTime && timeKind != BlockKind::SharedTime))
+        return Result::Corrupt;
     TimeBlockHeader header;
-    if (code == Result::Success && readDataBlock->GetLength() < OwnerWord)
-        code = Result::Corrupt;
-    if (code == Result::Success)
-        code = TimeBlockHeader::Parse(readTimeBlock->GetData(), readTimeBlock->GetLength(), header);
+    code = TimeBlockHeader::Parse(readTimeBlock->GetData(), readTimeBlock->GetLength(), header);
     if (code != Result::Success)
         return code;
 
-    // Never hand out more samples than the stamps, the data bytes or the
-    // signal's own samples hold: a dependent signal lags its time base by one
-    // sample while appending, and a salvaged data block may be shorter.
+    // Never more samples than the entry's span or the stamps: a dependent
+    // signal lags its time base by one sample while appending, a record saved
+    // before its blocks counts fewer samples, and a repaired index may leave
+    // samples without a block (a lookup of one of those answers 3). The data
+    // block must hold every sample handed out.
+    count = std::min(span, header.stampCount);
     data = readDataBlock->GetData() + OwnerWord;
     dataLength = readDataBlock->GetLength() - OwnerWord;
-    int64_t n = std::min(header.stampCount, EntryEndSample(index, entryNumber, entryCount) - first);
+    int64_t held = count;
     if (isVaryingSize)
-        n = CountVaryingSamples(data, dataLength, n);
+        held = CountVaryingSamples(data, dataLength, count);
     else if (sampleSize != 0)
-        n = std::min<int64_t>(n, dataLength / sampleSize);
-    count = std::max<int64_t>(n, 0);
-    stamps = StampView(readTimeBlock->GetData() + header.headerLength, count,
-                       EntryEndTime(index, entryNumber, entryCount));
+        held = dataLength / sampleSize;
+    if (count < 1 || held < count)
+        return Result::Corrupt;
+    stamps = StampView(readTimeBlock->GetData() + header.headerLength, count, endTime);
     return Result::Success;
 }
 
@@ -82,9 +104,11 @@ ResultCode Signal::LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, u
     if (n == 0) {
         code = Result::Corrupt;
     } else {
-        // Binary search for the entry whose span [begin, end) holds the key;
-        // on an inconsistent index it ends on the last entry it looked at.
+        // Binary search for the entry whose span [begin, end) holds the key.
+        // A consistent index always has one; only a time before the first
+        // entry may take the first block.
         uint32_t lo = 0, hi = n - 1, mid = 0;
+        bool found = false;
         while (true) {
             mid = lo + (hi - lo) / 2;
             const IndexEntry entry = IndexEntry::Read(entries + mid * IndexEntry::Size);
@@ -92,6 +116,7 @@ ResultCode Signal::LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, u
             const int64_t begin = byTime ? entry.startTime : entry.firstSample;
             const int64_t end = byTime ? EntryEndTime(entries, mid, n) : EntryEndSample(entries, mid, n);
             if (key < begin) {
+                found = byTime && mid == 0;
                 if (mid == lo)
                     break;
                 hi = mid - 1;
@@ -100,12 +125,17 @@ ResultCode Signal::LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, u
                     break;
                 lo = mid + 1;
             } else {
+                found = true;
                 break;
             }
         }
-        code = LookUpBlock(indexBlock, mid, n, data, dataLength, stamps, first, count);
+        code = found ? LookUpBlock(indexBlock, mid, n, data, dataLength, stamps, first, count) : Result::Corrupt;
+        if (code == Result::Success && !byTime && key >= first + count)
+            code = Result::Corrupt;
     }
     Blocks().ReleaseBlock(indexBlock, AccessMode::Read, false);
+    if (code == Result::Corrupt)
+        Blocks().ReportDamagedData(byTime ? "DM::Signal::FindBlockByTime" : "DM::Signal::FindBlockBySample");
     if (code != Result::Success || count == 0) {
         ReleaseReadBlocksLocked();
         ClearReadOutputs(data, dataLength, stamps, count);

@@ -6,10 +6,12 @@
 #include "platform/qt/Convert.h"
 #include "platform/qt/DCImpl.h"
 #include "platform/qt/FontImpl.h"
+#include "platform/qt/OnePixelPen.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -302,6 +304,60 @@ QPainter* BeginShape(DC::Impl& impl, bool filled)
     return p;
 }
 
+// Solid pens of one pixel draw the platform's exact pixels (OnePixelPen.h);
+// dashed and wide pens go through Qt's stroker.
+bool IsOnePixelSolid(const Pen& pen)
+{
+    return pen.GetWidth() <= 1 && (pen.GetStyle() == PS_SOLID || pen.GetStyle() == PS_INSIDEFRAME);
+}
+
+// Fills the rectangles in the painter's raster mode; one call with no
+// outline.
+void FillRuns(QPainter* p, const QVector<QRect>& runs, const QBrush& brush)
+{
+    if (runs.isEmpty())
+        return;
+    p->setPen(Qt::NoPen);
+    p->setBrush(brush);
+    p->drawRects(runs.constData(), static_cast<int>(runs.size()));
+}
+
+// The runs of a one-pixel pen. Copied in a plain bitmap with a rectangular
+// clip, they go straight into its pixels: the painter's set-up for each
+// rectangle costs more than the few pixels of a run, and a curve has
+// thousands of runs.
+void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector<QRect>& runs, COLORREF colour)
+{
+    QImage& image = impl.state.bitmap->GetImpl()->image;
+    const QImage::Format format = image.format();
+    // A shared image would be copied by the first write, away from the painter.
+    const bool direct = impl.state.rop2 == R2_COPYPEN && image.devicePixelRatio() == 1.0 && image.isDetached() &&
+                        (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+                         format == QImage::Format_RGB32) &&
+                        clip.rectCount() <= 1;
+    if (!direct) {
+        FillRuns(p, runs, ToQColor(colour));
+        return;
+    }
+    const QRect bounds = clip.boundingRect();
+    const QPoint origin(impl.state.origin.x, impl.state.origin.y);
+    const QRgb pixel = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const QRect& run : runs) {
+        const QRect r = run.translated(origin) & bounds;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+    }
+}
+
+// The clip's bounding box in logical coordinates: the part of a line worth
+// stepping through.
+QRect Visible(const DC::Impl& impl, const QRegion& clip)
+{
+    return clip.boundingRect().translated(-impl.state.origin.x, -impl.state.origin.y);
+}
+
 } // namespace
 
 bool DC::LineTo(int x, int y)
@@ -310,10 +366,17 @@ bool DC::LineTo(int x, int y)
     QPainter* p = BeginShape(*m_impl, false);
     if (p == nullptr)
         return false;
-    p->drawLine(from.x, from.y, x, y);
+    const Pen& pen = m_impl->state.pen;
+    if (!IsOnePixelSolid(pen)) {
+        p->drawLine(from.x, from.y, x, y);
+        return true;
+    }
+    const QRegion clip = m_impl->ClipRegion();
+    QVector<QRect> runs;
+    AppendLineRuns(ToQPoint(from), QPoint(x, y), Visible(*m_impl, clip), runs);
+    FillPenRuns(*m_impl, p, clip, runs, pen.GetColor());
     return true;
 }
-
 
 bool DC::Polyline(const POINT* points, int count)
 {
@@ -322,7 +385,18 @@ bool DC::Polyline(const POINT* points, int count)
     QPainter* p = BeginShape(*m_impl, false);
     if (p == nullptr)
         return false;
-    p->drawPolyline(ToQPolygon(points, count));
+    const Pen& pen = m_impl->state.pen;
+    if (!IsOnePixelSolid(pen)) {
+        p->drawPolyline(ToQPolygon(points, count));
+        return true;
+    }
+    // The same pixels as a LineTo from each point to the next.
+    const QRegion clip = m_impl->ClipRegion();
+    const QRect visible = Visible(*m_impl, clip);
+    QVector<QRect> runs;
+    for (int i = 1; i < count; ++i)
+        AppendLineRuns(ToQPoint(points[i - 1]), ToQPoint(points[i]), visible, runs);
+    FillPenRuns(*m_impl, p, clip, runs, pen.GetColor());
     return true;
 }
 
@@ -374,8 +448,21 @@ bool DC::Ellipse(int left, int top, int right, int bottom)
     QPainter* p = BeginShape(*m_impl, true);
     if (p == nullptr)
         return false;
-    // The outline runs through the centres of the outermost pixels.
-    p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+    const Pen& pen = m_impl->state.pen;
+    if (!IsOnePixelSolid(pen)) {
+        // The outline runs through the centres of the outermost pixels.
+        p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+        return true;
+    }
+    QVector<QRect> outline, inside;
+    AppendEllipseRuns(QRect(std::min(left, right), std::min(top, bottom), std::abs(right - left),
+                            std::abs(bottom - top)),
+                      outline, inside);
+    const Brush& brush = m_impl->state.brush;
+    if (brush.GetKind() == Brush::Kind::Hatch && m_impl->state.bkMode == OPAQUE)
+        FillRuns(p, inside, ToQColor(m_impl->state.bkColour));
+    FillRuns(p, inside, ToQBrush(brush));
+    FillPenRuns(*m_impl, p, m_impl->ClipRegion(), outline, pen.GetColor());
     return true;
 }
 

@@ -437,7 +437,12 @@ bool CSignal::UpdateValueRange()
         std::uint32_t length = 0;
         DM::StampView stamps;
         std::int64_t blockCount = 0;
-        if (m_data->FindBlockBySample(first, data, length, stamps, blockCount) != 0 || blockCount <= 0) {
+        const DM::ResultCode code = m_data->FindBlockBySample(first, data, length, stamps, blockCount);
+        // Refused while another signal's error waits to be reported: the
+        // next refresh tries again.
+        if (code == DM::Result::EarlierError)
+            break;
+        if (code != DM::Result::Success || blockCount <= 0) {
             // The scan ends for the life of the signal.
             m_observedProgress = std::numeric_limits<std::int64_t>::max();
             break;

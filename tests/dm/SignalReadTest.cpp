@@ -5,8 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "dm/BlockManager.h"
-#include "dm/IndexEntry.h"
+#include "core/CXmlArchive.h"
 
 namespace {
 
@@ -169,37 +168,34 @@ TEST_F(SignalReadTest, ReaderSeesConsistentSamplesWhileAppending)
     EXPECT_EQ(ReadAll(s).size(), static_cast<size_t>(total));
 }
 
-TEST_F(SignalReadTest, CountIsBoundedByTheDataBlock)
+TEST_F(SignalReadTest, CountEndsAtTheRecordsSamplesWhenTheBlocksHoldMore)
 {
-    DM::Signal* s = Add(L"S", 4);
-    for (int32_t i = 0; i < 3; ++i)
-        ASSERT_EQ(s->AddSample(&i, 4, i + 1), 0u);
+    DM::Signal* s = TenSamples();
     s->UnpinBlocks();
-    DM::Block* index = nullptr;
-    ASSERT_EQ(blocks->AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
-    const DM::IndexEntry entry = DM::IndexEntry::Read(index->GetData());
-    blocks->ReleaseBlock(index, DM::AccessMode::Read, false);
+    // A record saved before the last sample reached it: Samples 9, while the
+    // last block's stamps and data hold two samples.
+    const std::string text = "<Signal index=\"4\"><Name>N</Name><Type>13</Type><SampleSize>8</SampleSize>"
+                             "<MinTime>100</MinTime><MaxTime>901</MaxTime><Samples>9</Samples><DirBlockId>" +
+                             std::to_string(s->GetIndexBlockId()) +
+                             "</DirBlockId><DataBlockId>0</DataBlockId><TimeBlockId>0</TimeBlockId></Signal>";
+    CXmlArchive doc = CXmlArchive::FromText(text.c_str(), true);
+    ASSERT_TRUE(doc.FindElement("Signal", false, true));
+    CXmlArchive element = doc.GetElementArchive(false);
+    const auto behind = DM::Signal::Load(element, source.get(), &context, 4);
+    ASSERT_NE(behind, nullptr);
 
-    // A data block shorter than its stamps (as salvaged from a damaged file).
-    DM::Block* data = nullptr;
-    ASSERT_EQ(blocks->AccessBlock(entry.dataBlockId, data, DM::AccessMode::Exclusive), 0u);
-    data->Resize(4 + 2 * 4 + 1);
-    blocks->ReleaseBlock(data, DM::AccessMode::Exclusive, true);
-    Lookup r = BySample(s, 0);
-    EXPECT_EQ(r.code, 0u);
-    EXPECT_EQ(r.count, 2);
-    EXPECT_EQ(r.end, 4); // maxTime
-    s->ReleaseReadBlocks();
-
-    // A time block shorter than its header is damage.
-    DM::Block* time = nullptr;
-    ASSERT_EQ(blocks->AccessBlock(entry.timeBlockId, time, DM::AccessMode::Exclusive), 0u);
-    time->Resize(8);
-    blocks->ReleaseBlock(time, DM::AccessMode::Exclusive, true);
-    r = BySample(s, 0);
-    EXPECT_EQ(r.code, 3u);
-    EXPECT_EQ(r.count, 0);
-    EXPECT_EQ(s->ReleaseReadBlocks(), 11u); // a failed lookup holds nothing
+    const Lookup bySample = BySample(behind.get(), 8);
+    EXPECT_EQ(bySample.code, 0u);
+    EXPECT_EQ(bySample.first, 8);
+    EXPECT_EQ(bySample.count, 1);
+    EXPECT_EQ(bySample.start, 900);
+    EXPECT_EQ(bySample.end, 901); // the record's MaxTime
+    const Lookup byTime = ByTime(behind.get(), 900);
+    EXPECT_EQ(byTime.code, 0u);
+    EXPECT_EQ(byTime.count, 1);
+    EXPECT_EQ(byTime.end, 901);
+    EXPECT_EQ(BySample(behind.get(), 9).count, 0);
+    behind->ReleaseReadBlocks();
 }
 
 TEST_F(SignalReadTest, SplitSamplesNeverPassesTheLength)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,9 +21,11 @@ protected:
     SignalStoreFixture()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("kv_dmsig_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                std::to_string(getpid()) + ".kvtrace");
+        std::string name = "kv_dmsig_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                           std::to_string(getpid()) + ".kvtrace";
+        // Parameterised tests carry their instance's prefix and case name after a '/'.
+        std::replace(name.begin(), name.end(), '/', '_');
+        path = std::filesystem::temp_directory_path() / name;
         EXPECT_EQ(blocks->Open(path, true, false), 0u);
         source = std::make_unique<DM::Source>(L"Bus", L"CAN", 1, &context, 0);
     }

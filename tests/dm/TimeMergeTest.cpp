@@ -138,6 +138,20 @@ TEST_F(TimeMergeTest, DifferentStampsAreNotMerged)
     EXPECT_EQ(single->GetTimeMergeProgress(), 0u);
 }
 
+TEST_F(TimeMergeTest, EntriesOutOfOrderAreNotMerged)
+{
+    DM::Signal* s = Filled(L"S");
+    DM::Signal* p = Filled(L"P");
+    // S's first entry damaged: the span to the next entry does not fit 64 bits.
+    DM::Block* index = nullptr;
+    ASSERT_EQ(blocks->AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Exclusive), 0u);
+    DM::StoreLE64(index->GetData() + 8, 0x8000000000000000);
+    blocks->ReleaseBlock(index, DM::AccessMode::Exclusive, true);
+    s->MergeTimeBlocks(p);
+    EXPECT_EQ(s->GetTimeMergeProgress(), 0u);
+    EXPECT_NE(Entry(s, 0).timeBlockId, Entry(p, 0).timeBlockId);
+}
+
 TEST_F(TimeMergeTest, BudgetedTurns)
 {
     std::vector<std::unique_ptr<DM::Source>> sources(3);

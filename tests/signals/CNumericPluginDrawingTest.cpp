@@ -129,10 +129,17 @@ TEST_F(NumericDrawing, InterpolateJoinsSamplesStraightElseTheLevelHolds)
         int low = 0, middle = 0;
         plugin->ValueToPixel(row, 0.0, &low);
         plugin->ValueToPixel(row, 5.0, &middle);
-        // Half-way between the samples.
-        EXPECT_EQ(Runs(bitmap, 30, 0, 50), (std::vector<std::pair<int, int>>{
-                                                 interpolate ? std::pair{middle, middle} : std::pair{low, low}}))
-            << interpolate;
+        // Half-way between the samples: the steep line crosses the middle
+        // row there and may take one more pixel of the column.
+        const auto runs = Runs(bitmap, 30, 0, 50);
+        ASSERT_EQ(runs.size(), 1u) << interpolate;
+        if (interpolate) {
+            EXPECT_LE(runs[0].first, middle);
+            EXPECT_GE(runs[0].second, middle);
+            EXPECT_LE(runs[0].second - runs[0].first, 1);
+        } else {
+            EXPECT_EQ(runs[0], (std::pair{low, low}));
+        }
     }
 }
 
@@ -220,6 +227,62 @@ TEST_F(NumericDrawing, BooleanLevelIsFilledOnlyWithFillOn)
         EXPECT_EQ(bitmap.GetPixel(45, 16) == 0x00C000, fill);
         EXPECT_EQ(bitmap.GetPixel(15, 16), kWhite);
         EXPECT_GT(CountOtherThan(bitmap, kWhite, 0, 0, 100, 32), 0);
+    }
+}
+
+// A rising step begins at the corner pixel its level line ended short of,
+// whether the chunk ends there, elsewhere or nowhere in the row.
+TEST_F(NumericDrawing, SteppedRowKeepsTheCornerAtTheFootOfARisingStep)
+{
+    PluginEnvironment env;
+    const RECT row{0, 0, 60, 70};
+    for (std::size_t chunkSize : {1u, 2u}) {
+        auto plugin = Styled(CreateDintPlugin, env, 1, 0, 0, 69);
+        plugin->GetDisplay().interpolate->SetValue(false);
+        plugin->UpdateStates();
+        plat::Bitmap bitmap = WhiteBitmap(60, 70);
+        plat::DC dc(bitmap);
+        RunJob(*plugin, dc, row, Chunked<std::int32_t>({10, 50}, {10, 30}, 50, chunkSize));
+        int low = 0, high = 0;
+        plugin->ValueToPixel(row, 10.0, &low);
+        plugin->ValueToPixel(row, 50.0, &high);
+        ASSERT_LT(high, low);
+        EXPECT_EQ(bitmap.GetPixel(30, low), 0x000000u) << chunkSize;
+        EXPECT_EQ(Runs(bitmap, 30, 0, 70), (std::vector<std::pair<int, int>>{{high, low}})) << chunkSize;
+        for (int x = 10; x < 30; ++x)
+            EXPECT_EQ(Runs(bitmap, x, 0, 70), (std::vector<std::pair<int, int>>{{low, low}})) << x;
+    }
+}
+
+TEST_F(NumericDrawing, FilledBooleanRowHasNoNotchAtItsEdges)
+{
+    PluginEnvironment env;
+    const RECT row{0, 0, 100, 32};
+    auto plugin = Styled(CreateBoolPlugin, env, 1, 0, 0, 1);
+    plugin->GetFillProperty()->SetValue(true);
+    plugin->GetFillColorProperty()->SetColor(0x00C000);
+    plugin->UpdateStates();
+    for (std::size_t chunkSize : {1u, 3u, 8u}) {
+        plat::Bitmap bitmap = WhiteBitmap(100, 32);
+        plat::DC dc(bitmap);
+        RunJob(*plugin, dc, row,
+               Chunked<std::uint8_t>({0, 1, 1, 0, 1, 0, 1}, {10, 20, 30, 40, 50, 60, 70}, 90, chunkSize));
+        if (chunkSize == 1)
+            bitmap.SaveAsPng(OutputPath("bool-filled-edges.png"));
+        // The levels as drawn where they hold: low at column 15, high at 25.
+        const auto lowRuns = Runs(bitmap, 15, 0, 32), highRuns = Runs(bitmap, 25, 0, 32);
+        ASSERT_EQ(lowRuns.size(), 1u);
+        ASSERT_FALSE(highRuns.empty());
+        const int low = lowRuns.front().first, high = highRuns.front().first;
+        ASSERT_LT(high, low);
+        // Each edge is one unbroken line from the low to the high level, its
+        // foot included.
+        for (int x : {20, 40, 50, 60, 70}) {
+            EXPECT_EQ(bitmap.GetPixel(x, low), 0x000000u) << x << " chunk " << chunkSize;
+            EXPECT_EQ(bitmap.GetPixel(x, high), 0x000000u) << x << " chunk " << chunkSize;
+            for (int y = high; y <= low; ++y)
+                EXPECT_NE(bitmap.GetPixel(x, y), kWhite) << x << "," << y << " chunk " << chunkSize;
+        }
     }
 }
 

@@ -40,6 +40,27 @@ TEST(GdiRenderer, OnePixelLinesIncludeTheirEndPixel)
     EXPECT_EQ(bitmap.GetPixel(10, 0), kInk);
 }
 
+TEST(GdiRenderer, OnePixelLinesDrawnLeftOrUpKeepTheirStartPixel)
+{
+    plat::Bitmap bitmap = WhiteBitmap(30, 12);
+    plat::DC dc(bitmap);
+    {
+        GdiRenderer r(&dc);
+        auto pen = r.CreatePen(kInk, 1, 1.0f);
+        r.DrawLine(10.0f, 10.0f, 2.0f, 10.0f, pen.get());
+        r.DrawLine(25.0f, 10.0f, 25.0f, 1.0f, pen.get());
+        r.DrawLine(20.0f, 8.0f, 14.0f, 2.0f, pen.get()); // up and left
+    }
+    EXPECT_EQ(Row(bitmap, 10, 0, 12), "..#########.");
+    for (int y = 0; y < 12; ++y) {
+        EXPECT_EQ(bitmap.GetPixel(25, y) == kInk, y >= 1 && y <= 10) << y;
+        EXPECT_EQ(Row(bitmap, y, 13, 22), y >= 2 && y <= 8 ? std::string(static_cast<size_t>(y - 1), '.') + "#" +
+                                                                  std::string(static_cast<size_t>(9 - y), '.')
+                                                            : ".........")
+            << y;
+    }
+}
+
 TEST(GdiRenderer, NarrowBoxesAreFilledAsOnePixelColumns)
 {
     plat::Bitmap bitmap = WhiteBitmap(12, 12);

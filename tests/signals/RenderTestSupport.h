@@ -34,6 +34,16 @@ inline int CountOtherThan(const plat::Bitmap& bitmap, COLORREF colour, int left,
     return n;
 }
 
+// A copy with each pixel as a square of `zoom` pixels, for a person to look at.
+inline plat::Bitmap Zoomed(const plat::Bitmap& source, int zoom)
+{
+    plat::Bitmap big(source.Width() * zoom, source.Height() * zoom);
+    for (int y = 0; y < big.Height(); ++y)
+        for (int x = 0; x < big.Width(); ++x)
+            big.SetPixel(x, y, source.GetPixel(x / zoom, y / zoom));
+    return big;
+}
+
 inline std::filesystem::path OutputPath(const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-output" / "signals";

@@ -1,5 +1,7 @@
 #include "SignalTestFixture.h"
 
+#include "dm/Block.h"
+#include "dm/ByteOrder.h"
 #include "dm/StampView.h"
 #include "signals/SignalDataType.h"
 #include "signals/TickCount.h"
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <limits>
 
 namespace {
 
@@ -290,6 +293,30 @@ TEST_F(SampleAccess, ObservedRangeScansValuedSamples)
     EXPECT_EQ(signal->GetMax(), 9.0);
 }
 
+TEST_F(SampleAccess, ObservedRangeWaitsWhileAnotherSignalsDamageIsUnreported)
+{
+    DM::Signal* damaged = AddStored(L"Damaged", SDT_DOUBLE, 8);
+    DM::Signal* sound = AddStored(L"Sound", SDT_DOUBLE, 8);
+    Append(damaged, {{10, 1.0}, {20, 2.0}});
+    Append(sound, {{10, 5.0}, {20, 6.0}});
+    auto first = Make(damaged);
+    auto second = Make(sound);
+    // The only index entry of the damaged signal starts beyond its samples.
+    DM::Block* index = nullptr;
+    ASSERT_EQ(blocks->AccessBlock(damaged->GetIndexBlockId(), index, DM::AccessMode::Exclusive), 0u);
+    DM::StoreLE64(index->GetData() + 8, 7);
+    blocks->ReleaseBlock(index, DM::AccessMode::Exclusive, true);
+
+    EXPECT_FALSE(first->UpdateValueRange());
+    EXPECT_EQ(first->GetMinMaxProgress(), std::numeric_limits<std::int64_t>::max()) << "its scan ends for good";
+    EXPECT_FALSE(second->UpdateValueRange());
+    EXPECT_EQ(second->GetMinMaxProgress(), 0) << "refused while the damage is unreported";
+    // What the document does once it has reported the damage.
+    blocks->IgnoreStoredError();
+    EXPECT_TRUE(second->UpdateValueRange());
+    EXPECT_EQ(second->GetMax(), 6.0);
+}
+
 TEST_F(SampleAccess, ValueRangeInATimeWindowStopsAtTheWindowsEnd)
 {
     auto signal = Make(Doubles(12)); // values 1 … 12 at 10 … 120, blocks of four
@@ -301,6 +328,13 @@ TEST_F(SampleAccess, ValueRangeInATimeWindowStopsAtTheWindowsEnd)
     EXPECT_TRUE(signal->GetValueRangeInTimeRange(15, 35, &min, &max, 0));
     EXPECT_EQ(min, 1.0); // the value at 10 holds at 15
     EXPECT_EQ(max, 3.0);
+
+    // So is a window that ends exactly where a block ends: the next block
+    // begins at its end and holds none of its samples.
+    min = 1e300, max = -1e300;
+    EXPECT_TRUE(signal->GetValueRangeInTimeRange(15, 50, &min, &max, 0));
+    EXPECT_EQ(min, 1.0);
+    EXPECT_EQ(max, 4.0);
 
     // With time enough, a window over several blocks takes only its samples.
     min = 1e300, max = -1e300;

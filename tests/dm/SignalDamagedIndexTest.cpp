@@ -1,0 +1,179 @@
+#include "SignalStoreFixture.h"
+
+#include <functional>
+#include <ostream>
+#include <limits>
+
+#include "dm/Block.h"
+#include "dm/BlockManager.h"
+#include "dm/IndexEntry.h"
+
+namespace {
+
+// What a lookup answered; held tells whether it kept the read blocks.
+struct Read {
+    unsigned code = 99;
+    int64_t first = -7;
+    int64_t count = -7;
+    bool held = false;
+};
+
+Read BySample(DM::Signal* s, int64_t index)
+{
+    Read r;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    DM::StampView stamps;
+    r.first = index;
+    r.code = s->FindBlockBySample(r.first, data, length, stamps, r.count);
+    r.held = s->ReleaseReadBlocks() == 0;
+    return r;
+}
+
+Read ByTime(DM::Signal* s, int64_t time)
+{
+    Read r;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    DM::StampView stamps;
+    r.code = s->FindBlockByTime(time, data, length, stamps, r.first, r.count);
+    r.held = s->ReleaseReadBlocks() == 0;
+    return r;
+}
+
+class DamagedIndex;
+
+// One kind of damage, done to the middle entry (samples 4 to 7, times 500 to
+// 899) of a signal or to its blocks, and a sample and a time whose reads meet
+// it (no time: a read by time finds only what the blocks hold).
+struct Damage {
+    const char* name;
+    std::function<void(DamagedIndex&, DM::Signal*)> apply;
+    int64_t sample = 5;
+    int64_t time = 600;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+class DamagedIndex : public SignalStoreFixture {
+public:
+    // Ten 8-byte samples at 100, 200, ... 1000, four to a block: index
+    // entries at samples 0, 4 and 8.
+    DM::Signal* TenSamples(const wchar_t* name)
+    {
+        DM::DataBlockTarget = 4 + 8 * 4;
+        DM::Signal* s = Add(name, 8);
+        for (int64_t i = 0; i < 10; ++i)
+            EXPECT_EQ(s->AddSample(&i, 8, 100 * (i + 1)), 0u);
+        s->UnpinBlocks();
+        return s;
+    }
+
+    DM::IndexEntry Middle(DM::Signal* s)
+    {
+        DM::Block* index = nullptr;
+        EXPECT_EQ(blocks->AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+        const DM::IndexEntry entry = DM::IndexEntry::Read(index->GetData() + DM::IndexEntry::Size);
+        blocks->ReleaseBlock(index, DM::AccessMode::Read, false);
+        return entry;
+    }
+
+    void ChangeMiddle(DM::Signal* s, const std::function<void(DM::IndexEntry&)>& change)
+    {
+        DM::IndexEntry entry = Middle(s);
+        change(entry);
+        DM::Block* index = nullptr;
+        ASSERT_EQ(blocks->AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Exclusive), 0u);
+        entry.Write(index->GetData() + DM::IndexEntry::Size);
+        blocks->ReleaseBlock(index, DM::AccessMode::Exclusive, true);
+    }
+
+    void CutBlock(uint32_t id, uint32_t bytes)
+    {
+        DM::Block* block = nullptr;
+        ASSERT_EQ(blocks->AccessBlock(id, block, DM::AccessMode::Exclusive), 0u);
+        block->Resize(block->GetLength() - bytes);
+        blocks->ReleaseBlock(block, DM::AccessMode::Exclusive, true);
+    }
+};
+
+auto FirstSample(int64_t value)
+{
+    return [value](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [value](DM::IndexEntry& e) { e.firstSample = value; }); };
+}
+
+const Damage Damages[] = {
+    {"FirstSampleBeyondSamples", FirstSample(11)},
+    {"FirstSampleAfterTheNextEntrys", FirstSample(9)},
+    {"FirstSampleEqualToThePreviousEntrys", FirstSample(0)},
+    {"FirstSampleMinimum", FirstSample(std::numeric_limits<int64_t>::min())},
+    {"FirstSampleMaximum", FirstSample(std::numeric_limits<int64_t>::max())},
+    {"StartTimeBeforeThePreviousEntrys",
+     [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.startTime = 50; }); }},
+    {"TimeBlockIdNamingTheDataBlock",
+     [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.timeBlockId = e.dataBlockId; }); }},
+    // The data block still holds all four samples; sample 7 has no stamp.
+    {"FewerStampsThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 8); },
+     7, -1},
+    // Of its 52 bytes (header, four stamps, trailing word) 8 stay.
+    {"TimeBlockShorterThanItsHeader", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 44); }},
+    // The time block still holds all four stamps.
+    {"DataBlockShorterThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).dataBlockId, 1); }},
+};
+
+class DamagedEntry : public DamagedIndex, public ::testing::WithParamInterface<Damage> {
+};
+
+TEST_P(DamagedEntry, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
+{
+    DM::Signal* sound = TenSamples(L"Sound");
+    DM::Signal* s = TenSamples(L"Damaged");
+    GetParam().apply(*this, s);
+
+    const Read bySample = BySample(s, GetParam().sample);
+    EXPECT_EQ(bySample.code, 3u);
+    EXPECT_EQ(bySample.count, 0);
+    EXPECT_FALSE(bySample.held);
+    // Stored like a damaged block, for the storage error report.
+    EXPECT_EQ(blocks->GetErrorState(), 3u);
+    EXPECT_NE(blocks->GetErrorText().find(L"DM::Signal::FindBlockBySample"), std::wstring::npos);
+
+    // What the document does once it has reported the error.
+    blocks->IgnoreStoredError();
+    if (GetParam().time >= 0) {
+        const Read byTime = ByTime(s, GetParam().time);
+        EXPECT_EQ(byTime.code, 3u);
+        EXPECT_EQ(byTime.count, 0);
+        EXPECT_EQ(byTime.first, -1);
+        EXPECT_FALSE(byTime.held);
+    }
+
+    const auto samples = ReadAll(sound);
+    ASSERT_EQ(samples.size(), 10u);
+    EXPECT_EQ(samples[9].stamp, 1000);
+}
+
+// A time block with fewer stamps than its entry's span while the data block
+// holds them all: only the stamped samples are handed out.
+TEST_F(DamagedIndex, FewerStampsThanTheEntrysSpanBoundTheCount)
+{
+    DM::Signal* s = TenSamples(L"Short");
+    CutBlock(Middle(s).timeBlockId, 8);
+    const Read bySample = BySample(s, 5);
+    EXPECT_EQ(bySample.code, 0u);
+    EXPECT_EQ(bySample.first, 4);
+    EXPECT_EQ(bySample.count, 3);
+    const Read byTime = ByTime(s, 850);
+    EXPECT_EQ(byTime.code, 0u);
+    EXPECT_EQ(byTime.first, 4);
+    EXPECT_EQ(byTime.count, 3);
+    EXPECT_EQ(blocks->GetErrorState(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DamagedEntry, ::testing::ValuesIn(Damages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+} // namespace
