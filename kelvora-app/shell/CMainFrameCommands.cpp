@@ -8,6 +8,7 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/document/ImportFilterRegistry.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "exchange/CDynamicMenusManager.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -176,6 +177,9 @@ std::wstring CMainFrame::GetMessageString(UINT id)
             return path;
         }
     }
-    std::wstring prompt = plat::LoadString(id);
+    std::wstring prompt;
+    if (GetDynamicMenusManager().GetMessageString(id, prompt))
+        return prompt;
+    prompt = plat::LoadString(id);
     return prompt.substr(0, prompt.find(L'\n'));
 }
