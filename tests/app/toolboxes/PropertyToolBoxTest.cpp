@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
+#include "ViewHostStub.h"
 
 #include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
@@ -34,28 +35,13 @@ public:
 
 // The application around the box: an active document window or none, and
 // the tool boxes told of a change.
-class Host : public IViewHost {
+class Host : public app_test::ViewHostStub {
 public:
-    Host() : m_previous(SetViewHost(this)) {}
-    ~Host() { SetViewHost(m_previous); }
-    int GetInitialTabBarWidth() override { return 0; }
-    void SetInitialTabBarWidth(int) override {}
-    bool GetValueColumn() override { return false; }
-    void UpdateMenuBar() override {}
     CDocFrame* GetActiveChildFrame() override { return active; }
-    const plat::Menu* GetDocumentMenu() override { return nullptr; }
-    plat::Wnd* GetMainWindow() override { return nullptr; }
     void UpdateToolBoxes(unsigned kind, const void*, bool) override { toolBoxes.push_back(kind); }
-    bool HasPropertiesToolBox() override { return false; }
-    const void* GetPropertiesOwner() override { return nullptr; }
-    void SetPropertyObjects(const void*, const std::vector<CSignal*>&) override {}
-    void SyncSignals(bool, bool) override {}
 
     CDocFrame* active = nullptr;
     std::vector<unsigned> toolBoxes;
-
-private:
-    IViewHost* m_previous;
 };
 
 CFloatProperty* LineWidth(const CPropertyTree* tree)
