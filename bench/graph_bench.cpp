@@ -15,6 +15,7 @@
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
+#include "PluginBenchSupport.h"
 #include "ui/gfx/GraphEx.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
@@ -583,13 +584,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Before the platform starts: the benchmark draws without a screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    plat::InitUi(argc, argv);
-    GraphEx_Init();
-    CPluginDllInfo* container = nullptr;
-    GetBuiltinPluginDllInfo(&container);
-    GetPluginManager().RegisterContainer(container);
+    StartPluginDrawing(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -21,6 +21,7 @@
 #include "dm/Signal.h"
 #include "dm/Source.h"
 #include "dm/StandaloneTraceContext.h"
+#include "PluginBenchSupport.h"
 #include "ui/gfx/GraphEx.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -193,13 +194,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Before the platform starts: the benchmark draws without a screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    plat::InitUi(argc, argv);
-    GraphEx_Init();
-    CPluginDllInfo* container = nullptr;
-    GetBuiltinPluginDllInfo(&container);
-    GetPluginManager().RegisterContainer(container);
+    StartPluginDrawing(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
