@@ -145,7 +145,7 @@ void BM_LockBlocks(benchmark::State& state)
             const int count = store.signal->LockBlock(&time, &end, &data, &times, &first);
             if (count == 0)
                 break;
-            sum += times[0];
+            sum ^= times[0];  // keeps the read alive; time stamps would overflow a sum
             store.signal->Unlock();
             if (end <= time)
                 break;
