@@ -50,11 +50,14 @@ bool IsVlsd(const PlanGroup& group)
 
 bool IsInvalid(const CChannelInfoEx& entry, const std::uint8_t* invalidation, std::uint32_t invalidationBytes)
 {
-    if (ReadU32(GetBlockData(*entry.GetBlock()) + cn::kFlags) & cn::kFlagAllInvalid)
+    const std::uint32_t flags = ReadU32(GetBlockData(*entry.GetBlock()) + cn::kFlags);
+    if (flags & cn::kFlagAllInvalid)
         return true;
     const std::uint32_t bit = entry.GetInvalidationBit();
-    // A bit beyond the invalidation bytes cannot mark anything: the value is valid.
-    if (!invalidation || bit / 8 >= invalidationBytes)
+    // Only a channel that says it has an invalidation bit uses one (writers
+    // leave position 0 in the others); a bit beyond the invalidation bytes
+    // cannot mark anything either.
+    if (!(flags & cn::kFlagInvalidationBit) || !invalidation || bit / 8 >= invalidationBytes)
         return false;
     return (invalidation[bit / 8] >> (bit % 8)) & 1;
 }

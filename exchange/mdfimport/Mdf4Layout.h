@@ -29,7 +29,7 @@ inline constexpr unsigned kMinLinks = 8;
 inline constexpr std::uint64_t kMinData = 72;
 inline constexpr unsigned kChannelType = 0, kSyncType = 1, kDataType = 2, kBitOffset = 3, kByteOffset = 4,
                           kBitCount = 8, kFlags = 12, kInvalidationBit = 16;
-inline constexpr std::uint32_t kFlagAllInvalid = 0x1;
+inline constexpr std::uint32_t kFlagAllInvalid = 0x1, kFlagInvalidationBit = 0x2;
 } // namespace cn
 
 namespace ca {
