@@ -217,3 +217,67 @@ TEST(Mdf4Import, EveryChannelKindOfTheFixtureIsStoredAsWritten)
 }
 
 } // namespace
+
+namespace {
+
+std::string SourceMetaData(CKelvoraDoc& document, std::size_t index)
+{
+    std::string text;
+    document.GetDeviceManager().GetDevices().at(index)->GetSource()->ReadMetaData(0, text);
+    return text;
+}
+
+TEST(Mdf4Import, MergingTheSameFileTwiceAddsNothingButATouchedFileGetsASecondSource)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kv_mdf4_merge_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "a.mf4";
+    {
+        Mdf4Writer w;
+        const std::uint64_t cn = AddCnChain(w, {Master(), {"V", 0, 0, 0, 0, 8, 8}});
+        ChainDataGroups(w, {AddDg(w, AddCg(w, {0, 2, 9}, cn), w.AddDT(Concat({Record().F64(0).U8(1).bytes,
+                                                                               Record().F64(1).U8(2).bytes})))});
+        w.Save(path);
+    }
+    ImportTarget target;
+    const ImportOutcome first = target.Import(path, 0);
+    EXPECT_TRUE(first.messages.empty());
+    ASSERT_EQ(first.sourceNames, std::vector<std::wstring>{L"a.mf4"});
+
+    const ImportOutcome second = target.Import(path, 0);
+    EXPECT_EQ(second.sourceNames.size(), 1u);
+    EXPECT_EQ(second.signals.at(L"V").samples.size(), 2u);
+    ASSERT_EQ(second.messages.size(), 1u);
+    EXPECT_TRUE(second.HasMessage(0, L"text 23010"));
+    EXPECT_FALSE(second.messages.at(0).isError);
+
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(10));
+    const ImportOutcome touched = target.Import(path, 0);
+    EXPECT_EQ(touched.sourceNames, (std::vector<std::wstring>{L"a.mf4", L"a.mf4 (2)"}));
+    EXPECT_TRUE(touched.messages.empty());
+
+    // Each source remembers the file and its time, as written.
+    CKelvoraDoc& document = target.Document();
+    const std::string meta = SourceMetaData(document, 1);
+    EXPECT_NE(meta.find("<Mdf4Import>"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<SourceFile>" + path.string() + "</SourceFile>"), std::string::npos) << meta;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path)).time_since_epoch()).count();
+    EXPECT_NE(meta.find("<LastModified>" + std::to_string(seconds) + "</LastModified>"), std::string::npos) << meta;
+    DM::Source* source = document.GetDeviceManager().GetDevices().at(1)->GetSource();
+    EXPECT_EQ(source->GetTypeName(), L"text 23002");
+    DM::Signal* signal = source->GetSignal(0);
+    ASSERT_NE(signal, nullptr);
+    std::string gui;
+    signal->ReadMetaData(0, gui);
+    EXPECT_NE(gui.find("<GuiSignal DirBlockId=\"" + std::to_string(signal->GetIndexBlockId()) + "\">"),
+              std::string::npos) << gui;
+    EXPECT_NE(gui.find("<Offset>0"), std::string::npos) << gui;
+
+    // Not merging always makes a source of its own.
+    const ImportOutcome separate = target.Import(path, 1);
+    EXPECT_EQ(separate.sourceNames.size(), 3u);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
