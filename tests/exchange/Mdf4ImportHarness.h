@@ -5,12 +5,12 @@
 // filter's messages.
 
 #include "Mdf4Writer.h"
+#include "../dm/TraceTestSupport.h"
 
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
 #include "dm/Signal.h"
 #include "dm/Source.h"
-#include "dm/StampView.h"
 #include "dm/Trace.h"
 #include "exchange/IImportDlgSettings.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
@@ -82,28 +82,15 @@ inline double ValueOfSample(std::uint32_t type, const std::uint8_t* p)
 
 inline std::vector<StoredSample> ReadStored(DM::Signal* signal)
 {
+    // Stamps are as stored: bit 62 marks a sample without value.
     constexpr std::int64_t kNoValue = std::int64_t{1} << 62;
     std::vector<StoredSample> out;
-    for (std::int64_t next = 0;;) {
-        std::int64_t first = next, count = 0;
-        const std::uint8_t* data = nullptr;
-        std::uint32_t length = 0;
-        DM::StampView stamps;
-        if (signal->FindBlockBySample(first, data, length, stamps, count) != 0 || count == 0 || first != next)
-            break;
-        std::vector<std::uint32_t> sizes, offsets;
-        if (signal->SplitSamples(data, length, count, sizes, offsets) != 0)
-            break;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::int64_t stamp = stamps[i];
-            StoredSample sample{stamp & ~kNoValue, std::nullopt};
-            if (!(stamp & kNoValue))
-                sample.value = ValueOfSample(signal->GetType(), data + offsets[i]);
-            out.push_back(sample);
-        }
-        next = first + count;
+    for (const trace_test::Sample& sample : trace_test::ReadSamples(signal)) {
+        StoredSample stored{sample.stamp & ~kNoValue, std::nullopt};
+        if (!(sample.stamp & kNoValue))
+            stored.value = ValueOfSample(signal->GetType(), sample.bytes.data());
+        out.push_back(stored);
     }
-    signal->ReleaseReadBlocks();
     return out;
 }
 
