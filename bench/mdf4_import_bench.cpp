@@ -9,7 +9,9 @@
 
 #include "tests/exchange/Mdf4Fixture.h"
 
+#include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
+#include "dm/Source.h"
 #include "dm/Trace.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
 #include "exchange/mdfimport/InterpretedSignalImport.h"

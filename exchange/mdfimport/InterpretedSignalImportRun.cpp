@@ -218,6 +218,13 @@ bool InterpretedSignalImport::ImportDataGroup()
     std::uint64_t timeLength = 0;
     std::uint32_t invalidationLength = 0;
     const DataGroupEntry* remote = m_current->remoteMaster;
+    if (remote && idSize != 0) {
+        // Column storage has no record ids: such a group cannot be read.
+        LogAt(std::source_location::current(), L"%hs(%i): Invalid dg_rec_id_size");
+        AddDamageMessage();
+        m_current = nullptr;
+        return true;
+    }
     if (idSize == 0) {
         if (m_current->groups.empty()) {
             LogAt(std::source_location::current(), L"%hs(%i): Skipped empty data group");
@@ -234,6 +241,14 @@ bool InterpretedSignalImport::ImportDataGroup()
             recordLength = DataBytes(*group);
             timeLength = ReadU32(GetBlockData(*remote->groups.front()->GetBlock()) + cg::kDataBytes);
             invalidationLength = InvalidationBytes(*group);
+            // The master may come from another group of the remote data
+            // group than its first: its field must lie in the time record.
+            if (group->master && group->master->GetBytesNeeded() > timeLength) {
+                LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from time stream");
+                AddDamageMessage();
+                m_current = nullptr;
+                return true;
+            }
         } else {
             recordLength = std::uint64_t{DataBytes(*group)} + InvalidationBytes(*group);
         }

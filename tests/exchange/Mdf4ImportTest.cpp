@@ -281,3 +281,46 @@ TEST(Mdf4Import, MergingTheSameFileTwiceAddsNothingButATouchedFileGetsASecondSou
 }
 
 } // namespace
+
+namespace {
+
+// A remote-master group that the time records cannot serve is refused as
+// damaged; the master group itself imports.
+TEST(Mdf4Import, RemoteMasterGroupsThatCannotBeReadAreReportedAsDamaged)
+{
+    enum Variant { Sound, MasterBeyondFirstGroup, RecordIdsInColumns };
+    for (const Variant variant : {Sound, MasterBeyondFirstGroup, RecordIdsInColumns}) {
+        SCOPED_TRACE(variant);
+        Mdf4Writer w;
+        const std::uint64_t second = AddCg(w, {2, 2, 9}, AddCnChain(w, {Master(), {"E", 0, 0, 0, 0, 8, 8}}));
+        const Bytes records = Concat({Record().U8(2).F64(1).U8(1).bytes, Record().U8(2).F64(2).U8(2).bytes});
+        std::uint64_t dg1 = 0;
+        if (variant == MasterBeyondFirstGroup) {
+            // The master's group follows a group of 1-byte records.
+            const std::uint64_t first = AddCg(w, {1, 0, 1}, 0, second);
+            dg1 = AddDg(w, first, w.AddDT(records), 1);
+        } else {
+            dg1 = AddDg(w, second, w.AddDT(Concat({Record().F64(1).U8(1).bytes, Record().F64(2).U8(2).bytes})));
+        }
+        Cg remote{0, 2, 1, 0, 8};
+        remote.master = second;
+        const std::uint64_t cg = AddCg(w, remote, AddCnChain(w, {{"F", 0, 0, 0, 0, 0, 8}}));
+        const std::uint64_t dg2 =
+            AddDg(w, cg, w.AddLD(0, {w.AddDT(Bytes{7, 8}, "DV")}, {}), variant == RecordIdsInColumns ? 1 : 0);
+        ChainDataGroups(w, {dg1, dg2});
+        ScratchFile file(w.GetBytes());
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(file.Path());
+        EXPECT_TRUE(outcome.finishedInTime);
+        EXPECT_EQ(outcome.signals.at(L"E").samples.size(), 2u);
+        if (variant == Sound) {
+            EXPECT_TRUE(outcome.messages.empty());
+            EXPECT_EQ(outcome.signals.at(L"F").samples, (Expected{{At(1), 7}, {At(2), 8}}));
+        } else {
+            EXPECT_TRUE(outcome.HasMessage(0, L"text 23012"));
+            EXPECT_TRUE(outcome.signals.at(L"F").samples.empty());
+        }
+    }
+}
+
+} // namespace

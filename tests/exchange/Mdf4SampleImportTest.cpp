@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -94,6 +95,65 @@ TEST(Mdf4SampleImport, ValuesAndTimesOfARealFileAreSound)
     EXPECT_NEAR(low, -1, 0.01);
     EXPECT_NEAR(high, 1, 0.01);
     EXPECT_EQ(sine.front().time, 315529200000000000LL);
+}
+
+} // namespace
+
+namespace {
+
+// The values tests/exchange/mf4rs/write-samples.js gives record i.
+struct WrittenSignal {
+    const wchar_t* name;
+    std::size_t count;
+    double period;
+    double (*value)(std::size_t i);
+};
+
+TEST(Mdf4SampleImport, FilesOfMf4RsHoldTheValuesTheirWriterWasGiven)
+{
+    const std::filesystem::path folder(KV_TEST_BUILD_DIR "/mf4rs-samples");
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no files of mf4-rs in " << folder << ": ./dev test writes them where npm is present";
+    struct File {
+        const char* name;
+        std::vector<WrittenSignal> signals;
+    };
+    const File files[] = {
+        {"mf4rs-channel-kinds.mf4",
+         {{L"f64", 1000, 0.01, [](std::size_t i) { return std::sin(static_cast<double>(i)); }},
+          {L"f32", 1000, 0.01, [](std::size_t i) { return static_cast<double>(i) / 4; }},
+          {L"u64", 1000, 0.01, [](std::size_t i) { return 3.0 * static_cast<double>(i); }},
+          {L"i64", 1000, 0.01, [](std::size_t i) { return -static_cast<double>(i); }}}},
+        {"mf4rs-two-groups.mf4",
+         {{L"a", 300, 0.001, [](std::size_t i) { return static_cast<double>(i); }},
+          {L"b", 7, 0.5, [](std::size_t i) { return static_cast<double>(i); }}}},
+        {"mf4rs-empty-group.mf4", {{L"v", 0, 1, nullptr}}},
+        {"mf4rs-many-records.mf4", {{L"n", 300000, 1e-4, [](std::size_t i) { return static_cast<double>(i); }}}},
+    };
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        if (!std::filesystem::exists(folder / f.name))
+            continue;
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(folder / f.name);
+        EXPECT_TRUE(outcome.finishedInTime);
+        for (const auto& [code, message] : outcome.messages)
+            EXPECT_FALSE(message.isError) << code;
+        // The string channel is not offered; everything else is.
+        EXPECT_EQ(outcome.signals.size(), f.signals.size());
+        for (const WrittenSignal& s : f.signals) {
+            const auto found = outcome.signals.find(s.name);
+            ASSERT_NE(found, outcome.signals.end());
+            const auto& samples = found->second.samples;
+            ASSERT_EQ(samples.size(), s.count);
+            for (std::size_t i = 0; i < samples.size(); i += 1 + samples.size() / 97) {
+                ASSERT_TRUE(samples[i].value.has_value());
+                EXPECT_NEAR(*samples[i].value, s.value(i), 1e-6) << i;
+                EXPECT_NEAR(static_cast<double>(samples[i].time - 315529200000000000LL),
+                            static_cast<double>(i) * s.period * 1e9, 1000.0) << i;
+            }
+        }
+    }
 }
 
 } // namespace
