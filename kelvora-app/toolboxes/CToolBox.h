@@ -18,6 +18,9 @@ constexpr UINT kDockBarRight = 59421;
 constexpr UINT kDockBarBottom = 59422;
 constexpr UINT kDockBarFloat = 59423;
 
+// The dock-bar id of a side of the frame (floating: kDockBarFloat).
+UINT DockBarOfSide(plat::DockSide side);
+
 // Style-word bits: sizing edges, and which edges can be dragged now.
 constexpr DWORD kToolBoxSizingEdges = 0x10;
 constexpr DWORD kToolBoxEdgeLeft = 0x1;

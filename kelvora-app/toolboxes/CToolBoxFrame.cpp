@@ -21,6 +21,8 @@ plat::DockSide SideOf(UINT dockBar)
     }
 }
 
+} // namespace
+
 UINT DockBarOfSide(plat::DockSide side)
 {
     switch (side) {
@@ -31,8 +33,6 @@ UINT DockBarOfSide(plat::DockSide side)
     default: return kDockBarFloat;
     }
 }
-
-} // namespace
 
 void CToolBox::OnPaneSideChanged(plat::DockSide side)
 {

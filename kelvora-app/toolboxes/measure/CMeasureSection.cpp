@@ -186,6 +186,16 @@ void CMeasureSection::AddCursorLines(std::vector<MeasureLine>& lines, int firstT
     }
 }
 
+bool CMeasureSection::AddSignalLines(std::vector<MeasureLine>& lines, int a,
+                                     const std::function<std::wstring(bool red)>& valueOf) const
+{
+    if (m_state.signal == nullptr)
+        return false;
+    lines.push_back(MakeSignalNameLine(*m_state.signal));
+    AddCursorLines(lines, a + 3, 2 * a + 3, valueOf);
+    return true;
+}
+
 void CMeasureSection::PaintLines(plat::DC& dc, const RECT& rect, const std::vector<MeasureLine>& lines,
                                  const plat::Font& font, const plat::Font& bold) const
 {

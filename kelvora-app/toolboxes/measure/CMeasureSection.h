@@ -89,6 +89,10 @@ protected:
     // with the value its function gives.
     void AddCursorLines(std::vector<MeasureLine>& lines, int firstTop, int secondTop,
                         const std::function<std::wstring(bool red)>& valueOf) const;
+    // The signal sections' first lines: the current signal's name, then the
+    // cursors' lines; false (and no lines) without a current signal.
+    bool AddSignalLines(std::vector<MeasureLine>& lines, int lineHeight,
+                        const std::function<std::wstring(bool red)>& valueOf) const;
     // Draws the lines: cursor labels in one column, text labels in another,
     // values right-aligned within the rectangle.
     void PaintLines(plat::DC& dc, const RECT& rect, const std::vector<MeasureLine>& lines, const plat::Font& font,

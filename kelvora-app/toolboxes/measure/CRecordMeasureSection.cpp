@@ -19,12 +19,9 @@ CRecordMeasureSection::CRecordMeasureSection() : CMeasureSection(kTitle, L"Recor
 std::vector<MeasureLine> CRecordMeasureSection::MakeLines(int a) const
 {
     std::vector<MeasureLine> lines;
-    if (m_state.signal == nullptr)
-        return lines;
-    lines.push_back(MakeSignalNameLine(*m_state.signal));
-    AddCursorLines(lines, a + 3, 2 * a + 3,
-                   [&](bool red) { return GroupedNumber(red ? m_state.redIndex : m_state.blueIndex); });
-    if (!HasBothCursors())
+    const bool shown = AddSignalLines(
+        lines, a, [&](bool red) { return GroupedNumber(red ? m_state.redIndex : m_state.blueIndex); });
+    if (!shown || !HasBothCursors())
         return lines;
     std::wstring count = NotAvailableText();
     std::wstring rate;

@@ -37,17 +37,14 @@ CValueMeasureSection::CValueMeasureSection() : CMeasureSection(kTitle, L"ValueMe
 std::vector<MeasureLine> CValueMeasureSection::MakeLines(int a) const
 {
     std::vector<MeasureLine> lines;
-    if (m_state.signal == nullptr)
-        return lines;
-    lines.push_back(MakeSignalNameLine(*m_state.signal));
-    AddCursorLines(lines, a + 3, 2 * a + 3, [&](bool red) {
+    const bool shown = AddSignalLines(lines, a, [&](bool red) {
         const std::int64_t index = red ? m_state.redIndex : m_state.blueIndex;
         return index != -1 ? (red ? m_state.redText : m_state.blueText) : std::wstring();
     });
     for (MeasureLine& line : lines)
         if (line.label != MeasureLine::Label::Text)
             line.fit = MeasureLine::Fit::Ellipsis;
-    if (!HasBothCursors())
+    if (!shown || !HasBothCursors())
         return lines;
     std::wstring difference;
     std::wstring slope;
