@@ -11,10 +11,12 @@
 #include "ui/CTreeCtrl.h"
 #include "ui/ListTreeNotify.h"
 #include "ui/GuiTestSupport.h"
+#include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +171,9 @@ TEST_F(PluginListingTest, DialogSwitchesBetweenTheListings)
         EXPECT_EQ(shown.GetItemText(shown.GetRootItem()), L"data type BOOL (0x00000000)");
         for (HTREEITEM root = shown.GetRootItem(); root != nullptr; root = shown.GetNextSiblingItem(root))
             EXPECT_TRUE(shown.GetItemState(root, TVIS_EXPANDED)) << shown.GetItemText(root);
+        plat::Bitmap picture;
+        ASSERT_TRUE(PrintWindowTree(d, picture));
+        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "plugin-dialog.png"));
         plat::SimulateClick(*d.GetDlgItem(CPluginDialog::IdSortByFiles), plat::MouseButton::Left, POINT{3, 3});
         EXPECT_EQ(d.GetSortMode(), 0);
         HTREEITEM root = shown.GetRootItem();

@@ -7,10 +7,12 @@
 #include "ui/ControlHelpers.h"
 #include "ui/GuiTestSupport.h"
 #include "ui/InputScript.h"
+#include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -76,6 +78,9 @@ TEST_F(SignalNameShorteningDlgTest, OpensOnTheRuleAndPreviewsIt)
         RECT bar;
         d.GetDivider().GetWindowRect(&bar);
         EXPECT_EQ(shortened.right, bar.left);
+        plat::Bitmap picture;
+        ASSERT_TRUE(PrintWindowTree(d, picture));
+        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "name-shortening-dialog.png"));
         // Mode 0 keeps what follows the last separator.
         plat::SimulateKey(d.Item<CComboBox>(Dlg::IdMode), VK_UP);
         EXPECT_EQ(d.Text(Dlg::IdShortenedName), L"name");
@@ -94,14 +99,18 @@ TEST_F(SignalNameShorteningDlgTest, SplitOffFitsTheWholeName)
         for (UINT id : {Dlg::IdSeparatorLabel, Dlg::IdSeparator, Dlg::IdModeLabel, Dlg::IdMode})
             EXPECT_FALSE(d.Enabled(id)) << id;
         EXPECT_EQ(d.Text(Dlg::IdFullName), L"This_is_a_very_long_signal_name");
+        // "..." and then the end of the name.
+        const std::wstring full = L"This_is_a_very_long_signal_name";
         std::wstring shortened = d.Text(Dlg::IdShortenedName);
+        ASSERT_GT(shortened.size(), 3u);
         EXPECT_EQ(shortened.substr(0, 3), L"...");
-        EXPECT_EQ(shortened.substr(shortened.size() - 4), L"name");
+        EXPECT_TRUE(full.ends_with(shortened.substr(3))) << shortened;
         EXPECT_LE(d.ShortenedWidth(), d.PreviewWidth());
 
         plat::SimulateKey(d.Item<CComboBox>(Dlg::IdEllipsize), VK_DOWN);
         shortened = d.Text(Dlg::IdShortenedName);
-        EXPECT_EQ(shortened.substr(0, 4), L"This");
+        ASSERT_GT(shortened.size(), 3u);
+        EXPECT_TRUE(full.starts_with(shortened.substr(0, shortened.size() - 3))) << shortened;
         EXPECT_EQ(shortened.substr(shortened.size() - 3), L"...");
         d.Click(plat::IDOK);
     };
