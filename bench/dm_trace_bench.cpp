@@ -106,7 +106,8 @@ void Open(benchmark::State& state)
         benchmark::DoNotOptimize(trace.GetSource(1));
         // Closing also waits for the maintenance thread's first cycle.
         state.PauseTiming();
-        trace.Close();
+        if (trace.Close() != DM::Result::Success)
+            state.SkipWithError("closing the trace failed");
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(std::filesystem::file_size(TracePath(size)) >> 20) + " MiB file");

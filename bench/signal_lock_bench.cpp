@@ -82,7 +82,8 @@ void BM_StoredSignalBlocks(benchmark::State& state)
                 sum += stamps[i];
             time = stamps[count];
         }
-        signal->ReleaseReadBlocks();
+        // The last read found nothing and held nothing: no failure.
+        (void)signal->ReleaseReadBlocks();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * SampleCount);

@@ -50,7 +50,7 @@ Qt::MouseButtons Buttons(UINT flags)
 
 void SendMouse(Wnd& wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, POINT point, UINT modifiers)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     QPointF local(point.x, point.y);
@@ -123,7 +123,7 @@ void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
 
 void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     QPointF local(point.x, point.y);
@@ -135,7 +135,7 @@ void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
 
 void SimulateMouseLeave(Wnd& wnd)
 {
-    if (QWidget* widget = wnd.GetImpl()->widget) {
+    if (QWidget* widget = ImplOf(wnd)->widget) {
         QEvent event(QEvent::Leave);
         QApplication::sendEvent(widget, &event);
     }
@@ -143,7 +143,7 @@ void SimulateMouseLeave(Wnd& wnd)
 
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     const int key = QtKey(virtualKey);

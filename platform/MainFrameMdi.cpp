@@ -68,7 +68,7 @@ void ApplySizeLimits(QMdiArea* mdi, QMdiSubWindow* sub, Wnd* child)
 
 bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
 {
-    if (m_frame->mdi == nullptr || child == nullptr || child->GetImpl()->widget == nullptr)
+    if (m_frame->mdi == nullptr || child == nullptr || ImplOf(*child)->widget == nullptr)
         return false;
     if (!m_frame->mdiActivation) {
         FrameImpl* frame = m_frame.get();
@@ -83,7 +83,7 @@ bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
     }
     // Shown before it moves in: showing it inside would show and activate
     // its frame at once.
-    QWidget* widget = child->GetImpl()->widget;
+    QWidget* widget = ImplOf(*child)->widget;
     widget->show();
     QMdiSubWindow* sub = m_frame->mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -111,7 +111,7 @@ void MainFrameWnd::RemoveMdiChild(Wnd* child)
     }
     // The child's widget belongs to its own window object.
     sub->setWidget(nullptr);
-    if (QWidget* widget = child->GetImpl()->widget)
+    if (QWidget* widget = ImplOf(*child)->widget)
         widget->setParent(GetImpl()->widget);
     m_frame->mdi->removeSubWindow(sub);
     sub->deleteLater();

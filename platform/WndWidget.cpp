@@ -130,7 +130,7 @@ void WndWidget::paintEvent(QPaintEvent* event)
 {
     if (owner == nullptr)
         return;
-    Bitmap& buffer = owner->GetImpl()->backBuffer;
+    Bitmap& buffer = ImplOf(*owner)->backBuffer;
     const double ratio = devicePixelRatioF();
     const int width = std::max(1, int(std::ceil(this->width() * ratio)));
     const int height = std::max(1, int(std::ceil(this->height() * ratio)));
@@ -144,7 +144,7 @@ void WndWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRegion(region);
     painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
-    if (const Bitmap* overlay = owner->GetImpl()->overlay; overlay != nullptr && !overlay->IsEmpty())
+    if (const Bitmap* overlay = ImplOf(*owner)->overlay; overlay != nullptr && !overlay->IsEmpty())
         painter.drawImage(QPoint(0, 0), overlay->GetImpl()->image);
 }
 
@@ -192,8 +192,8 @@ void WndWidget::wheelEvent(QWheelEvent* event)
 
 void WndWidget::leaveEvent(QEvent*)
 {
-    if (owner != nullptr && owner->GetImpl()->trackLeave) {
-        owner->GetImpl()->trackLeave = false;
+    if (owner != nullptr && ImplOf(*owner)->trackLeave) {
+        ImplOf(*owner)->trackLeave = false;
         owner->SendMessage(WM_MOUSELEAVE);
     }
 }
@@ -260,7 +260,7 @@ void WndReceiver::timerEvent(QTimerEvent* event)
 {
     if (owner == nullptr)
         return;
-    auto& timers = owner->GetImpl()->timersByQtId;
+    auto& timers = ImplOf(*owner)->timersByQtId;
     auto it = timers.find(event->timerId());
     if (it != timers.end())
         owner->SendMessage(WM_TIMER, it->second, 0);

@@ -74,6 +74,12 @@ struct Wnd::Impl {
     std::map<UINT, int> qtIdsByTimer;
 };
 
+// The layer's access to a window's Qt objects.
+inline Wnd::Impl* ImplOf(const Wnd& wnd)
+{
+    return wnd.m_impl.get();
+}
+
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
 // Erases and paints the window into the bitmap, clipped to the region.
 void PaintWindow(Wnd& wnd, Bitmap& target, const QRegion* region);
