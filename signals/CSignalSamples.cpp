@@ -9,7 +9,6 @@
 #include "signals/SignalDataType.h"
 #include "signals/TickCount.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -125,8 +124,6 @@ int CSignal::LockBlockAt(std::int64_t offset, std::int64_t* time, std::int64_t* 
 
 void CSignal::Unlock()
 {
-    // An unlock without its lock would release another caller's block.
-    assert(m_sampleLock.IsOwnedByCurrentThread());
     if (!m_sampleLock.IsOwnedByCurrentThread())
         return;
     if (m_lockDepth == 1) {

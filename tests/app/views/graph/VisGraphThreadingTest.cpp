@@ -97,8 +97,9 @@ protected:
     // Paints a fresh picture and waits until its rows are drawn.
     plat::Bitmap Render()
     {
-        if (!graph.IsCreated())
+        if (!graph.IsCreated()) {
             EXPECT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1000, 400}, plat::WS_POPUP));
+        }
         graph.InvalidateAll();
         plat::Bitmap shot;
         EXPECT_TRUE(graph.PrintClient(shot));
