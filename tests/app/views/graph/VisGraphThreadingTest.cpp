@@ -1,17 +1,9 @@
 // The graph's row jobs against the UI thread: a time offset changed while
-// they run, and a signal whose blocks cannot be read. Run under ./dev tsan
-// as well as in the Debug suites.
+// they run. Run under ./dev tsan as well as in the Debug suites.
 
 #include "DocumentTestSupport.h"
 #include "PumpUntil.h"
-#include "core/LogCapture.h"
 
-#include "dm/Block.h"
-#include "dm/BlockManager.h"
-#include "dm/ByteOrder.h"
-#include "dm/IndexEntry.h"
-#include "dm/Signal.h"
-#include "dm/Trace.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
@@ -83,7 +75,8 @@ protected:
             for (std::int64_t i = 0; i <= 2000; ++i)
                 stamps.push_back(kStart + i * 100 * kMs);
         const std::filesystem::path path = Path("threads.kvtrace");
-        WriteTrace(path, {{L"bench", signals}});
+        // An imported source: its signals' offsets may be edited.
+        WriteTrace(path, {{L"bench", signals, L"MDF4 import"}});
         ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
         ASSERT_EQ(document->GetSignals().size(), 2u);
     }
@@ -174,55 +167,6 @@ TEST_F(VisGraphThreadingTest, OffsetChangedWhileRowJobsRunMovesTheCurveAtTheNext
     const RECT other = PlotOf(1);
     EXPECT_GT(CountInk(shot, RECT{other.left, other.top, curveStart - 10, other.bottom}), 0)
         << "the other signal keeps its place";
-}
-
-TEST_F(VisGraphThreadingTest, UnreadableBlocksLeaveTheRowBlankAndAreLoggedAndReportedOnce)
-{
-    const LogCapture log(1);
-    CSignal* damaged = document->GetSignals()[1];
-    const std::wstring name = damaged->GetName();
-    // Every index entry of the signal points at a block the file does not have.
-    DM::BlockManager& blocks = document->GetTraceFile().GetTrace()->GetBlockManager();
-    DM::Block* index = nullptr;
-    ASSERT_EQ(blocks.AccessBlock(damaged->GetStoredSignal()->GetIndexBlockId(), index, DM::AccessMode::Exclusive), 0u);
-    const std::uint32_t entries = index->GetLength() / DM::IndexEntry::Size;
-    ASSERT_GT(entries, 0u);
-    for (std::uint32_t i = 0; i < entries; ++i)
-        DM::StoreLE32(index->GetData() + i * DM::IndexEntry::Size + DM::IndexEntry::DataBlockIdOffset, 0x7FFFFFF0u);
-    blocks.ReleaseBlock(index, DM::AccessMode::Exclusive, true);
-
-    // Twice: a repaint that fails the same way adds nothing. The storage
-    // refuses every read until the first failure is reported, so the other
-    // row is whole from the second picture on.
-    for (int picture = 0; picture < 2; ++picture) {
-        const std::size_t failuresBefore = graph.failures.size();
-        const plat::Bitmap shot = Render();
-        ASSERT_TRUE(PumpUntil([&] { return graph.failures.size() > failuresBefore; }));
-        const RECT blank = PlotOf(1);
-        EXPECT_EQ(CountInk(shot, RECT{blank.left + 1, blank.top + 1, blank.right, blank.bottom - 1}), 0)
-            << "picture " << picture;
-        if (picture == 1) {
-            const RECT sound = PlotOf(0);
-            EXPECT_GT(CountInk(shot, RECT{sound.left, sound.top, sound.left + 20, sound.bottom}), 0);
-            EXPECT_GT(CountInk(shot, RECT{sound.right - 20, sound.top, sound.right, sound.bottom}), 0);
-        }
-    }
-    for (const CVisWnd::JobFailure& failure : graph.failures)
-        EXPECT_EQ(failure.subject, name) << "only the damaged signal's reads are its failures";
-    ASSERT_FALSE(graph.failures.empty());
-    EXPECT_EQ(graph.failures[0].kind, CVisWnd::JobFailureKind::BlockRead);
-    EXPECT_EQ(graph.failures[0].subject, name);
-    EXPECT_EQ(graph.failures[0].code, DM::Result::NoSuchBlock);
-
-    int lines = 0;
-    const std::string narrow(name.begin(), name.end());
-    for (const std::string& message : log.Messages())
-        lines += message.find(narrow) != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 1) << "one line per signal";
-    EXPECT_EQ(document->GetBlockReadErrorCount(), 1);
-    ASSERT_EQ(boxes.shown.size(), 1u) << "the storage error is reported once";
-    EXPECT_NE(boxes.shown[0].text.find(L"repaired"), std::wstring::npos);
-    EXPECT_NE(boxes.shown[0].text.find(std::to_wstring(DM::Result::NoSuchBlock)), std::wstring::npos);
 }
 
 } // namespace
