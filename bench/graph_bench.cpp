@@ -7,9 +7,15 @@
 // from the start of a redraw to its first partial picture on screen is
 // reported as a counter; the ratios to the baseline are printed at the end.
 //
+// The steps of a user through the same document follow: one Zoom In, one
+// Zoom Out and one page scroll (Shift+Right), each timed from the command
+// to the first complete picture, beside a scan of just the samples the new
+// picture covers.
+//
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
+#include "PluginBenchSupport.h"
 #include "ui/gfx/GraphEx.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
@@ -19,6 +25,8 @@
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
+#include "platform/InputSimulator.h"
+#include "platform/WinMessages.h"
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
 #include "signals/BuiltinPluginContainer.h"
@@ -380,6 +388,150 @@ void BM_Scan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows * kSamples);
 }
 
+// The samples of every signal in [from, to]: the blocks that hold them
+// locked and scanned for their extremes. Answers the samples seen.
+std::int64_t ScanWindow(CKelvoraDoc& document, std::int64_t from, std::int64_t to)
+{
+    std::int64_t samples = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (CSignal* signal : document.GetSignals()) {
+        std::int64_t time = std::max(from, signal->GetFirstTime());
+        while (time <= to) {
+            std::int64_t end = 0;
+            std::int64_t first = 0;
+            const void* data = nullptr;
+            const std::int64_t* times = nullptr;
+            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
+            if (count == 0)
+                break;
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            for (int i = 0; i < count; ++i) {
+                if ((times[i] & CSignal::TimeMask) < from || (times[i] & CSignal::TimeMask) > to)
+                    continue;
+                double value = 0;
+                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
+                low = std::min(low, value);
+                high = std::max(high, value);
+                ++samples;
+            }
+            signal->Unlock();
+            if (end <= time)
+                break;
+            time = end;
+        }
+    }
+    benchmark::DoNotOptimize(low);
+    benchmark::DoNotOptimize(high);
+    return samples;
+}
+
+enum Step { ZoomInStep = 0, ZoomOutStep = 1, PageStep = 2 };
+constexpr UINT kZoomIn = 32779;
+constexpr UINT kZoomOut = 32780;
+
+// Every step starts from the same view: two zoom steps in from a fresh
+// view (about 90 s of the 160 s in view) at the document's start.
+bool PrepareStep(TimedGraph& graph)
+{
+    graph.SetScale(CVisGraphTime::InitialTimeScale * 2);
+    graph.SetVisibleStart(kStart, true);
+    Redraw settled;
+    return RunRedraw(graph, settled);
+}
+
+void RunStep(TimedGraph& graph, Step step)
+{
+    if (step == ZoomInStep)
+        graph.OnCmdMsg(kZoomIn, nullptr);
+    else if (step == ZoomOutStep)
+        graph.OnCmdMsg(kZoomOut, nullptr);
+    else
+        plat::SimulateKey(graph, VK_RIGHT, {}, MK_SHIFT);
+}
+
+void BM_GraphStep(benchmark::State& state)
+{
+    const auto step = static_cast<Step>(state.range(0));
+    OpenGraph graph;
+    if (!Open(state, graph))
+        return;
+    TimedGraph& window = graph.window->graph;
+    std::vector<Redraw> redraws;
+    for (auto _ : state) {
+        if (!PrepareStep(window)) {
+            state.SkipWithError("the view did not settle");
+            break;
+        }
+        const std::int64_t before = window.TimeScroller.GetPos();
+        const double scale = window.Time.TimeScale;
+        window.Arm();
+        window.queued = 0;
+        const Clock::time_point start = Clock::now();
+        RunStep(window, step);
+        const Clock::time_point deadline = start + std::chrono::seconds(120);
+        while (!window.Drained() && Clock::now() < deadline) {
+            plat::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        plat::PumpMessages();
+        Redraw redraw;
+        redraw.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        redraw.rows = window.queued;
+        if (window.finishedAtFirstPartial >= 0) {
+            redraw.firstPartialMs = std::chrono::duration<double, std::milli>(window.firstPartial - start).count();
+            redraw.rowsAtFirstPartial = window.finishedAtFirstPartial;
+        }
+        if (!window.Drained() || (window.TimeScroller.GetPos() == before && window.Time.TimeScale == scale)) {
+            state.SkipWithError("the step changed nothing or did not finish");
+            break;
+        }
+        state.SetIterationTime(redraw.seconds);
+        redraws.push_back(redraw);
+    }
+    ReportRedraws(state, redraws);
+}
+
+void BM_StepScan(benchmark::State& state)
+{
+    const auto step = static_cast<Step>(state.range(0));
+    OpenGraph graph;
+    if (!Open(state, graph))
+        return;
+    TimedGraph& window = graph.window->graph;
+    for (auto _ : state) {
+        if (!PrepareStep(window)) {
+            state.SkipWithError("the view did not settle");
+            break;
+        }
+        RunStep(window, step);
+        plat::Bitmap shot;
+        window.PrintClient(shot);
+        const std::int64_t from = window.Time.VisibleStart;
+        const std::int64_t to = from + window.Time.GetVisibleSpan();
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(ScanWindow(*graph.document, from, to));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+BENCHMARK(BM_GraphStep)
+    ->ArgName("step")
+    ->Arg(ZoomInStep)
+    ->Arg(ZoomOutStep)
+    ->Arg(PageStep)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_StepScan)
+    ->ArgName("step")
+    ->Arg(ZoomInStep)
+    ->Arg(ZoomOutStep)
+    ->Arg(PageStep)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 BENCHMARK(BM_GraphRedraw)
     ->ArgName("cold")
     ->Arg(1)
@@ -412,6 +564,16 @@ public:
             std::printf("%-22s %12.1f %12.1f %8.2f\n", *cache == '1' ? "cold cache" : "warm cache",
                         redraw->second * 1e3, scan->second * 1e3, redraw->second / scan->second);
         }
+        const char* steps[] = {"zoom in", "zoom out", "page (Shift+Right)"};
+        for (int step = 0; step < 3; ++step) {
+            const std::string arg = std::to_string(step) + "/iterations:5/manual_time";
+            const auto redraw = m_times.find("BM_GraphStep/step:" + arg);
+            const auto scan = m_times.find("BM_StepScan/step:" + arg);
+            if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
+                continue;
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", steps[step], redraw->second * 1e3, scan->second * 1e3,
+                        redraw->second / scan->second);
+        }
     }
 
 private:
@@ -422,13 +584,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Before the platform starts: the benchmark draws without a screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    plat::InitUi(argc, argv);
-    GraphEx_Init();
-    CPluginDllInfo* container = nullptr;
-    GetBuiltinPluginDllInfo(&container);
-    GetPluginManager().RegisterContainer(container);
+    StartPluginDrawing(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

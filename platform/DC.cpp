@@ -214,6 +214,17 @@ int DC::ExcludeClipRect(const RECT& rect)
     return RegionKind(*m_impl->state.clip);
 }
 
+int DC::IntersectClipRoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(ToQRect(rect)), ellipseWidth / 2.0, ellipseHeight / 2.0);
+    QRegion round(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+    round.translate(m_impl->state.origin.x, m_impl->state.origin.y);
+    m_impl->state.clip = m_impl->ClipRegion() & round;
+    m_impl->dirty = true;
+    return RegionKind(*m_impl->state.clip);
+}
+
 int DC::SelectClipRect(const RECT* rect)
 {
     m_impl->dirty = true;

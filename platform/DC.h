@@ -66,6 +66,10 @@ public:
     // Clipping, in logical coordinates at the time of the call.
     int IntersectClipRect(const RECT& rect);
     int ExcludeClipRect(const RECT& rect);
+    // Keeps only what lies inside the rectangle (its right and bottom edge
+    // pixels included, as for any RECT) with rounded corners of the ellipse's
+    // width and height.
+    int IntersectClipRoundRect(const RECT& rect, int ellipseWidth, int ellipseHeight);
     // nullptr removes the clip.
     int SelectClipRect(const RECT* rect);
     int GetClipBox(RECT* rect) const;

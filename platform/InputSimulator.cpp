@@ -1,6 +1,7 @@
 #include "platform/InputSimulator.h"
 
 #include "platform/KeyState.h"
+#include "platform/MainFrameWnd.h"
 #include "platform/WinMessages.h"
 #include "platform/Wnd.h"
 #include "platform/qt/Convert.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -53,7 +55,8 @@ void SendMouse(Wnd& wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseBut
     QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
-    QPointF local(point.x, point.y);
+    // Client coordinates: inside the window's frame, when it has one.
+    const QPointF local = QPointF(point.x, point.y) + ClientOffset(&wnd);
     QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, Modifiers(modifiers));
     const SimulatedModifiers held(modifiers & (MK_SHIFT | MK_CONTROL | MK_ALT));
     QApplication::sendEvent(widget, &event);
@@ -126,7 +129,8 @@ void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
     QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
-    QPointF local(point.x, point.y);
+    // Client coordinates: inside the window's frame, when it has one.
+    const QPointF local = QPointF(point.x, point.y) + ClientOffset(&wnd);
     QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Modifiers(modifiers), Qt::NoScrollPhase, false);
     const SimulatedModifiers held(modifiers);
@@ -141,17 +145,33 @@ void SimulateMouseLeave(Wnd& wnd)
     }
 }
 
-void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
+namespace {
+
+void SendKey(QWidget* widget, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {
-    QWidget* widget = ImplOf(wnd)->widget;
-    if (widget == nullptr)
-        return;
     const int key = QtKey(virtualKey);
     QKeyEvent press(QEvent::KeyPress, key, Modifiers(modifiers), ToQString(text));
     const SimulatedModifiers held(modifiers);
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Modifiers(modifiers), ToQString(text));
     QApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
+{
+    if (QWidget* widget = ImplOf(wnd)->widget)
+        SendKey(widget, virtualKey, text, modifiers);
+}
+
+void SimulateMdiClientKey(MainFrameWnd& frame, UINT virtualKey, const std::wstring& text, UINT modifiers)
+{
+    QWidget* host = ImplOf(frame)->widget;
+    if (auto* mdi = host != nullptr ? host->findChild<QMdiArea*>() : nullptr) {
+        mdi->setFocus();
+        SendKey(mdi, virtualKey, text, modifiers);
+    }
 }
 
 } // namespace plat

@@ -9,6 +9,7 @@
 
 namespace plat {
 
+class MainFrameWnd;
 class Wnd;
 
 enum class MouseButton { Left, Right, Middle };
@@ -26,5 +27,7 @@ void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers = 0);
 void SimulateMouseLeave(Wnd& wnd);
 // Key press and release of the virtual key, typing the text with the press.
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text = {}, UINT modifiers = 0);
+// The same, pressed while the frame's MDI background has the focus.
+void SimulateMdiClientKey(MainFrameWnd& frame, UINT virtualKey, const std::wstring& text = {}, UINT modifiers = 0);
 
 } // namespace plat

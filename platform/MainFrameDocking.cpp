@@ -6,6 +6,7 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/PaneCaption.h"
+#include "platform/PaneFrameObserver.h"
 #include "platform/qt/BitmapImpl.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/MainFrameImpl.h"
@@ -20,6 +21,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <vector>
 
 namespace plat {
 
@@ -130,6 +132,58 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// The frame of a floating pane as its observer sees it: presses on the
+// caption or the sizing edges, moves, size changes and activation.
+class FloatingFrameFilter : public QObject {
+public:
+    FloatingFrameFilter(QDockWidget* pane, PaneFrameObserver* observer) : QObject(pane), m_pane(pane), m_observer(observer)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pane && m_pane->isFloating()) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (auto* mouse = static_cast<QMouseEvent*>(event); mouse->button() == Qt::LeftButton)
+                    m_observer->OnFrameButtonDown(HitTest(mouse->position().toPoint()));
+                break;
+            case QEvent::Move: m_observer->OnFrameMoved(); break;
+            case QEvent::Resize: m_observer->OnFrameSized(); break;
+            case QEvent::WindowActivate: m_observer->OnFrameActivated(true); break;
+            case QEvent::WindowDeactivate: m_observer->OnFrameActivated(false); break;
+            default: break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    UINT HitTest(QPoint point) const
+    {
+        const int border = std::max(4, m_pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, m_pane));
+        const bool left = point.x() < border;
+        const bool right = point.x() >= m_pane->width() - border;
+        const bool top = point.y() < border;
+        const bool bottom = point.y() >= m_pane->height() - border;
+        if (top)
+            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (bottom)
+            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+        const QWidget* title = m_pane->titleBarWidget();
+        const int titleHeight = title != nullptr ? title->geometry().bottom() + 1 : 0;
+        return point.y() < titleHeight ? HTCAPTION : HTCLIENT;
+    }
+
+    QDockWidget* m_pane;
+    PaneFrameObserver* m_observer;
 };
 
 // Alt pressed in a floating pane gives the focus to the main window first,
@@ -344,6 +398,27 @@ bool MainFrameWnd::RestoreLayout(const std::vector<BYTE>& layout)
         return false;
     return m_frame->window->restoreState(
         QByteArray(reinterpret_cast<const char*>(layout.data()), qsizetype(layout.size())));
+}
+
+} // namespace plat
+
+namespace plat {
+
+void MainFrameWnd::SetPaneFrameObserver(UINT id, PaneFrameObserver* observer)
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    std::vector<FloatingFrameFilter*> previous;
+    for (QObject* child : it->second->children())
+        if (auto* filter = dynamic_cast<FloatingFrameFilter*>(child))
+            previous.push_back(filter);
+    for (FloatingFrameFilter* filter : previous) {
+        it->second->removeEventFilter(filter);
+        delete filter;
+    }
+    if (observer != nullptr)
+        it->second->installEventFilter(new FloatingFrameFilter(it->second, observer));
 }
 
 } // namespace plat

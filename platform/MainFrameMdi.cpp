@@ -6,6 +6,7 @@
 #include "platform/qt/MainFrameImpl.h"
 #include "platform/qt/WndImpl.h"
 
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -64,7 +65,28 @@ void ApplySizeLimits(QMdiArea* mdi, QMdiSubWindow* sub, Wnd* child)
                         std::clamp(int(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
 }
 
+class MdiClientKeys : public QObject {
+public:
+    MdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi) : QObject(mdi), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (const UINT vk = VirtualKeyFromQt(key->key(), key->modifiers()); vk != 0)
+                m_frame.OnMdiClientKeyDown(vk);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainFrameWnd& m_frame;
+};
+
 } // namespace
+
+void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi) { mdi->installEventFilter(new MdiClientKeys(frame, mdi)); }
 
 bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
 {

@@ -41,6 +41,7 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         window->setGeometry(host->rect());
         auto* mdi = new QMdiArea(window);
         window->setCentralWidget(mdi);
+        WatchMdiClientKeys(*this, mdi);
         window->show();
         m_frame->window = window;
         m_frame->mdi = mdi;
@@ -58,6 +59,8 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void MainFrameWnd::UpdateCommandUI(UINT, CommandState&) {}
+
+void MainFrameWnd::OnMdiClientKeyDown(UINT) {}
 
 std::wstring MainFrameWnd::GetMessageString(UINT) { return {}; }
 

@@ -36,6 +36,7 @@ namespace plat {
 class Bitmap;
 class Menu;
 class PaneCaption;
+class PaneFrameObserver;
 
 enum class DockSide { Top, Left, Right, Bottom, Floating };
 
@@ -99,6 +100,9 @@ public:
     void SetPaneCaption(UINT id, PaneCaption* caption);
     // Redraws a pane's caption (its state changed).
     void UpdatePaneCaption(UINT id);
+    // Tells the observer (kept by the caller; null removes it) what happens
+    // to the pane's frame while the pane floats.
+    void SetPaneFrameObserver(UINT id, PaneFrameObserver* observer);
 
     // Sizes of docked panes across (widths when horizontal) in pixels.
     void ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal);
@@ -137,6 +141,10 @@ public:
 
     // The whole frame as it looks now, drawn off screen.
     bool Grab(Bitmap& target) const;
+
+    // A key pressed while the MDI background has the keyboard focus; the
+    // area's own handling follows.
+    virtual void OnMdiClientKeyDown(UINT virtualKey);
 
     struct FrameImpl;
 

@@ -21,6 +21,12 @@ void FillQMenu(QMenu* target, const Menu& source, const std::function<void(QActi
         }
         QAction* action = target->addAction(ToQString(info.text));
         action->setData(QVariant::fromValue(info.id));
+        // The item's own state; a frame's update may still change it.
+        action->setEnabled((info.state & MFS_DISABLED) == 0);
+        if (info.state & MFS_CHECKED) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
         if (connectAction)
             connectAction(action, info.id);
     }

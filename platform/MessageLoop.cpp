@@ -1,6 +1,8 @@
 #include "platform/MessageLoop.h"
 
 #include "core/CThreadMessageQueue.h"
+#include "platform/WinMessages.h"
+#include "platform/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -52,6 +54,24 @@ QuitReceiver* Receiver()
     return receiver;
 }
 
+// The application object tells every window when the desktop's colours or
+// fonts change, as the original platform broadcasts to its windows.
+class DesktopApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QApplication::event(event);
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            BroadcastToWindows(WM_SYSCOLORCHANGE);
+        else if (event->type() == QEvent::ApplicationFontChange)
+            BroadcastToWindows(WM_SETTINGCHANGE);
+        return handled;
+    }
+};
+
 int g_argc = 1;
 char g_name[] = "kelvora";
 char* g_argv[] = {g_name, nullptr};
@@ -63,7 +83,7 @@ void InitUi(int& argc, char** argv)
     if (QCoreApplication::instance() == nullptr) {
         // The application object lives until the process ends, like the
         // window system it stands for.
-        new QApplication(argc, argv);
+        new DesktopApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         // Style and palette are made on first use; make them here so that
         // background threads that ask for system colours only read them.

@@ -9,10 +9,13 @@
 
 namespace plat {
 
+// On the UI thread, or on a thread that holds a SysColorTable::Scope.
 COLORREF GetSysColor(int index);
 int GetSystemMetrics(int index);
-// Lines one notch of the mouse wheel scrolls.
+// Lines one notch of the mouse wheel scrolls, and changing that setting
+// (as the user does in the desktop's settings).
 int GetWheelScrollLines();
+void SetWheelScrollLines(int lines);
 // Logical pixels per inch of the primary screen; -1 without a screen.
 int GetScreenDpi();
 int GetScreenBitsPerPixel();

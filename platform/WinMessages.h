@@ -16,7 +16,13 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
+// Sent to every window when the desktop's colours change, and when its
+// fonts, metrics or style change.
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_NOTIFY = 0x004E;
+// wParam a DC* over the whole window: paint what lies outside the client area.
+constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;

@@ -64,7 +64,7 @@ bool Wnd::Create(Wnd* parent, UINT id, const RECT& rect, DWORD style, const std:
     if (parentWidget == nullptr && (style & WS_POPUP))
         widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     widget->setWindowTitle(ToQString(title));
-    widget->setGeometry(ToQRect(rect));
+    widget->setGeometry(ToQRect(rect).translated(ClientOffset(parent)));
     m_impl->widget = widget;
     if (SendMessage(WM_CREATE) == LRESULT(-1)) {
         DestroyWindow();
@@ -219,6 +219,8 @@ bool Wnd::ShowWindow(int command)
     case SW_HIDE: widget->hide(); break;
     case SW_SHOWMINIMIZED: widget->showMinimized(); break;
     case SW_SHOWMAXIMIZED: widget->showMaximized(); break;
+    // A maximised or minimised window comes back to its normal size.
+    case SW_SHOWNORMAL: widget->showNormal(); break;
     default: widget->show(); break;
     }
     return wasVisible;
@@ -233,7 +235,8 @@ void Wnd::MoveWindow(const RECT& rect, bool repaint)
 {
     assert(OnUiThread());
     if (QWidget* widget = m_impl->widget) {
-        widget->setGeometry(ToQRect(rect));
+        // A child's rectangle is in its parent's client coordinates.
+        widget->setGeometry(ToQRect(rect).translated(ClientOffset(m_impl->parent)));
         if (repaint)
             widget->update();
     }
@@ -249,7 +252,9 @@ void Wnd::GetClientRect(RECT* rect) const
     if (rect == nullptr)
         return;
     QWidget* widget = m_impl->widget;
-    *rect = widget != nullptr ? RECT{0, 0, widget->width(), widget->height()} : RECT{};
+    const int frame = 2 * m_impl->edge;
+    *rect = widget != nullptr ? RECT{0, 0, std::max(0, widget->width() - frame), std::max(0, widget->height() - frame)}
+                              : RECT{};
 }
 
 void Wnd::GetWindowRect(RECT* rect) const
@@ -268,13 +273,13 @@ void Wnd::GetWindowRect(RECT* rect) const
 void Wnd::ClientToScreen(POINT* point) const
 {
     if (point != nullptr && m_impl->widget != nullptr)
-        *point = ToPoint(m_impl->widget->mapToGlobal(ToQPoint(*point)));
+        *point = ToPoint(m_impl->widget->mapToGlobal(ToQPoint(*point) + ClientOffset(this)));
 }
 
 void Wnd::ScreenToClient(POINT* point) const
 {
     if (point != nullptr && m_impl->widget != nullptr)
-        *point = ToPoint(m_impl->widget->mapFromGlobal(ToQPoint(*point)));
+        *point = ToPoint(m_impl->widget->mapFromGlobal(ToQPoint(*point)) - ClientOffset(this));
 }
 
 void Wnd::SetWindowText(const std::wstring& text)
@@ -328,7 +333,7 @@ void Wnd::InvalidateRect(const RECT* rect, bool)
         if (rect == nullptr)
             widget->update();
         else
-            widget->update(ToQRect(*rect));
+            widget->update(ToQRect(*rect).translated(ClientOffset(this)));
     }
 }
 
@@ -341,6 +346,17 @@ void Wnd::UpdateWindow()
 
 bool Wnd::PrintClient(Bitmap& target)
 {
+    RECT client;
+    GetClientRect(&client);
+    if (m_impl->widget == nullptr || !target.Create(std::max(1, client.Width()), std::max(1, client.Height())))
+        return false;
+    PaintWindow(*this, target, nullptr, true);
+    target.GetImpl()->EndPainter();
+    return true;
+}
+
+bool Wnd::PrintWindow(Bitmap& target)
+{
     QWidget* widget = m_impl->widget;
     if (widget == nullptr || !target.Create(std::max(1, widget->width()), std::max(1, widget->height())))
         return false;
@@ -348,6 +364,25 @@ bool Wnd::PrintClient(Bitmap& target)
     target.GetImpl()->EndPainter();
     return true;
 }
+
+void Wnd::ModifyStyleEx(DWORD remove, DWORD add)
+{
+    m_impl->exStyle = (m_impl->exStyle & ~remove) | add;
+    const int edge = (m_impl->exStyle & WS_EX_CLIENTEDGE) != 0 ? 2 : 0;
+    const int shift = edge - m_impl->edge;
+    if (shift == 0)
+        return;
+    m_impl->edge = edge;
+    // The children keep their place in the client area.
+    if (QWidget* widget = m_impl->widget) {
+        for (QObject* child : widget->children())
+            if (auto* childWidget = dynamic_cast<WndWidget*>(child))
+                childWidget->move(childWidget->pos() + QPoint(shift, shift));
+        widget->update();
+    }
+}
+
+DWORD Wnd::GetExStyle() const { return m_impl->exStyle; }
 
 void Wnd::SetOverlay(const Bitmap* image)
 {
@@ -427,6 +462,17 @@ Wnd* Wnd::GetFocus()
                                                                      : nullptr;
 }
 
+Wnd* Wnd::FromHandle(HWND handle)
+{
+    if (handle == nullptr || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* own = dynamic_cast<WndWidget*>(widget); own != nullptr && own->owner != nullptr &&
+                                                           own->owner->GetSafeHwnd() == handle)
+            return own->owner;
+    return nullptr;
+}
+
 void Wnd::TrackMouseLeave() { m_impl->trackLeave = true; }
 
 LRESULT Wnd::NotifyParent(NMHDR& header)
@@ -457,6 +503,10 @@ LRESULT Wnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OnPaint(*reinterpret_cast<DC*>(wParam));
         else
             UpdateWindow();
+        return 0;
+    case WM_NCPAINT:
+        if (wParam != 0)
+            OnNcPaint(*reinterpret_cast<DC*>(wParam));
         return 0;
     case WM_SIZE: OnSize(UINT(wParam), LOWORD(WPARAM(lParam)), HIWORD(WPARAM(lParam))); return 0;
     case WM_TIMER: OnTimer(UINT(wParam)); return 0;
@@ -507,6 +557,14 @@ LRESULT Wnd::Default(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void Wnd::OnPaint(DC&) {}
+
+void Wnd::OnNcPaint(DC& dc)
+{
+    if (m_impl->widget == nullptr || m_impl->edge == 0)
+        return;
+    RECT window{0, 0, m_impl->widget->width(), m_impl->widget->height()};
+    dc.DrawEdge(&window, EDGE_SUNKEN, BF_RECT);
+}
 
 bool Wnd::OnEraseBkgnd(DC& dc)
 {

@@ -22,6 +22,8 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
+// Extended style: a sunken 2-pixel frame around the client area.
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 // Standard cursors.
 constexpr UINT IDC_ARROW = 32512;
@@ -86,6 +88,14 @@ public:
     // Paints the whole client area into the bitmap (sized to it) as WM_PAINT
     // would, without touching the screen.
     bool PrintClient(Bitmap& target);
+    // The same for the whole window, the frame outside the client included.
+    bool PrintWindow(Bitmap& target);
+
+    // Extended styles (WS_EX_...). A client edge makes the client area
+    // smaller than the window by its frame on every side; as on the original
+    // platform, changing it sends no WM_SIZE (the next resize does).
+    void ModifyStyleEx(DWORD remove, DWORD add);
+    DWORD GetExStyle() const;
 
     // Shows the image over the client area (top-left aligned) until it is
     // removed with nullptr; the caller keeps the image alive meanwhile. The
@@ -101,6 +111,8 @@ public:
     static Wnd* GetCapture();
     Wnd* SetFocus();
     static Wnd* GetFocus();
+    // The live window with this handle; null for none (or a message-only one).
+    static Wnd* FromHandle(HWND handle);
     // Asks for one WM_MOUSELEAVE when the mouse next leaves the window.
     void TrackMouseLeave();
 
@@ -126,6 +138,9 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnPaint(DC& dc);
     virtual bool OnEraseBkgnd(DC& dc);
+    // The frame outside the client area; the DC spans the whole window. The
+    // default draws the sunken client edge.
+    virtual void OnNcPaint(DC& dc);
     virtual void OnSize(UINT type, int cx, int cy);
     virtual void OnTimer(UINT id);
     virtual void OnLButtonDown(UINT flags, POINT point);

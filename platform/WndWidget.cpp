@@ -7,12 +7,14 @@
 #include "platform/qt/ButtonMessage.h"
 #include "platform/qt/WndImpl.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <vector>
 
 namespace plat {
 
@@ -40,20 +42,52 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
-LPARAM PointParam(QPointF position)
+// A widget position as a point in the owner's client coordinates.
+LPARAM PointParam(const Wnd* owner, QPointF position)
 {
-    return MAKELPARAM(int(std::floor(position.x())), int(std::floor(position.y())));
+    const QPoint offset = ClientOffset(owner);
+    return MAKELPARAM(int(std::floor(position.x())) - offset.x(), int(std::floor(position.y())) - offset.y());
 }
 
 } // namespace
 
-void PaintWindow(Wnd& wnd, Bitmap& target, const QRegion* region)
+void BroadcastToWindows(UINT message)
 {
-    DC dc(target);
-    if (region != nullptr)
-        dc.GetImpl()->state.clip = *region;
-    wnd.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
-    wnd.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(&dc), 0);
+    // By handle: a window that a handler destroys meanwhile is skipped.
+    std::vector<HWND> windows;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* own = dynamic_cast<WndWidget*>(widget); own != nullptr && own->owner != nullptr)
+            windows.push_back(own->owner->GetSafeHwnd());
+    for (HWND window : windows)
+        ::SendMessage(window, message, 0, 0);
+}
+
+QPoint ClientOffset(const Wnd* wnd)
+{
+    const int edge = wnd != nullptr ? ImplOf(*wnd)->edge : 0;
+    return QPoint(edge, edge);
+}
+
+void PaintWindow(Wnd& wnd, Bitmap& target, const QRegion* region, bool clientOnly)
+{
+    const QPoint offset = clientOnly ? QPoint() : ClientOffset(&wnd);
+    RECT clientRect;
+    wnd.GetClientRect(&clientRect);
+    const QRect client(offset, QSize(clientRect.Width(), clientRect.Height()));
+    {
+        DC dc(target);
+        QRegion clip = region != nullptr ? *region & client : QRegion(client);
+        dc.GetImpl()->state.clip = clip;
+        dc.SetViewportOrg(offset.x(), offset.y());
+        wnd.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+        wnd.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(&dc), 0);
+    }
+    if (offset.isNull())
+        return;
+    DC frame(target);
+    const QRegion whole = region != nullptr ? *region : QRegion(target.GetImpl()->image.rect());
+    frame.GetImpl()->state.clip = whole - client;
+    wnd.SendMessage(WM_NCPAINT, reinterpret_cast<WPARAM>(&frame), 0);
 }
 
 
@@ -115,6 +149,10 @@ WndWidget::WndWidget(Wnd* owner, QWidget* parent) : QWidget(parent), owner(owner
 
 bool WndWidget::event(QEvent* event)
 {
+    // Every widget hears of a new style itself; colours and fonts are
+    // announced once by the application (BroadcastToWindows).
+    if (event->type() == QEvent::StyleChange && owner != nullptr)
+        owner->SendMessage(WM_SETTINGCHANGE);
     // Tab belongs to the window, not to Qt's focus chain.
     if (event->type() == QEvent::KeyPress && owner != nullptr) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -145,40 +183,43 @@ void WndWidget::paintEvent(QPaintEvent* event)
     painter.setClipRegion(region);
     painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
     if (const Bitmap* overlay = ImplOf(*owner)->overlay; overlay != nullptr && !overlay->IsEmpty())
-        painter.drawImage(QPoint(0, 0), overlay->GetImpl()->image);
+        painter.drawImage(ClientOffset(owner), overlay->GetImpl()->image);
 }
 
 void WndWidget::resizeEvent(QResizeEvent*)
 {
-    if (owner != nullptr)
-        owner->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width(), height()));
+    if (owner == nullptr)
+        return;
+    RECT client;
+    owner->GetClientRect(&client);
+    owner->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
 }
 
 void WndWidget::mousePressEvent(QMouseEvent* event)
 {
     UINT message = ButtonMessage(event->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
     if (owner != nullptr && message != 0)
-        owner->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), PointParam(event->position()));
+        owner->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), PointParam(owner, event->position()));
 }
 
 void WndWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     UINT message = ButtonMessage(event->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
     if (owner != nullptr && message != 0)
-        owner->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), PointParam(event->position()));
+        owner->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), PointParam(owner, event->position()));
 }
 
 void WndWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     UINT message = ButtonMessage(event->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
     if (owner != nullptr && message != 0)
-        owner->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), PointParam(event->position()));
+        owner->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), PointParam(owner, event->position()));
 }
 
 void WndWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (owner != nullptr)
-        owner->SendMessage(WM_MOUSEMOVE, MouseFlags(event->buttons(), event->modifiers()), PointParam(event->position()));
+        owner->SendMessage(WM_MOUSEMOVE, MouseFlags(event->buttons(), event->modifiers()), PointParam(owner, event->position()));
 }
 
 void WndWidget::wheelEvent(QWheelEvent* event)
@@ -187,7 +228,7 @@ void WndWidget::wheelEvent(QWheelEvent* event)
         return;
     const int delta = event->angleDelta().y();
     const WPARAM wParam = (WPARAM(WORD(short(delta))) << 16) | MouseFlags(event->buttons(), event->modifiers());
-    owner->SendMessage(WM_MOUSEWHEEL, wParam, PointParam(event->globalPosition()));
+    owner->SendMessage(WM_MOUSEWHEEL, wParam, PointParam(nullptr, event->globalPosition()));
 }
 
 void WndWidget::leaveEvent(QEvent*)

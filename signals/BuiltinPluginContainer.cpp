@@ -6,19 +6,14 @@
 #include "signals/CSignalTypePlugin.h"
 #include "signals/SignalDataType.h"
 #include "signals/plugins/CAlarmPlugin.h"
+#include "signals/plugins/CBlobPlugin.h"
+#include "signals/plugins/CTimePlugin.h"
 #include "signals/plugins/NumericPlugins.h"
+#include "signals/plugins/StringPlugins.h"
 
 namespace {
 
 constexpr const wchar_t* kPluginName = L"Curve representation";
-
-// The time, character, string and BLOB plug-ins are not part of the program
-// yet; their rows make the generic plug-in until they are, keeping records
-// and order unchanged.
-CSignalTypePlugin* MakeGeneric(const PluginCreationContext*)
-{
-    return new CSignalTypePlugin;
-}
 
 struct Row {
     SignalDataType type;
@@ -38,18 +33,18 @@ constexpr Row kRows[BuiltinPluginCount] = {
     {SDT_DINT, &plugins::CreateDintPlugin},
     {SDT_DINT_BCD, &plugins::CreateDintBcdPlugin},
     {SDT_ALARM, &plugins::CreateAlarmPlugin},
-    {SDT_TIME, &MakeGeneric},
+    {SDT_TIME, &plugins::CreateTimePlugin},
     {SDT_REAL, &plugins::CreateRealPlugin},
     {SDT_DOUBLE, &plugins::CreateDoublePlugin},
     {SDT_QINT, &plugins::CreateQintPlugin},
     {SDT_QWORD, &plugins::CreateQwordPlugin},
     {SDT_SIGNED_BYTE, &plugins::CreateSignedBytePlugin},
-    {SDT_CHAR, &MakeGeneric},
-    {SDT_WCHAR, &MakeGeneric},
-    {SDT_STR8, &MakeGeneric},
-    {SDT_STR16, &MakeGeneric},
-    {SDT_STR32, &MakeGeneric},
-    {SDT_BLOB, &MakeGeneric},
+    {SDT_CHAR, &plugins::CreateCharPlugin},
+    {SDT_WCHAR, &plugins::CreateWcharPlugin},
+    {SDT_STR8, &plugins::CreateStr8Plugin},
+    {SDT_STR16, &plugins::CreateStr16Plugin},
+    {SDT_STR32, &plugins::CreateStr32Plugin},
+    {SDT_BLOB, &plugins::CreateBlobPlugin},
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 CPluginDllInfo::CPluginDllInfo(HMODULE module, HMODULE resourceModule, std::int32_t count,
                                PluginInfoFactory infoFactory)
-    : CDllInfo(module), m_resourceModule(resourceModule), m_count(count), m_infoFactory(infoFactory)
+    : CDllInfo(static_cast<int>(KindCode), module, resourceModule), m_count(count), m_infoFactory(infoFactory)
 {
 }
 

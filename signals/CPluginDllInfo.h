@@ -26,11 +26,10 @@ public:
     CPluginInfo* GetPluginInfo(int index);
 
     std::uint32_t GetKindCode() const { return KindCode; }
-    HMODULE GetResourceModule() const { return m_resourceModule; }
+    HMODULE GetResourceModule() const { return m_hResourceModule; }
     std::int32_t GetCount() const { return m_count; }
 
 private:
-    HMODULE m_resourceModule;
     std::int32_t m_count;
     PluginInfoFactory m_infoFactory;
 };

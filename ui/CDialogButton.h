@@ -4,14 +4,16 @@
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
 #include <string>
 
-class CDialogButton : public plat::Wnd {
+class CDialogButton : public plat::Wnd, public IControlClass {
 public:
     static constexpr UINT BN_CLICKED = 0;
 
     CDialogButton(std::wstring text, bool isDefault, const plat::Font* font);
+    std::wstring GetClassName() const override { return L"Button"; }
 
 protected:
     void OnPaint(plat::DC& dc) override;

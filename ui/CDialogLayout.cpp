@@ -1,8 +1,11 @@
 #include "ui/CDialogLayout.h"
 
+#include "ui/CCheckBox.h"
 #include "ui/CDialogButton.h"
 #include "ui/CDialogListBox.h"
 #include "ui/CLineEdit.h"
+#include "ui/CGroupBox.h"
+#include "ui/CStaticCtrl.h"
 #include "ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -38,7 +41,12 @@ SIZE CDialogLayout::GetPixelSize(const CDialogTemplate& layout) const
 
 void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& layout)
 {
+    int radioGroup = 0;
+    DialogControlKind previous = DialogControlKind::EtchedLine;
     for (const DialogControlTemplate& item : layout.GetControls()) {
+        if (item.kind == DialogControlKind::RadioButton && previous != DialogControlKind::RadioButton)
+            ++radioGroup;
+        previous = item.kind;
         std::unique_ptr<plat::Wnd> control;
         switch (item.kind) {
         case DialogControlKind::Edit: {
@@ -55,10 +63,16 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
         case DialogControlKind::ListBox:
             control = std::make_unique<CDialogListBox>(&m_font);
             break;
+        case DialogControlKind::Static: control = std::make_unique<CStaticCtrl>(&m_font); break;
+        case DialogControlKind::GroupBox: control = std::make_unique<CGroupBox>(&m_font); break;
+        case DialogControlKind::CheckBox: control = std::make_unique<CCheckBox>(0, &m_font); break;
+        case DialogControlKind::RadioButton: control = std::make_unique<CCheckBox>(radioGroup, &m_font); break;
         case DialogControlKind::EtchedLine:
             continue;
         }
         control->Create(&parent, item.id, ToPixels(item.x, item.y, item.width, item.height));
+        if (item.kind >= DialogControlKind::Static)
+            control->SetWindowText(item.text);
         if (item.disabled)
             control->EnableWindow(false);
         m_controls.push_back(std::move(control));
@@ -75,7 +89,9 @@ void CDialogLayout::FocusNextControl()
     }
     for (std::size_t step = 1; step <= count; ++step) {
         plat::Wnd* next = m_controls[(current + step) % count].get();
-        if (next->IsWindowEnabled()) {
+        // Labels and frames take no focus.
+        const bool label = dynamic_cast<CStaticCtrl*>(next) != nullptr || dynamic_cast<CGroupBox*>(next) != nullptr;
+        if (next->IsWindowEnabled() && !label) {
             next->SetFocus();
             return;
         }

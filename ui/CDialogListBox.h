@@ -4,15 +4,17 @@
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
 #include <string>
 #include <vector>
 
-class CDialogListBox : public plat::Wnd {
+class CDialogListBox : public plat::Wnd, public IControlClass {
 public:
     static constexpr UINT LBN_SELCHANGE = 1;
 
     explicit CDialogListBox(const plat::Font* font);
+    std::wstring GetClassName() const override { return L"ListBox"; }
 
     void SetTexts(std::vector<std::wstring> texts);
     const std::vector<std::wstring>& GetTexts() const { return m_texts; }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-enum class DialogControlKind { Edit, Button, DefaultButton, ListBox, EtchedLine };
+// RadioButton items that follow one another form one group.
+enum class DialogControlKind { Edit, Button, DefaultButton, ListBox, EtchedLine, Static, GroupBox, CheckBox, RadioButton };
 
 struct DialogControlTemplate {
     UINT id = 0;

@@ -100,6 +100,11 @@ void CInPlaceEditor::OnChar(UINT character, UINT repeatCount, UINT flags)
         CLineEdit::OnChar(character, repeatCount, flags);
 }
 
+bool CInPlaceEditor::AcceptsPastedChar(UINT character) const
+{
+    return CLineEdit::AcceptsPastedChar(character) && (m_filter == nullptr || m_filter->AcceptsChar(character));
+}
+
 bool CInPlaceEditor::OnMouseWheel(UINT, short, POINT)
 {
     return true;

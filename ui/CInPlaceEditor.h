@@ -47,6 +47,7 @@ protected:
     void OnKillFocus(plat::Wnd* newWnd) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
     void OnTextChanged() override;
+    bool AcceptsPastedChar(UINT character) const override;
 
 private:
     std::wstring m_text;

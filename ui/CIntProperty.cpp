@@ -54,6 +54,10 @@ absl::int128 CIntProperty::ParseText(const std::wstring& text)
             negative = true;
             continue;
         }
+        // A minus after digits ends the number as a positive one, also
+        // after a leading minus ("-5-3" is 5).
+        if (ch == L'-' && value != 0)
+            return value;
         break;
     }
     return negative ? -value : value;

@@ -2,7 +2,9 @@
 
 #include "ui/gfx/GraphEx.h"
 #include "ui/ControlHelpers.h"
+#include "platform/Clipboard.h"
 #include "platform/DC.h"
+#include "platform/KeyState.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -73,7 +75,10 @@ void CLineEdit::ReplaceSelection(const std::wstring& text)
     const std::size_t to = std::max(m_caret, m_anchor);
     const std::size_t kept = m_edit.size() - (to - from);
     const std::size_t room = kept < static_cast<std::size_t>(m_limit) ? static_cast<std::size_t>(m_limit) - kept : 0;
-    const std::wstring inserted = text.substr(0, room);
+    std::wstring inserted = text.substr(0, room);
+    // A cut at the limit never leaves half a UTF-16 surrogate pair behind.
+    if (inserted.size() < text.size() && !inserted.empty() && inserted.back() >= 0xD800 && inserted.back() <= 0xDBFF)
+        inserted.pop_back();
     if (inserted.empty() && from == to)
         return;
     m_edit.replace(from, to - from, inserted);
@@ -103,6 +108,40 @@ void CLineEdit::MoveCaret(std::size_t position)
     Invalidate();
 }
 
+bool CLineEdit::AcceptsPastedChar(UINT character) const
+{
+    return character >= 0x20 && character != 0x7F;
+}
+
+void CLineEdit::Copy()
+{
+    if (HasSelection())
+        plat::Clipboard::SetText(GetSelectedText());
+}
+
+void CLineEdit::Cut()
+{
+    if (!HasSelection())
+        return;
+    Copy();
+    ReplaceSelection(L"");
+}
+
+void CLineEdit::Paste()
+{
+    const std::optional<std::wstring> text = plat::Clipboard::GetText();
+    if (!text)
+        return;
+    std::wstring line;
+    for (wchar_t ch : *text) {
+        if (ch == L'\r' || ch == L'\n')
+            break;
+        if (ch != 0 && AcceptsPastedChar(UINT(ch)))
+            line.push_back(ch);
+    }
+    ReplaceSelection(line);
+}
+
 void CLineEdit::OnChar(UINT character, UINT, UINT)
 {
     if (m_forwardDialogKeys && ForwardDialogKey(*this, character))
@@ -118,6 +157,15 @@ void CLineEdit::OnChar(UINT character, UINT, UINT)
 
 void CLineEdit::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
 {
+    const UINT modifiers = plat::GetKeyModifiers();
+    const bool ctrl = (modifiers & MK_CONTROL) != 0;
+    const bool shift = (modifiers & MK_SHIFT) != 0;
+    if ((ctrl && virtualKey == 'C') || (ctrl && !shift && virtualKey == VK_INSERT))
+        return Copy();
+    if ((ctrl && virtualKey == 'X') || (shift && !ctrl && virtualKey == VK_DELETE))
+        return Cut();
+    if ((ctrl && virtualKey == 'V') || (shift && !ctrl && virtualKey == VK_INSERT))
+        return Paste();
     switch (virtualKey) {
     case VK_LEFT:
         MoveCaret(m_caret > 0 ? m_caret - 1 : 0);

@@ -1,20 +1,24 @@
 #pragma once
 // A single-line edit control drawn by the program: typing, deleting, caret
 // movement, a selection, a text limit and automatic horizontal scrolling.
-// Its parent hears of every change as WM_COMMAND with EN_CHANGE.
+// Its parent hears of every change as WM_COMMAND with EN_CHANGE. Copy, cut
+// and paste go through the system clipboard (Ctrl+C/X/V, Ctrl+Insert,
+// Shift+Delete, Shift+Insert).
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"
+#include "ui/IControlClass.h"
 
 #include <string>
 
-class CLineEdit : public plat::Wnd {
+class CLineEdit : public plat::Wnd, public IControlClass {
 public:
     static constexpr UINT EN_CHANGE = 0x0300;
     static constexpr DWORD WS_BORDER = 0x00800000;
 
     CLineEdit();
     ~CLineEdit() override;
+    std::wstring GetClassName() const override { return L"Edit"; }
 
     // Null means the shared default font.
     void SetFont(const plat::Font* font);
@@ -29,6 +33,12 @@ public:
     std::wstring GetSelectedText() const;
     // Width and height of the text in the edit font.
     SIZE MeasureText(const std::wstring& text) const;
+    // The selection to the clipboard; cut also removes it.
+    void Copy();
+    void Cut();
+    // The clipboard's text up to its first line break, without NULs and
+    // without what typing would refuse, within the text limit.
+    void Paste();
     // A one-pixel frame around the text.
     void SetBorderStyle() { m_border = true; }
 
@@ -43,6 +53,8 @@ protected:
 
     // Every change of the text, by the user or by SetText.
     virtual void OnTextChanged();
+    // Whether a pasted character may go in; by default what typing lets in.
+    virtual bool AcceptsPastedChar(UINT character) const;
     // In a dialog, Enter, Esc and Tab belong to the dialog; an editor laid
     // over a cell keeps them.
     void KeepDialogKeys() { m_forwardDialogKeys = false; }

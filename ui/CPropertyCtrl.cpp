@@ -2,6 +2,7 @@
 
 #include "ui/gfx/GraphEx.h"
 #include "ui/gfx/GraphExDraw.h"
+#include "ui/CInPlaceEditor.h"
 #include "ui/CProperty.h"
 #include "ui/CPropertyGroup.h"
 #include "ui/CPropertyTree.h"
@@ -40,10 +41,24 @@ int CPropertyCtrl::RowHeightFor(int tmHeight, int tmInternalLeading)
 
 int CPropertyCtrl::OnCreate()
 {
+    ModifyStyleEx(0, plat::WS_EX_CLIENTEDGE);
     const plat::TEXTMETRICW metrics = GetFontMetrics(*GetDefaultFont());
     m_rowHeight = RowHeightFor(metrics.tmHeight, metrics.tmInternalLeading);
     m_scrollBar.Create(this, ScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD);
     return 0;
+}
+
+void CPropertyCtrl::OnNcPaint(plat::DC& dc)
+{
+    plat::Wnd::OnNcPaint(dc);
+    if (!IsThemeActiveWithDwm())
+        return;
+    RECT screen;
+    GetWindowRect(&screen);
+    const RECT window{0, 0, screen.Width(), screen.Height()};
+    dc.FrameRect(window, plat::Brush(GetBorderShadowColor()));
+    const RECT inside{1, 1, window.right - 1, window.bottom - 1};
+    dc.FrameRect(inside, plat::Brush(plat::GetSysColor(COLOR_WINDOW)));
 }
 
 int CPropertyCtrl::RowsRight() const
@@ -467,9 +482,22 @@ int CPropertyCtrl::BringIntoView(int y)
     return y - (m_scrollPos - before);
 }
 
+void CPropertyCtrl::CancelEdit()
+{
+    if (!m_editing)
+        return;
+    if (auto* editor = dynamic_cast<CInPlaceEditor*>(GetDlgItem(InPlaceEditorId)))
+        editor->EndEdit(false);
+    if (plat::Wnd* list = m_openList)
+        list->SendMessage(WM_CLOSE);
+    m_editing = false;
+    m_openList = nullptr;
+}
+
 void CPropertyCtrl::HandleClick(POINT point, Button button)
 {
     SetFocus();
+    m_lastClick = point;
     if (m_tree == nullptr || point.y >= m_contentHeight)
         return;
     const std::vector<Row> rows = VisibleRows();

@@ -24,6 +24,7 @@ public:
     ~CPropertyCtrl() override;
 
     void SetTree(CPropertyTree* tree);
+    CPropertyTree* GetTree() const { return m_tree; }
     // Sends 0xF001 to the parent whether or not the selection changed.
     void SelectRow(int row, bool resolve);
     int FindRow(const std::wstring& groupName, const std::wstring& propertyName) const;
@@ -34,6 +35,11 @@ public:
     int GetSelectedRow() const { return m_selectedRow; }
     std::wstring GetCopyText() const { return m_copyText; }
     bool IsEditing() const { return m_editing; }
+    // Ends an open edit without taking its value: an in-place editor or
+    // drop-down list closes and reports the end as usual.
+    void CancelEdit();
+    // Where the last click on a row was, in client coordinates.
+    POINT GetLastClickPoint() const { return m_lastClick; }
     // An open drop-down list registers itself here.
     void SetOpenList(plat::Wnd* list) { m_openList = list; }
 
@@ -52,6 +58,9 @@ protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint(plat::DC& dc) override;
+    // With visual styles the sunken edge becomes a flat frame in the border
+    // shadow colour with a window-coloured line inside it.
+    void OnNcPaint(plat::DC& dc) override;
     bool OnEraseBkgnd(plat::DC& dc) override;
     void OnSetFocus(plat::Wnd* oldWnd) override;
     void OnKillFocus(plat::Wnd* newWnd) override;
@@ -104,6 +113,7 @@ private:
     std::vector<std::wstring> m_collapsedNames;
     std::wstring m_copyText;
     plat::Wnd* m_openList = nullptr;
+    POINT m_lastClick{0, 0};
     // The vertical scroll bar: range 0 .. content height, one page.
     CScrollBarCtrl m_scrollBar;
     int m_scrollPos = 0;

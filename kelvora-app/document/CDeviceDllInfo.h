@@ -13,8 +13,12 @@ using DeviceFactory = CDevice* (*)(const DeviceCreateInfo* record);
 
 class CDeviceDllInfo : public CDllInfo {
 public:
+    // Data-source modules carry no kind code of their own; their resources
+    // sit in the module itself.
+    static constexpr int KindCode = 0;
+
     CDeviceDllInfo(HMODULE module, int typeIndex, DeviceFactory factory)
-        : CDllInfo(module), m_typeIndex(typeIndex), m_factory(factory)
+        : CDllInfo(KindCode, module, module), m_typeIndex(typeIndex), m_factory(factory)
     {
     }
 

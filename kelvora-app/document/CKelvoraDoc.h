@@ -156,6 +156,10 @@ public:
     // stored storage error (once per document). UI thread.
     void ReportBlockReadError(DM::ResultCode code);
     int GetBlockReadErrorCount() const { return m_blockReadErrors; }
+    // A drawing job's read was refused because a failure waits to be
+    // reported: reports it now. True when that let reads go on again.
+    // UI thread.
+    bool ReportRefusedRead();
 
     // Bytes of block cache shared by all open documents: half the physical memory.
     static std::uint64_t GetMemoryBudget() { return s_memoryBudget; }

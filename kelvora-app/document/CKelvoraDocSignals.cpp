@@ -14,6 +14,7 @@
 #include "kelvora-app/document/IDocumentView.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/Wnd.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
 
@@ -186,6 +187,13 @@ void CKelvoraDoc::ReportBlockReadError(DM::ResultCode code)
         ShowStorageError(code, {});
 }
 
+bool CKelvoraDoc::ReportRefusedRead()
+{
+    const bool reportedBefore = m_storageErrorReported;
+    ReportStorageError();
+    return !reportedBefore && m_storageErrorReported;
+}
+
 void CKelvoraDoc::ShowStorageError(DM::ResultCode code, const std::wstring& message)
 {
     m_storageErrorReported = true;
@@ -193,7 +201,9 @@ void CKelvoraDoc::ShowStorageError(DM::ResultCode code, const std::wstring& mess
     if (!message.empty())
         text += message + L"\n\n";
     text += plat::LoadString(IDS_ERROR_CODE) + std::to_wstring(code);
-    plat::MessageBox(nullptr, text, {}, plat::MB_OK | plat::MB_ICONERROR);
+    IDocumentHost* host = GetDocumentHost();
+    plat::Wnd* owner = host != nullptr ? plat::Wnd::FromHandle(host->GetMainWindow()) : nullptr;
+    plat::MessageBox(owner, text, {}, plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CKelvoraDoc::SetCacheBudget()

@@ -3,6 +3,7 @@
 
 #include "core/CXmlArchive.h"
 #include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/flags/FlagTexts.h"
 #include "kelvora-app/flags/ISignalContainer.h"
 #include "platform/Resources.h"
 #include "signals/CSignal.h"
@@ -94,6 +95,11 @@ void CFlag::Load(ISignalContainer* signals, const std::string& elementName, CXml
     m_kind = KindOfElement(elementName);
     std::wstring description;
     ReadText(element, "Name", true, m_name);
+    // A name that is a cursor's once its trailing white space is gone is that
+    // cursor's name, as the name rule would store it: the list then takes the
+    // flag as that cursor, or refuses it as a second one.
+    if (IsReservedFlagName(m_name))
+        m_name = TrimFlagName(m_name, false);
     if (ReadText(element, "Description", true, description))
         SetDescription(description);
     std::int64_t colour = 0;

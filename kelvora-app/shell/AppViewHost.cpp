@@ -2,18 +2,32 @@
 
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 
-AppViewHost::AppViewHost(CKelvoraApp& app) : m_app(app), m_previous(SetViewHost(this)) {}
+AppViewHost::AppViewHost(CKelvoraApp& app) : m_app(app) { SetViewHost(this); }
 
-AppViewHost::~AppViewHost() { SetViewHost(m_previous); }
+// Like the application it belongs to, the latest one answers; one that is
+// replaced before it goes leaves its successor in place.
+AppViewHost::~AppViewHost()
+{
+    if (GetViewHost() == this)
+        SetViewHost(nullptr);
+}
 
 int AppViewHost::GetInitialTabBarWidth() { return m_app.GetSettings().initialTabBarWidth; }
 
 void AppViewHost::SetInitialTabBarWidth(int width) { m_app.SetInitialTabBarWidth(width); }
 
 bool AppViewHost::GetValueColumn() { return m_app.GetSettings().valueColumn; }
+
+void AppViewHost::SetValueColumn(bool shown) { m_app.GetSettings().valueColumn = shown; }
+
+int AppViewHost::GetFlagAlignment() { return m_app.GetSettings().flagAlignment; }
+
+void AppViewHost::SetFlagAlignment(int bits) { m_app.GetSettings().flagAlignment = bits; }
+
+int AppViewHost::GetRightClickBehaviour() { return m_app.GetSettings().rightClickBehaviour; }
 
 void AppViewHost::UpdateMenuBar() { m_app.UpdateMenuBar(); }
 
@@ -27,6 +41,12 @@ void AppViewHost::UpdateToolBoxes(unsigned kind, const void* sender, bool noDocu
 {
     if (CMainFrame* frame = ::GetMainFrame())
         frame->UpdateToolBoxes(kind, sender, noDocument);
+}
+
+bool AppViewHost::HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    return frame != nullptr && frame->HandleToolBoxHotKey(shiftDown, ctrlDown, key);
 }
 
 namespace {
@@ -62,4 +82,40 @@ void AppViewHost::SyncSignals(bool noDocument, bool keepSelection)
     CMainFrame* frame = ::GetMainFrame();
     if (IsCreated(frame, kSignalsToolBox) && frame->m_hooks.syncSignals)
         frame->m_hooks.syncSignals(noDocument, keepSelection);
+}
+
+void AppViewHost::ShowToolBox(unsigned id)
+{
+    if (CMainFrame* frame = ::GetMainFrame())
+        frame->ShowToolBox(id);
+}
+
+// The flag boxes answer through the frame's hooks; until a box is built its
+// hook is unset and the request does nothing.
+void AppViewHost::ShowInFlagList(CFlag* flag)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.showInFlagList)
+        frame->m_hooks.showInFlagList(flag);
+}
+
+void AppViewHost::PopUpMeasureToolBox(POINT screen)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.popUpMeasure)
+        frame->m_hooks.popUpMeasure(screen);
+}
+
+void AppViewHost::EditFlagDescription(CFlag* flag, POINT screen)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.editFlagDescription)
+        frame->m_hooks.editFlagDescription(flag, screen);
+}
+
+void AppViewHost::ForgetFlag(const CFlag* flag)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.forgetFlagDescription)
+        frame->m_hooks.forgetFlagDescription(flag);
 }

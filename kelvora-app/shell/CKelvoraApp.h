@@ -35,6 +35,8 @@ struct AppSettings {
     int tablePrintOptions = 121;
     int flagAlignment = 7;
     bool valueColumn = true;
+    // 0: a right click sets the blue cursor, 1: it opens the context menu.
+    int rightClickBehaviour = 0;
 };
 
 // Name of the main window, and of the local socket through which a second
@@ -70,6 +72,7 @@ public:
     CDocument* GetActiveDocument() const;
     const CKelvoraCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     const AppSettings& GetSettings() const { return m_settings; }
+    AppSettings& GetSettings() { return m_settings; }
     // Set by every move of a document view's divider.
     void SetInitialTabBarWidth(int width) { m_settings.initialTabBarWidth = width; }
     UINT GetBuildNumber() const { return m_buildNumber; }

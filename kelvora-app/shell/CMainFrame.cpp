@@ -6,7 +6,10 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
+#include "platform/KeyState.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
@@ -44,6 +47,20 @@ UINT ExternalUpdateMessage()
     return message;
 }
 
+// The document windows hand themselves over to the Properties tool box as
+// CKelvoraVisWnd; the box keeps the window, the views compare the handle.
+plat::Wnd* PropertiesOwnerWindow(const void* owner)
+{
+    return owner != nullptr ? const_cast<CKelvoraVisWnd*>(static_cast<const CKelvoraVisWnd*>(owner)) : nullptr;
+}
+
+const void* PropertiesOwnerHandle(plat::Wnd* owner)
+{
+    if (auto* window = dynamic_cast<CKelvoraVisWnd*>(owner))
+        return static_cast<const void*>(window);
+    return owner;
+}
+
 } // namespace
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
@@ -52,7 +69,16 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
 {
     for (auto& toolBox : m_toolBoxes)
         toolBox = std::make_unique<CToolBox>();
+    auto properties = std::make_unique<CPropertyToolBox>();
+    CPropertyToolBox* box = properties.get();
+    m_toolBoxes[kPropertiesToolBox - kToolBoxFirstId] = std::move(properties);
+    m_hooks.propertiesOwner = [box] { return PropertiesOwnerHandle(box->GetOwner()); };
+    m_hooks.setPropertyObjects = [box](const void* owner, const std::vector<CSignal*>& signals) {
+        box->SetObjects(PropertiesOwnerWindow(owner), std::make_unique<std::vector<CSignal*>>(signals));
+    };
+    m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
     g_mainFrame = this;
+    SetToolBoxHost(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -60,6 +86,8 @@ CMainFrame::~CMainFrame()
     DestroyWindow();
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
+    if (GetToolBoxHost() == this)
+        SetToolBoxHost(nullptr);
 }
 
 int CMainFrame::OnCreate()
@@ -83,13 +111,15 @@ int CMainFrame::OnCreate()
         if (!AddDockPane(&toolBox, id, caption))
             return -1;
         SetPaneCaption(id, &toolBox);
+        SetPaneFrameObserver(id, &toolBox.GetFloatingFrame());
     }
     for (const auto& [keys, command] : kAccelerators)
         if (!AddAccelerator(keys, command))
             return -1;
     DockToolBar(kZoomToolBarId);
     DockToolBar(kMarkMeasureToolBarId, kZoomToolBarId);
-    SetWindowText(plat::LoadString(101));
+    m_appTitle = plat::LoadString(101);
+    SetWindowText(m_appTitle);
     SetTimer(kIdleTimer, kIdleTimerMs);
     return 0;
 }
@@ -98,9 +128,19 @@ void CMainFrame::OnTimer(UINT id)
 {
     if (id != kIdleTimer)
         return plat::MainFrameWnd::OnTimer(id);
-    // The idle turn of the control bars.
+    // The idle turn of the title and the control bars.
+    OnUpdateFrameTitle();
     for (auto& toolBox : m_toolBoxes)
         toolBox->OnIdleUpdate();
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    std::wstring title = m_appTitle;
+    if (CDocument* document = m_app.GetActiveDocument(); document != nullptr && !document->GetTitle().empty())
+        title += L" - " + document->GetTitle();
+    if (GetWindowText() != title)
+        SetWindowText(title);
 }
 
 void CMainFrame::OnDestroy()
@@ -115,6 +155,11 @@ CToolBox* CMainFrame::GetToolBox(UINT id)
     if (id < kToolBoxFirstId || id >= kToolBoxFirstId + kToolBoxCount)
         return nullptr;
     return m_toolBoxes[id - kToolBoxFirstId].get();
+}
+
+plat::Wnd* CMainFrame::GetActiveDocumentWindow()
+{
+    return dynamic_cast<plat::Wnd*>(m_app.GetActiveChildFrame());
 }
 
 std::vector<CToolBox*> CMainFrame::GetAllToolBoxes()
@@ -191,6 +236,12 @@ bool CMainFrame::HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key)
     } else
         return false;
     return true;
+}
+
+void CMainFrame::OnMdiClientKeyDown(UINT virtualKey)
+{
+    const UINT modifiers = plat::GetKeyModifiers();
+    HandleToolBoxHotKey((modifiers & MK_SHIFT) != 0, (modifiers & MK_CONTROL) != 0, virtualKey);
 }
 
 void CMainFrame::SetToolBoxHotKeys(const std::wstring& text)

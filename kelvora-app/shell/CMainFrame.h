@@ -7,7 +7,8 @@
 // place that tells the tool boxes of a change.
 
 #include "kelvora-app/document/CCmdTarget.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
+#include "kelvora-app/toolboxes/IToolBoxHost.h"
 #include "kelvora-app/shell/ToolBoxCascade.h"
 #include "platform/MainFrameWnd.h"
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 class CDocument;
+class CFlag;
 class CSignal;
 class CKelvoraApp;
 struct SavedBarState;
@@ -48,9 +50,17 @@ struct ToolBoxHooks {
     // owner (a null owner with no signals clears the box).
     std::function<const void*()> propertiesOwner;
     std::function<void(const void* owner, const std::vector<CSignal*>& signals)> setPropertyObjects;
+    // The flag boxes as the document windows reach them: the Flags tool box
+    // selects and shows a flag, the Measure tool box pops up above a screen
+    // point, the Flag Description tool box edits a flag there, and forgets a
+    // flag that is about to be deleted.
+    std::function<void(CFlag* flag)> showInFlagList;
+    std::function<void(POINT screen)> popUpMeasure;
+    std::function<void(CFlag* flag, POINT screen)> editFlagDescription;
+    std::function<void(const CFlag* flag)> forgetFlagDescription;
 };
 
-class CMainFrame : public plat::MainFrameWnd {
+class CMainFrame : public plat::MainFrameWnd, public IToolBoxHost {
 public:
     explicit CMainFrame(CKelvoraApp& app);
     ~CMainFrame() override;
@@ -62,14 +72,16 @@ public:
     // First activation: restores the saved layout or sets the default one.
     void OnActivate(bool active);
 
-    CToolBox* GetToolBox(UINT id);
+    CToolBox* GetToolBox(UINT id) override;
     std::vector<CToolBox*> GetAllToolBoxes();
     void UpdateToolBoxes(unsigned kind, const void* sender, bool noDocument);
     void ShowToolBox(UINT id);
     bool HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key);
     void ResetToolBoxLayout();
     // The visible docked tool boxes in dock-bar order (left, top, right, bottom).
-    std::vector<CToolBox*> CollectVisibleToolBoxes();
+    std::vector<CToolBox*> CollectVisibleToolBoxes() override;
+    plat::MainFrameWnd& GetToolBoxFrame() override { return *this; }
+    plat::Wnd* GetActiveDocumentWindow() override;
 
     // Taskbar progress: one owner at a time; no taskbar exists here, so only
     // the ownership rules apply and nothing is shown.
@@ -95,6 +107,14 @@ public:
     // deletes it, running it first when asked.
     void DrainThreadCommands(bool run);
 
+    // The window's title: the application's title, and while a document
+    // window is active " - " and that document's title. The idle turn keeps
+    // it up to date.
+    void OnUpdateFrameTitle();
+
+    // The tool-box letters work while the MDI background has the focus.
+    void OnMdiClientKeyDown(UINT virtualKey) override;
+
     // Handles the copy-data request of another instance.
     void OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size);
 
@@ -117,6 +137,7 @@ private:
     void OnExternalUpdateAllViews(CDocument* document, LPARAM hint);
 
     CKelvoraApp& m_app;
+    std::wstring m_appTitle;
     std::array<std::unique_ptr<CToolBox>, kToolBoxCount> m_toolBoxes;
     const void* m_progressOwner = nullptr;
     bool m_layoutRestored = false;

@@ -8,6 +8,7 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/document/ImportFilterRegistry.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "exchange/CDynamicMenusManager.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -25,7 +26,6 @@ constexpr UINT kCmdRestoreAll = 32905;
 constexpr UINT kCmdResetLayout = 32784;
 constexpr UINT kCmdImport = 32806;
 constexpr UINT kCmdStatusBar = 59393;
-constexpr UINT kCmdMouseZoom = 32798;
 constexpr UINT kCmdFindNext = 32853;
 constexpr UINT kCmdFindPrevious = 32858;
 constexpr UINT kCmdStandardBar = 59392;
@@ -131,7 +131,6 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
         if (state != nullptr)
             state->enabled = !GetImportFilterNames().empty();
         return true;
-    case kCmdMouseZoom:
     case kCmdFindNext:
     case kCmdFindPrevious:
         if (state != nullptr)
@@ -178,6 +177,9 @@ std::wstring CMainFrame::GetMessageString(UINT id)
             return path;
         }
     }
-    std::wstring prompt = plat::LoadString(id);
+    std::wstring prompt;
+    if (GetDynamicMenusManager().GetMessageString(id, prompt))
+        return prompt;
+    prompt = plat::LoadString(id);
     return prompt.substr(0, prompt.find(L'\n'));
 }

@@ -1,6 +1,6 @@
 #include "kelvora-app/shell/ToolBoxStates.h"
 
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
 #include "platform/Profile.h"
 
 MinimizedOrder LoadToolBoxStates(const std::vector<CToolBox*>& toolBoxes, const std::wstring& profileName)

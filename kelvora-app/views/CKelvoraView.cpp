@@ -64,8 +64,6 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     auto* graph = dynamic_cast<CVisGraph*>(&window);
     if (graph == nullptr)
         return;
-    if (IViewHost* host = GetViewHost())
-        graph->ValueColumn = host->GetValueColumn();
     graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
     graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
 }
@@ -148,6 +146,14 @@ void CKelvoraView::OnSetFocus(plat::Wnd*)
         active->SetFocus();
 }
 
+LRESULT CKelvoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = plat::Wnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SETTINGCHANGE || message == WM_SYSCOLORCHANGE)
+        Refresh();
+    return result;
+}
+
 bool CKelvoraView::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
 {
     if (id == TabBarId && header != nullptr && header->code == CTabTool::kSelectionChanged) {
@@ -190,6 +196,8 @@ void CKelvoraView::OnDividerMoved(int position)
 void CKelvoraView::Refresh()
 {
     m_document.RefreshSignals();
+    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+        active->UpdatePropertyToolBox(1);
     for (auto& window : m_visWnds)
         window->InvalidateAll();
 }
@@ -255,6 +263,11 @@ void CKelvoraView::OnEndPrinting(plat::DC& dc, plat::PrintInfo* info)
 
 void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
 {
+    // The windows drop what they held of deleted flags before anything is drawn.
+    constexpr LPARAM kHintFlags = 4;
+    if (hint == CKelvoraDoc::HintRefresh || hint == kHintFlags)
+        for (auto& window : m_visWnds)
+            window->OnFlagsChanged();
     if (hint == CKelvoraDoc::HintRefresh) {
         Refresh();
         return;

@@ -100,6 +100,8 @@ protected:
     bool OnEraseBkgnd(plat::DC& dc) override;
     void OnSetFocus(plat::Wnd* oldWnd) override;
     bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
+    // The desktop's colours or settings changed: everything is drawn anew.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The graph's switches held by the application's settings.

@@ -9,6 +9,7 @@
 
 #include "core/WinTypes.h"
 #include "ui/CInPlaceEditor.h"
+#include "kelvora-app/document/CCmdTarget.h"
 #include "kelvora-app/views/CSignalListSelection.h"
 #include "kelvora-app/views/CVisWnd.h"
 #include "kelvora-app/views/ISignalListWindow.h"
@@ -20,7 +21,7 @@ class CFlag;
 class CKelvoraView;
 class CSignal;
 
-class CKelvoraVisWnd : public CVisWnd, public ISignalListWindow {
+class CKelvoraVisWnd : public CVisWnd, public ISignalListWindow, public CCmdTarget {
 public:
     // Runs exactly while a drag is in progress; the subclass scrolls the list
     // on it while the pointer is outside the list.
@@ -101,6 +102,12 @@ public:
     CFlag* GetContextFlag() const { return m_contextFlag; }
     void SetContextFlag(CFlag* flag) { m_contextFlag = flag; }
 
+    // The commands on the selected signals and on the context flag.
+    bool OnCmdMsg(UINT id, plat::CommandState* state) override;
+    // Flags were added, moved or deleted (hints 0 and 4): pointers to flags
+    // that are no longer in the list are dropped.
+    virtual void OnFlagsChanged();
+
 protected:
     int OnCreate() override;
 
@@ -117,6 +124,13 @@ protected:
     CInPlaceEditor m_inPlaceEditor;
 
 private:
+    bool OnSignalCommand(UINT id, plat::CommandState* state);
+    void OnFlagCommand(UINT id);
+    bool IsFlagCommandEnabled(UINT id) const;
+    // Hides the selected signals; a stack that loses its last signal ends
+    // at the last one left.
+    void HideSelectedSignals();
+
     CSignalListSelection m_selection;
     CKelvoraView* m_view = nullptr;
     CFlag* m_contextFlag = nullptr;

@@ -11,13 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Lines per wheel notch: the platform's default setting.
-constexpr int kWheelScrollLines = 3;
-
-} // namespace
-
 CScrollTool::CScrollTool() = default;
 
 CScrollTool::~CScrollTool() = default;
@@ -307,7 +300,8 @@ void CScrollTool::Release()
 
 bool CScrollTool::OnMouseWheel(UINT, short delta, POINT)
 {
-    for (int i = 0; i < kWheelScrollLines; ++i)
+    const int lines = plat::GetWheelScrollLines();
+    for (int i = 0; i < lines; ++i)
         Scroll(delta > 0 ? LineBackPart : LineForwardPart);
     return true;
 }

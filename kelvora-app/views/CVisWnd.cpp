@@ -131,6 +131,7 @@ void CVisWnd::StartWorker()
     }
     if (m_workerRunning)
         return;
+    m_jobColours = plat::SysColorTable::Take();
     m_startEvent.Set();
     m_workerRunning = true;
 }
@@ -309,6 +310,7 @@ void CVisWnd::WorkerMain()
         m_startEvent.Wait();
         m_startEvent.Reset();
         {
+            const plat::SysColorTable::Scope colours(m_jobColours);
             plat::DC dc;
             if (m_backBuffer)
                 dc.SelectObject(m_backBuffer.get());
@@ -392,6 +394,14 @@ void CVisWnd::TakePostedFailures()
 
 void CVisWnd::OnJobFailed(const JobFailure& failure)
 {
+    // Refused for a failure elsewhere that waits to be reported: reporting it
+    // lets reads go on, and the refused rows are drawn again (at most once,
+    // since the document reports only its first failure).
+    if (failure.kind == JobFailureKind::BlockRead && failure.code == DM::Result::EarlierError) {
+        if (m_document != nullptr && m_document->ReportRefusedRead())
+            InvalidateAll();
+        return;
+    }
     // A damaged file or a full memory fails every repaint: one line is enough.
     if (!m_loggedFailures.insert({failure.kind, failure.subject}).second)
         return;

@@ -12,7 +12,8 @@
 // The worker reaches the window only by posting a message to it.
 // A job reads nothing the UI thread may change while it runs: what it needs
 // from live objects (signal properties, settings, layout) is copied into the
-// job when it is queued. No exception leaves the worker: a job that throws is
+// job when it is queued; the system colours are taken when the worker is
+// started and the jobs draw with them. No exception leaves the worker: a job that throws is
 // dropped, the others go on, and the failure is posted to the window.
 
 #include "core/CManualResetEvent.h"
@@ -20,6 +21,7 @@
 #include "dm/ResultCodes.h"
 #include "kelvora-app/views/IJob.h"
 #include "platform/PrintDialog.h"
+#include "platform/SysColorTable.h"
 #include "platform/Wnd.h"
 
 #include <atomic>
@@ -164,6 +166,9 @@ private:
     std::thread m_worker;
     std::atomic<DWORD> m_workerThreadId{0};
     std::deque<std::unique_ptr<IJob>> m_jobs;
+    // Taken on the UI thread at each start; the worker's GetSysColor answers
+    // from it.
+    plat::SysColorTable m_jobColours;
     // Counts rebuilt pictures; a drained-queue message of an older picture
     // must not stop the timer of a newer one.
     std::uintptr_t m_pictureGeneration = 0;

@@ -77,6 +77,11 @@ CellColours FillBackground(plat::DC& dc, const RECT& cell, const SignalHeaderCel
 void DrawFrame(plat::DC& dc, const RECT& cell, const SignalHeaderCell& info, bool themed, const Look& look)
 {
     if (!themed && info.Focused) {
+        if (CanUseLayeredWindows()) {
+            // The rounded cell must not show the focus frame's square corners.
+            dc.IntersectClipRoundRect(cell, 6, 6);
+            dc.ExcludeClipRect(Inset(cell, 3));
+        }
         for (int inset = 0; inset < 2; ++inset) {
             const RECT frame = Inset(cell, inset);
             dc.FrameRect(frame, plat::Brush(Sys(COLOR_WINDOW)));

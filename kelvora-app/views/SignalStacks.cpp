@@ -114,3 +114,38 @@ int CountSignalPages(const std::vector<CSignal*>& signals, int a, int b, int c, 
         ++pages;
     return pages;
 }
+
+void GatherIntoStack(std::vector<CSignal*>& signals, int stack)
+{
+    std::vector<CSignal*> taken;
+    std::size_t insertAt = 0;
+    for (std::size_t i = 0; i < signals.size();) {
+        CSignal* signal = signals[i];
+        if (signal->CanStack() && signal->IsShown() && signal->IsSelected()) {
+            taken.push_back(signal);
+            signals.erase(signals.begin() + std::ptrdiff_t(i));
+            insertAt = i;
+        } else {
+            ++i;
+        }
+    }
+    for (CSignal* signal : taken)
+        signal->SetStackIndex(stack);
+    signals.insert(signals.begin() + std::ptrdiff_t(insertAt), taken.begin(), taken.end());
+}
+
+void TakeOutOfStacks(std::vector<CSignal*>& signals)
+{
+    for (std::size_t i = signals.size(); i-- > 0;) {
+        CSignal* signal = signals[i];
+        const int stack = signal->GetStackIndex();
+        if (!signal->IsShown() || !signal->IsSelected() || stack == -1)
+            continue;
+        signals.erase(signals.begin() + std::ptrdiff_t(i));
+        std::size_t after = i;
+        while (after < signals.size() && signals[after]->GetStackIndex() == stack)
+            ++after;
+        signal->SetStackIndex(-1);
+        signals.insert(signals.begin() + std::ptrdiff_t(after), signal);
+    }
+}

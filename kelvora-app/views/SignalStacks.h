@@ -33,6 +33,15 @@ void RelinkStacks(const std::vector<CSignal*>& signals);
 // Answers the new index of focused, or -1.
 int DropSelectedSignals(std::vector<CSignal*>& signals, int dropIndex, CSignal* focused);
 
+// Gathers the shown, selected signals that can stack, in array order, where
+// the last of them stood, and gives them the stack number.
+void GatherIntoStack(std::vector<CSignal*>& signals, int stack);
+
+// Walking from the back, every shown, selected signal in a stack leaves it
+// and goes right after the rest of its former stack. Stack numbers must be
+// current (NumberStacks).
+void TakeOutOfStacks(std::vector<CSignal*>& signals);
+
 // Pages for the shown signals (a stack is one entry): a is the room on the
 // first page, b on each further page, c the room needed after the last entry,
 // d a gap added per entry. Height mode sizes entries by plot heights (15 per

@@ -32,4 +32,7 @@ struct MainFrameWnd::FrameImpl {
     ~FrameImpl() { QObject::disconnect(mdiActivation); }
 };
 
+// Passes the key presses of the MDI area to the frame's OnMdiClientKeyDown.
+void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi);
+
 } // namespace plat

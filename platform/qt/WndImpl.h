@@ -68,6 +68,9 @@ struct Wnd::Impl {
     UINT id = 0;
     bool trackLeave = false;
     UINT cursor = IDC_ARROW;
+    DWORD exStyle = 0;
+    // Width of the frame outside the client area on every side.
+    int edge = 0;
     Bitmap backBuffer;
     const Bitmap* overlay = nullptr;
     std::map<int, UINT> timersByQtId;
@@ -81,8 +84,14 @@ inline Wnd::Impl* ImplOf(const Wnd& wnd)
 }
 
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
-// Erases and paints the window into the bitmap, clipped to the region.
-void PaintWindow(Wnd& wnd, Bitmap& target, const QRegion* region);
+// Erases and paints the window into the bitmap, clipped to the region: the
+// client area at its place in the window and then the frame outside it, or
+// (client only) the client area alone at the bitmap's origin.
+void PaintWindow(Wnd& wnd, Bitmap& target, const QRegion* region, bool clientOnly = false);
+// Sends the message to every window (WM_SYSCOLORCHANGE, WM_SETTINGCHANGE).
+void BroadcastToWindows(UINT message);
+// Offset of a window's client area inside its widget.
+QPoint ClientOffset(const Wnd* wnd);
 Wnd* WndFromWidget(QWidget* widget);
 
 } // namespace plat

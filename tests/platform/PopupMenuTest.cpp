@@ -188,4 +188,22 @@ TEST_F(PopupMenuTest, OwnerWithoutUpdatePathGetsEveryCommandEnabled)
     owner.DestroyWindow();
 }
 
+// Without an update path the menu's own states show: a greyed entry cannot
+// be chosen, a checked one carries its check.
+TEST_F(PopupMenuTest, OwnerWithoutUpdatePathSeesTheMenusOwnStates)
+{
+    PlainOwner owner;
+    ASSERT_TRUE(owner.Create(&frame, 1, RECT{0, 0, 100, 100}));
+    const auto menu = MakeMenu();
+    menu->EnableMenuItem(kDisabled, plat::MF_BYCOMMAND | plat::MF_GRAYED);
+    menu->CheckMenuItem(kChecked, plat::MF_BYCOMMAND | plat::MF_CHECKED);
+    PopupDriver driver([](QMenu& popup) { popup.close(); });
+    EXPECT_EQ(plat::TrackPopupMenu(*menu, POINT{50, 50}, &owner), 0u);
+    ASSERT_TRUE(driver.found);
+    EXPECT_FALSE(driver.states[kDisabled].enabled);
+    EXPECT_TRUE(driver.states[kOne].enabled);
+    EXPECT_TRUE(driver.states[kChecked].checked);
+    owner.DestroyWindow();
+}
+
 } // namespace

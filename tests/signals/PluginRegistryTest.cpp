@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <set>
+#include <typeinfo>
 
 namespace {
 
@@ -60,7 +61,10 @@ TEST(PluginRegistry, EveryDataTypeHasOneSubId1RecordAfterStartUp)
         EXPECT_EQ(info->GetDataTypeName(), GetDataTypeShortName(type));
         EXPECT_NE(info->GetContainer(), nullptr);
         const std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(nullptr));
-        EXPECT_NE(plugin, nullptr);
+        ASSERT_NE(plugin, nullptr);
+        // Only VIDEO is still drawn by the generic plug-in.
+        const CSignalTypePlugin& made = *plugin;
+        EXPECT_EQ(typeid(made) == typeid(CSignalTypePlugin), type == SDT_VIDEO) << type;
     }
 }
 

@@ -12,6 +12,10 @@
 #include "ui/CStringProperty.h"
 #include "ui/PropertyEditing.h"
 #include "GuiTestSupport.h"
+#include "platform/Bitmap.h"
+#include "platform/InputSimulator.h"
+#include "platform/SystemColors.h"
+#include "platform/SystemLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +359,56 @@ TEST_F(PropertyGrid, AnOpenListClosesWithTheGrid)
     grid.DestroyWindow(); // the list ends the edit and deletes itself
     Pump();
     EXPECT_FALSE(grid.IsEditing());
+}
+
+// The grid sits in a 2-pixel client edge: with visual styles a flat frame in
+// the border shadow colour with a window-coloured line inside, else the
+// sunken edge. Clicks land in client coordinates inside the frame.
+TEST_F(PropertyGrid, ClientEdgeFrameAroundTheClientArea)
+{
+    RECT client;
+    grid.GetClientRect(&client);
+    EXPECT_EQ(client, (RECT{0, 0, 296, 196}));
+    // The layer's own offer of system libraries: visual styles are active.
+    plat::ResetSystemLibraries();
+    GraphEx_Exit();
+    GraphEx_Init();
+    ASSERT_TRUE(IsThemeActiveWithDwm());
+    plat::Bitmap shot;
+    ASSERT_TRUE(grid.PrintWindow(shot));
+    ASSERT_EQ(shot.Width(), 300);
+    ASSERT_EQ(shot.Height(), 200);
+    const COLORREF shadow = GetBorderShadowColor();
+    const COLORREF window = plat::GetSysColor(COLOR_WINDOW);
+    for (const POINT p : {POINT{0, 0}, POINT{150, 0}, POINT{299, 100}, POINT{150, 199}, POINT{0, 199}})
+        EXPECT_EQ(shot.GetPixel(p.x, p.y), shadow) << p.x << "," << p.y;
+    for (const POINT p : {POINT{1, 1}, POINT{150, 1}, POINT{298, 100}, POINT{150, 198}, POINT{1, 100}})
+        EXPECT_EQ(shot.GetPixel(p.x, p.y), window) << p.x << "," << p.y;
+
+    plat::Bitmap inside;
+    ASSERT_TRUE(grid.PrintClient(inside));
+    EXPECT_EQ(inside.Width(), 296);
+    for (const POINT p : {POINT{0, 0}, POINT{40, 5}, POINT{295, 195}})
+        EXPECT_EQ(shot.GetPixel(p.x + 2, p.y + 2), inside.GetPixel(p.x, p.y)) << p.x << "," << p.y;
+
+    // Without visual styles the edge is the sunken one.
+    plat::UnregisterSystemLibrary(L"dwmapi.dll");
+    GraphEx_Exit();
+    GraphEx_Init();
+    const bool themed = IsThemeActiveWithDwm();
+    ASSERT_TRUE(grid.PrintWindow(shot));
+    plat::ResetSystemLibraries();
+    GraphEx_Exit();
+    GraphEx_Init();
+    EXPECT_FALSE(themed);
+    EXPECT_EQ(shot.GetPixel(150, 0), plat::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_NE(shot.GetPixel(150, 1), window);
+
+    auto tree = Groups({L"A", L"B"});
+    grid.SetTree(tree.get());
+    plat::SimulateClick(grid, plat::MouseButton::Left, POINT{40, rowHeight + 1});
+    EXPECT_EQ(grid.GetSelectedRow(), 1) << "the click's point is in client coordinates";
+    grid.SetTree(nullptr);
 }
 
 } // namespace

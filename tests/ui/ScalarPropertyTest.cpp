@@ -122,7 +122,7 @@ TEST(ScalarProperty, IntegerTextParsing)
     };
     const Case cases[] = {
         {L"-12", -12}, {L"- 7", -7}, {L"5-3", 5}, {L"--7", 0}, {L"00-5", -5}, {L"12a3", 12}, {L"abc", 0},
-        {L" 4 2 ", 42}, {L"-5-3", -5},
+        {L" 4 2 ", 42}, {L"-5-3", 5},
     };
     for (const Case& c : cases) {
         CIntProperty i(L"", L"", 99, false);

@@ -79,6 +79,8 @@ std::array<CGlyphButton*, 4> CVisGraph::GetRangeButtons()
 void CVisGraph::OnDestroy()
 {
     UpdatePropertyToolBox(0);
+    // A chain under way that never got its second point goes with the window.
+    Chain.End(GetDocument()->GetFlagList());
     // The worker stops first: a job must not outlive what it draws.
     CKelvoraVisWnd::OnDestroy();
     for (CGlyphButton* button : GetRangeButtons())
@@ -112,14 +114,50 @@ bool CVisGraph::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
     default:
         break;
     }
-    if (id != TimeScrollerId || header == nullptr || header->code != CScrollTool::kPositionChanged)
-        return CKelvoraVisWnd::OnNotify(id, header, result);
-    // The scroll tool clamps as the model does; the picture follows its position.
-    // Positions handed to the tool by the window itself come back unchanged.
-    if (Time.TimeScroller.Position != TimeScroller.GetPos()) {
-        Time.TimeScroller.Position = TimeScroller.GetPos();
-        InvalidateAll();
+    if (id == FlagNameEditorId && header != nullptr && header->code == 0xF000) {
+        OnFlagRenamed(m_inPlaceEditor.GetText());
+        *result = 1;
+        return true;
     }
+    if (id != TimeScrollerId || header == nullptr)
+        return CKelvoraVisWnd::OnNotify(id, header, result);
+    switch (header->code) {
+    case CScrollTool::kPositionChanged: {
+        const auto* notice = reinterpret_cast<const NMSCROLLTOOL*>(header);
+        Overshoot = notice->overshoot;
+        // The scroll tool clamps as the model does; the picture follows its
+        // position. Positions handed to the tool by the window itself come
+        // back unchanged.
+        if (Time.TimeScroller.Position != TimeScroller.GetPos()) {
+            Time.TimeScroller.Position = TimeScroller.GetPos();
+            ChangesPending = true;
+            if (!DeferredRedraw)
+                InvalidateAll();
+        }
+        break;
+    }
+    case CScrollTool::kThumbPressed:
+        if (!DeferredRedraw) {
+            DeferredRedraw = true;
+            ChangesPending = false;
+            SetTimer(DeferredRedrawTimer, DeferredRedrawMs);
+        }
+        break;
+    case CScrollTool::kThumbReleased:
+        if (DeferredRedraw) {
+            KillTimer(DeferredRedrawTimer);
+            DeferredRedraw = false;
+            Overshoot = 0;
+            if (ChangesPending) {
+                ChangesPending = false;
+                InvalidateAll();
+            }
+        }
+        break;
+    default:
+        return CKelvoraVisWnd::OnNotify(id, header, result);
+    }
+    *result = 1;
     return true;
 }
 
@@ -168,7 +206,7 @@ void CVisGraph::ComputeLayout()
     metrics.HScrollArrowWidth = plat::GetSystemMetrics(SM_CYHSCROLL);
     metrics.HScrollHeight = plat::GetSystemMetrics(SM_CYHSCROLL);
     metrics.VScrollWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
-    metrics.ValueColumn = ValueColumn;
+    metrics.ValueColumn = IsValueColumnShown();
     metrics.ScrollRangeMode = Time.ScrollRangeMode;
     Layout.FlagLevels = GetDocument()->GetFlagList().GetLevelCount();
     Layout.ComputeLayout(metrics, MakeRows().GetTotalHeight());
@@ -211,6 +249,12 @@ LRESULT CVisGraph::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRowScroll(LOWORD(wParam), HIWORD(wParam));
         return 0;
     }
+    if (message == WM_SETTINGCHANGE) {
+        // Fonts and metrics may have changed: measure and lay out anew.
+        const LRESULT result = CKelvoraVisWnd::WindowProc(message, wParam, lParam);
+        MeasureAndLayout();
+        return result;
+    }
     return CKelvoraVisWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -229,6 +273,22 @@ void CVisGraph::OnRowScroll(UINT code, int trackPosition)
     default: return;
     }
     ScrollRowsTo(position);
+    // The bar reports the thumb's release with its final position: what
+    // moved during the drag is drawn now.
+    if (code == CScrollBarCtrl::SB_THUMBPOSITION && DeferredRedraw) {
+        KillTimer(DeferredRedrawTimer);
+        DeferredRedraw = false;
+        if (ChangesPending) {
+            ChangesPending = false;
+            InvalidateAll();
+        }
+    }
+    if (code == CScrollBarCtrl::SB_THUMBTRACK && !DeferredRedraw) {
+        // Further thumb moves are drawn at the 75-ms tick.
+        DeferredRedraw = true;
+        ChangesPending = false;
+        SetTimer(DeferredRedrawTimer, DeferredRedrawMs);
+    }
 }
 
 void CVisGraph::ScrollRowsTo(int position)
@@ -236,8 +296,13 @@ void CVisGraph::ScrollRowsTo(int position)
     const int previous = Layout.RowScrollPos;
     Layout.RowScrollPos =
         RowScrollBar.SetScrollInfo(MakeRows().GetTotalHeight() - 1, Layout.GetRowPage(), position);
-    if (Layout.RowScrollPos != previous)
+    if (Layout.RowScrollPos == previous)
+        return;
+    ChangesPending = true;
+    if (!DeferredRedraw) {
+        ChangesPending = false;
         InvalidateAll();
+    }
 }
 
 void CVisGraph::PlaceRangeButtons()
@@ -349,6 +414,8 @@ void CVisGraph::ApplyRequests()
 {
     const unsigned requests = Time.TakeRequests();
     PlaceTimeScroller();
+    if ((requests & RequestUpdatePropertyToolBox) != 0)
+        UpdatePropertyToolBox(1);
     if ((requests & RequestSelectNoSignal) != 0)
         GetDocument()->SelectSignals(-4, 0);
     if ((requests & RequestUpdateRowScrollBar) != 0)

@@ -17,15 +17,28 @@
 #include "kelvora-app/views/graph/CVisGraphLayout.h"
 #include "kelvora-app/views/graph/CVisGraphRows.h"
 #include "kelvora-app/views/graph/CVisGraphTime.h"
+#include "kelvora-app/views/graph/CZoomTool.h"
+#include "kelvora-app/flags/CChainDimensioning.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace plat {
+class Menu;
+}
 
 class CVisGraph : public CKelvoraVisWnd {
 public:
     static constexpr UINT TimeScrollerId = 3804;
     static constexpr UINT RowScrollBarId = 3805;
+    static constexpr UINT FlagNameEditorId = 3806;
+    // Redraws while something is dragged (every 75 ms).
+    static constexpr UINT DeferredRedrawTimer = 1;
+    static constexpr UINT DeferredRedrawMs = 75;
+    // Pixels around a flag in which the pointer takes it.
+    static constexpr int FlagHoverTolerance = 5;
     // Pixels a line step of the row scroll bar moves.
     static constexpr int RowLineStep = 20;
 
@@ -57,16 +70,65 @@ public:
     bool ScrollToTime(std::int64_t time);
     // Shows [from, to] across the plot in Whole Document mode.
     void ZoomToRange(std::int64_t from, std::int64_t to);
+    // Sets the time scale (px/ns) and redraws when it changed.
+    void SetScale(double scale);
+    double GetLargestScale() const;
+    void ZoomIn();
+    void ZoomOut();
+    // The span between the cursors, and 1/30 of it on either side, fills the plot.
+    void CursorZoom();
+    void SetScrollRangeMode(ScrollRange mode);
+    // Moves the named cursor (or makes it) to the time, snapped; null when
+    // the flag list refused it (the limit message was shown).
+    CFlag* PlaceCursorOrFlag(const std::wstring& name, UINT descriptionId, COLORREF colour, std::int64_t time);
+    CFlag* PlaceNewFlag(std::int64_t time);
+    void ArrangeInStack();
+    void RemoveFromStack();
+    void AlignValueRangeAndStack();
+    // The value range of AxisSignals from their data in the visible time
+    // (within 200 ms) or from their observed extremes.
+    void SetValueRangeFromVisibleData();
+    void SetValueRangeFromDocument();
+    void SetAxisValueRange(double minimum, double maximum);
+    // Switches one of the exclusive input modes on or off.
+    void SetMouseZoom(bool on);
+    void ToggleSetFlagsMode();
+    void ToggleMeasureBinaryMode();
+    void ToggleMeasureTimeSpansMode();
+    bool IsMeasureTimeSpansMode() const { return Chain.IsActive(); }
+    // Ends the Measure Time Spans mode; a chain of fewer than two points is removed.
+    void EndChainDimensioning();
+
+    // The flag time for t after the "FlagAlignment" snapping (none while Alt
+    // is down); moving is the flag being dragged.
+    std::int64_t SnapTime(std::int64_t time, const CFlag* moving);
+    // The chain segment under a point of the chain area: its left flag.
+    CFlag* HitTestChainSegment(POINT point) const;
+    // The flag whose label tab lies under x.
+    CFlag* FlagAtLabel(int x);
+    // The signals of the axis under the point become the selection and AxisSignals.
+    void SelectAxisSignals(POINT point);
+    void ZoomValueRange(POINT point, bool zoomIn);
+    // Opens the name editor on the context flag's label.
+    void OnRenameFlag();
+    // The plot columns from the top down to the row area's bottom.
+    RECT GetPlotRect() const;
+    // The "ValueColumn" and "FlagAlignment" values of the application.
+    bool IsValueColumnShown() const;
+    int GetFlagAlignment() const;
+    int GetRightClickBehaviour() const;
+
+    bool OnCmdMsg(UINT id, plat::CommandState* state) override;
+    // Also drops the hovered or dragged flag when it is gone.
+    void OnFlagsChanged() override;
     int XAtTime(std::int64_t time) const { return Time.XAtTime(time); }
     std::int64_t TimeAtX(int x) const { return Time.TimeAtX(x); }
     void RedrawSampleBar();
     // The graph's rows over the document's signals as they are now.
     CVisGraphRows MakeRows() const;
 
-    // Switches held by the application's settings: the sample bar is shown,
-    // the cursors' span is tinted, the focused signal's values at the cursors
-    // are marked.
-    bool ValueColumn = true;
+    // Switches held by the application's settings: the cursors' span is
+    // tinted, the focused signal's values at the cursors are marked.
     bool ShadeBetweenCursors = false;
     bool DrawMeasureValues = false;
 
@@ -80,6 +142,37 @@ public:
     CScrollTool TimeScroller;
     CScrollBarCtrl RowScrollBar;
 
+    // The input modes; at most one of them and the mouse zoom is on.
+    bool SetFlagsMode = false;
+    bool MeasureBinaryMode = false;
+    // The Measure Time Spans mode and the chain its clicks continue.
+    CChainDimensioning Chain;
+    CZoomTool ZoomTool{*this};
+    // The signals of the axis clicked last.
+    std::vector<CSignal*> AxisSignals;
+    // The flag under the pointer while no button is down, the dragged flag
+    // during a flag drag.
+    CFlag* ActiveFlag = nullptr;
+    bool FlagDragging = false;
+    bool MiddleDragging = false;
+    bool MiddleDragValues = false;
+    POINT PressPoint{0, 0};
+    int PressAxisIndex = -1;
+    int PressRow = -1;
+    RECT PressRowRect{0, 0, 0, 0};
+    // While a drag runs, redraws are left to the 75-ms timer.
+    bool DeferredRedraw = false;
+    bool ChangesPending = false;
+    int Overshoot = 0;
+    // 0 name/axis, 1 axis/plot, 2 plot/sample bar splitter, 3 row height.
+    int SplitterKind = 0;
+    int SplitterStart = 0;
+    int SplitterCurrent = 0;
+    CSignal* ResizeSignal = nullptr;
+    int ResizeRowTop = 0;
+    // The time under the last right click, for the context commands.
+    std::int64_t ContextTime = 0;
+
 protected:
     int OnCreate() override;
     void OnDestroy() override;
@@ -89,8 +182,25 @@ protected:
     // and the signal context menu; the rows scroll by keys and wheel.
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnRButtonDown(UINT flags, POINT point) override;
+    void OnRButtonDblClk(UINT flags, POINT point) override;
+    void OnRButtonUp(UINT flags, POINT point) override;
+    void OnMButtonDown(UINT flags, POINT point) override;
+    void OnMButtonUp(UINT flags, POINT point) override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Shows a context menu at a client point; its command reaches the graph
+    // through the main window's routing (or directly without one).
+    virtual void ShowContextMenu(const plat::Menu& menu, POINT point);
+    // Runs the modal splitter drag; the platform's capture loop by default.
+    virtual void TrackSplitter(int kind, POINT point);
+    // The splitter drag's steps: the start at the pointer, the bounded
+    // position of SplitterCurrent (stored at once for the column splitters)
+    // with its drag band, and the end that applies it.
+    void BeginSplitterTrack(int kind, POINT point);
+    RECT DrawSplitterTracker();
+    void EndSplitterTrack();
     void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
     void OnTimer(UINT id) override;
@@ -105,6 +215,26 @@ protected:
     void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override;
 
 private:
+    // Mouse input steps.
+    void OnPlotPress(UINT flags, POINT point, GraphHitZone zone);
+    void MeasureBinarySignal(POINT point);
+    void MeasureTimeSpan(POINT point);
+    void StartFlagDrag(CFlag* flag);
+    void EndFlagDrag();
+    void DragActiveFlag(POINT point);
+    void DetectHover(POINT point, GraphHitZone zone);
+    void PanTo(POINT point);
+    void UpdateCursor(GraphHitZone zone);
+    void ShowFlagMenu(POINT point);
+    void ShowResourceMenu(UINT menuId, int position, POINT point);
+    bool StepTime(bool forward, bool page);
+    // The committed text of the flag-name editor.
+    void OnFlagRenamed(const std::wstring& text);
+    // The flag list has changed: pointers into it may be stale.
+    void ForgetFlags();
+    // Adds a flag made by the mouse; shows the limit message when refused.
+    bool AddFlag(CFlag* flag);
+    bool IsStackCandidate(const CSignal* signal) const;
     // Fills in the metrics the layout needs and lays out anew.
     void MeasureAndLayout();
     bool CreateRangeButtons();

@@ -370,4 +370,5 @@ void CVisGraph::DrawOverlay(plat::DC& dc, const RECT& client)
     dc.SaveDC();
     overlay.DrawDimensions(dc, findRow, paint);
     dc.RestoreDC(saved);
+    ZoomTool.DrawBand(dc);
 }

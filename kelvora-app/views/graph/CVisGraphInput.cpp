@@ -1,75 +1,94 @@
-// The graph's input over its name column: selection, re-ordering and
-// stacking of rows by drag and drop, the signal context menu, and scrolling
-// the rows by keys, wheel and while a drag holds the pointer outside them.
+// The graph's keys, wheel, timers and focus: Esc ends modes and drags, the
+// arrows step time, the wheel scrolls the rows (the zoom tool taking Ctrl
+// and Shift first), and redraws wait for the 75-ms tick while something is
+// dragged. Keys the graph leaves go to the main window's tool-box keys.
 
 #include "kelvora-app/views/graph/CVisGraph.h"
 
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/IViewHost.h"
-#include "kelvora-app/document/ToolBoxIds.h"
+#include "platform/KeyState.h"
 #include "platform/SystemColors.h"
 #include "platform/WinMessages.h"
 
+#include <algorithm>
+
 void CVisGraph::OnActivate(bool shown)
 {
-    if (!shown)
+    if (!shown) {
+        // A hidden window keeps no input mode.
+        SetFlagsMode = false;
+        MeasureBinaryMode = false;
+        EndChainDimensioning();
         return;
+    }
     UpdatePropertyToolBox(2);
     if (IViewHost* host = GetViewHost())
         host->UpdateToolBoxes(kMeasureToolBox, nullptr, false);
 }
 
-void CVisGraph::OnLButtonDown(UINT flags, POINT point)
-{
-    if (GetFocus() != this)
-        SetFocus();
-    if (Layout.HitTest(point) == GraphHitZone::NameColumn)
-        OnSignalButtonDown(flags, point);
-}
-
-void CVisGraph::OnLButtonUp(UINT, POINT) { OnSignalButtonUp(); }
-
-void CVisGraph::OnMouseMove(UINT, POINT point)
-{
-    m_dragPoint = point;
-    OnSignalMouseMove(point, CSignalListSelection::kGraphDragThreshold);
-}
-
-void CVisGraph::OnRButtonDown(UINT flags, POINT point)
-{
-    if (IsPressed() || IsDragging()) {
-        CancelDrag();
-        return;
-    }
-    if (Layout.HitTest(point) == GraphHitZone::NameColumn)
-        OnSignalRButtonDown(flags, point, false);
-}
-
 void CVisGraph::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
 {
+    if (ZoomTool.OnKeyDown(virtualKey))
+        return;
     if (virtualKey == VK_ESCAPE) {
-        if (IsPressed() || IsDragging()) {
+        if (FlagDragging || IsPressed() || IsDragging() || SetFlagsMode || MeasureBinaryMode ||
+            IsMeasureTimeSpansMode()) {
+            SetFlagsMode = false;
+            MeasureBinaryMode = false;
+            if (FlagDragging)
+                EndFlagDrag();
             CancelDrag();
-        } else {
+            EndChainDimensioning();
+        } else if (GetDocument()->SelectSignals(-4, 0)) {
             // Hint 2 skips this window's view: the names are redrawn here.
-            if (GetDocument()->SelectSignals(-4, 0)) {
-                RedrawSignalArea(false, true);
-                NotifySelectionChanged(GetView());
-            }
+            RedrawSignalArea(false, true);
+            NotifySelectionChanged(GetView());
         }
         return;
     }
-    if (IsPressed() || IsDragging())
+    if (IsPressed() || IsDragging() || FlagDragging)
         return;
+    const UINT modifiers = plat::GetKeyModifiers();
+    const bool shift = (modifiers & MK_SHIFT) != 0;
+    if (IViewHost* host = GetViewHost())
+        if (host->HandleToolBoxHotKey(shift, (modifiers & MK_CONTROL) != 0, virtualKey))
+            return;
+    if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT)
+        StepTime(virtualKey == VK_RIGHT, shift);
     if ((virtualKey == VK_PRIOR || virtualKey == VK_NEXT) && Layout.RowScrollShown)
         OnRowScroll(virtualKey == VK_PRIOR ? CScrollBarCtrl::SB_PAGEUP : CScrollBarCtrl::SB_PAGEDOWN, 0);
     OnSignalKeyDown(virtualKey);
     CKelvoraVisWnd::OnKeyDown(virtualKey, repeatCount, flags);
 }
 
-bool CVisGraph::OnMouseWheel(UINT, short delta, POINT)
+bool CVisGraph::StepTime(bool forward, bool page)
 {
+    SyncDocumentRange();
+    GraphTimeScroller& scroller = Time.TimeScroller;
+    const std::int64_t before = scroller.Position;
+    const std::int64_t step = page ? scroller.Page : scroller.Line;
+    scroller.SetPos(forward ? before + step : before - step);
+    if (scroller.Position != before) {
+        ApplyRequests();
+        InvalidateAll();
+        return true;
+    }
+    // At the end of the scroll range the range itself moves on.
+    std::int64_t distance = std::max<std::int64_t>(1, static_cast<std::int64_t>(Layout.PlotWidth / (Time.TimeScale * 30)));
+    if (page)
+        distance *= 5;
+    return ScrollToTime(forward ? Time.RangeStart + distance : Time.RangeStart - distance);
+}
+
+bool CVisGraph::OnMouseWheel(UINT flags, short delta, POINT point)
+{
+    ScreenToClient(&point);
+    const GraphHitZone zone = Layout.HitTest(point);
+    if (ZoomTool.OnMouseWheel(flags, delta, point, zone))
+        return true;
     if (!Layout.RowScrollShown)
         return true;
     // A wheel turn during a press on a name cell makes it a row drag.
@@ -81,6 +100,17 @@ bool CVisGraph::OnMouseWheel(UINT, short delta, POINT)
 
 void CVisGraph::OnTimer(UINT id)
 {
+    if (id == DeferredRedrawTimer) {
+        if (ChangesPending) {
+            ChangesPending = false;
+            InvalidateAll();
+            UpdateWindow();
+        }
+        if (Overshoot != 0)
+            ScrollToTime(Time.RangeStart +
+                         static_cast<std::int64_t>(Layout.PlotWidth * Overshoot / (200 * Time.TimeScale)));
+        return;
+    }
     if (id != kDragScrollTimer) {
         CKelvoraVisWnd::OnTimer(id);
         return;

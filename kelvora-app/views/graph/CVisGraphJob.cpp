@@ -44,10 +44,15 @@ bool CVisGraphJob::Step(plat::DC& dc)
         m_dataEnd ? 0
                   : m_signal->LockBlockAt(m_timeOffset, &blockStart, &following, &data, &times, &firstIndex, readError);
     const bool locked = count > 0;
-    // A read refused for another signal's failure, which waits to be
-    // reported, is no fault of this signal: its row stays blank this time.
-    if (readError != DM::Result::Success && readError != DM::Result::EarlierError)
+    // A read refused for another failure, which waits to be reported, is no
+    // fault of this signal: its row stays blank this time, and the window
+    // hears of it once so that the waiting failure gets reported.
+    if (readError == DM::Result::EarlierError) {
+        if (!std::exchange(m_readRefused, true) && m_readError == DM::Result::Success)
+            m_readError = readError;
+    } else if (readError != DM::Result::Success) {
         m_readError = readError;
+    }
     // Also when the plug-in throws: a block left locked would stall every
     // later reader of the signal.
     struct BlockLock {

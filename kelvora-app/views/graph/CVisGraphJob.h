@@ -41,6 +41,7 @@ public:
     const std::wstring& GetSignalName() const { return m_signalName; }
     // The storage's code of a block that could not be read since the last
     // call, else success; the row goes on with the blocks that can be read.
+    // A read refused for a failure elsewhere (EarlierError) is told once.
     DM::ResultCode TakeReadError();
 
 private:
@@ -58,6 +59,7 @@ private:
     std::int64_t m_timeOffset;
     bool m_compact;
     DM::ResultCode m_readError = DM::Result::Success;
+    bool m_readRefused = false;
     std::wstring m_signalName;
     std::wstring m_path;
     std::unique_ptr<CXmlArchive> m_settings;

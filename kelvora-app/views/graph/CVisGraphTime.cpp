@@ -8,6 +8,7 @@
 
 const double CVisGraphTime::InitialTimeScale = std::ldexp(1.0000000000000002, -27);
 const double CVisGraphTime::SmallestTimeScale = std::ldexp(1.0000000000000002, -40);
+const double CVisGraphTime::ZoomStep = std::sqrt(2.0);
 
 namespace {
 
@@ -137,6 +138,66 @@ void CVisGraphTime::ZoomToRange(std::int64_t from, std::int64_t to, double maxZo
         UpdateScrollTool(true);
     }
     TimeScroller.SetPos(from);
+}
+
+double CVisGraphTime::ClampScale(double scale, double maxZoomScale)
+{
+    if (std::isnan(scale))
+        return maxZoomScale;
+    return std::min(std::max(scale, SmallestTimeScale), maxZoomScale);
+}
+
+bool CVisGraphTime::SetScale(double scale)
+{
+    if (scale == TimeScale)
+        return false;
+    TimeScale = scale;
+    UpdateScrollTool(true);
+    return true;
+}
+
+bool CVisGraphTime::ZoomIn(double maxZoomScale)
+{
+    return SetScale(std::min(maxZoomScale, TimeScale * ZoomStep));
+}
+
+bool CVisGraphTime::ZoomOut()
+{
+    const double scale = std::max(SmallestTimeScale, TimeScale / ZoomStep);
+    if (scale == TimeScale)
+        return false;
+    TimeScale = scale;
+    // A wider window may push the range back into the document; that
+    // updates the scroller already.
+    if (!ScrollToTime(RangeStart))
+        UpdateScrollTool(true);
+    return true;
+}
+
+void CVisGraphTime::ZoomBetween(std::int64_t first, std::int64_t second, double maxZoomScale)
+{
+    const std::int64_t low = std::min(first, second);
+    const std::int64_t high = std::max(first, second);
+    const auto span = static_cast<double>(static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low));
+    const auto margin = static_cast<std::int64_t>(span / 30.0);
+    const std::int64_t start = SaturatingAdd(low, -margin);
+    // Cursors at one time have no span: the largest scale, not a division by zero.
+    const double total = span + 2.0 * static_cast<double>(margin);
+    const double scale = total > 0 ? ClampScale(m_layout.PlotWidth / total, maxZoomScale) : maxZoomScale;
+    const bool changed = scale != TimeScale;
+    TimeScale = scale;
+    if (start < RangeStart || start > RangeStart + GetScrollRangeSpan() - GetVisibleSpan())
+        ScrollToTime(start);
+    if (changed)
+        UpdateScrollTool(true);
+    TimeScroller.SetPos(start);
+    m_requests |= RequestInvalidateAll;
+}
+
+void CVisGraphTime::SetRangeMode(ScrollRange mode)
+{
+    RangeStart = mode == ScrollRange::WholeDocument ? m_documentStart : TimeScroller.Position;
+    ScrollRangeMode = mode;
 }
 
 void CVisGraphTime::OnDocumentGrown(bool follow, std::int64_t from, bool lastSampleBar)

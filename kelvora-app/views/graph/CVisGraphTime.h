@@ -37,6 +37,8 @@ public:
     static const double InitialTimeScale;
     // 2^-40 x (1 + 2^-52) px/ns, the smallest scale zooming reaches.
     static const double SmallestTimeScale;
+    // The factor of one zoom step.
+    static const double ZoomStep;
     static constexpr int XLimit = GraphXLimit;
 
     explicit CVisGraphTime(const CVisGraphLayout& layout) : m_layout(layout) {}
@@ -72,6 +74,20 @@ public:
     // its left edge at from; nothing for an empty or reversed range. Expects
     // Whole Document mode (SetWholeDocumentRange).
     void ZoomToRange(std::int64_t from, std::int64_t to, double maxZoomScale);
+    // The scale kept within [SmallestTimeScale, maxZoomScale]; a scale that
+    // is not a number (a span of nothing over no width) is the largest.
+    static double ClampScale(double scale, double maxZoomScale);
+    // Sets the scale and redraws when it differs; answers whether it did.
+    bool SetScale(double scale);
+    // One zoom step (the square root of 2) in or out, within the limits;
+    // the plot's left edge keeps its time. False at the limit.
+    bool ZoomIn(double maxZoomScale);
+    bool ZoomOut();
+    // Shows the span between the two times with 1/30 of it on either side.
+    void ZoomBetween(std::int64_t first, std::int64_t second, double maxZoomScale);
+    // A scroll-range mode starting at the visible window's start (Whole
+    // Document at the document's start); the window lays out anew.
+    void SetRangeMode(ScrollRange mode);
     // The document's end grew, from the given time on: redraws all when the
     // window reached the old end, else the overview strip (and the sample
     // bar when it shows last samples); follows the end when asked to or when

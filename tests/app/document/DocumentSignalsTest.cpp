@@ -1,10 +1,12 @@
 #include "DocumentTestSupport.h"
 
+#include "dm/StorageSettings.h"
 #include "dm/TraceStatus.h"
 #include "kelvora-app/document/CDeviceVoidImpl.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagGroup.h"
 #include "platform/Resources.h"
+#include "platform/Wnd.h"
 
 using namespace app_test;
 
@@ -85,6 +87,40 @@ TEST_F(DocumentSignalsTest, NewSignalsGrowthAndOffsetsSendTheirHints)
     document->UpdateSignals(false);
     EXPECT_EQ(document.view.hints, (std::vector<int>{6}));
     document->OnCloseDocument();
+}
+
+TEST_F(DocumentSignalsTest, AStorageErrorIsReportedOnceOverTheMainWindow)
+{
+    const auto path = MakeTrace();
+    plat::Wnd mainWindow;
+    ASSERT_TRUE(mainWindow.Create(nullptr, 0, RECT{0, 0, 200, 100}, plat::WS_POPUP));
+    host.mainWindow = mainWindow.GetSafeHwnd();
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    document->UpdateSignals(false);
+    ASSERT_TRUE(boxes.shown.empty());
+
+    // The storage refuses a new block: its error stays with the trace.
+    DM::CSharedTraceFile writer;
+    ASSERT_EQ(writer.Open(path, false, false), 0u);
+    DM::SourceRef source(writer.GetTrace()->GetSource(1));
+    const std::uint32_t blockLimit = DM::MaxBlockCount;
+    DM::MaxBlockCount = 0;
+    DM::SignalRef* added = nullptr;
+    const auto refused = source.AddSignal(added, L"late", 9, 4, false);
+    DM::MaxBlockCount = blockLimit;
+    ASSERT_NE(refused, 0u);
+
+    document->UpdateSignals(false);
+    document->UpdateSignals(false);
+    ASSERT_EQ(boxes.shown.size(), 1u) << "reported once";
+    EXPECT_EQ(boxes.shown[0].parent, &mainWindow);
+    EXPECT_EQ(boxes.shown[0].type, plat::MB_OK | plat::MB_ICONERROR);
+    EXPECT_EQ(boxes.shown[0].caption, plat::GetApplicationName()) << "no caption of its own";
+    EXPECT_EQ(boxes.shown[0].text.rfind(plat::LoadString(170), 0), 0u);
+    EXPECT_NE(boxes.shown[0].text.find(plat::LoadString(174)), std::wstring::npos);
+    document->OnCloseDocument();
+    mainWindow.DestroyWindow();
 }
 
 TEST_F(DocumentSignalsTest, TheActiveDocumentGetsTwiceTheShareOfTheCacheBudget)

@@ -235,6 +235,12 @@ const ReadCase kReadCases[] = {
      L"1|m|d|0|-\n1|Dimension|d|0|-\n"},
     {"CursorDescriptionsAreReplaced", "<Flag>" FIELDS("R", 10) "</Flag><Flag>" FIELDS("B", 11) "</Flag>", true,
      L"1|R|(red cursor)|0|-\n1|B|(blue cursor)|0|-\n"},
+    // Trailing white space makes no new name: such a flag is the cursor it
+    // reads as, or a second one that is refused.
+    {"NamesThatReadAsCursorsAreCursors",
+     "<Flag>" FIELDS("R", 10) "</Flag><Flag>" FIELDS("R ", 11) "</Flag><Flag>" FIELDS("B\t ", 12) "</Flag>"
+     "<Flag>" FIELDS(" B", 13) "</Flag>",
+     true, L"1|R|(red cursor)|0|-\n1|B|(blue cursor)|0|-\n1| B|d|0|-\n"},
     {"SecondCursorRefusedWithItsGroup",
      "<Flag>" FIELDS("R", 10) "</Flag>"
      "<Flag>" FIELDS("R", 11) "<GroupName>g</GroupName><GroupDescription/><GroupId>3</GroupId></Flag>"

@@ -6,6 +6,10 @@
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "signals/CSignal.h"
+#include "kelvora-app/flags/CFlag.h"
+#include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/flags/FlagTexts.h"
+#include "platform/WinMessages.h"
 
 #include "ProfileFolder.h"
 #include "platform/Bitmap.h"
@@ -121,6 +125,38 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
             return true;
         });
         EXPECT_GE(rows, 2);
+
+        // The tool bars' commands reach the graph through the frame's routing.
+        CMainFrame& mainFrame = *app.GetMainFrame();
+        const double initialScale = graph->Time.TimeScale;
+        mainFrame.SendMessage(WM_COMMAND, 32779);
+        EXPECT_GT(graph->Time.TimeScale, initialScale) << "Zoom In";
+        mainFrame.SendMessage(WM_COMMAND, 32800);
+        const auto [shownFrom, shownTo] = document->GetShownSignalsTimeRange();
+        EXPECT_NEAR(graph->Time.TimeScale, (graph->Layout.PlotWidth - 1) / double(shownTo - shownFrom),
+                    graph->Time.TimeScale * 1e-9)
+            << "All";
+        CFlagList& flags = document->GetFlagList();
+        // The cursors at a quarter and half of the data (the sample may have placed them).
+        graph->ContextTime = shownFrom + (shownTo - shownFrom) / 4;
+        ASSERT_NE(graph->PlaceCursorOrFlag(L"R", kRedCursorTextId, kRedCursorColor, graph->ContextTime), nullptr);
+        graph->ContextTime = shownFrom + (shownTo - shownFrom) / 2;
+        ASSERT_NE(graph->PlaceCursorOrFlag(L"B", kBlueCursorTextId, kBlueCursorColor, graph->ContextTime), nullptr);
+        plat::CommandState cursorZoom;
+        EXPECT_TRUE(frame->OnCmdMsg(32803, &cursorZoom));
+        EXPECT_TRUE(cursorZoom.enabled);
+        mainFrame.SendMessage(WM_COMMAND, 32803);
+        const std::int64_t red = flags.GetRedCursor()->GetTime();
+        const std::int64_t blue = flags.GetBlueCursor()->GetTime();
+        EXPECT_EQ(graph->TimeScroller.GetPos(), red - (blue - red) / 30) << "Cursor Zoom";
+        mainFrame.SendMessage(WM_COMMAND, 32877);
+        plat::CommandState setFlags;
+        EXPECT_TRUE(frame->OnCmdMsg(32877, &setFlags));
+        EXPECT_TRUE(setFlags.checked) << "the mode button shows its check";
+        mainFrame.SendMessage(WM_COMMAND, 32877);
+        ASSERT_TRUE(WaitForFinishedPicture(*graph));
+        ASSERT_TRUE(graph->PrintClient(plot));
+        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-cursor-zoom.png"));
 
         plat::Bitmap picture;
         ASSERT_TRUE(app.GetMainFrame()->Grab(picture));

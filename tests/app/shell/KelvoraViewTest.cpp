@@ -50,7 +50,7 @@ public:
 };
 
 // A second visualisation window that records what the view passes on.
-class SpyWnd : public CKelvoraVisWnd, public CCmdTarget {
+class SpyWnd : public CKelvoraVisWnd {
 public:
     explicit SpyWnd(CKelvoraDoc* document) : CKelvoraVisWnd(document, {}) {}
     std::wstring GetViewName() override { return L"Spy"; }

@@ -35,7 +35,7 @@ TEST_F(MainFrame, DefaultLayoutThenSavedLayoutComesBack)
     EXPECT_EQ(frame.GetToolBox(3006), nullptr);
 
     frame.GetToolBox(3000)->Minimize();
-    frame.GetToolBox(3002)->m_horzSize = {250, 140};
+    frame.GetToolBox(3002)->m_horzSize = {250, 210};
     frame.ShowPane(3005, false);
     CloseAndExit();
     std::vector<BYTE> placement;
@@ -49,7 +49,7 @@ TEST_F(MainFrame, DefaultLayoutThenSavedLayoutComesBack)
     EXPECT_TRUE(second.IsBarStateValid(L"ControlBarState"));
     EXPECT_TRUE(second.GetToolBox(3000)->IsMinimized());
     EXPECT_FALSE(second.GetToolBox(3001)->IsMinimized());
-    EXPECT_EQ(second.GetToolBox(3002)->m_horzSize, (SIZE{250, 140}));
+    EXPECT_EQ(second.GetToolBox(3002)->m_horzSize, (SIZE{250, 210}));
     EXPECT_FALSE(second.IsPaneVisible(3005));
     CloseAndExit();
 

@@ -1,5 +1,5 @@
 #include "kelvora-app/shell/CMainFrame.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
 
 #include "AppFixture.h"
 #include "platform/Bitmap.h"

@@ -1,4 +1,4 @@
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
 
 #include "ProfileFolder.h"

@@ -117,6 +117,40 @@ TEST_F(ScrollToolTest, ThumbSizeFollowsThePageWithoutOverflowOnHugeRanges)
     }
 }
 
+TEST_F(ScrollToolTest, ARefusedRangeKeepsTheThumbWithinTheTrackWhenLaidOutAgain)
+{
+    // A refused range leaves a page beyond the range; the next layout must
+    // still see a thumb at most as long as the track, so none is shown.
+    const std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::int64_t minimum, maximum, page;
+    };
+    const Case cases[] = {{0, 1000, 5000}, {top - 5, top, top}, {-top, 10 - top, top}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(tool.SetRange(c.minimum, c.maximum, 1, c.page, false));
+        tool.SendMessage(WM_SIZE, 0, MAKELPARAM(216, 16));
+        EXPECT_GE(tool.GetThumbSize(), 10) << c.page;
+        EXPECT_LE(tool.GetThumbSize(), 184) << c.page;
+        EXPECT_FALSE(tool.IsThumbShown()) << c.page;
+        ASSERT_TRUE(tool.SetRange(0, 1000, 1, 100, false));
+    }
+}
+
+TEST_F(ScrollToolTest, WheelStepsAsManyLinesAsTheSystemSettingSays)
+{
+    const int saved = plat::GetWheelScrollLines();
+    for (const int lines : {1, 5}) {
+        plat::SetWheelScrollLines(lines);
+        ASSERT_EQ(plat::GetWheelScrollLines(), lines);
+        tool.SetPos(100, false);
+        tool.SendMessage(WM_MOUSEWHEEL, WPARAM(std::uint16_t(-120)) << 16, 0);
+        EXPECT_EQ(tool.GetPos(), 100 + lines) << "a notch towards the user";
+        tool.SendMessage(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+        EXPECT_EQ(tool.GetPos(), 100) << "a notch away";
+    }
+    plat::SetWheelScrollLines(saved);
+}
+
 TEST_F(ScrollToolTest, HeldArrowScrollsAtOnceThenRepeatsAfterSixTicks)
 {
     Mouse(WM_LBUTTONDOWN, 210, 8);

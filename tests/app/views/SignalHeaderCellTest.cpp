@@ -4,6 +4,8 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
+#include "platform/SystemColors.h"
+#include "platform/SystemLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,36 @@ TEST_F(SignalHeaderCellTest, SelectedCellUsesTheHighlightAndDropDownLabelFramesI
     DrawDropDownLabel(dc, RECT{200, 0, 380, 30}, L"Label");
     EXPECT_TRUE(Dark(200, 10)) << "frame";
     EXPECT_FALSE(Dark(300, 10)) << "window-coloured inside";
+}
+
+// Without visual styles the focused cell gets the dotted focus frame; its
+// square corners are cut off so that they do not stick out of the rounded cell.
+TEST_F(SignalHeaderCellTest, FocusFrameOfAnUnthemedCellKeepsToTheRoundedCorners)
+{
+    GraphEx_Exit();
+    plat::UnregisterSystemLibrary(L"dwmapi.dll");
+    GraphEx_Init();
+    const bool themed = IsThemeActiveWithDwm();
+    const bool smooth = CanUseLayeredWindows();
+    SignalHeaderCell info;
+    info.Primary = L"Focused";
+    info.Focused = true;
+    info.WindowFocused = true;
+    DrawSignalHeaderCell(dc, RECT{10, 10, 150, 50}, info);
+    GraphEx_Exit();
+    plat::ResetSystemLibraries();
+    ASSERT_FALSE(themed);
+    ASSERT_TRUE(smooth);
+
+    const COLORREF window = plat::GetSysColor(COLOR_WINDOW);
+    const COLORREF inverted = RGB(255 - GetRValue(window), 255 - GetGValue(window), 255 - GetBValue(window));
+    EXPECT_EQ(image.GetPixel(14, 10), inverted) << "a dot of the focus frame on the top edge";
+    EXPECT_EQ(image.GetPixel(15, 10), window) << "the frame between the dots";
+    for (const POINT corner : {POINT{10, 10}, POINT{149, 10}, POINT{149, 49}, POINT{10, 49}}) {
+        const COLORREF pixel = image.GetPixel(corner.x, corner.y);
+        EXPECT_NE(pixel, window) << corner.x << "," << corner.y;
+        EXPECT_NE(pixel, inverted) << corner.x << "," << corner.y;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
+#include "platform/SysColorTable.h"
+#include "platform/SystemColors.h"
 #include "PumpUntil.h"
 #include "core/LogCapture.h"
 
@@ -50,6 +52,10 @@ public:
     std::atomic<int> destroyed{0};
     std::atomic<int> stepDelayMs{0};
     std::atomic<bool> inStep{false};
+    // The window colour the last step drew with, and whether its thread
+    // had a colour table of the UI thread.
+    std::atomic<COLORREF> windowColour{0};
+    std::atomic<bool> hadColourTable{false};
     // Job id that throws instead of drawing, and with what.
     std::atomic<int> throwing{-1};
     std::atomic<bool> throwBadAlloc{false};
@@ -77,6 +83,8 @@ protected:
     {
         auto& current = static_cast<Job&>(*job);
         inStep = true;
+        hadColourTable = plat::SysColorTable::Current() != nullptr;
+        windowColour = plat::GetSysColor(COLOR_WINDOW);
         {
             std::lock_guard lock(mutex);
             steps.push_back({current.generation, current.id, std::this_thread::get_id()});
@@ -272,6 +280,14 @@ TEST_F(VisWndTest, AThrowingJobIsDroppedReportedOnceAndTheOtherRowsAreDrawn)
     }
     EXPECT_EQ(wnd.GetFailedJobCount(), 4u);
     EXPECT_EQ(log.Messages().size(), 2u);
+}
+
+TEST_F(VisWndTest, JobsDrawWithTheSystemColoursTakenOnTheUiThread)
+{
+    Paint();
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 4; }));
+    EXPECT_TRUE(wnd.hadColourTable) << "the worker never reads the live palette";
+    EXPECT_EQ(wnd.windowColour.load(), plat::GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(VisWndTest, DestroyDuringALongJobWaitsForTheStepAndRunsNoMoreJobs)

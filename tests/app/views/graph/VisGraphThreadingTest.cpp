@@ -1,15 +1,24 @@
 // The graph's row jobs against the UI thread: a time offset changed while
-// they run. Run under ./dev tsan as well as in the Debug suites.
+// they run, a signal whose blocks cannot be read. Run under ./dev tsan as
+// well as in the Debug suites.
 
 #include "DocumentTestSupport.h"
 #include "PumpUntil.h"
+#include "core/LogCapture.h"
 
+#include "dm/Block.h"
+#include "dm/BlockManager.h"
+#include "dm/ByteOrder.h"
+#include "dm/IndexEntry.h"
+#include "dm/Signal.h"
+#include "dm/Trace.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
 #include "ui/gfx/GraphEx.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -66,11 +75,14 @@ protected:
     }
     static void TearDownTestSuite() { GraphEx_Exit(); }
 
+    // Signals of the trace the test opens.
+    virtual std::size_t SignalCount() const { return 2; }
+
     void SetUp() override
     {
         ScratchFolder::SetUp();
-        // Two ramps over 200 s, longer than the plot shows at the initial scale.
-        std::vector<std::vector<std::int64_t>> signals(2);
+        // Ramps over 200 s, longer than the plot shows at the initial scale.
+        std::vector<std::vector<std::int64_t>> signals(SignalCount());
         for (auto& stamps : signals)
             for (std::int64_t i = 0; i <= 2000; ++i)
                 stamps.push_back(kStart + i * 100 * kMs);
@@ -78,7 +90,7 @@ protected:
         // An imported source: its signals' offsets may be edited.
         WriteTrace(path, {{L"bench", signals, L"MDF4 import"}});
         ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
-        ASSERT_EQ(document->GetSignals().size(), 2u);
+        ASSERT_EQ(document->GetSignals().size(), SignalCount());
     }
 
     void TearDown() override
@@ -87,18 +99,29 @@ protected:
             graph.DestroyWindow();
     }
 
-    // Paints a fresh picture and waits until its rows are drawn.
-    plat::Bitmap Render()
+    void CreateGraph()
     {
         if (!graph.IsCreated()) {
             EXPECT_TRUE(graph.Create(nullptr, 0, RECT{0, 0, 1000, 400}, plat::WS_POPUP));
         }
-        graph.InvalidateAll();
+    }
+
+    // Paints the picture and waits until its rows are drawn.
+    plat::Bitmap Finish()
+    {
         plat::Bitmap shot;
         EXPECT_TRUE(graph.PrintClient(shot));
         EXPECT_TRUE(PumpUntil([&] { return graph.finished.load() == graph.queued.load(); }));
         EXPECT_TRUE(graph.PrintClient(shot));
         return shot;
+    }
+
+    // Paints a fresh picture and waits until its rows are drawn.
+    plat::Bitmap Render()
+    {
+        CreateGraph();
+        graph.InvalidateAll();
+        return Finish();
     }
 
     // The plot area of the signal's row.
@@ -167,6 +190,63 @@ TEST_F(VisGraphThreadingTest, OffsetChangedWhileRowJobsRunMovesTheCurveAtTheNext
     const RECT other = PlotOf(1);
     EXPECT_GT(CountInk(shot, RECT{other.left, other.top, curveStart - 10, other.bottom}), 0)
         << "the other signal keeps its place";
+}
+
+TEST_F(VisGraphThreadingTest, UnreadableBlocksLeaveTheRowBlankAndAreLoggedAndReportedOnce)
+{
+    const LogCapture log(1);
+    CSignal* damaged = document->GetSignals()[1];
+    const std::wstring name = damaged->GetName();
+    // Every index entry of the signal points at a block the file does not have.
+    DM::BlockManager& blocks = document->GetTraceFile().GetTrace()->GetBlockManager();
+    DM::Block* index = nullptr;
+    ASSERT_EQ(blocks.AccessBlock(damaged->GetStoredSignal()->GetIndexBlockId(), index, DM::AccessMode::Exclusive), 0u);
+    const std::uint32_t entries = index->GetLength() / DM::IndexEntry::Size;
+    ASSERT_GT(entries, 0u);
+    for (std::uint32_t i = 0; i < entries; ++i)
+        DM::StoreLE32(index->GetData() + i * DM::IndexEntry::Size + DM::IndexEntry::DataBlockIdOffset, 0x7FFFFFF0u);
+    blocks.ReleaseBlock(index, DM::AccessMode::Exclusive, true);
+
+    // The value-range scan on the UI thread may meet the damage before the
+    // row jobs: their reads are then refused while its failure waits to be
+    // reported. Either way the failure is reported, and the rows are drawn
+    // again with reads allowed.
+    CreateGraph();
+    graph.InvalidateAll();
+    plat::Bitmap shot;
+    ASSERT_TRUE(graph.PrintClient(shot));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.shown.size() == 1; }));
+    const auto unreadable = [&] {
+        return std::count_if(graph.failures.begin(), graph.failures.end(),
+                             [](const CVisWnd::JobFailure& f) { return f.code == DM::Result::NoSuchBlock; });
+    };
+    shot = Finish();
+    ASSERT_TRUE(PumpUntil([&] { return unreadable() > 0; }));
+    // A repaint that fails the same way adds nothing.
+    shot = Render();
+    const RECT blank = PlotOf(1);
+    EXPECT_EQ(CountInk(shot, RECT{blank.left + 1, blank.top + 1, blank.right, blank.bottom - 1}), 0);
+    const RECT sound = PlotOf(0);
+    EXPECT_GT(CountInk(shot, RECT{sound.left, sound.top, sound.left + 20, sound.bottom}), 0);
+    EXPECT_GT(CountInk(shot, RECT{sound.right - 20, sound.top, sound.right, sound.bottom}), 0);
+
+    for (const CVisWnd::JobFailure& failure : graph.failures) {
+        ASSERT_EQ(failure.kind, CVisWnd::JobFailureKind::BlockRead);
+        if (failure.code != DM::Result::EarlierError) {
+            EXPECT_EQ(failure.subject, name) << "only the damaged signal's reads are its failures";
+            EXPECT_EQ(failure.code, DM::Result::NoSuchBlock);
+        }
+    }
+
+    int lines = 0;
+    const std::string narrow(name.begin(), name.end());
+    for (const std::string& message : log.Messages())
+        lines += message.find(narrow) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1) << "one line per signal";
+    EXPECT_EQ(document->GetBlockReadErrorCount(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u) << "the storage error is reported once";
+    EXPECT_NE(boxes.shown[0].text.find(L"repaired"), std::wstring::npos);
+    EXPECT_NE(boxes.shown[0].text.find(std::to_wstring(DM::Result::NoSuchBlock)), std::wstring::npos);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/WinTypes.h"
 #include "platform/PaneCaption.h"
 #include "platform/Wnd.h"
+#include "ui/CMiniDockFrameEx.h"
 
 #include <string>
 
@@ -84,6 +85,9 @@ public:
     static constexpr int kEdgeWidth = 5;
     static constexpr int kFloatingBorder = 3;
 
+    // The frame around the box while it floats.
+    CMiniDockFrameEx& GetFloatingFrame() { return m_floatingFrame; }
+
     // "<profile name>-Toolbox<id>", at most 127 characters.
     static std::wstring StateSection(const std::wstring& profileName, UINT id);
 
@@ -92,9 +96,10 @@ public:
     SIZE m_floatSize{200, 200};
     SIZE m_preferredHorzSize{200, 200};
     SIZE m_preferredVertSize{200, 200};
-    static constexpr SIZE kMinHorzSize{33, 34};
-    static constexpr SIZE kMinVertSize{35, 32};
-    static constexpr SIZE kMinFloatSize{37, 32};
+    // The least sizes a loaded size is kept at.
+    SIZE m_minHorzSize{33, 34};
+    SIZE m_minVertSize{35, 32};
+    SIZE m_minFloatSize{37, 32};
 
 protected:
     void OnPaint(plat::DC& dc) override;
@@ -117,6 +122,7 @@ private:
         bool pushed = false;
         bool hot = false;
     };
+    CMiniDockFrameEx m_floatingFrame{this};
     CaptionButton m_closeButton;
     CaptionButton m_minimizeButton;
 };

@@ -2,8 +2,9 @@
 // frame answers. In the running program the frame's dock separators sit on
 // exactly these edges and carry the drag.
 
-#include "kelvora-app/shell/CMainFrame.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
+#include "kelvora-app/toolboxes/IToolBoxHost.h"
+#include "platform/MainFrameWnd.h"
 
 #include <algorithm>
 
@@ -43,13 +44,14 @@ void CToolBox::RecalcSizingEdges(bool firstInRow, bool lastInRow)
 
 void CToolBox::RecalcSizingEdges()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (frame == nullptr)
+    IToolBoxHost* host = GetToolBoxHost();
+    if (host == nullptr)
         return RecalcSizingEdges(true, true);
+    plat::MainFrameWnd* frame = &host->GetToolBoxFrame();
     const std::vector<UINT> panes = frame->GetPanesAt(SideOf(m_dockBarId));
     std::vector<UINT> row;
     std::copy_if(panes.begin(), panes.end(), std::back_inserter(row), [&](UINT id) {
-        const CToolBox* box = frame->GetToolBox(id);
+        const CToolBox* box = host->GetToolBox(id);
         return frame->IsPaneVisible(id) && box != nullptr && !box->IsMinimized();
     });
     const UINT id = GetDlgCtrlID();

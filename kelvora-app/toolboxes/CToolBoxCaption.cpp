@@ -1,8 +1,8 @@
 // The caption of a docked tool box: its colours, text and the two buttons.
 
-#include "kelvora-app/shell/CKelvoraApp.h"
-#include "kelvora-app/shell/CMainFrame.h"
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
+#include "kelvora-app/toolboxes/IToolBoxHost.h"
+#include "platform/MainFrameWnd.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/gfx/GraphExColors.h"
 #include "ui/DCTextExtent.h"
@@ -56,8 +56,8 @@ bool CToolBox::IsCaptionVertical() const
         return false;
     UINT dockBar = m_dockBarId;
     // The pane may have been moved by the user since the frame last said where.
-    if (CMainFrame* frame = GetMainFrame())
-        if (const plat::DockSide side = frame->GetPaneSide(GetDlgCtrlID()); side != plat::DockSide::Floating)
+    if (IToolBoxHost* host = GetToolBoxHost())
+        if (const plat::DockSide side = host->GetToolBoxFrame().GetPaneSide(GetDlgCtrlID()); side != plat::DockSide::Floating)
             dockBar = side == plat::DockSide::Left ? kDockBarLeft : side == plat::DockSide::Right ? kDockBarRight : 0;
     return dockBar == kDockBarLeft || dockBar == kDockBarRight;
 }
@@ -168,14 +168,13 @@ void CToolBox::PaintVerticalCaptionText(plat::DC& dc, const RECT& band, int top)
 
 void CToolBox::OnCaptionButton(UINT hitCode, UINT flags)
 {
-    CMainFrame* frame = GetMainFrame();
-    if (frame == nullptr)
+    IToolBoxHost* host = GetToolBoxHost();
+    if (host == nullptr)
         return;
+    plat::MainFrameWnd* frame = &host->GetToolBoxFrame();
     if (hitCode == plat::HTCLOSE) {
         frame->ShowPane(GetDlgCtrlID(), false);
-        CKelvoraApp* app = GetKelvoraApp();
-        auto* child = app != nullptr ? dynamic_cast<plat::Wnd*>(app->GetActiveChildFrame()) : nullptr;
-        if (child != nullptr)
+        if (plat::Wnd* child = host->GetActiveDocumentWindow())
             child->SetFocus();
         else
             frame->SetFocus();
@@ -189,7 +188,7 @@ void CToolBox::OnCaptionButton(UINT hitCode, UINT flags)
         // With Ctrl the whole dock bar, with Ctrl and Shift all four.
         targets.clear();
         const UINT dockBar = m_dockBarId;
-        for (CToolBox* toolBox : frame->CollectVisibleToolBoxes())
+        for (CToolBox* toolBox : host->CollectVisibleToolBoxes())
             if ((flags & MK_SHIFT) || toolBox->GetDockBarId() == dockBar)
                 targets.push_back(toolBox);
     }
@@ -221,8 +220,8 @@ bool CToolBox::OnCaptionDoubleClick()
     if (!m_minimized)
         return false; // docking and floating are the pane's own
     Restore();
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdatePaneCaption(GetDlgCtrlID());
+    if (IToolBoxHost* host = GetToolBoxHost())
+        host->GetToolBoxFrame().UpdatePaneCaption(GetDlgCtrlID());
     SetFocus();
     return true;
 }

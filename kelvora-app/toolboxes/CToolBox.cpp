@@ -1,6 +1,7 @@
-#include "kelvora-app/shell/CToolBox.h"
+#include "kelvora-app/toolboxes/CToolBox.h"
 
-#include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/toolboxes/IToolBoxHost.h"
+#include "platform/MainFrameWnd.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -38,8 +39,8 @@ void CToolBox::OnIdleUpdate()
     if (active == m_captionActive)
         return;
     m_captionActive = active;
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdatePaneCaption(GetDlgCtrlID());
+    if (IToolBoxHost* host = GetToolBoxHost())
+        host->GetToolBoxFrame().UpdatePaneCaption(GetDlgCtrlID());
 }
 
 std::wstring CToolBox::StateSection(const std::wstring& profileName, UINT id)
@@ -53,16 +54,16 @@ std::wstring CToolBox::StateSection(const std::wstring& profileName, UINT id)
 void CToolBox::LoadState(const std::wstring& profileName)
 {
     const std::wstring section = StateSection(profileName, GetDlgCtrlID());
-    LoadClamped(section, L"HorzCX", m_horzSize.cx, kMinHorzSize.cx);
-    LoadClamped(section, L"HorzCY", m_horzSize.cy, kMinHorzSize.cy);
-    LoadClamped(section, L"PreferredHorzCX", m_preferredHorzSize.cx, kMinHorzSize.cx);
-    LoadClamped(section, L"PreferredHorzCY", m_preferredHorzSize.cy, kMinHorzSize.cy);
-    LoadClamped(section, L"VertCX", m_vertSize.cx, kMinVertSize.cx);
-    LoadClamped(section, L"VertCY", m_vertSize.cy, kMinVertSize.cy);
-    LoadClamped(section, L"PreferredVertCX", m_preferredVertSize.cx, kMinVertSize.cx);
-    LoadClamped(section, L"PreferredVertCY", m_preferredVertSize.cy, kMinVertSize.cy);
-    LoadClamped(section, L"FloatingCX", m_floatSize.cx, kMinFloatSize.cx);
-    LoadClamped(section, L"FloatingCY", m_floatSize.cy, kMinFloatSize.cy);
+    LoadClamped(section, L"HorzCX", m_horzSize.cx, m_minHorzSize.cx);
+    LoadClamped(section, L"HorzCY", m_horzSize.cy, m_minHorzSize.cy);
+    LoadClamped(section, L"PreferredHorzCX", m_preferredHorzSize.cx, m_minHorzSize.cx);
+    LoadClamped(section, L"PreferredHorzCY", m_preferredHorzSize.cy, m_minHorzSize.cy);
+    LoadClamped(section, L"VertCX", m_vertSize.cx, m_minVertSize.cx);
+    LoadClamped(section, L"VertCY", m_vertSize.cy, m_minVertSize.cy);
+    LoadClamped(section, L"PreferredVertCX", m_preferredVertSize.cx, m_minVertSize.cx);
+    LoadClamped(section, L"PreferredVertCY", m_preferredVertSize.cy, m_minVertSize.cy);
+    LoadClamped(section, L"FloatingCX", m_floatSize.cx, m_minFloatSize.cx);
+    LoadClamped(section, L"FloatingCY", m_floatSize.cy, m_minFloatSize.cy);
 }
 
 void CToolBox::SaveState(const std::wstring& profileName)
@@ -85,17 +86,18 @@ void CToolBox::Minimize()
     // The pane keeps its caption; the client area goes away.
     m_minimized = true;
     ShowWindow(SW_HIDE);
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdatePaneCaption(GetDlgCtrlID());
+    if (IToolBoxHost* host = GetToolBoxHost())
+        host->GetToolBoxFrame().UpdatePaneCaption(GetDlgCtrlID());
 }
 
 void CToolBox::Restore()
 {
     m_minimized = false;
     ShowWindow(SW_SHOW);
-    CMainFrame* frame = GetMainFrame();
-    if (frame == nullptr)
+    IToolBoxHost* host = GetToolBoxHost();
+    if (host == nullptr)
         return;
+    plat::MainFrameWnd* frame = &host->GetToolBoxFrame();
     const UINT id = GetDlgCtrlID();
     frame->UpdatePaneCaption(id);
     // The strip it was gives way to the box's preferred thickness again.

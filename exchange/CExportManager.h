@@ -1,0 +1,15 @@
+#pragma once
+// The process-wide list of export-filter modules. Nothing loads any, so the
+// list stays empty and the Export command disabled.
+
+#include "core/CDllList.h"
+
+class CExportManager : public CDllList {
+public:
+    int LoadDlls(const std::filesystem::path& folder, const std::wstring& pattern);
+
+private:
+    using CDllList::LoadDlls;
+};
+
+CExportManager& GetExportManager();

@@ -1,0 +1,145 @@
+#include "DocumentTestSupport.h"
+#include "ProfileFolder.h"
+#include "PumpUntil.h"
+
+#include "kelvora-app/shell/AppDocumentHost.h"
+#include "kelvora-app/views/CChildFrame.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/views/CKelvoraView.h"
+#include "kelvora-app/views/CKelvoraVisWnd.h"
+#include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "platform/InputSimulator.h"
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr UINT kFileClose = 57602;
+
+// The program on real traces: the main window's title, the tool-box letters
+// and what the view does when the desktop's settings change.
+class MainWindowTest : public app_test::ProfileFolder {
+protected:
+    void SetUp() override
+    {
+        ProfileFolder::SetUp();
+        first = Path("first.kvtrace");
+        second = Path("second.kvtrace");
+        app_test::WriteTrace(first, {{L"a", {{10, 20}, {15, 25}}}});
+        app_test::WriteTrace(second, {{L"b", {{10, 20}}}});
+        CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+        app = std::make_unique<CKelvoraApp>();
+        host = std::make_unique<AppDocumentHost>(*app);
+        ASSERT_TRUE(app->InitInstance({first.wstring()}));
+        ASSERT_TRUE(app_test::PumpUntil([&] { return app->GetActiveChildFrame() != nullptr; }));
+        frame = app->GetMainFrame();
+    }
+    void TearDown() override
+    {
+        if (frame != nullptr) {
+            frame->m_hooks = ToolBoxHooks{};
+            frame->SendMessage(WM_CLOSE);
+            plat::PumpMessages();
+            plat::RunMessageLoop();
+        }
+        if (app != nullptr)
+            app->ExitInstance();
+        host.reset();
+        app.reset();
+        CKelvoraApp::SetDocumentFactory(nullptr);
+        ProfileFolder::TearDown();
+    }
+    CKelvoraView* ActiveView() const
+    {
+        auto* child = dynamic_cast<CChildFrame*>(app->GetActiveChildFrame());
+        return child != nullptr ? child->GetKelvoraView() : nullptr;
+    }
+    bool TitleBecomes(const std::wstring& title)
+    {
+        return app_test::PumpUntil([&] { return frame->GetWindowText() == title; });
+    }
+
+    std::filesystem::path first, second;
+    std::unique_ptr<CKelvoraApp> app;
+    std::unique_ptr<AppDocumentHost> host;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainWindowTest, TitleNamesTheActiveDocument)
+{
+    EXPECT_TRUE(TitleBecomes(L"Kelvora Viewer - first.kvtrace")) << frame->GetWindowText();
+    ASSERT_NE(app->OpenDocumentFile(second.wstring()), nullptr);
+    EXPECT_TRUE(TitleBecomes(L"Kelvora Viewer - second.kvtrace")) << frame->GetWindowText();
+    frame->SendMessage(WM_COMMAND, kFileClose, 0);
+    EXPECT_TRUE(TitleBecomes(L"Kelvora Viewer - first.kvtrace")) << frame->GetWindowText();
+    frame->SendMessage(WM_COMMAND, kFileClose, 0);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return app->GetActiveChildFrame() == nullptr; }));
+    EXPECT_TRUE(TitleBecomes(L"Kelvora Viewer")) << frame->GetWindowText();
+}
+
+TEST_F(MainWindowTest, ToolBoxLettersWorkInTheGraphAndOnTheBackground)
+{
+    CKelvoraView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    CKelvoraVisWnd* graph = view->GetActiveVisWnd();
+    ASSERT_NE(graph, nullptr);
+
+    frame->ShowPane(kPropertiesToolBox, false);
+    graph->SetFocus();
+    plat::SimulateKey(*graph, 'P', L"P", MK_SHIFT);
+    EXPECT_FALSE(frame->IsPaneVisible(kPropertiesToolBox)) << "not with Shift";
+    graph->SetFocus();
+    plat::SimulateKey(*graph, 'P', L"p");
+    EXPECT_TRUE(frame->IsPaneVisible(kPropertiesToolBox));
+
+    frame->ShowPane(kMeasureToolBox, false);
+    graph->SetFocus();
+    plat::SimulateKey(*graph, 'M', L"m");
+    EXPECT_TRUE(frame->IsPaneVisible(kMeasureToolBox));
+
+    // The MDI background, once no document is left.
+    frame->SendMessage(WM_COMMAND, kFileClose, 0);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return app->GetActiveChildFrame() == nullptr; }));
+    frame->ShowPane(kFlagsToolBox, false);
+    plat::SimulateMdiClientKey(*frame, 'F', L"F", MK_CONTROL);
+    EXPECT_FALSE(frame->IsPaneVisible(kFlagsToolBox)) << "not with Ctrl";
+    plat::SimulateMdiClientKey(*frame, 'F', L"f");
+    EXPECT_TRUE(frame->IsPaneVisible(kFlagsToolBox));
+}
+
+// A change of the desktop's colours or settings, and rows shown or hidden,
+// show the selection in the Properties tool box again for its owner.
+TEST_F(MainWindowTest, RefreshesShowTheSelectionToThePropertiesOwner)
+{
+    CKelvoraView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    CKelvoraVisWnd* graph = view->GetActiveVisWnd();
+    ASSERT_NE(graph, nullptr);
+    CKelvoraDoc& document = view->GetDocument();
+    document.GetSignals()[1]->SetSelected(true);
+
+    const void* owner = graph;
+    std::vector<std::pair<const void*, std::size_t>> shown;
+    frame->m_hooks.propertiesOwner = [&] { return owner; };
+    frame->m_hooks.setPropertyObjects = [&](const void* newOwner, const std::vector<CSignal*>& signals) {
+        owner = newOwner;
+        shown.emplace_back(newOwner, signals.size());
+    };
+    const std::vector<std::pair<const void*, std::size_t>> once{{graph, 1}};
+
+    for (const UINT message : {WM_SYSCOLORCHANGE, WM_SETTINGCHANGE}) {
+        shown.clear();
+        view->SendMessage(message);
+        EXPECT_EQ(shown, once) << message;
+    }
+    shown.clear();
+    document.UpdateAllViews(nullptr, 7, nullptr);
+    EXPECT_EQ(shown, once) << "rows shown or hidden";
+    shown.clear();
+    view->Refresh();
+    EXPECT_EQ(shown, once) << "Refresh";
+}
+
+} // namespace

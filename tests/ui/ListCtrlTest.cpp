@@ -1,0 +1,236 @@
+#include "ui/CInPlaceEditor.h"
+#include "ui/CListCtrl.h"
+#include "ui/CListCtrlEx.h"
+#include "GuiTestSupport.h"
+#include "platform/Bitmap.h"
+#include "platform/InputSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The list's parent: answers texts on demand, may refuse a change, and
+// keeps what it hears.
+class ListParent : public plat::Wnd {
+public:
+    std::vector<NMLISTVIEW> changes;
+    std::vector<UINT> codes;
+    std::vector<NMHEADER> header;
+    std::set<int> textsAsked;
+    int refusedItem = -1;
+    bool refuseLabelEdit = false;
+    bool acceptLabel = true;
+    std::wstring endedLabel;
+
+protected:
+    bool OnNotify(WPARAM, NMHDR* hdr, LRESULT* result) override
+    {
+        codes.push_back(hdr->code);
+        *result = 0;
+        if (hdr->code == LVN_GETDISPINFO) {
+            auto* info = reinterpret_cast<NMLVDISPINFO*>(hdr);
+            textsAsked.insert(info->item.iItem);
+            info->item.text = L"row " + std::to_wstring(info->item.iItem);
+        } else if (hdr->code == LVN_ITEMCHANGING) {
+            auto* info = reinterpret_cast<NMLISTVIEW*>(hdr);
+            *result = info->iItem == refusedItem && (info->uNewState & LVIS_SELECTED) ? 1 : 0;
+        } else if (hdr->code == LVN_ITEMCHANGED || hdr->code == LVN_COLUMNCLICK) {
+            changes.push_back(*reinterpret_cast<NMLISTVIEW*>(hdr));
+        } else if (hdr->code == HDN_ENDTRACK || hdr->code == HDN_DIVIDERDBLCLICK) {
+            header.push_back(*reinterpret_cast<NMHEADER*>(hdr));
+        } else if (hdr->code == LVN_BEGINLABELEDIT) {
+            *result = refuseLabelEdit ? 1 : 0;
+        } else if (hdr->code == LVN_ENDLABELEDIT) {
+            endedLabel = reinterpret_cast<NMLVDISPINFO*>(hdr)->item.text;
+            *result = acceptLabel ? 1 : 0;
+        }
+        return true;
+    }
+};
+
+template <class List>
+class ListTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(parent.Create(&host, 1, RECT{0, 0, 380, 280}));
+        ASSERT_TRUE(list.Create(&parent, 10, RECT{10, 10, 310, 210}));
+        list.InsertColumn(0, L"Name", 100);
+        list.InsertColumn(1, L"Value", 80);
+        for (int i = 0; i < 6; ++i)
+            list.InsertItem(i, L"item " + std::to_wstring(i));
+    }
+    POINT RowPoint(int index) const
+    {
+        const RECT row = list.GetItemRect(index);
+        return POINT{20, (row.top + row.bottom) / 2};
+    }
+    std::vector<int> Selected() const
+    {
+        std::vector<int> selected;
+        for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+            selected.push_back(i);
+        return selected;
+    }
+
+    ListParent parent;
+    List list;
+};
+
+using ListCtrlTest = ListTest<CListCtrl>;
+
+// Clicks with Shift and Ctrl select around the selection mark, as a user
+// expects; a single-selection list keeps one item.
+TEST_F(ListCtrlTest, ClicksSelectWithShiftAndCtrlAroundTheMark)
+{
+    struct Step {
+        int item;
+        UINT modifiers;
+        std::vector<int> selected;
+        int focused;
+    };
+    const Step steps[] = {
+        {1, 0, {1}, 1},
+        {3, MK_SHIFT, {1, 2, 3}, 3},
+        {2, MK_CONTROL, {1, 3}, 2},
+        {4, MK_SHIFT, {2, 3, 4}, 4},
+        {0, 0, {0}, 0},
+    };
+    for (const Step& step : steps) {
+        plat::SimulateClick(list, plat::MouseButton::Left, RowPoint(step.item), step.modifiers);
+        EXPECT_EQ(Selected(), step.selected) << step.item;
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), step.focused);
+    }
+    list.ModifyListStyle(0, LVS_SINGLESEL);
+    plat::SimulateClick(list, plat::MouseButton::Left, RowPoint(3), MK_CONTROL);
+    plat::SimulateClick(list, plat::MouseButton::Left, RowPoint(5), MK_SHIFT);
+    EXPECT_EQ(Selected(), std::vector<int>{5});
+    // Keys move the focus and the selection; Shift extends from the mark.
+    list.ModifyListStyle(LVS_SINGLESEL, 0);
+    plat::SimulateKey(list, VK_UP, L"", 0);
+    plat::SimulateKey(list, VK_UP, L"", MK_SHIFT);
+    EXPECT_EQ(Selected(), (std::vector<int>{3, 4}));
+}
+
+// A change the parent refuses is not made; a made one is reported with the
+// old and the new state.
+TEST_F(ListCtrlTest, TheParentMayRefuseAChangeAndHearsOfEachOne)
+{
+    parent.refusedItem = 2;
+    list.SetItemData(1, 4711);
+    EXPECT_FALSE(list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED));
+    EXPECT_EQ(list.GetItemState(2, LVIS_SELECTED), 0u);
+    parent.changes.clear();
+    EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+    ASSERT_EQ(parent.changes.size(), 1u);
+    EXPECT_EQ(parent.changes[0].iItem, 1);
+    EXPECT_EQ(parent.changes[0].uOldState, 0u);
+    EXPECT_EQ(parent.changes[0].uNewState, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(parent.changes[0].lParam, 4711);
+    // The focus is one item's only.
+    list.SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(list.GetItemState(1, LVIS_FOCUSED), 0u);
+    EXPECT_EQ(list.GetItemData(1), 4711);
+}
+
+// Only the rows in view ask for their texts, however long the list.
+TEST_F(ListCtrlTest, OnlyRowsInViewAreDrawnAndAskedFor)
+{
+    list.DeleteAllItems();
+    list.SetRedraw(false);
+    for (int i = 0; i < 10000; ++i)
+        list.InsertItem(i, CListCtrl::TextCallback());
+    list.SetRedraw(true);
+    EXPECT_EQ(list.GetItemCount(), 10000);
+    plat::Bitmap shot;
+    parent.textsAsked.clear();
+    ASSERT_TRUE(list.PrintClient(shot));
+    const int page = list.GetCountPerPage();
+    ASSERT_GT(page, 3);
+    EXPECT_LE(int(parent.textsAsked.size()), page + 1);
+    EXPECT_EQ(*parent.textsAsked.begin(), 0);
+    EXPECT_EQ(list.GetItemText(9999, 0), L"row 9999");
+
+    list.EnsureVisible(9999);
+    parent.textsAsked.clear();
+    ASSERT_TRUE(list.PrintClient(shot));
+    EXPECT_LE(int(parent.textsAsked.size()), page + 1);
+    EXPECT_EQ(*parent.textsAsked.rbegin(), 9999);
+    EXPECT_EQ(list.GetTopIndex(), 10000 - page);
+}
+
+// The header: a click reports its column, a divider dragged sizes the
+// column to its left and a double click on it is reported.
+TEST_F(ListCtrlTest, HeaderClicksDividerDragsAndDoubleClicks)
+{
+    const int y = list.GetHeaderHeight() / 2;
+    plat::SimulateClick(list, plat::MouseButton::Left, POINT{140, y});
+    ASSERT_FALSE(parent.changes.empty());
+    EXPECT_EQ(parent.changes.back().iSubItem, 1);
+    EXPECT_EQ(parent.codes.back(), LVN_COLUMNCLICK);
+
+    plat::SimulateMouseDown(list, plat::MouseButton::Left, POINT{100, y});
+    plat::SimulateMouseMove(list, POINT{140, y}, MK_LBUTTON);
+    plat::SimulateMouseUp(list, plat::MouseButton::Left, POINT{140, y});
+    EXPECT_EQ(list.GetColumnWidth(0), 140);
+    ASSERT_EQ(parent.header.size(), 1u);
+    EXPECT_EQ(parent.header[0].iItem, 0);
+    EXPECT_EQ(parent.header[0].width, 140);
+
+    list.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(220, y));
+    ASSERT_EQ(parent.header.size(), 2u);
+    EXPECT_EQ(parent.codes.back(), HDN_DIVIDERDBLCLICK);
+    EXPECT_EQ(parent.header[1].iItem, 1);
+}
+
+// Editing a label starts only when the parent agrees, and the text the
+// parent accepts becomes the item's.
+TEST_F(ListCtrlTest, LabelEditingAsksTheParentAtStartAndEnd)
+{
+    parent.refuseLabelEdit = true;
+    EXPECT_EQ(list.EditLabel(2), nullptr);
+    parent.refuseLabelEdit = false;
+    CInPlaceEditor* editor = list.EditLabel(2);
+    ASSERT_NE(editor, nullptr);
+    Pump();
+    editor->SetText(L"renamed");
+    editor->SendMessage(WM_CHAR, L'\r');
+    Pump();
+    EXPECT_EQ(parent.endedLabel, L"renamed");
+    EXPECT_EQ(list.GetItemText(2, 0), L"renamed");
+
+    parent.acceptLabel = false;
+    editor = list.EditLabel(3);
+    ASSERT_NE(editor, nullptr);
+    Pump();
+    editor->SetText(L"refused");
+    editor->SendMessage(WM_CHAR, L'\r');
+    Pump();
+    EXPECT_EQ(list.GetItemText(3, 0), L"item 3");
+}
+
+using ListCtrlExTest = ListTest<CListCtrlEx>;
+
+// Ctrl+A selects all and Ctrl+I inverts, in a multiple-selection list only.
+TEST_F(ListCtrlExTest, CtrlAAndCtrlIActOnlyInMultipleSelection)
+{
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    plat::SimulateKey(list, 'I', L"", MK_CONTROL);
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 2, 3, 4, 5}));
+    plat::SimulateKey(list, 'A', L"", MK_CONTROL);
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+    list.ModifyListStyle(0, LVS_SINGLESEL);
+    plat::SimulateKey(list, 'A', L"", MK_CONTROL);
+    plat::SimulateKey(list, 'I', L"", MK_CONTROL);
+    EXPECT_EQ(Selected(), std::vector<int>{4});
+}
+
+} // namespace
