@@ -1,6 +1,6 @@
 // The graph's row jobs against the UI thread: a time offset changed while
-// they run, a signal whose blocks cannot be read. Run under ./dev tsan as
-// well as in the Debug suites.
+// they run, a signal whose blocks cannot be read, rows scrolled while they are
+// drawn. Run under ./dev tsan as well as in the Debug suites.
 
 #include "DocumentTestSupport.h"
 #include "PumpUntil.h"
@@ -14,6 +14,7 @@
 #include "dm/Trace.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
+#include "platform/InputSimulator.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
 #include "ui/gfx/GraphEx.h"
@@ -247,6 +248,49 @@ TEST_F(VisGraphThreadingTest, UnreadableBlocksLeaveTheRowBlankAndAreLoggedAndRep
     ASSERT_EQ(boxes.shown.size(), 1u) << "the storage error is reported once";
     EXPECT_NE(boxes.shown[0].text.find(L"repaired"), std::wstring::npos);
     EXPECT_NE(boxes.shown[0].text.find(std::to_wstring(DM::Result::NoSuchBlock)), std::wstring::npos);
+}
+
+// Enough rows that the graph scrolls them.
+class VisGraphScrollTest : public VisGraphThreadingTest {
+protected:
+    std::size_t SignalCount() const override { return 14; }
+
+    // Pixels of the plot area that differ between the two pictures.
+    int PlotDifference(const plat::Bitmap& a, const plat::Bitmap& b)
+    {
+        const int left = graph.Layout.GetPlotLeft();
+        int differ = 0;
+        for (int y = 0; y < graph.Layout.RowAreaHeight; ++y)
+            for (int x = left; x < left + graph.Layout.PlotWidth; ++x)
+                differ += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+        return differ;
+    }
+};
+
+TEST_F(VisGraphScrollTest, RowsScrolledWhileTheirJobsRunAreDrawnWholeInTheFinalPicture)
+{
+    Render();
+    ASSERT_TRUE(graph.Layout.RowScrollShown);
+    const POINT overPlot{graph.Layout.GetPlotLeft() + 50, graph.Layout.RowAreaHeight / 2};
+
+    // Three notches, each while the rows of the last position are still
+    // being drawn step by step.
+    graph.stepDelayMs = 2;
+    for (int notch = 0; notch < 3; ++notch) {
+        graph.InvalidateAll();
+        plat::Bitmap partial;
+        ASSERT_TRUE(graph.PrintClient(partial));
+        ASSERT_TRUE(PumpUntil([&] { return graph.steps.load() > 0; }));
+        ASSERT_LT(graph.finished.load(), graph.queued.load()) << "the scroll comes while rows are drawn";
+        plat::SimulateWheel(graph, overPlot, -120);
+    }
+    ASSERT_EQ(graph.Layout.RowScrollPos, 3 * plat::GetWheelScrollLines() * CVisGraph::RowLineStep);
+    const plat::Bitmap scrolled = Finish();
+    EXPECT_TRUE(graph.failures.empty());
+
+    graph.stepDelayMs = 0;
+    const plat::Bitmap atRest = Render();
+    EXPECT_EQ(PlotDifference(scrolled, atRest), 0) << "every visible row drawn whole, also the one cut at the top";
 }
 
 } // namespace
