@@ -237,15 +237,15 @@ DockSide FromArea(Qt::DockWidgetArea area)
 
 bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
 {
-    if (m_frame->window == nullptr || content == nullptr || content->GetImpl()->widget == nullptr ||
+    if (m_frame->window == nullptr || content == nullptr || ImplOf(*content)->widget == nullptr ||
         m_frame->panes.count(id) != 0)
         return false;
     auto* pane = new QDockWidget(ToQString(title), m_frame->window);
     pane->setObjectName(QStringLiteral("Pane%1").arg(id));
     pane->installEventFilter(new PaneKeyFilter(pane));
     new FloatingPaneAltFilter(pane, this);
-    pane->setWidget(content->GetImpl()->widget);
-    content->GetImpl()->widget->show();
+    pane->setWidget(ImplOf(*content)->widget);
+    ImplOf(*content)->widget->show();
     m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);
     pane->hide();
     // A pane that moves to another side or floats may turn its caption, and

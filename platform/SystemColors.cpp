@@ -1,5 +1,7 @@
 #include "platform/SystemColors.h"
 
+#include "platform/MessageLoop.h"
+#include "platform/SysColorTable.h"
 #include "platform/qt/Convert.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <cassert>
 #include <cmath>
 
 namespace plat {
@@ -42,8 +45,13 @@ COLORREF ClassicColor(int index)
 
 COLORREF GetSysColor(int index)
 {
+    if (const SysColorTable* table = SysColorTable::Current())
+        return table->Get(index);
     if (!HasGui())
         return ClassicColor(index);
+    // Another thread would read the palette while the UI thread may replace
+    // it: it draws with a table taken on the UI thread instead.
+    assert(IsUiThread());
     const QPalette palette = QGuiApplication::palette();
     auto c = [&](QPalette::ColorRole role) { return ToColorRef(palette.color(QPalette::Active, role)); };
     switch (index) {

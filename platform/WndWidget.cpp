@@ -64,7 +64,7 @@ void BroadcastToWindows(UINT message)
 
 QPoint ClientOffset(const Wnd* wnd)
 {
-    const int edge = wnd != nullptr ? wnd->GetImpl()->edge : 0;
+    const int edge = wnd != nullptr ? ImplOf(*wnd)->edge : 0;
     return QPoint(edge, edge);
 }
 
@@ -168,7 +168,7 @@ void WndWidget::paintEvent(QPaintEvent* event)
 {
     if (owner == nullptr)
         return;
-    Bitmap& buffer = owner->GetImpl()->backBuffer;
+    Bitmap& buffer = ImplOf(*owner)->backBuffer;
     const double ratio = devicePixelRatioF();
     const int width = std::max(1, int(std::ceil(this->width() * ratio)));
     const int height = std::max(1, int(std::ceil(this->height() * ratio)));
@@ -182,7 +182,7 @@ void WndWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRegion(region);
     painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
-    if (const Bitmap* overlay = owner->GetImpl()->overlay; overlay != nullptr && !overlay->IsEmpty())
+    if (const Bitmap* overlay = ImplOf(*owner)->overlay; overlay != nullptr && !overlay->IsEmpty())
         painter.drawImage(ClientOffset(owner), overlay->GetImpl()->image);
 }
 
@@ -233,8 +233,8 @@ void WndWidget::wheelEvent(QWheelEvent* event)
 
 void WndWidget::leaveEvent(QEvent*)
 {
-    if (owner != nullptr && owner->GetImpl()->trackLeave) {
-        owner->GetImpl()->trackLeave = false;
+    if (owner != nullptr && ImplOf(*owner)->trackLeave) {
+        ImplOf(*owner)->trackLeave = false;
         owner->SendMessage(WM_MOUSELEAVE);
     }
 }
@@ -301,7 +301,7 @@ void WndReceiver::timerEvent(QTimerEvent* event)
 {
     if (owner == nullptr)
         return;
-    auto& timers = owner->GetImpl()->timersByQtId;
+    auto& timers = ImplOf(*owner)->timersByQtId;
     auto it = timers.find(event->timerId());
     if (it != timers.end())
         owner->SendMessage(WM_TIMER, it->second, 0);

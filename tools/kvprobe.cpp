@@ -59,8 +59,10 @@ void PrintDocument(CKelvoraDoc& document)
     }
 
     std::string record;
-    trace->ReadMetaData(0, record);
-    std::printf("Document record:\n%s\n", record.c_str());
+    if (const DM::ResultCode code = trace->ReadMetaData(0, record); code != DM::Result::Success)
+        std::printf("Document record: not readable (code %u)\n", code);
+    else
+        std::printf("Document record:\n%s\n", record.c_str());
 }
 
 } // namespace

@@ -113,8 +113,10 @@ CKelvoraDoc::~CKelvoraDoc()
         host->OnDocumentDestroyed(*this);
     // The devices' source handles point into the trace: they go first.
     m_devices.reset();
+    // A destructor has no one to tell; a file left unclosed is repaired
+    // when it is opened next.
     if (m_trace.IsOpen())
-        m_trace.Close();
+        (void)m_trace.Close();
     --s_openDocuments;
 }
 
@@ -218,7 +220,9 @@ void CKelvoraDoc::OnCloseDocument()
             DeleteSignals();
             // The devices' source handles point into the trace: they end first.
             m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
-            m_trace.Close();
+            // A file left unclosed is repaired when it is opened next, under
+            // either name; the close goes on.
+            (void)m_trace.Close();
         }
         std::error_code error;
         if (m_deleteOnClose) {

@@ -152,6 +152,15 @@ public:
     // ISignalContainer
     CSignal* GetSignalByLinkId(const std::wstring& linkId) override;
 
+    // A block that a drawing job could not read: counted, and reported like a
+    // stored storage error (once per document). UI thread.
+    void ReportBlockReadError(DM::ResultCode code);
+    int GetBlockReadErrorCount() const { return m_blockReadErrors; }
+    // A drawing job's read was refused because a failure waits to be
+    // reported: reports it now. True when that let reads go on again.
+    // UI thread.
+    bool ReportRefusedRead();
+
     // Bytes of block cache shared by all open documents: half the physical memory.
     static std::uint64_t GetMemoryBudget() { return s_memoryBudget; }
     static int GetOpenDocumentCount() { return s_openDocuments; }
@@ -176,6 +185,7 @@ private:
     // Resets an index past the end or of a hidden signal to -1 and answers it.
     int ValidateShownIndex(int& index) const;
     void ReportStorageError();
+    void ShowStorageError(DM::ResultCode code, const std::wstring& message);
     void SetCacheBudget();
     void DeleteSignals();
 
@@ -198,6 +208,7 @@ private:
     std::unique_ptr<CDeviceManager> m_devices;
     DM::CSharedTraceFile m_trace;
     bool m_storageErrorReported = false;
+    int m_blockReadErrors = 0;
     CStoredSettingsElement m_fileSplitSettings{"FileSplitSettings"};
     CStoredSettingsElement m_scriptSettings{"ScriptSettings"};
     EnumTypeDefinitionStore m_enumTypes;

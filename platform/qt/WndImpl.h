@@ -77,6 +77,12 @@ struct Wnd::Impl {
     std::map<UINT, int> qtIdsByTimer;
 };
 
+// The layer's access to a window's Qt objects.
+inline Wnd::Impl* ImplOf(const Wnd& wnd)
+{
+    return wnd.m_impl.get();
+}
+
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
 // MK_... bits of a mouse event's buttons and modifiers.
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

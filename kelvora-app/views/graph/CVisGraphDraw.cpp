@@ -310,7 +310,10 @@ void CVisGraph::RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead)
 {
     auto* rowJob = static_cast<CVisGraphJob*>(job.get());
     atHead = rowJob->RunsAtHead();
-    if (rowJob->Step(dc))
+    const bool finished = rowJob->Step(dc);
+    if (const DM::ResultCode code = rowJob->TakeReadError(); code != DM::Result::Success)
+        PostJobFailure({JobFailureKind::BlockRead, rowJob->GetSignalName(), {}, code});
+    if (finished)
         job.reset();
 }
 

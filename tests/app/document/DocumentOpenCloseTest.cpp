@@ -149,7 +149,7 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
     DM::CSharedTraceFile file;
     ASSERT_EQ(file.Open(full, false, true), 0u);
     std::string text;
-    file.GetTrace()->ReadMetaData(0, text);
+    ASSERT_EQ(file.GetTrace()->ReadMetaData(0, text), 0u);
     EXPECT_NE(text.find("<ScriptName>check.py</ScriptName>"), std::string::npos) << text;
     EXPECT_NE(text.find("<StartTime>5</StartTime>"), std::string::npos) << text;
 }

@@ -58,8 +58,9 @@ std::string StoredDocumentRecord(const std::filesystem::path& path)
 {
     DM::CSharedTraceFile file;
     std::string text;
+    // An unreadable record answers no text, which the caller's checks see.
     if (file.Open(path, false, true) == 0)
-        file.GetTrace()->ReadMetaData(0, text);
+        (void)file.GetTrace()->ReadMetaData(0, text);
     return text;
 }
 
