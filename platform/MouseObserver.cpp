@@ -78,7 +78,7 @@ private:
 void ObserveMouse(Wnd& window, const void* key, MouseObserver observer)
 {
     StopObservingMouse(window, key);
-    auto* widget = static_cast<WndWidget*>(window.GetImpl()->widget.data());
+    auto* widget = static_cast<WndWidget*>(ImplOf(window)->widget.data());
     if (widget == nullptr)
         return;
     (new MouseObserverFilter(widget, std::move(observer)))->setObjectName(ObserverName(key));
@@ -86,7 +86,7 @@ void ObserveMouse(Wnd& window, const void* key, MouseObserver observer)
 
 void StopObservingMouse(Wnd& window, const void* key)
 {
-    QWidget* widget = window.GetImpl()->widget;
+    QWidget* widget = ImplOf(window)->widget;
     if (widget == nullptr)
         return;
     // Only the observers carry these names.

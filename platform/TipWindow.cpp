@@ -6,7 +6,7 @@ namespace plat {
 
 void MakeTipWindow(Wnd& popup)
 {
-    QWidget* widget = popup.GetImpl()->widget;
+    QWidget* widget = ImplOf(popup)->widget;
     if (widget == nullptr || !widget->isWindow())
         return;
     widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
