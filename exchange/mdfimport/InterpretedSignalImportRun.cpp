@@ -204,7 +204,9 @@ bool InterpretedSignalImport::CreateSignals()
             archive.AddAttributeInt64("DirBlockId", link ? link->indexBlockId : 0);
             archive.AddElementDouble("Offset", m_filter->GetAttachmentTimeOffset());
             archive.EndElement(true);
-            signal->WriteMetaData(0, archive);
+            // A failed write stays in the trace's error state, which the
+            // document reports as a storage error.
+            (void)signal->WriteMetaData(0, archive);
         }
     }
     return true;
