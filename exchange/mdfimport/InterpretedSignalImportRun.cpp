@@ -196,7 +196,9 @@ bool InterpretedSignalImport::CreateSignals()
                     timeBase = signal->GetIndex();
                     haveTimeBase = true;
                 }
-                signal->ShareTimeWith(timeBase);
+                // Sharing only saves space: on failure the signal keeps
+                // time stamps of its own.
+                (void)signal->ShareTimeWith(timeBase);
             }
             CXmlArchive archive(true);
             archive.BeginElement("GuiSignal", true);
