@@ -9,6 +9,7 @@
 
 #include "tests/exchange/Mdf4Fixture.h"
 
+#include "DmBenchSupport.h"
 #include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -143,8 +144,8 @@ void ImportInChild(const std::filesystem::path& source, int pipeOut)
     ImportFigures figures;
     {
         DM::Trace trace;
-        trace.Open(target, true, false);
-        trace.Close();
+        MustSucceed(trace.Open(target, true, false));
+        MustSucceed(trace.Close());
     }
     auto* document = new CKelvoraDoc;
     if (document->OnOpenDocument(target.wstring())) {
@@ -167,7 +168,7 @@ void ImportInChild(const std::filesystem::path& source, int pipeOut)
                     for (std::uint32_t i = 0; i < source->GetSignalSlotCount(); ++i)
                         if (DM::Signal* signal = source->GetSignal(i))
                             figures.samples += signal->GetSampleCount();
-            check.Close();
+            MustSucceed(check.Close());
         }
     }
     std::filesystem::remove(target);

@@ -142,7 +142,9 @@ CDevice* CMdfImportFilter::AcquireDataSource()
             archive.AddElementWide("SourceFile", GetSourcePath().c_str());
             archive.AddElementInt64("LastModified", m_file.GetModificationTime());
             archive.EndElement(true);
-            m_sourceHandle->WriteMetaData(0, archive);
+            // A failed write stays in the trace's error state, which the
+            // document reports as a storage error.
+            (void)m_sourceHandle->WriteMetaData(0, archive);
         } else {
             AddSourceLimitMessage(true);
         }

@@ -196,7 +196,9 @@ bool InterpretedSignalImport::CreateSignals()
                     timeBase = signal->GetIndex();
                     haveTimeBase = true;
                 }
-                signal->ShareTimeWith(timeBase);
+                // Sharing only saves space: on failure the signal keeps
+                // time stamps of its own.
+                (void)signal->ShareTimeWith(timeBase);
             }
             CXmlArchive archive(true);
             archive.BeginElement("GuiSignal", true);
@@ -204,7 +206,9 @@ bool InterpretedSignalImport::CreateSignals()
             archive.AddAttributeInt64("DirBlockId", link ? link->indexBlockId : 0);
             archive.AddElementDouble("Offset", m_filter->GetAttachmentTimeOffset());
             archive.EndElement(true);
-            signal->WriteMetaData(0, archive);
+            // A failed write stays in the trace's error state, which the
+            // document reports as a storage error.
+            (void)signal->WriteMetaData(0, archive);
         }
     }
     return true;

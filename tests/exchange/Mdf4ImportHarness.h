@@ -126,7 +126,7 @@ public:
         std::filesystem::remove(m_path);
         DM::Trace trace;
         EXPECT_EQ(trace.Open(m_path, true, false), 0u);
-        trace.Close();
+        EXPECT_EQ(trace.Close(), 0u);
         m_document = new CKelvoraDoc;
         EXPECT_TRUE(m_document->OnOpenDocument(m_path.wstring()));
         m_document->SetPathName(m_path.wstring(), false);

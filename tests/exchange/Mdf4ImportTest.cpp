@@ -269,7 +269,7 @@ TEST(Mdf4Import, MergingTheSameFileTwiceAddsNothingButATouchedFileGetsASecondSou
     DM::Signal* signal = source->GetSignal(0);
     ASSERT_NE(signal, nullptr);
     std::string gui;
-    signal->ReadMetaData(0, gui);
+    ASSERT_EQ(signal->ReadMetaData(0, gui), 0u);
     EXPECT_NE(gui.find("<GuiSignal DirBlockId=\"" + std::to_string(signal->GetIndexBlockId()) + "\">"),
               std::string::npos) << gui;
     EXPECT_NE(gui.find("<Offset>0"), std::string::npos) << gui;
