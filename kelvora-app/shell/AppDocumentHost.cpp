@@ -37,7 +37,12 @@ void AppDocumentHost::DrainThreadCommands()
 
 void AppDocumentHost::OnSignalRemoved(CKelvoraDoc&) {}
 
-void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc&) {}
+void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc& document)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (frame != nullptr && frame->m_hooks.signalsDocumentDestroyed)
+        frame->m_hooks.signalsDocumentDestroyed(document);
+}
 
 bool AppDocumentHost::IsRepairRequested() { return CKelvoraApp::IsRepairRequested(); }
 

@@ -21,6 +21,7 @@
 
 class CDocument;
 class CFlag;
+class CKelvoraDoc;
 class CSignal;
 class CKelvoraApp;
 struct SavedBarState;
@@ -39,6 +40,10 @@ struct ToolBoxHooks {
     std::function<void()> updateDescriptionEditor;
     std::function<void(bool noDocument)> syncVideo;
     std::function<void(bool noDocument, bool keepSelection)> syncSignals;
+    // The Signals tool box: a view changed a document's selection; a
+    // document is going away (the box lets go of it when it shows it).
+    std::function<void(CKelvoraDoc& document)> showSignalSelection;
+    std::function<void(CKelvoraDoc& document)> signalsDocumentDestroyed;
     // Command routing into the tool boxes (state null: run the command);
     // true when handled. The Signals tool box handles what it claims (its
     // list has the focus, or the command is one of its own); the Properties
