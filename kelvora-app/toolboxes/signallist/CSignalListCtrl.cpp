@@ -411,6 +411,11 @@ void CSignalListCtrl::OnRButtonUp(UINT, POINT point) { ShowContextMenu(&point); 
 void CSignalListCtrl::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
 {
     const UINT modifiers = plat::GetKeyModifiers();
+    if (virtualKey == VK_ESCAPE && Plain(modifiers)) {
+        if (plat::Wnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, plat::IDCANCEL, 0);
+        return;
+    }
     const int focused = GetNextItem(-1, LVNI_FOCUSED);
     if (focused >= 0) {
         if (virtualKey == VK_RIGHT && Plain(modifiers) && GetItemImage(focused) == kCollapsed && GetRowGroup(focused))

@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MenuResource.h"
+#include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
@@ -287,6 +288,10 @@ bool CSignalToolBox::OnCommand(WPARAM wParam, LPARAM lParam)
         OnFilterCommand(code);
         return true;
     }
+    if (id == plat::IDCANCEL && lParam == 0) {
+        LeaveForTheView();
+        return true;
+    }
     if (id >= kSourcesButton && id <= kSyncButton && code == COwnerDrawnButton::BN_CLICKED) {
         OnToolBarCommand(id);
         return true;
@@ -294,6 +299,19 @@ bool CSignalToolBox::OnCommand(WPARAM wParam, LPARAM lParam)
     if (OnCmdMsg(id, nullptr))
         return true;
     return CToolBox::OnCommand(wParam, lParam);
+}
+
+void CSignalToolBox::LeaveForTheView()
+{
+    IViewHost* host = GetViewHost();
+    const CDocFrame* child = host != nullptr ? host->GetActiveChildFrame() : nullptr;
+    if (auto* view = child != nullptr ? dynamic_cast<plat::Wnd*>(child->GetActiveView()) : nullptr) {
+        view->SetFocus();
+        return;
+    }
+    if (plat::Wnd* frame = host != nullptr ? host->GetMainWindow() : nullptr)
+        frame->SetFocus();
+    ClearPropertiesIfOwner();
 }
 
 void CSignalToolBox::OnFilterCommand(UINT code)

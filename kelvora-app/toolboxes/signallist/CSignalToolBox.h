@@ -81,6 +81,8 @@ protected:
 
 private:
     void OnFilterCommand(UINT code);
+    // Esc: the focus goes to the active view, else to the main window.
+    void LeaveForTheView();
     void OnChecksChanged();
     void OnListKeys();
     void OnToolBarCommand(UINT id);

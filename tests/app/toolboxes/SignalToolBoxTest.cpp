@@ -6,6 +6,7 @@
 #include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
+#include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
@@ -352,6 +353,30 @@ TEST_F(SignalToolBoxTest, SelectionCommandsFollowTheSelectedSignals)
     box.OnCmdMsg(32898, nullptr);
     EXPECT_FALSE(Signal(L"Gear")->IsShown());
     EXPECT_FALSE(Enabled(32898));
+}
+
+// The box as a person sees it, kept for review: data sources, the nested
+// group open, eyes, one hidden signal and a filter mark.
+TEST_F(SignalToolBoxTest, PictureWithMarksAndEyes)
+{
+    Signal(L"Gear")->SetShown(false);
+    box.Sync(false, false);
+    box.GetList().Expand(RowOfGroup(L"00\tPowertrain\tThermal"), nullptr, nullptr);
+    CSignalFilterEdit& edit = box.GetFilterEdit();
+    edit.SetFocus();
+    plat::SimulateKey(edit, 'E', L"e");
+    ASSERT_GE(RowOfSignal(L"OilTemperature"), 0);
+    plat::Bitmap image;
+    ASSERT_TRUE(box.PrintWindow(image));
+    image.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/signals-toolbox.png");
+    // The mark's outline colour appears in the list; the hidden signal's
+    // row shows the pale eye (its check state is unchecked).
+    int outline = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            outline += image.GetPixel(x, y) == 0x78C6E1 ? 1 : 0;
+    EXPECT_GT(outline, 10);
+    EXPECT_EQ(box.GetList().GetRowItem(RowOfSignal(L"Gear"))->GetCheckState(), CSignalListCtrlItem::Unchecked);
 }
 
 // Closing a document the box shows, with groups switched off, leaves the
