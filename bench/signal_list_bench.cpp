@@ -7,6 +7,7 @@
 
 #include "core/ResourceString.h"
 #include "dm/CSharedTraceFile.h"
+#include "dm/SignalStoreValues.h"
 #include "dm/SignalRef.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -121,6 +123,8 @@ struct World {
         folder = std::filesystem::temp_directory_path() / ("signal-list-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         const auto path = folder / "large.kvtrace";
+        // A new source has 512 slots by default; these sources need more.
+        DM::SignalSlotCount = 4096;
         {
             DM::CSharedTraceFile file;
             file.Open(path, true, false);
@@ -130,8 +134,12 @@ struct World {
                 DM::SourceRef ref(source);
                 for (int i = s; i < kSignals; i += kSources) {
                     DM::SignalRef* signal = nullptr;
-                    ref.AddSignal(signal, L"Module_" + std::to_wstring(i % 97) + L"_Signal_" + std::to_wstring(i), 9,
-                                  4, false);
+                    const auto code = ref.AddSignal(
+                        signal, L"Module_" + std::to_wstring(i % 97) + L"_Signal_" + std::to_wstring(i), 9, 4, false);
+                    if (signal == nullptr) {
+                        std::fprintf(stderr, "adding signal %d failed: %u\n", i, unsigned(code));
+                        std::exit(1);
+                    }
                     signal->SetSymbol(L"SYM_" + std::to_wstring(i));
                     std::int32_t value = i;
                     signal->AddSample(&value, 4, 10);
@@ -246,10 +254,11 @@ public:
     {
         for (const Run& run : runs)
             if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    // Real and CPU time per iteration.
+    std::map<std::string, std::pair<double, double>> times;
 };
 
 } // namespace
@@ -260,10 +269,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto baseline = reporter.times.find("BM_BaselineRowTexts");
-    if (baseline != reporter.times.end() && baseline->second > 0)
+    // On a loaded machine the CPU times compare more fairly than the real ones.
+    if (baseline != reporter.times.end() && baseline->second.first > 0 && baseline->second.second > 0)
         for (const auto& [name, time] : reporter.times)
             if (name != baseline->first)
-                std::printf("%s / baseline = %.2f (target 1.5)\n", name.c_str(), time / baseline->second);
+                std::printf("%s / baseline = %.2f real, %.2f CPU (target 1.5)\n", name.c_str(),
+                            time.first / baseline->second.first, time.second / baseline->second.second);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,13 +5,13 @@
 #include "signals/CSignal.h"
 
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
-// Every item below the group, each group before its children.
-void ForEachSignal(const CSignalGroupItem& group, const std::function<void(CSignalItem&)>& visit)
+// Every signal below the group, depth first, children in order.
+template <typename Visit>
+void ForEachSignal(const CSignalGroupItem& group, const Visit& visit)
 {
     for (const auto& child : group.GetChildren()) {
         if (child->IsSignal())
@@ -31,10 +31,10 @@ void CollectGroups(CSignalGroupItem& group, std::vector<CSignalGroupItem*>& grou
         }
 }
 
-std::wstring SourceKey(const CSignal& signal)
+std::wstring SourceKey(std::int32_t index)
 {
     wchar_t text[16];
-    std::swprintf(text, 16, L"%02u", unsigned(signal.GetDataSourceIndex()));
+    std::swprintf(text, 16, L"%02u", unsigned(index));
     return text;
 }
 
@@ -162,13 +162,20 @@ std::shared_ptr<CSignalListCtrlContext> BuildSignalTree(CKelvoraDoc& document,
                                                         const CSignalListCtrlSettings& settings)
 {
     auto context = std::make_shared<CSignalListCtrlContext>(settings);
+    // The data-source groups by source index, looked up once each.
+    std::map<std::int32_t, std::pair<std::wstring, CSignalGroupItem*>> sourceGroups;
+    std::wstring sourceKey;
     for (CSignal* signal : document.GetSignals()) {
         CSignalGroupItem* parent = &context->GetRoot();
-        std::wstring sourceKey;
         if (settings.IncludeSources) {
-            sourceKey = SourceKey(*signal);
-            parent = context->GetOrCreateGroup(sourceKey, -1);
-            parent->SetDataSource(signal->GetDataSource());
+            auto& [key, group] = sourceGroups[signal->GetDataSourceIndex()];
+            if (group == nullptr) {
+                key = SourceKey(signal->GetDataSourceIndex());
+                group = context->GetOrCreateGroup(key, -1);
+                group->SetDataSource(signal->GetDataSource());
+            }
+            sourceKey = key;
+            parent = group;
         }
         if (settings.IncludeGroups) {
             const std::wstring path = settings.GetGroupPath(*signal);

@@ -2,6 +2,7 @@
 
 #include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/CView.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/Bitmap.h"
