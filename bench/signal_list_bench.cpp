@@ -205,6 +205,16 @@ void BM_BaselineRowTexts(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineRowTexts)->Unit(benchmark::kMillisecond);
 
+// The tree alone, without rows: how much of showing is building.
+void BM_BuildSignalTree(benchmark::State& state)
+{
+    World& world = GetWorld();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildSignalTree(*world.document, CSignalListCtrlSettings(true, true)));
+    state.SetItemsProcessed(state.iterations() * kSignals);
+}
+BENCHMARK(BM_BuildSignalTree)->Unit(benchmark::kMillisecond);
+
 void ShowDocument(benchmark::State& state, const wchar_t* pattern)
 {
     World& world = GetWorld();

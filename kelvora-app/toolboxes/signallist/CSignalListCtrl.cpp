@@ -197,10 +197,46 @@ void CSignalListCtrl::ShowDocument(CKelvoraDoc* document, CSignal* selectSignal,
         if (m_keepTreeState)
             if (std::shared_ptr<CSignalListCtrlContext> saved = m_document->GetSignalListRoot())
                 m_tree->CopyExpandedFrom(*saved);
-        InsertChildRows(0, m_tree->GetRoot(), selectSignal, focusSignal);
-        RestoreRows(selectSignal, focusSignal, hasFocusKey ? &focusKey : nullptr);
+        AppendShownRows(m_tree->GetRoot());
+        MarkRows(selectSignal, focusSignal, hasFocusKey ? &focusKey : nullptr);
     }
     SetRedraw(true);
+}
+
+void CSignalListCtrl::AppendShownRows(CSignalGroupItem& group)
+{
+    // The rows that inserting the group's children and restoring the
+    // expanded groups would give, appended in one pass: the subgroups (each
+    // followed by its open subtree), then the signals.
+    for (const auto& child : group.GetChildren()) {
+        if (child->IsSignal() || child->GetMatchCount() == 0)
+            continue;
+        auto& subgroup = static_cast<CSignalGroupItem&>(*child);
+        const bool open = !subgroup.GetChildren().empty() && subgroup.IsExpanded();
+        const int image = subgroup.GetChildren().empty() ? kNoExpander : open ? kExpanded : kCollapsed;
+        SetItemData(InsertItem(GetItemCount(), std::wstring(), image), reinterpret_cast<LPARAM>(&subgroup));
+        if (open)
+            AppendShownRows(subgroup);
+    }
+    for (const auto& child : group.GetChildren())
+        if (child->IsSignal() && child->GetMatchCount() != 0)
+            SetItemData(InsertItem(GetItemCount(), std::wstring(), kNoExpander), reinterpret_cast<LPARAM>(child.get()));
+}
+
+void CSignalListCtrl::MarkRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key)
+{
+    for (int row = 0; row < GetItemCount(); ++row) {
+        CSignal* signal = GetRowSignal(row);
+        const CSignalGroupItem* group = signal == nullptr ? GetRowGroup(row) : nullptr;
+        if (signal != nullptr && signal == selectSignal) {
+            SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            EnsureVisible(row);
+        }
+        if ((signal != nullptr && signal == focusSignal) || (group != nullptr && key != nullptr && group->GetKey() == *key)) {
+            SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+            EnsureVisible(row);
+        }
+    }
 }
 
 void CSignalListCtrl::SaveTreeIntoDocument()

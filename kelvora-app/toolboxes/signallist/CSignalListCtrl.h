@@ -108,6 +108,9 @@ protected:
 private:
     void CreateColumns();
     void InsertChildRows(int row, CSignalGroupItem& group, CSignal* selectSignal, CSignal* focusSignal);
+    // A whole tree's rows at once: appending keeps large trees fast.
+    void AppendShownRows(CSignalGroupItem& group);
+    void MarkRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key);
     // Opens a collapsed group row; the caller restores nested groups.
     bool ExpandRow(int row, CSignal* selectSignal, CSignal* focusSignal);
     void RestoreRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key);

@@ -7,6 +7,7 @@
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "platform/Bitmap.h"
+#include "platform/DC.h"
 #include "platform/InputSimulator.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
@@ -366,16 +367,37 @@ TEST_F(SignalToolBoxTest, PictureWithMarksAndEyes)
     edit.SetFocus();
     plat::SimulateKey(edit, 'E', L"e");
     ASSERT_GE(RowOfSignal(L"OilTemperature"), 0);
-    plat::Bitmap image;
-    ASSERT_TRUE(box.PrintWindow(image));
+    // The box's children drawn where they sit.
+    RECT boxRect;
+    box.GetWindowRect(&boxRect);
+    plat::Bitmap image(boxRect.Width(), boxRect.Height());
+    image.Fill(0xFFFFFF);
+    {
+        plat::DC dc(image);
+        for (plat::Wnd* child : std::initializer_list<plat::Wnd*>{
+                 &box.GetButton(CSignalToolBox::kSourcesButton), &box.GetButton(CSignalToolBox::kGroupsButton),
+                 &box.GetButton(CSignalToolBox::kSyncButton), &edit, &box.GetList()}) {
+            plat::Bitmap part;
+            ASSERT_TRUE(child->PrintWindow(part));
+            RECT at;
+            child->GetWindowRect(&at);
+            plat::DC source(part);
+            dc.BitBlt(at.left - boxRect.left, at.top - boxRect.top, part.Width(), part.Height(), &source, 0, 0, SRCCOPY);
+        }
+    }
     image.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/signals-toolbox.png");
-    // The mark's outline colour appears in the list; the hidden signal's
-    // row shows the pale eye (its check state is unchecked).
-    int outline = 0;
+    // The marks' yellow shows in the list; the hidden signal's row shows
+    // the pale eye (its check state is unchecked).
+    auto near = [](COLORREF a, COLORREF b) {
+        auto close = [](int x, int y) { return std::abs(x - y) <= 16; };
+        return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
+               close(GetBValue(a), GetBValue(b));
+    };
+    int marked = 0;
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x)
-            outline += image.GetPixel(x, y) == 0x78C6E1 ? 1 : 0;
-    EXPECT_GT(outline, 10);
+            marked += near(image.GetPixel(x, y), 0x8FE4FF) ? 1 : 0;
+    EXPECT_GT(marked, 50);
     EXPECT_EQ(box.GetList().GetRowItem(RowOfSignal(L"Gear"))->GetCheckState(), CSignalListCtrlItem::Unchecked);
 }
 
