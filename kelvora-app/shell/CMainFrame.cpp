@@ -88,10 +88,7 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
         return signals->IsCreated() && signals->WantsCommand(id) && signals->OnCmdMsg(id, state);
     };
     m_hooks.showSignalSelection = [signals](CKelvoraDoc& document) { signals->ShowDocumentSelection(&document); };
-    m_hooks.signalsDocumentDestroyed = [signals](CKelvoraDoc& document) {
-        if (signals->IsCreated() && signals->GetDocument() == &document)
-            signals->Sync(true, true);
-    };
+
     m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
     g_mainFrame = this;
     SetToolBoxHost(this);

@@ -40,10 +40,8 @@ struct ToolBoxHooks {
     std::function<void()> updateDescriptionEditor;
     std::function<void(bool noDocument)> syncVideo;
     std::function<void(bool noDocument, bool keepSelection)> syncSignals;
-    // The Signals tool box: a view changed a document's selection; a
-    // document is going away (the box lets go of it when it shows it).
+    // The Signals tool box: a view changed a document's selection.
     std::function<void(CKelvoraDoc& document)> showSignalSelection;
-    std::function<void(CKelvoraDoc& document)> signalsDocumentDestroyed;
     // Command routing into the tool boxes (state null: run the command);
     // true when handled. The Signals tool box handles what it claims (its
     // list has the focus, or the command is one of its own); the Properties
