@@ -32,6 +32,7 @@ public:
     void SyncSignals(bool noDocument, bool keepSelection) override;
     void ShowSignalSelection(CKelvoraDoc& document) override;
     void ShowToolBox(unsigned id) override;
+    void UpdateAllDocuments(LPARAM hint) override;
     void ShowInFlagList(CFlag* flag) override;
     void PopUpMeasureToolBox(POINT screen) override;
     void EditFlagDescription(CFlag* flag, POINT screen) override;

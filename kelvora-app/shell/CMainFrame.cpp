@@ -7,6 +7,7 @@
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/toolboxes/measure/CMeasureToolBox.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
@@ -88,8 +89,11 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
         return signals->IsCreated() && signals->WantsCommand(id) && signals->OnCmdMsg(id, state);
     };
     m_hooks.showSignalSelection = [signals](CKelvoraDoc& document) { signals->ShowDocumentSelection(&document); };
-
     m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
+    auto measure = std::make_unique<CMeasureToolBox>();
+    CMeasureToolBox* measureBox = measure.get();
+    m_toolBoxes[kMeasureToolBox - kToolBoxFirstId] = std::move(measure);
+    m_hooks.popUpMeasure = [measureBox](POINT screen) { measureBox->PopUpAt(screen.x, screen.y); };
     g_mainFrame = this;
     SetToolBoxHost(this);
 }
