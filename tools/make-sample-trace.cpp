@@ -86,6 +86,17 @@ struct SignalSpec {
     std::function<Value(int64_t k, int64_t t)> value;
 };
 
+// The engine's signals come in groups as a logger configured with groups
+// writes them; one group nests inside another.
+const wchar_t* GroupOf(const std::wstring& name)
+{
+    if (name == L"OilTemperature")
+        return L"Powertrain\tThermal";
+    if (name == L"EngineSpeed" || name == L"Torque" || name == L"Gear")
+        return L"Powertrain";
+    return nullptr;
+}
+
 struct SourceSpec {
     const wchar_t* name;
     const wchar_t* typeName;
@@ -253,6 +264,8 @@ int main(int argc, char** argv)
                 if (*spec.unit)
                     source->GetSignal(signal->GetIndex())->SetUnit(spec.unit);
                 source->GetSignal(signal->GetIndex())->SetSymbol(SymbolOf(spec.name));
+                if (const wchar_t* group = GroupOf(spec.name))
+                    source->GetSignal(signal->GetIndex())->SetGroup(group);
                 int64_t k = 0;
                 for (int64_t t; (t = spec.time(k)) >= 0; ++k) {
                     const Value v = spec.value(k, t);

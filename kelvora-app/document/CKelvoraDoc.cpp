@@ -105,12 +105,15 @@ CKelvoraDoc::CKelvoraDoc()
 
 CKelvoraDoc::~CKelvoraDoc()
 {
+    m_beingDestroyed = true;
+    // Windows that show the signals let go of them before they are deleted.
+    if (IDocumentHost* host = GetDocumentHost())
+        host->OnDocumentDestroyed(*this);
+    m_signalListRoot.reset();
     DeleteSignals();
     for (CSignal* signal : m_removedSignals)
         delete signal;
     m_removedSignals.clear();
-    if (IDocumentHost* host = GetDocumentHost())
-        host->OnDocumentDestroyed(*this);
     // The devices' source handles point into the trace: they go first.
     m_devices.reset();
     // A destructor has no one to tell; a file left unclosed is repaired

@@ -13,6 +13,7 @@
 #include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/document/CSignalListCtrlSettings.h"
 #include "kelvora-app/document/CStoredSettingsElement.h"
 #include "kelvora-app/document/DeviceCreateInfo.h"
 #include "kelvora-app/document/IKelvoraDocument.h"
@@ -115,6 +116,10 @@ public:
     void SetSignalFilterText(const wchar_t* text) { m_filterText = text != nullptr ? text : L""; }
     std::shared_ptr<CSignalListCtrlContext> GetSignalListRoot() const { return m_signalListRoot; }
     void SetSignalListRoot(std::shared_ptr<CSignalListCtrlContext> root) { m_signalListRoot = std::move(root); }
+    CSignalListCtrlSettings& GetSignalListSettings() { return m_signalListSettings; }
+    // True from the start of the destructor: nothing may be built from or
+    // stored into the document any more.
+    bool IsBeingDestroyed() const { return m_beingDestroyed; }
     CSignal* GetVideoSignal() const { return m_videoSignal; }
     void SetVideoSignal(CSignal* signal) { m_videoSignal = signal; }
     bool IsRecording() { return m_devices->IsAnyRecording(); }
@@ -200,7 +205,8 @@ private:
     std::vector<CSignal*> m_signals;
     std::wstring m_filterText;
     std::shared_ptr<CSignalListCtrlContext> m_signalListRoot;
-    CStoredSettingsElement m_signalListSettings{"CSignalListCtrlSettings"};
+    CSignalListCtrlSettings m_signalListSettings{true, true};
+    bool m_beingDestroyed = false;
     std::vector<CSignal*> m_removedSignals;
     CSignal* m_videoSignal = nullptr;
     std::atomic<std::int32_t> m_signalsChanged{1};

@@ -54,7 +54,7 @@ void CKelvoraDoc::LoadDocumentSettings(bool repaired)
         m_fileSplitSettings.ReadXml(document, false);
         m_enumTypes.Load(document);
         DM::ReadTraceAttachments(m_attachments, document);
-        m_signalListSettings.ReadXml(document, false);
+        m_signalListSettings.ReadXml(document);
     }
 
     UpdateSignals(true);

@@ -3,6 +3,8 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 
 #include <cstdio>
 
@@ -37,7 +39,15 @@ void AppDocumentHost::DrainThreadCommands()
 
 void AppDocumentHost::OnSignalRemoved(CKelvoraDoc&) {}
 
-void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc&) {}
+void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc& document)
+{
+    // Asked directly, not through a replaceable hook: the box must never
+    // keep a document that is gone.
+    CMainFrame* frame = ::GetMainFrame();
+    auto* box = frame != nullptr ? dynamic_cast<CSignalToolBox*>(frame->GetToolBox(kSignalsToolBox)) : nullptr;
+    if (box != nullptr && box->IsCreated() && box->GetDocument() == &document)
+        box->Sync(true, true);
+}
 
 bool AppDocumentHost::IsRepairRequested() { return CKelvoraApp::IsRepairRequested(); }
 

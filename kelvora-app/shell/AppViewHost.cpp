@@ -84,6 +84,13 @@ void AppViewHost::SyncSignals(bool noDocument, bool keepSelection)
         frame->m_hooks.syncSignals(noDocument, keepSelection);
 }
 
+void AppViewHost::ShowSignalSelection(CKelvoraDoc& document)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (IsCreated(frame, kSignalsToolBox) && frame->m_hooks.showSignalSelection)
+        frame->m_hooks.showSignalSelection(document);
+}
+
 void AppViewHost::ShowToolBox(unsigned id)
 {
     if (CMainFrame* frame = ::GetMainFrame())

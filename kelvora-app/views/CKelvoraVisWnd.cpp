@@ -156,7 +156,7 @@ void CKelvoraVisWnd::NotifySelectionChanged(CView* sender)
 {
     GetDocument()->UpdateAllViews(sender, kSelectionHint);
     if (IViewHost* host = GetViewHost())
-        host->SyncSignals(false, true);
+        host->ShowSignalSelection(*GetDocument());
 }
 
 void CKelvoraVisWnd::ReportSelectionChange(bool fromView) { NotifySelectionChanged(fromView ? m_view : nullptr); }

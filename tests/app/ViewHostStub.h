@@ -31,6 +31,7 @@ public:
     const void* GetPropertiesOwner() override { return nullptr; }
     void SetPropertyObjects(const void*, const std::vector<CSignal*>&) override {}
     void SyncSignals(bool, bool) override {}
+    void ShowSignalSelection(CKelvoraDoc&) override { ++signalSelectionsShown; }
     void ShowToolBox(unsigned id) override { shownToolBoxes.push_back(id); }
     void UpdateAllDocuments(LPARAM hint) override { allDocumentHints.push_back(hint); }
     bool HandleToolBoxHotKey(bool, bool, unsigned key) override
@@ -53,6 +54,7 @@ public:
     std::vector<unsigned> hotKeys;
     std::vector<CFlag*> shownInList;
     int measurePopUps = 0;
+    int signalSelectionsShown = 0;
     std::vector<CFlag*> describedFlags;
     std::vector<const CFlag*> forgottenFlags;
 
