@@ -1,4 +1,4 @@
-// make-sample-trace OUT.kvtrace [MINUTES]
+// make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]
 //
 // Writes a trace that looks like a short test-bench recording: three data
 // sources with Boolean, integer, BCD, floating-point, time-span, alarm,
@@ -6,7 +6,9 @@
 // events, with a gap and a stretch of samples without value, on absolute
 // times. The samples are the same on every run (where blocks land in the
 // file depends on when the background saves run). The file is reopened at
-// the end and every signal's sample count checked.
+// the end and every signal's sample count checked. With --unclosed the file
+// is left as a crash leaves it (everything saved, but never closed), so the
+// viewer offers to repair it.
 
 #include <cmath>
 #include <cstdint>
@@ -212,12 +214,42 @@ int Fail(const char* what, unsigned code)
     return 1;
 }
 
+// Saves everything, then keeps a copy of the file as it lies on disk while
+// the trace is still open: what a crash at that moment would leave behind.
+int LeaveUnclosed(DM::Trace& trace, const std::filesystem::path& path)
+{
+    if (const unsigned code = trace.Save(); code != 0)
+        return Fail("saving the file", code);
+    std::filesystem::path crashed = path;
+    crashed += ".crashed";
+    std::error_code error;
+    std::filesystem::copy_file(path, crashed, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error)
+        trace.Close();
+    if (!error)
+        std::filesystem::rename(crashed, path, error);
+    if (error) {
+        std::fprintf(stderr, "make-sample-trace: %s\n", error.message().c_str());
+        return 1;
+    }
+    DM::Trace check;
+    if (const unsigned code = check.Open(path, false, true); code != 3)
+        return Fail("leaving the file unclosed (the reopen answered otherwise)", code);
+    std::printf("left unclosed: %s\n", path.string().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool unclosed = argc > 1 && std::strcmp(argv[1], "--unclosed") == 0;
+    if (unclosed) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-sample-trace OUT.kvtrace [MINUTES]\n");
+        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]\n");
         return 2;
     }
     const std::filesystem::path path = argv[1];
@@ -271,6 +303,8 @@ int main(int argc, char** argv)
         settings.EndElement(true);
         if ((code = trace.WriteMetaData(0, settings)) != 0)
             return Fail("writing the document settings", code);
+        if (unclosed)
+            return LeaveUnclosed(trace, path);
         if ((code = trace.Close()) != 0)
             return Fail("closing the file", code);
     }

@@ -33,6 +33,9 @@ protected:
     virtual void OnDialogCommand(UINT id, UINT code);
     // After the window is gone, on OK and on Cancel alike.
     virtual void OnDialogDestroyed();
+    // The modal loop's idle turn (its queue is empty); true asks for another
+    // turn at once.
+    virtual bool OnKickIdle();
 
     void OnPaint(plat::DC& dc) override;
     void OnChar(UINT character, UINT repeatCount, UINT flags) override;
