@@ -9,6 +9,7 @@
 #include "ui/CStaticCtrl.h"
 #include "ui/ControlHelpers.h"
 #include "platform/DC.h"
+#include "platform/HtmlView.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
             control = std::make_unique<CDialogListBox>(&m_font);
             break;
         case DialogControlKind::ProgressBar: control = std::make_unique<CProgressCtrl>(); break;
+        case DialogControlKind::HtmlView: control = std::make_unique<plat::HtmlView>(); break;
         case DialogControlKind::Static: control = std::make_unique<CStaticCtrl>(&m_font); break;
         case DialogControlKind::GroupBox: control = std::make_unique<CGroupBox>(&m_font); break;
         case DialogControlKind::CheckBox: control = std::make_unique<CCheckBox>(0, &m_font); break;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // RadioButton items that follow one another form one group.
-enum class DialogControlKind { Edit, Button, DefaultButton, ListBox, EtchedLine, ProgressBar, Static, GroupBox, CheckBox, RadioButton };
+enum class DialogControlKind { Edit, Button, DefaultButton, ListBox, EtchedLine, ProgressBar, HtmlView, Static, GroupBox, CheckBox, RadioButton };
 
 struct DialogControlTemplate {
     UINT id = 0;

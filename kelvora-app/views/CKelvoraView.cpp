@@ -1,3 +1,4 @@
+#include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/views/CKelvoraView.h"
 
 #include "kelvora-app/views/CChildFrame.h"
@@ -64,7 +65,7 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     auto* graph = dynamic_cast<CVisGraph*>(&window);
     if (graph == nullptr)
         return;
-    graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
+    graph->ShadeBetweenCursors = GetUiSettings().shadeBetweenCursors != 0;
     graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
 }
 
@@ -272,6 +273,9 @@ void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
         Refresh();
         return;
     }
+    if (hint == CKelvoraDoc::HintDisplaySettings)
+        for (auto& window : m_visWnds)
+            ApplyGraphSettings(*window);
     if (hint == CKelvoraDoc::HintDataChanged) {
         m_document.UpdateSignals(false);
         m_document.RefreshSignals();

@@ -56,7 +56,7 @@ public:
         if (turns == 1) {
             shownPrompt = GetPrompt();
             if (plat::Wnd* edit = GetDlgItem(IdTarget))
-                plat::SimulateKey(*edit, plat::VK_RETURN, L"\r");
+                plat::SimulateKey(*edit, VK_RETURN, L"\r");
         }
         const bool more = CRepairDlg::OnKickIdle();
         auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IdProgress));
