@@ -29,6 +29,7 @@
 #include "dm/Source.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
+#include "dm/TraceStatus.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "signals/SignalDataType.h"
 
@@ -220,6 +221,15 @@ int LeaveUnclosed(DM::Trace& trace, const std::filesystem::path& path)
 {
     if (const unsigned code = trace.Save(); code != 0)
         return Fail("saving the file", code);
+    // Everything not held by an appender reaches the disk, as the
+    // maintenance thread would have written it before the crash.
+    for (DM::TraceStatus status;;) {
+        trace.GetStatus(status);
+        if (status.unlockedModifiedBytes == 0)
+            break;
+        if (const unsigned code = trace.GetBlockManager().SaveUnlockedModifiedBlocks(false); code != 0)
+            return Fail("saving the file", code);
+    }
     std::filesystem::path crashed = path;
     crashed += ".crashed";
     std::error_code error;

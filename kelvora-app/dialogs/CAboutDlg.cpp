@@ -316,9 +316,17 @@ void CAboutDlg::DrawTexts()
         dc.DrawText(text, &rect, DT_RIGHT | DT_NOPREFIX);
     };
     const bool insideSuite = GetInstallationContext() != 0;
-    const int column = x0 + static_cast<int>((insideSuite ? 195 : 180) * scale);
-    link(5, plat::LoadString(insideSuite ? IDS_MAKER_HOMEPAGE : IDS_HOMEPAGE), column, supportY + T);
-    link(4, plat::LoadString(insideSuite ? IDS_MAKER_MAIL : IDS_SUPPORT_MAIL), column, supportY);
+    const std::wstring homepage = plat::LoadString(insideSuite ? IDS_MAKER_HOMEPAGE : IDS_HOMEPAGE);
+    const std::wstring mail = plat::LoadString(insideSuite ? IDS_MAKER_MAIL : IDS_SUPPORT_MAIL);
+    // The column edge of the design, moved right where this screen's font
+    // would otherwise run a link into its label.
+    dc.SelectObject(*GetUnderlineFont());
+    const int labels = std::max(dc.GetTextExtent(plat::LoadString(IDS_SUPPORT_LABEL)).cx,
+                                dc.GetTextExtent(plat::LoadString(IDS_HOMEPAGE_LABEL)).cx);
+    const int links = std::max(dc.GetTextExtent(homepage).cx, dc.GetTextExtent(mail).cx);
+    const int column = std::max(x0 + static_cast<int>((insideSuite ? 195 : 180) * scale), x0 + labels + links + T / 2);
+    link(5, homepage, column, supportY + T);
+    link(4, mail, column, supportY);
 
     if (!m_logo.IsEmpty()) {
         plat::Graphics graphics(m_image);
@@ -347,7 +355,10 @@ void CAboutDlg::PerformAction(int zone)
     case 3:
         m_showPage(Field(plat::LoadString(zone == 2 ? IDS_LICENSE_LINK : IDS_NOTICES_LINK), 1),
                    zone == 2 ? IDR_LICENSE_HTML : IDR_NOTICES_HTML);
+        // Back from the page, nothing is hot any more, so nothing holds the mouse.
         m_hot = 0;
+        if (GetCapture() == this)
+            ReleaseCapture();
         Render();
         break;
     case 4: m_open(L"mailto:" + plat::LoadString(IDS_SUPPORT_MAIL)); break;

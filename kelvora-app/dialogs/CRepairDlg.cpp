@@ -65,7 +65,7 @@ bool CRepairDlg::LoadTemplate(UINT, CDialogTemplate& layout) const
                     {IdTarget, Kind::Edit, L"", 45, 36, 234, 13, false},
                     {IdBrowse, Kind::Button, L"&Browse...", 287, 35, 62, 14, false},
                     {static_cast<UINT>(-1), Kind::EtchedLine, L"", 2, 59, 355, 1, false},
-                    {IdProgressLabel, Kind::Static, L"Progress:", 7, 71, 30, 8, false},
+                    {IdProgressLabel, Kind::Static, L"Progress:", 7, 71, 37, 8, false},
                     {IdProgress, Kind::ProgressBar, L"", 45, 72, 79, 6, false},
                     {IdRepair, Kind::DefaultButton, L"&Repair", 147, 67, 62, 14, false},
                     {IdAbort, Kind::Button, L"&Abort", 217, 67, 62, 14, true},

@@ -123,6 +123,7 @@ private:
 
     void OnFileOpen(bool repair);
     void OnAppAbout();
+    void OnSplitSettings();
 
 public:
     // The "Program Options" sheet, opened on the page with that index.

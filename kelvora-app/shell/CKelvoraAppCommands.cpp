@@ -10,6 +10,8 @@
 #include "core/TextHelpers.h"
 #include "kelvora-app/dialogs/CAboutDlg.h"
 #include "kelvora-app/dialogs/CMiscOptionPage.h"
+#include "kelvora-app/dialogs/CSplitFileDlg.h"
+#include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "signals/CSignal.h"
@@ -26,6 +28,9 @@ bool g_repairRequested = false;
 
 constexpr UINT kCmdAbout = 57664;
 constexpr UINT kCmdOptions = 32865;
+// Not in any menu of this edition: no data source records.
+constexpr UINT kCmdSplit = 32894;
+constexpr std::int64_t kSplitNowMinimum = 2000000000;
 constexpr UINT IDS_PROGRAM_OPTIONS = 416;
 constexpr UINT kCmdNew = 57600;
 constexpr UINT kCmdNewFromTemplate = 32862;
@@ -231,6 +236,23 @@ void CKelvoraApp::ShowOptionsDialog(int page)
     sheet.DoModal();
 }
 
+void CKelvoraApp::OnSplitSettings()
+{
+    auto* document = dynamic_cast<CKelvoraDoc*>(GetActiveDocument());
+    if (document == nullptr)
+        return;
+    CFileSplitSettings settings = document->GetFileSplitSettings();
+    const auto canSplitNow = [this] {
+        auto* active = dynamic_cast<CKelvoraDoc*>(GetActiveDocument());
+        return active != nullptr && active->GetDeviceManager().IsAnyRecording() &&
+               active->GetEndTime() - active->GetStartTime() > kSplitNowMinimum;
+    };
+    CSplitFileDlg dialog(settings, m_mainFrame.get(), canSplitNow, [this] { SplitFile(); });
+    // The document may have gone meanwhile (split now closes it).
+    if (dialog.DoModal() == plat::IDOK && GetActiveDocument() == document)
+        document->GetFileSplitSettings() = settings;
+}
+
 bool CKelvoraApp::OnCmdMsg(UINT id, plat::CommandState* state)
 {
     if (id >= kCmdRecentFirst && id <= kCmdRecentLast) {
@@ -249,6 +271,12 @@ bool CKelvoraApp::OnCmdMsg(UINT id, plat::CommandState* state)
     case kCmdOptions:
         if (state == nullptr)
             ShowOptionsDialog(0);
+        return true;
+    case kCmdSplit:
+        if (state != nullptr)
+            state->enabled = GetActiveDocument() != nullptr;
+        else
+            OnSplitSettings();
         return true;
     case kCmdNew:
     case kCmdNewFromTemplate:

@@ -106,8 +106,9 @@ TEST_F(OptionsPageTest, ApplyTakesTheChoicesAsksForARestartOnlyForTheIconSizeAnd
         EXPECT_FALSE(page.IsModified());
         EXPECT_EQ(applied, 1) << "the documents hear of it";
         EXPECT_EQ(shown.size(), c.restart ? 1u : 0u) << c.click;
-        if (!shown.empty())
+        if (!shown.empty()) {
             EXPECT_EQ(shown[0].text, plat::LoadString(216));
+        }
         EXPECT_EQ(GetUiSettings().largeIcons, c.expected.largeIcons);
         EXPECT_EQ(GetUiSettings().rightClickBehaviour, c.expected.rightClickBehaviour);
         EXPECT_EQ(GetUiSettings().shadeBetweenCursors, c.expected.shadeBetweenCursors);

@@ -61,7 +61,7 @@ protected:
         plat::InitUi();
         m_previousStrings = SetStringTableLoader(&plat::LoadString);
         source = Path("run.kvtrace").wstring();
-        std::ofstream(source) << "damaged";
+        std::ofstream(std::filesystem::path(source)) << "damaged";
     }
     void TearDown() override
     {
@@ -131,6 +131,7 @@ TEST_F(RepairDialogTest, TheStepsAnswerDecidesHowTheRepairEnds)
     for (const Case& c : {Case{18, true, 0}, Case{17, false, 405}, Case{5, false, 406}}) {
         log = {};
         boxes.shown.clear();
+        std::filesystem::remove(Path("run_repaired.kvtrace"));
         log.steps = {0, c.answer};
         auto dialog = Dialog();
         dialog->OnRepair();
@@ -217,7 +218,7 @@ TEST_F(RepairDialogTest, TargetsThatAreRefusedAndFilesThatAreNeverDeleted)
         EXPECT_EQ(answers.shown[0].text.substr(0, 9), plat::LoadString(c.message).substr(0, 9)) << c.name;
         EXPECT_EQ(std::filesystem::exists(std::filesystem::path(c.target)), c.exists) << c.name;
         EXPECT_FALSE(dialog->IsRepairRunning()) << c.name;
-        std::ifstream kept(source);
+        std::ifstream kept{std::filesystem::path(source)};
         std::string content;
         kept >> content;
         EXPECT_EQ(content, "damaged") << c.name;

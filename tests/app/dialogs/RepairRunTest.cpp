@@ -1,5 +1,7 @@
 #include "DocumentTestSupport.h"
 
+#include "../dm/TraceTestSupport.h"
+
 #include "core/ResourceString.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
 #include "platform/Bitmap.h"
@@ -7,6 +9,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/WinMessages.h"
+#include "platform/WindowGrab.h"
 #include "ui/CProgressCtrl.h"
 #include "ui/gfx/GraphEx.h"
 
@@ -14,31 +17,20 @@ using namespace app_test;
 
 namespace {
 
-// What a crash leaves: everything saved, the file never closed. The copy is
-// taken while the trace is still open.
+// What a crash leaves: the same trace without its directory and with a
+// header that marks it open.
 void WriteUnclosedTrace(const std::filesystem::path& path, int signals, int samples)
 {
-    std::filesystem::path crashed = path;
-    crashed += ".crashed";
-    {
-        DM::CSharedTraceFile file;
-        ASSERT_EQ(file.Open(path, true, false), 0u);
-        DM::Source* source = nullptr;
-        ASSERT_EQ(file.GetTrace()->AddSource(source, L"bench", L"Test", 7), 0u);
-        DM::SourceRef ref(source);
-        for (int i = 0; i < signals; ++i) {
-            DM::SignalRef* signal = nullptr;
-            ASSERT_EQ(ref.AddSignal(signal, L"s" + std::to_wstring(i), 9, 4, false), 0u);
-            for (std::int32_t k = 0; k < samples; ++k)
-                ASSERT_EQ(signal->AddSample(&k, 4, 1000 + 10 * k), 0u);
-        }
-        ASSERT_EQ(file.GetTrace()->Save(), 0u);
-        std::filesystem::copy_file(path, crashed);
-        file.Close();
-    }
-    std::filesystem::rename(crashed, path);
+    std::vector<std::vector<std::int64_t>> times(static_cast<std::size_t>(signals));
+    for (auto& signal : times)
+        for (int k = 0; k < samples; ++k)
+            signal.push_back(1000 + 10 * k);
+    WriteTrace(path, {{L"bench", times}});
+    auto bytes = blockfile_test::ReadAll(path);
+    trace_test::MarkNotClosed(bytes);
+    blockfile_test::WriteAll(path, bytes);
     DM::Trace probe;
-    ASSERT_EQ(probe.Open(path, false, true), 3u) << "the copy reads as not closed";
+    ASSERT_EQ(probe.Open(path, false, true), 3u) << "the file reads as not closed";
 }
 
 // The dialog as the application runs it, driven by the user's Enter key;
@@ -66,7 +58,7 @@ public:
             abortEnabled = GetDlgItem(IdAbort)->IsWindowEnabled();
             cancelEnabled = GetDlgItem(plat::IDCANCEL)->IsWindowEnabled();
             plat::Bitmap picture(1, 1);
-            PrintWindow(picture);
+            plat::GrabWindow(*this, picture);
             picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "repair_dialog.png");
             grabWidth = picture.Width();
         }

@@ -46,8 +46,8 @@ std::string Strip(std::string text)
 TEST(ScriptSettingsTest, NewRecordWritesItsDefaultsInOrder)
 {
     EXPECT_EQ(Strip(Written(CScriptSettings{})),
-              "<ScriptSettings><Script/><AnalyzeWholeDoc>1</AnalyzeWholeDoc><ResultsToFile>0</ResultsToFile>"
-              "<ResultFile/><ResultsToFlags>0</ResultsToFlags><FlagColor>0</FlagColor>"
+              "<ScriptSettings><Script /><AnalyzeWholeDoc>1</AnalyzeWholeDoc><ResultsToFile>0</ResultsToFile>"
+              "<ResultFile /><ResultsToFlags>0</ResultsToFlags><FlagColor>0</FlagColor>"
               "<ResultsToList>1</ResultsToList></ScriptSettings>");
 }
 
