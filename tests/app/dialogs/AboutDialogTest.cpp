@@ -1,4 +1,5 @@
-#include "core/ResourceString.h"
+#include "DialogTestSupport.h"
+
 #include "kelvora-app/dialogs/CAboutDlg.h"
 #include "kelvora-app/dialogs/CLicenseTermsDlg.h"
 #include "platform/Bitmap.h"
@@ -21,22 +22,12 @@ class AboutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        plat::InitUi();
-        if (GetDefaultFont()->IsEmpty())
-            GraphEx_Init();
-        m_previousStrings = SetStringTableLoader(&plat::LoadString);
         ASSERT_TRUE(owner.Create(nullptr, 0, RECT{100, 100, 600, 500}, plat::WS_POPUP | plat::WS_VISIBLE));
     }
-    void TearDown() override
-    {
-        owner.DestroyWindow();
-        SetStringTableLoader(m_previousStrings);
-    }
+    void TearDown() override { owner.DestroyWindow(); }
 
+    dialog_test::UiStrings ui;
     plat::Wnd owner;
-
-private:
-    StringTableLoader m_previousStrings = nullptr;
 };
 
 POINT Centre(const RECT& r)

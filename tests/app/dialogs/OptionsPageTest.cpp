@@ -1,6 +1,6 @@
 #include "ProfileFolder.h"
 
-#include "core/ResourceString.h"
+#include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/CMiscOptionPage.h"
 #include "kelvora-app/views/UiSettings.h"
 #include "platform/InputSimulator.h"
@@ -22,10 +22,6 @@ protected:
     void SetUp() override
     {
         ProfileFolder::SetUp();
-        plat::InitUi();
-        if (GetDefaultFont()->IsEmpty())
-            GraphEx_Init();
-        m_previousStrings = SetStringTableLoader(&plat::LoadString);
         m_previousBoxes = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& request) {
             shown.push_back(request);
             return plat::IDOK;
@@ -35,15 +31,14 @@ protected:
     void TearDown() override
     {
         plat::SetMessageBoxHandler(m_previousBoxes);
-        SetStringTableLoader(m_previousStrings);
         GetUiSettings() = UiSettings{};
         ProfileFolder::TearDown();
     }
 
     std::vector<plat::MessageBoxRequest> shown;
+    dialog_test::UiStrings ui;
 
 private:
-    StringTableLoader m_previousStrings = nullptr;
     plat::MessageBoxHandler m_previousBoxes;
 };
 

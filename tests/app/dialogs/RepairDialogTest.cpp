@@ -1,6 +1,6 @@
 #include "DocumentTestSupport.h"
 
-#include "core/ResourceString.h"
+#include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
 #include "kelvora-app/dialogs/RepairTarget.h"
 #include "platform/MessageLoop.h"
@@ -58,15 +58,8 @@ protected:
     void SetUp() override
     {
         ScratchFolder::SetUp();
-        plat::InitUi();
-        m_previousStrings = SetStringTableLoader(&plat::LoadString);
         source = Path("run.kvtrace").wstring();
         std::ofstream(std::filesystem::path(source)) << "damaged";
-    }
-    void TearDown() override
-    {
-        SetStringTableLoader(m_previousStrings);
-        ScratchFolder::TearDown();
     }
 
     std::unique_ptr<CRepairDlg> Dialog(int mode = 0)
@@ -88,9 +81,7 @@ protected:
     ScriptedEngine::Log log;
     std::vector<int> progress;
     MessageBoxes boxes{plat::IDYES};
-
-private:
-    StringTableLoader m_previousStrings = nullptr;
+    dialog_test::UiStrings ui;
 };
 
 TEST_F(RepairDialogTest, ProposesTheRepairedNameBesideTheSource)

@@ -2,7 +2,7 @@
 
 #include "../dm/TraceTestSupport.h"
 
-#include "core/ResourceString.h"
+#include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
@@ -99,22 +99,7 @@ public:
 
 class RepairRunTest : public ScratchFolder {
 protected:
-    void SetUp() override
-    {
-        ScratchFolder::SetUp();
-        plat::InitUi();
-        if (GetDefaultFont()->IsEmpty())
-            GraphEx_Init();
-        m_previousStrings = SetStringTableLoader(&plat::LoadString);
-    }
-    void TearDown() override
-    {
-        SetStringTableLoader(m_previousStrings);
-        ScratchFolder::TearDown();
-    }
-
-private:
-    StringTableLoader m_previousStrings = nullptr;
+    dialog_test::UiStrings ui;
 };
 
 TEST_F(RepairRunTest, EnterRepairsAnUnclosedTraceWithProgressAndTheCopyOpensWithEverySignal)

@@ -1,6 +1,6 @@
 #include "../../core/TimeZonePin.h"
 
-#include "core/ResourceString.h"
+#include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/SplitFileForm.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
@@ -11,20 +11,7 @@ namespace {
 
 class SplitFileFormTest : public TimeZonePinned {
 protected:
-    void SetUp() override
-    {
-        TimeZonePinned::SetUp();
-        plat::InitUi();
-        m_previousStrings = SetStringTableLoader(&plat::LoadString);
-    }
-    void TearDown() override
-    {
-        SetStringTableLoader(m_previousStrings);
-        TimeZonePinned::TearDown();
-    }
-
-private:
-    StringTableLoader m_previousStrings = nullptr;
+    dialog_test::UiStrings ui;
 };
 
 TEST_F(SplitFileFormTest, OkChecksOnlyTheActiveFieldsAndRefusesARingNotLongerThanThePeriod)
