@@ -7,7 +7,7 @@
 // times. The samples are the same on every run (where blocks land in the
 // file depends on when the background saves run). The file is reopened at
 // the end and every signal's sample count checked. With --unclosed the file
-// is left as a crash leaves it (everything saved, but never closed), so the
+// is then left as a crash leaves it (every sample, but not closed), so the
 // viewer offers to repair it.
 
 #include <cmath>
@@ -29,7 +29,6 @@
 #include "dm/Source.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
-#include "dm/TraceStatus.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "signals/SignalDataType.h"
 
@@ -215,27 +214,20 @@ int Fail(const char* what, unsigned code)
     return 1;
 }
 
-// Saves everything, then keeps a copy of the file as it lies on disk while
-// the trace is still open: what a crash at that moment would leave behind.
-int LeaveUnclosed(DM::Trace& trace, const std::filesystem::path& path)
+// Opening a closed trace for writing marks it as not closed on disk until it
+// is closed again; a copy taken meanwhile is what a crash at that moment
+// would leave behind: every sample, but no directory.
+int LeaveUnclosed(const std::filesystem::path& path)
 {
-    if (const unsigned code = trace.Save(); code != 0)
-        return Fail("saving the file", code);
-    // Everything not held by an appender reaches the disk, as the
-    // maintenance thread would have written it before the crash.
-    for (DM::TraceStatus status;;) {
-        trace.GetStatus(status);
-        if (status.unlockedModifiedBytes == 0)
-            break;
-        if (const unsigned code = trace.GetBlockManager().SaveUnlockedModifiedBlocks(false); code != 0)
-            return Fail("saving the file", code);
-    }
     std::filesystem::path crashed = path;
     crashed += ".crashed";
     std::error_code error;
-    std::filesystem::copy_file(path, crashed, std::filesystem::copy_options::overwrite_existing, error);
-    if (!error)
-        trace.Close();
+    {
+        DM::Trace trace;
+        if (const unsigned code = trace.Open(path, false, false); code != 0)
+            return Fail("reopening the file for writing", code);
+        std::filesystem::copy_file(path, crashed, std::filesystem::copy_options::overwrite_existing, error);
+    }
     if (!error)
         std::filesystem::rename(crashed, path, error);
     if (error) {
@@ -313,8 +305,6 @@ int main(int argc, char** argv)
         settings.EndElement(true);
         if ((code = trace.WriteMetaData(0, settings)) != 0)
             return Fail("writing the document settings", code);
-        if (unclosed)
-            return LeaveUnclosed(trace, path);
         if ((code = trace.Close()) != 0)
             return Fail("closing the file", code);
     }
@@ -352,5 +342,5 @@ int main(int argc, char** argv)
     std::printf("%zu flags\n", flags.size());
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
-    return 0;
+    return unclosed ? LeaveUnclosed(path) : 0;
 }

@@ -39,7 +39,6 @@ bool CMiscOptionPage::LoadTemplate(CDialogTemplate& layout) const
                      L"Shift + right click sets &blue cursor,\nright click shows context menu", 14, 86, 300, 18, false},
                     {IdShade, Kind::CheckBox, L"Shade &region between cursors", 14, 109, 300, 10, false},
                     {IdLanguageLabel, Kind::Static, L"Language", 7, 128, 50, 8, false},
-                    {IdLanguageLine, Kind::EtchedLine, L"", 60, 132, 262, 1, false},
                     {IdGerman, Kind::RadioButton, L"&German", 40, 145, 100, 10, false},
                     {IdEnglish, Kind::RadioButton, L"&English", 40, 165, 100, 10, false},
                     {IdGermanFlag, Kind::Static, L"", 14, 142, 20, 14, false},
@@ -57,7 +56,7 @@ void CMiscOptionPage::OnInitPage()
     check(m_largeIcons != 0 ? IdLargeIcons : IdSmallIcons, true);
     check(m_rightClickBehaviour != 0 ? IdRightClickShowsMenu : IdRightClickSetsCursor, true);
     check(IdShade, m_shade != 0);
-    for (UINT id : {IdLanguageLabel, IdLanguageLine, IdGermanFlag, IdEnglishFlag, IdGerman, IdEnglish})
+    for (UINT id : {IdLanguageLabel, IdGermanFlag, IdEnglishFlag, IdGerman, IdEnglish})
         if (plat::Wnd* control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
 }

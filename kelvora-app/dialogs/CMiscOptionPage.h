@@ -2,7 +2,8 @@
 // The "User Interface" page of the program options: tool-bar icon size,
 // the graph view's right-click binding and the shading between the cursors.
 // The language choice is not offered in this edition: its controls stay
-// hidden and the page never writes "Language".
+// hidden (its etched line is left out, as lines are painted, not hidden)
+// and the page never writes "Language".
 
 #include "ui/CPropertySheetPage.h"
 
@@ -17,7 +18,6 @@ public:
     static constexpr UINT IdRightClickShowsMenu = 1224;
     static constexpr UINT IdShade = 1222;
     static constexpr UINT IdLanguageLabel = 1180;
-    static constexpr UINT IdLanguageLine = 1181;
     static constexpr UINT IdGerman = 1165;
     static constexpr UINT IdEnglish = 1166;
     static constexpr UINT IdGermanFlag = 1182;

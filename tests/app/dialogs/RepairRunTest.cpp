@@ -1,6 +1,6 @@
 #include "DocumentTestSupport.h"
 
-#include "../dm/TraceTestSupport.h"
+#include "../dm/BlockFileTestSupport.h"
 
 #include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
@@ -17,20 +17,23 @@ using namespace app_test;
 
 namespace {
 
-// What a crash leaves: the same trace without its directory and with a
-// header that marks it open.
+// What a crash leaves: a trace opened for writing reads as not closed on
+// disk until it is closed again; the copy is taken meanwhile.
 void WriteUnclosedTrace(const std::filesystem::path& path, int signals, int samples)
 {
     std::vector<std::vector<std::int64_t>> times(static_cast<std::size_t>(signals));
     for (auto& signal : times)
         for (int k = 0; k < samples; ++k)
             signal.push_back(1000 + 10 * k);
-    WriteTrace(path, {{L"bench", times}});
-    auto bytes = blockfile_test::ReadAll(path);
-    trace_test::MarkNotClosed(bytes);
-    blockfile_test::WriteAll(path, bytes);
+    const auto closed = std::filesystem::path(path).replace_extension(".closed");
+    WriteTrace(closed, {{L"bench", times}});
+    {
+        DM::Trace open;
+        ASSERT_EQ(open.Open(closed, false, false), 0u);
+        std::filesystem::copy_file(closed, path);
+    }
     DM::Trace probe;
-    ASSERT_EQ(probe.Open(path, false, true), 3u) << "the file reads as not closed";
+    ASSERT_EQ(probe.Open(path, false, true), 3u) << "the copy reads as not closed";
 }
 
 // The dialog as the application runs it, driven by the user's Enter key;
