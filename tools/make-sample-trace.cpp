@@ -342,5 +342,8 @@ int main(int argc, char** argv)
     std::printf("%zu flags\n", flags.size());
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
-    return unclosed ? LeaveUnclosed(path) : 0;
+    if (!unclosed)
+        return 0;
+    check.Close();
+    return LeaveUnclosed(path);
 }
