@@ -10,7 +10,6 @@
 #include "platform/GdiConstants.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
-#include "platform/Profile.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -66,7 +65,6 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     if (graph == nullptr)
         return;
     graph->ShadeBetweenCursors = GetUiSettings().shadeBetweenCursors != 0;
-    graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
 }
 
 bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)
