@@ -168,6 +168,12 @@ void WndWidget::paintEvent(QPaintEvent* event)
 {
     if (owner == nullptr)
         return;
+    if (const Bitmap* layered = ImplOf(*owner)->layered; layered != nullptr && !layered->IsEmpty()) {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), layered->GetImpl()->image);
+        return;
+    }
     Bitmap& buffer = ImplOf(*owner)->backBuffer;
     const double ratio = devicePixelRatioF();
     const int width = std::max(1, int(std::ceil(this->width() * ratio)));

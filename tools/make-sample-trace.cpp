@@ -1,4 +1,4 @@
-// make-sample-trace OUT.kvtrace [MINUTES]
+// make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]
 //
 // Writes a trace that looks like a short test-bench recording: three data
 // sources with Boolean, integer, BCD, floating-point, time-span, alarm,
@@ -6,7 +6,9 @@
 // events, with a gap and a stretch of samples without value, on absolute
 // times. The samples are the same on every run (where blocks land in the
 // file depends on when the background saves run). The file is reopened at
-// the end and every signal's sample count checked.
+// the end and every signal's sample count checked. With --unclosed the file
+// is then left as a crash leaves it (every sample, but not closed), so the
+// viewer offers to repair it.
 
 #include <cmath>
 #include <cstdint>
@@ -223,12 +225,44 @@ int Fail(const char* what, unsigned code)
     return 1;
 }
 
+// Opening a closed trace for writing marks it as not closed on disk until it
+// is closed again; a copy taken meanwhile is what a crash at that moment
+// would leave behind: every sample, but no directory.
+int LeaveUnclosed(const std::filesystem::path& path)
+{
+    std::filesystem::path crashed = path;
+    crashed += ".crashed";
+    std::error_code error;
+    {
+        DM::Trace trace;
+        if (const unsigned code = trace.Open(path, false, false); code != 0)
+            return Fail("reopening the file for writing", code);
+        std::filesystem::copy_file(path, crashed, std::filesystem::copy_options::overwrite_existing, error);
+    }
+    if (!error)
+        std::filesystem::rename(crashed, path, error);
+    if (error) {
+        std::fprintf(stderr, "make-sample-trace: %s\n", error.message().c_str());
+        return 1;
+    }
+    DM::Trace check;
+    if (const unsigned code = check.Open(path, false, true); code != 3)
+        return Fail("leaving the file unclosed (the reopen answered otherwise)", code);
+    std::printf("left unclosed: %s\n", path.string().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool unclosed = argc > 1 && std::strcmp(argv[1], "--unclosed") == 0;
+    if (unclosed) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-sample-trace OUT.kvtrace [MINUTES]\n");
+        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]\n");
         return 2;
     }
     const std::filesystem::path path = argv[1];
@@ -321,5 +355,8 @@ int main(int argc, char** argv)
     std::printf("%zu flags\n", flags.size());
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
-    return 0;
+    if (!unclosed)
+        return 0;
+    check.Close();
+    return LeaveUnclosed(path);
 }

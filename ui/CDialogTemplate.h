@@ -16,6 +16,8 @@ enum class DialogControlKind {
     DefaultButton,
     ListBox,
     EtchedLine,
+    ProgressBar,
+    HtmlView,
     Static,
     GroupBox,
     CheckBox,

@@ -161,8 +161,11 @@ bool CKelvoraDoc::OpenTrace(const std::wstring& path, bool& repaired)
     std::wstring target;
     if (host == nullptr || !host->RunRepairDialog(repairRequested, path, target))
         return false;
-    if (m_trace.Open(target, false, false) != DM::Result::Success)
+    if (m_trace.Open(target, false, false) != DM::Result::Success) {
+        // The copy was made but does not open: say so instead of ending silently.
+        ShowWarning(plat::LoadString(IDS_CANNOT_OPEN));
         return false;
+    }
     m_openedPath = target;
     repaired = true;
     return true;

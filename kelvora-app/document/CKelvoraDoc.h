@@ -13,8 +13,9 @@
 #include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/document/CFileSplitSettings.h"
+#include "kelvora-app/document/CScriptSettings.h"
 #include "kelvora-app/document/CSignalListCtrlSettings.h"
-#include "kelvora-app/document/CStoredSettingsElement.h"
 #include "kelvora-app/document/DeviceCreateInfo.h"
 #include "kelvora-app/document/IKelvoraDocument.h"
 #include "kelvora-app/flags/ISignalContainer.h"
@@ -151,6 +152,8 @@ public:
     std::int32_t NextAutoFormatIndex() override;
     EnumTypeDefinitionStore& GetEnumTypes() override { return m_enumTypes; }
     std::vector<DM::TraceAttachment>& GetAttachments() override { return m_attachments; }
+    CScriptSettings& GetScriptSettings() { return m_scriptSettings; }
+    CFileSplitSettings& GetFileSplitSettings() { return m_fileSplitSettings; }
 
     // DM::ISignalListChangeListener: any thread.
     void OnSignalListChanged() override;
@@ -215,8 +218,8 @@ private:
     DM::CSharedTraceFile m_trace;
     bool m_storageErrorReported = false;
     int m_blockReadErrors = 0;
-    CStoredSettingsElement m_fileSplitSettings{"FileSplitSettings"};
-    CStoredSettingsElement m_scriptSettings{"ScriptSettings"};
+    CFileSplitSettings m_fileSplitSettings;
+    CScriptSettings m_scriptSettings;
     EnumTypeDefinitionStore m_enumTypes;
     PluginCreationContext m_pluginContext;
     std::set<std::int32_t> m_usedAutoFormatIndexes;

@@ -50,8 +50,8 @@ void CKelvoraDoc::LoadDocumentSettings(bool repaired)
         }
         if (IDocumentView* view = GetFirstView())
             view->LoadVisSettings(document);
-        m_scriptSettings.ReadXml(document, true);
-        m_fileSplitSettings.ReadXml(document, false);
+        m_scriptSettings.ReadXml(document);
+        m_fileSplitSettings.ReadXml(document);
         m_enumTypes.Load(document);
         DM::ReadTraceAttachments(m_attachments, document);
         m_signalListSettings.ReadXml(document);

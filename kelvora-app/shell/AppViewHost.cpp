@@ -1,5 +1,6 @@
 #include "kelvora-app/shell/AppViewHost.h"
 
+#include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
@@ -27,7 +28,7 @@ int AppViewHost::GetFlagAlignment() { return m_app.GetSettings().flagAlignment; 
 
 void AppViewHost::SetFlagAlignment(int bits) { m_app.GetSettings().flagAlignment = bits; }
 
-int AppViewHost::GetRightClickBehaviour() { return m_app.GetSettings().rightClickBehaviour; }
+int AppViewHost::GetRightClickBehaviour() { return GetUiSettings().rightClickBehaviour; }
 
 void AppViewHost::UpdateMenuBar() { m_app.UpdateMenuBar(); }
 

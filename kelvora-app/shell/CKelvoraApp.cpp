@@ -1,3 +1,4 @@
+#include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 
 #include "core/CHighPrecisionTimer.h"
@@ -328,7 +329,7 @@ void CKelvoraApp::LoadSettings()
     m_settings.tablePrintOptions = plat::Profile::GetInt(kSettings, L"TablePrintOptions", 121);
     m_settings.flagAlignment = plat::Profile::GetInt(kSettings, L"FlagAlignment", 7);
     m_settings.valueColumn = plat::Profile::GetInt(kSettings, L"ValueColumn", 1) != 0;
-    m_settings.rightClickBehaviour = plat::Profile::GetInt(kSettings, L"RightClickBehaviour", 0) == 1 ? 1 : 0;
+    LoadUiSettings();
     std::vector<BYTE> colours;
     if (plat::Profile::GetBinary(kSettings, L"CustomColors", colours))
         std::memcpy(CColorChooser::GetCustomColors(), colours.data(),

@@ -73,6 +73,8 @@ struct Wnd::Impl {
     int edge = 0;
     Bitmap backBuffer;
     const Bitmap* overlay = nullptr;
+    // A layered window's whole content, alpha and all.
+    const Bitmap* layered = nullptr;
     std::map<int, UINT> timersByQtId;
     std::map<UINT, int> qtIdsByTimer;
 };

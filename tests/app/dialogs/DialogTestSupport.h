@@ -1,6 +1,9 @@
 #pragma once
 // What every dialog test needs of the start-up: the window system, the
-// shared fonts and texts by id from the resources, undone at the end.
+// shared fonts and texts by id from the resources, undone at the end. The
+// GUI support header shuts the drawing layer down after the last test.
+
+#include "../../ui/GuiTestSupport.h"
 
 #include "core/ResourceString.h"
 #include "platform/MessageLoop.h"

@@ -108,7 +108,7 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
         CXmlArchive writer(true);
         writer.BeginElement("Document", true);
         writer.AddElementInt64("StartTime", 5);
-        writer.BeginElement("ScriptSettings", true);
+        writer.BeginElement("CSignalListCtrlSettings", true);
         writer.AddElementUtf8("ScriptName", "check.py");
         writer.EndElement(true);
         writer.EndElement(true);
