@@ -7,6 +7,7 @@
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/toolboxes/video/CVideoToolBox.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeyState.h"
@@ -77,6 +78,10 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
         box->SetObjects(PropertiesOwnerWindow(owner), std::make_unique<std::vector<CSignal*>>(signals));
     };
     m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
+    auto video = std::make_unique<CVideoToolBox>();
+    CVideoToolBox* videoBox = video.get();
+    m_toolBoxes[kVideoToolBox - kToolBoxFirstId] = std::move(video);
+    m_hooks.syncVideo = [videoBox](bool noDocument) { videoBox->Sync(noDocument); };
     g_mainFrame = this;
     SetToolBoxHost(this);
 }
