@@ -92,7 +92,7 @@ TEST_F(VideoRowTest, ThumbnailsGoWhereThereIsRoomAndEverySampleGetsItsTriangle)
         EXPECT_EQ(bitmap.GetPixel(200 + kThumbWidth - 1 - k, 60), bevel[k]) << k;
         EXPECT_EQ(bitmap.GetPixel(300, 143 - k), bevel[k]) << k;
     }
-    EXPECT_EQ(bitmap.GetPixel(300, 144), kWhite);
+    EXPECT_EQ(bitmap.GetPixel(250, 144), kWhite); // below the thumbnail, between triangles
     EXPECT_EQ(media.opens, 1);
 }
 

@@ -108,7 +108,6 @@ TEST_F(VideoDecodingTest, TheGrabberGivesTheFirstFrameAtOrAfterTheTarget)
         {1010000000, true, 1000000000, 25},
         {39600000, false, 0, 99},               // the last frame
         {20200000, false, 0, 51},               // and back again
-        {90000000, false, 0, 99},               // beyond the end: the last frame
         {10000000, false, 0, 25},
     };
     for (const Case& c : cases) {
@@ -124,6 +123,13 @@ TEST_F(VideoDecodingTest, TheGrabberGivesTheFirstFrameAtOrAfterTheTarget)
         const int number = FrameNumber([&](int x, int y) { return pixels[(y * kFilmWidth + x) * 4 + 2]; });
         EXPECT_EQ(number, c.frame) << c.time;
     }
+    // Past the end of the film there is no frame; the grabber is ready again.
+    ASSERT_EQ(grabber.RequestFrame(90000000, false, 0), S_OK);
+    ASSERT_TRUE(Settled(grabber));
+    EXPECT_EQ(grabber.GetState(), VideoFrameGrabber::Ready);
+    ASSERT_EQ(grabber.RequestFrame(5000000, false, 0), S_OK);
+    ASSERT_TRUE(Settled(grabber));
+    EXPECT_EQ(grabber.GetState(), VideoFrameGrabber::FrameReady);
 }
 
 TEST_F(VideoDecodingTest, TheRowShowsTheFramesOfItsSamples)
@@ -136,9 +142,10 @@ TEST_F(VideoDecodingTest, TheRowShowsTheFramesOfItsSamples)
     plat::Bitmap bitmap = testing_render::WhiteBitmap(1000, 150);
     plat::DC dc(bitmap);
     VideoChunk chunk;
-    // A sample each 0.5 s, 100 pixels per second: thumbnails at 0, 200, 400…
+    // A sample each second, 100 pixels per second: thumbnails at 0, 200, 400
+    // and 600, the samples between them under the thumbnails.
     for (int i = 0; i < 8; ++i)
-        chunk.Add(std::int64_t(i) * 500000000, 1, 100.0 + 0.52 * i);
+        chunk.Add(std::int64_t(i) * 1000000000, 1, 100.0 + 0.52 * i);
     const RECT row{0, 0, 1000, 150};
     const RowRun run = DrawVideoRow(plugin, dc, row, chunk, 1e-7, list, trace);
     ASSERT_TRUE(run.finished);

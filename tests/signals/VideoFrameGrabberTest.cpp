@@ -119,7 +119,7 @@ TEST_F(VideoFrameGrabberTest, TheFrameIsTheFirstAtOrAfterTheTargetDecodedFromThe
         {2000000 + 12 * kFrameStep, false, 0, 12},       // on a stamp
         {2000000 + 12 * kFrameStep + 1, false, 0, 13},   // just after it
         {0, false, 0, 0},                                // before the first frame
-        {1015000000, true, 1000000000, 37},              // 101.5 s on a scale where 100 s is the first frame
+        {1015000000, true, 1000000000, 38},              // 101.5 s where 100 s is the first frame: 0.2 + 1.5 s
         {1000000000, true, 1000000000, 0},
         {2000000 + 49 * kFrameStep, false, 0, 49},       // the last frame
         {2000000 + 80 * kFrameStep, false, 0, 49},       // beyond the end: the last frame

@@ -57,11 +57,13 @@ HRESULT CVideoPlayer::Open(const std::wstring& path)
     if (hr >= 0)
         hr = m_session->Open(path);
     if (hr < 0) {
+        m_session.reset();
         m_state = VideoPlayerState::Closed;
         return hr;
     }
     m_playPending = false;
     m_pendingPosition = 0;
+    m_pendingFromFirstFrame = false;
     m_state = VideoPlayerState::Opening;
     return S_OK;
 }
@@ -144,6 +146,14 @@ HRESULT CVideoPlayer::Start(float rate, std::int64_t position)
 
 HRESULT CVideoPlayer::Seek(std::int64_t position, bool mapped, std::int64_t offset)
 {
+    // The first frame's stamp is known once the presentation is ready: a
+    // mapped seek before that keeps its distance from the first frame.
+    if (mapped && m_state == VideoPlayerState::Opening) {
+        const __int128 distance = std::clamp<__int128>(__int128(position) - offset, 0, INT64_MAX);
+        m_pendingPosition = static_cast<std::int64_t>(distance);
+        m_pendingFromFirstFrame = true;
+        return 1;
+    }
     // Wide enough for any mapping; the result is clamped to the film.
     __int128 wanted = position;
     if (mapped)
@@ -157,6 +167,7 @@ HRESULT CVideoPlayer::Seek(std::int64_t position, bool mapped, std::int64_t offs
     switch (m_state.load()) {
     case VideoPlayerState::Opening:
         m_pendingPosition = position;
+        m_pendingFromFirstFrame = false;
         return 1;
     case VideoPlayerState::Scrubbing:
         m_seekPending = true;
@@ -233,6 +244,9 @@ HRESULT CVideoPlayer::HandleEvent(const MediaEvent& event)
         // The duration and first frame are known once the presentation is.
         m_firstSampleTime = m_session->GetFirstSampleTime();
         m_duration = m_session->GetDuration() + m_firstSampleTime;
+        if (m_pendingFromFirstFrame && __builtin_add_overflow(m_pendingPosition, m_firstSampleTime, &m_pendingPosition))
+            m_pendingPosition = m_duration;
+        m_pendingFromFirstFrame = false;
         m_pendingPosition = std::clamp<std::int64_t>(m_pendingPosition, 0, m_duration);
         m_state = VideoPlayerState::Ready;
         return Start(m_playPending ? 1.0f : 0.0f, m_pendingPosition);

@@ -82,6 +82,9 @@ private:
     bool m_playPending = false;
     bool m_seekPending = false;
     std::int64_t m_pendingPosition = 0;
+    // The pending position counts from the first frame, whose stamp is not
+    // known yet.
+    bool m_pendingFromFirstFrame = false;
     std::int64_t m_firstSampleTime = 0;
     std::unique_ptr<plat::IVideoPlaybackEngine> m_session;
     bool m_hasDisplay = false;

@@ -382,7 +382,9 @@ void CVideoToolBox::MoveRedCursor(std::int64_t time)
     CFlagList& flags = m_document->GetFlagList();
     if (CFlag* cursor = flags.FindFlag(L"R")) {
         CFlagGroup* group = nullptr;
-        flags.RemoveFlag(cursor, &group);
+        // The list is ordered by time: the cursor moves outside it.
+        if (flags.RemoveFlag(cursor, &group) == nullptr)
+            return;
         cursor->SetTime(time);
         cursor->SetVisible(true);
         flags.AddFlag(cursor);

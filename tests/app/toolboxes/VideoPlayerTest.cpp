@@ -52,7 +52,7 @@ protected:
         Session().calls.clear();
     }
     FakeSession& Session() { return *FakeSession::last; }
-    std::vector<std::string> Calls() const { return FakeSession::last->calls; }
+    std::vector<std::string> SessionCalls() const { return FakeSession::last->calls; }
 
     std::unique_ptr<CVideoPlayer> player;
 };
@@ -69,7 +69,7 @@ TEST_F(VideoPlayerTest, OnlyTheLastSeekWhileOpeningCounts)
     player->HandleEvent(kReady);
     EXPECT_TRUE(player->HasVideoDisplay());
     EXPECT_EQ(player->GetState(), VideoPlayerState::Scrubbing);
-    EXPECT_EQ(Calls(), (Calls{"open", "rate 0", "start 20000000"}));
+    EXPECT_EQ(SessionCalls(), (Calls{"open", "rate 0", "start 20000000"}));
 }
 
 TEST_F(VideoPlayerTest, PlayWhileOpeningWaitsForThePresentationAndPauseCancelsIt)
@@ -78,14 +78,14 @@ TEST_F(VideoPlayerTest, PlayWhileOpeningWaitsForThePresentationAndPauseCancelsIt
     EXPECT_EQ(player->Play(), 1);
     player->HandleEvent(kReady);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Playing);
-    EXPECT_EQ(Calls(), (Calls{"open", "rate 1", "start 0"}));
+    EXPECT_EQ(SessionCalls(), (Calls{"open", "rate 1", "start 0"}));
 
     ASSERT_EQ(player->Open(L"b.mp4"), S_OK);
     EXPECT_EQ(player->Play(), 1);
     EXPECT_EQ(player->Pause(), 1);
     player->HandleEvent(kReady);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Scrubbing);
-    EXPECT_EQ(Calls(), (Calls{"open", "rate 0", "start 0"}));
+    EXPECT_EQ(SessionCalls(), (Calls{"open", "rate 0", "start 0"}));
 }
 
 TEST_F(VideoPlayerTest, ASeekDuringAScrubRunsWhenTheScrubCompletes)
@@ -95,10 +95,10 @@ TEST_F(VideoPlayerTest, ASeekDuringAScrubRunsWhenTheScrubCompletes)
     Session().calls.clear();
     EXPECT_EQ(player->Seek(5000000, false, 0), 1);
     EXPECT_EQ(player->Seek(6000000, false, 0), 1);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(SessionCalls().empty());
     player->HandleEvent(kScrubDone);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Scrubbing);
-    EXPECT_EQ(Calls(), (Calls{"rate 0", "start 6000000"}));
+    EXPECT_EQ(SessionCalls(), (Calls{"rate 0", "start 6000000"}));
     player->HandleEvent(kScrubDone);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Scrubbed);
 }
@@ -111,7 +111,7 @@ TEST_F(VideoPlayerTest, ASeekInAStillFrameIsRefusedUntilPaused)
     EXPECT_EQ(player->GetState(), VideoPlayerState::Paused);
     EXPECT_EQ(player->Seek(1000000, false, 0), S_OK);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Scrubbing);
-    EXPECT_EQ(Calls(), (Calls{"pause", "rate 0", "start 1000000"}));
+    EXPECT_EQ(SessionCalls(), (Calls{"pause", "rate 0", "start 1000000"}));
 
     // Playing from a still frame pauses first; a seek while playing plays on.
     player->HandleEvent(kScrubDone);
@@ -119,7 +119,7 @@ TEST_F(VideoPlayerTest, ASeekInAStillFrameIsRefusedUntilPaused)
     EXPECT_EQ(player->Play(), S_OK);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Playing);
     EXPECT_EQ(player->Seek(3000000, false, 0), S_OK);
-    EXPECT_EQ(Calls(), (Calls{"pause", "rate 1", "start here", "rate 1", "start 3000000"}));
+    EXPECT_EQ(SessionCalls(), (Calls{"pause", "rate 1", "start here", "rate 1", "start 3000000"}));
     player->HandleEvent(kEnd);
     EXPECT_EQ(player->GetState(), VideoPlayerState::Ready);
 }
@@ -148,7 +148,7 @@ TEST_F(VideoPlayerTest, PositionsAreMappedAndClampedToTheFilm)
         player->Pause();
         Session().calls.clear();
         EXPECT_EQ(player->Seek(c.position, c.mapped, c.offset), S_OK) << c.position;
-        EXPECT_EQ(Calls(), (Calls{"rate 0", c.start})) << c.position;
+        EXPECT_EQ(SessionCalls(), (Calls{"rate 0", c.start})) << c.position;
     }
     std::int64_t position = 0;
     Session().time = 17000000;

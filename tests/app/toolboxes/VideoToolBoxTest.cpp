@@ -46,6 +46,8 @@ protected:
         // Half a minute: the first film, the gap from 20 s and the second film from 25 s.
         ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.5 > /dev/null").c_str()), 0);
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
+        // As the application's open does.
+        document->SetPathName(trace.wstring(), false);
         documentHost.active = document.document.get();
         for (CSignal* signal : document->GetSignals())
             if (signal->IsVideo())
@@ -182,8 +184,7 @@ TEST_F(VideoToolBoxTest, WithoutAPictureTheCursorStepsAndStopsAtTheEnd)
     EXPECT_NEAR(RedCursorSeconds(), 21.1, 1e-9);
 
     const std::int64_t end = document->GetEndTime();
-    CFlagList& flags = document->GetFlagList();
-    flags.FindFlag(L"R")->SetTime(end - 50000000);
+    SetRedCursor(double(end - 50000000 - Start()) / kSecond);
     box.OnTimer(CVideoToolBox::PlayTimerId);
     EXPECT_EQ(box.GetRedCursorTime(false), end);
     EXPECT_FALSE(box.GetPlayButton().GetCheck());
