@@ -39,6 +39,15 @@ std::wstring WithSlashes(std::wstring path)
 
 } // namespace
 
+bool VideoSecondsToHundredNanoseconds(double seconds, std::int64_t* units)
+{
+    const double value = seconds * 10000000.0;
+    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
+        return false;
+    *units = static_cast<std::int64_t>(value);
+    return true;
+}
+
 bool IsAbsoluteVideoPath(const std::wstring& path)
 {
     if (path.empty())

@@ -24,6 +24,10 @@ struct VideoFileEntry {
 std::optional<VideoFileEntry> FindVideoFile(CXmlArchive* list, std::uint16_t number,
                                             const std::filesystem::path& tracePath);
 
+// Seconds of a VIDEO sample or a "firstFrameTime" as 100-ns units; false
+// for a time that is not finite or does not fit in 64 bits (no frame).
+bool VideoSecondsToHundredNanoseconds(double seconds, std::int64_t* units);
+
 // Recorded paths may come from Windows: "D:\rec\a.mp4" and "\\host\s\a.mp4"
 // are absolute, and the bare name follows the last "\" or "/".
 bool IsAbsoluteVideoPath(const std::wstring& path);

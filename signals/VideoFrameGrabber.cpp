@@ -32,6 +32,7 @@ struct VideoFrameGrabber::Shared {
 
     // The worker's own; the frame is read by the drawing side only in state 4.
     std::unique_ptr<plat::IVideoFrameReader> reader;
+    std::wstring openPath;
     std::int64_t endTime = 0;
     std::vector<BYTE> frame;
 
@@ -64,7 +65,11 @@ void VideoFrameGrabber::Shared::TakeFormat(const plat::VideoFrameFormat& format)
 
 HRESULT VideoFrameGrabber::Shared::OpenFile(const std::wstring& file)
 {
+    // Every drawing job of the row opens its file again; the open one serves.
+    if (reader != nullptr && file == openPath)
+        return S_OK;
     reader.reset();
+    openPath.clear();
     HRESULT hr = GraphEx_MFCreateSourceReaderFromURL(file.c_str(), &reader);
     if (hr < 0 || reader == nullptr) {
         reader.reset();
@@ -78,6 +83,7 @@ HRESULT VideoFrameGrabber::Shared::OpenFile(const std::wstring& file)
     if (reader->ReadSample(&sample) >= 0)
         first = sample.time;
     endTime += first;
+    openPath = file;
     std::lock_guard guard(lock);
     firstTime = first;
     return S_OK;
@@ -107,7 +113,8 @@ HRESULT VideoFrameGrabber::Shared::Grab(std::int64_t wanted)
     if (!any)
         return plat::MF_E_END_OF_STREAM;
     const plat::VideoFrameFormat& format = kept.format;
-    const std::size_t bytes = std::size_t(std::max(format.width, 0)) * std::size_t(std::abs(std::int64_t(format.height))) * 4;
+    const std::size_t rows = std::size_t(std::abs(std::int64_t(format.height)));
+    const std::size_t bytes = std::size_t(std::max(format.width, 0)) * rows * 4;
     if (bytes == 0 || kept.pixels.size() < bytes)
         return E_FAIL;
     TakeFormat(format);

@@ -28,16 +28,6 @@ constexpr int kPixelLimit = 30000;
 constexpr int kTriangleHeight = 6;
 constexpr int kThumbnailGap = 4;
 
-// Seconds as 100-ns units, when they fit in 64 bits.
-bool ToHundredNanoseconds(double seconds, std::int64_t* units)
-{
-    const double value = seconds * 10000000.0;
-    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
-        return false;
-    *units = static_cast<std::int64_t>(value);
-    return true;
-}
-
 int PixelOf(std::int64_t stamp, std::int64_t originTime, double xOrigin, double scale)
 {
     const std::int64_t time = stamp & ~kNoValueBit;
@@ -160,8 +150,8 @@ bool CVideoGraph::DrawPendingSample(plat::DC& dc, DrawContext& c)
         std::int64_t base = 0;
         const bool relative = !std::isnan(c.firstFrameTime);
         // A time that leaves 64 bits names no frame; nor does a grab that failed.
-        if (ToHundredNanoseconds(seconds, &time) &&
-            (!relative || ToHundredNanoseconds(c.firstFrameTime, &base)) &&
+        if (VideoSecondsToHundredNanoseconds(seconds, &time) &&
+            (!relative || VideoSecondsToHundredNanoseconds(c.firstFrameTime, &base)) &&
             m_grabber.RequestFrame(time, relative, base) >= 0)
             return false;
         break;

@@ -75,19 +75,6 @@ protected:
     fs::path film;
 };
 
-bool Settled(const VideoFrameGrabber& grabber)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        const auto state = grabber.GetState();
-        if (state != VideoFrameGrabber::Opening && state != VideoFrameGrabber::Grabbing)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 TEST_F(VideoDecodingTest, TheGrabberGivesTheFirstFrameAtOrAfterTheTarget)
 {
     VideoFrameGrabber grabber;

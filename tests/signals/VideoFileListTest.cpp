@@ -69,7 +69,8 @@ TEST_F(VideoFileListTest, PathsCompleteAgainstTheTraceFolder)
 
 TEST_F(VideoFileListTest, WritingFilesHaveNoPathAndBadEntriesNoLookup)
 {
-    const auto writing = Find("<VideoFileList><File writing=\"0\" firstFrameTime=\"3\">a.mp4</File></VideoFileList>", 1);
+    const auto writing =
+        Find("<VideoFileList><File writing=\"0\" firstFrameTime=\"3\">a.mp4</File></VideoFileList>", 1);
     ASSERT_TRUE(writing);
     EXPECT_TRUE(writing->path.empty());
 

@@ -2,6 +2,7 @@
 // target gets, failures, and a stop while the worker hangs.
 
 #include "FakeVideoMedia.h"
+#include "VideoRowSupport.h"
 
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
@@ -27,14 +28,6 @@ bool WaitUntil(Done&& done)
     while (!done() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
-}
-
-bool Settled(const VideoFrameGrabber& grabber)
-{
-    return WaitUntil([&] {
-        const auto state = grabber.GetState();
-        return state != VideoFrameGrabber::Opening && state != VideoFrameGrabber::Grabbing;
-    });
 }
 
 // The index of the frame handed out, read from its colour.

@@ -5,6 +5,7 @@
 #include "core/CXmlArchive.h"
 #include "platform/DC.h"
 #include "signals/CSignalTypePlugin.h"
+#include "signals/VideoFrameGrabber.h"
 
 #include <chrono>
 #include <cmath>
@@ -38,6 +39,21 @@ struct VideoChunk {
     }
     int Count() const { return int(data.size() / 10); }
 };
+
+// Waits until the grabber is neither opening nor grabbing; false when that
+// takes too long.
+inline bool Settled(const VideoFrameGrabber& grabber)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const auto state = grabber.GetState();
+        if (state != VideoFrameGrabber::Opening && state != VideoFrameGrabber::Grabbing)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 struct RowRun {
     std::vector<int> answers;

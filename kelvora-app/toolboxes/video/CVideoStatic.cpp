@@ -61,8 +61,9 @@ void CVideoStatic::OnPaint(plat::DC& dc)
     dc.DrawText(text, &measured, DT_WORDBREAK | DT_CALCRECT);
     const int width = measured.right - measured.left;
     const int height = measured.bottom - measured.top;
-    RECT centred{inset.left + (inset.right - inset.left - width) / 2, inset.top + (inset.bottom - inset.top - height) / 2,
-                 0, 0};
+    RECT centred;
+    centred.left = inset.left + (inset.right - inset.left - width) / 2;
+    centred.top = inset.top + (inset.bottom - inset.top - height) / 2;
     centred.right = centred.left + width;
     centred.bottom = centred.top + height;
     dc.DrawText(text, &centred, DT_WORDBREAK);

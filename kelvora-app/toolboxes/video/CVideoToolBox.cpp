@@ -22,16 +22,6 @@ namespace {
 constexpr std::int64_t kNoValueBit = std::int64_t(1) << 62;
 constexpr UINT IDCANCEL = 2;
 
-// Seconds as 100-ns units, when they fit in 64 bits.
-bool ToHundredNanoseconds(double seconds, std::int64_t* units)
-{
-    const double value = seconds * 10000000.0;
-    if (!std::isfinite(value) || std::abs(value) >= 9.2e18)
-        return false;
-    *units = static_cast<std::int64_t>(value);
-    return true;
-}
-
 // Walks the VIDEO samples of a signal block by block, holding the lock of
 // one block at a time.
 class SampleWalk {
@@ -305,7 +295,8 @@ void CVideoToolBox::ShowVideoAtRedCursor(bool play)
     std::int64_t position = 0;
     std::int64_t offset = 0;
     const bool mapped = !std::isnan(f);
-    if (!found || !ToHundredNanoseconds(v, &position) || (mapped && !ToHundredNanoseconds(f, &offset))) {
+    if (!found || !VideoSecondsToHundredNanoseconds(v, &position) ||
+        (mapped && !VideoSecondsToHundredNanoseconds(f, &offset))) {
         player->Close();
         m_currentPath.clear();
         m_pendingPath.clear();
@@ -349,7 +340,8 @@ void CVideoToolBox::OnTimer(UINT id)
     std::int64_t t = GetRedCursorTime(true);
     if (player->HasVideoDisplay() && player->GetState() == VideoPlayerState::Playing) {
         std::int64_t offset = 0;
-        const bool mapped = !std::isnan(m_firstFrameTime) && ToHundredNanoseconds(m_firstFrameTime, &offset);
+        const bool mapped =
+            !std::isnan(m_firstFrameTime) && VideoSecondsToHundredNanoseconds(m_firstFrameTime, &offset);
         std::int64_t p = 0;
         if (player->GetPosition(&p, mapped, offset) >= 0)
             t = FollowVideo(GetRedCursorTime(true), double(p) * 1e-7);

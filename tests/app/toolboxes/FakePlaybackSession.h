@@ -79,7 +79,8 @@ struct FakeSession final : plat::IVideoPlaybackEngine {
 inline HRESULT Startup(DWORD, DWORD) { return S_OK; }
 inline HRESULT Shutdown() { return S_OK; }
 inline HRESULT NoReader(const wchar_t*, std::unique_ptr<plat::IVideoFrameReader>*) { return E_FAIL; }
-inline HRESULT MakeSession(plat::Wnd*, plat::IMediaEventCallback* callback, std::unique_ptr<plat::IVideoPlaybackEngine>* out)
+inline HRESULT MakeSession(plat::Wnd*, plat::IMediaEventCallback* callback,
+                           std::unique_ptr<plat::IVideoPlaybackEngine>* out)
 {
     *out = std::make_unique<FakeSession>(callback);
     return S_OK;

@@ -11,7 +11,9 @@
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/toolboxes/video/CVideoToolBox.h"
+#include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
+#include "platform/VideoMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -207,3 +209,48 @@ TEST_F(VideoToolBoxTest, HidingTheBoxPausesAndLeavesTheCursor)
 }
 
 } // namespace
+
+// The same box with the media layer's own session and the sample trace's film.
+class VideoToolBoxFilmTest : public VideoToolBoxTest {
+protected:
+    void SetUp() override
+    {
+        VideoToolBoxTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        UninstallFakeSessions();
+        GraphEx_Init();
+        if (!IsMediaFoundationAvailable())
+            GTEST_SKIP() << plat::GetVideoBackendProblem();
+        if (!std::filesystem::exists(folder / "sample.mp4"))
+            GTEST_SKIP() << "make-sample-trace wrote no film (tools/make-test-video needs ffmpeg)";
+    }
+};
+
+TEST_F(VideoToolBoxFilmTest, TheStillFrameAtTheRedCursorIsShown)
+{
+    SetRedCursor(1.5); // 101.5 s: 1.5 s into the film, frame 38 (1.52 s) the first at or after it
+    box.Sync(false);
+    CVideoPlayer* player = box.GetVideoWindow().GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return player->GetState() == VideoPlayerState::Scrubbed; }))
+        << int(player->GetState());
+    plat::PumpMessages();
+    plat::Bitmap whole(240, 300);
+    ASSERT_TRUE(box.PrintWindow(whole));
+    whole.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "video_toolbox.png");
+
+    RECT client;
+    box.GetVideoWindow().GetClientRect(&client);
+    plat::Bitmap picture(client.right, client.bottom);
+    ASSERT_TRUE(box.GetVideoWindow().PrintClient(picture));
+    // The frame fills the window; its number is in blocks along the bottom.
+    int number = 0;
+    for (int bit = 0; bit < 10; ++bit) {
+        const int x = (bit * 32 + 16) * client.right / 320;
+        const int y = 224 * client.bottom / 240;
+        if (GetRValue(picture.GetPixel(x, y)) > 128)
+            number |= 1 << bit;
+    }
+    EXPECT_EQ(number, 38);
+}
