@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/CXmlArchive.h"
 #include "dm/Signal.h"
 #include "dm/SignalRef.h"
@@ -203,7 +205,8 @@ void WriteSampleFilm(const std::filesystem::path& trace, const char* program)
     const fs::path cache = fs::absolute(program).parent_path() / "sample-film.mp4";
     std::error_code error;
     if (!fs::exists(cache, error)) {
-        const fs::path part = cache.string() + ".part" + std::to_string(std::rand());
+        // ffmpeg picks the container by the file name's extension.
+        const fs::path part = cache.parent_path() / ("sample-film-" + std::to_string(getpid()) + ".mp4");
         const std::string command = std::string("'") + KV_SOURCE_DIR + "/tools/make-test-video' '" + part.string() +
                                     "' " + std::to_string(kFilmSeconds) + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) {

@@ -154,9 +154,8 @@ void CVideoToolBox::RecalcLayout()
     const int H = client.bottom - client.top;
     const plat::Font& font = *GetDefaultFont();
     const int h = GetFontMetrics(font).tmHeight;
-    RECT listRect;
-    m_list.GetWindowRect(&listRect);
-    const int c = std::max<int>(listRect.bottom - listRect.top, h + 8);
+    // The closed list's field: the text with a sunken edge around it.
+    const int c = std::max(h + 2, 16) + 4;
     const int L = 4 * std::max(GetTextExtentIn(font, L"Signal:").cx, GetTextExtentIn(font, L"Mode:").cx) / 3;
     m_label.MoveWindow(2, 8, L, h);
     m_list.MoveWindow(L + 2, 8 - (c - h) / 2, std::max(L + 102, W - 2) - (L + 2), c);

@@ -236,14 +236,11 @@ TEST_F(VideoToolBoxFilmTest, TheStillFrameAtTheRedCursorIsShown)
     ASSERT_TRUE(app_test::PumpUntil([&] { return player->GetState() == VideoPlayerState::Scrubbed; }))
         << int(player->GetState());
     plat::PumpMessages();
-    plat::Bitmap whole(240, 300);
-    ASSERT_TRUE(box.PrintWindow(whole));
-    whole.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "video_toolbox.png");
-
     RECT client;
     box.GetVideoWindow().GetClientRect(&client);
     plat::Bitmap picture(client.right, client.bottom);
     ASSERT_TRUE(box.GetVideoWindow().PrintClient(picture));
+    picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "video_toolbox.png");
     // The frame fills the window; its number is in blocks along the bottom.
     int number = 0;
     for (int bit = 0; bit < 10; ++bit) {
