@@ -24,8 +24,6 @@ int MessageEvent::Type()
     return type;
 }
 
-namespace {
-
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     UINT flags = 0;
@@ -41,6 +39,8 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
         flags |= MK_CONTROL;
     return flags;
 }
+
+namespace {
 
 // A widget position as a point in the owner's client coordinates.
 LPARAM PointParam(const Wnd* owner, QPointF position)

@@ -78,6 +78,8 @@ struct Wnd::Impl {
 };
 
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+// MK_... bits of a mouse event's buttons and modifiers.
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // Erases and paints the window into the bitmap, clipped to the region: the
 // client area at its place in the window and then the frame outside it, or
 // (client only) the client area alone at the bitmap's origin.

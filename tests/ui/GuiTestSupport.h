@@ -12,6 +12,15 @@
 
 #include <vector>
 
+// GUI tests start the drawing layer on demand; it is shut down once, after
+// the last test of whichever suite includes this header.
+class DrawingLayerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { GraphEx_Exit(); }
+};
+
+inline const auto* const drawingLayerEnvironment = ::testing::AddGlobalTestEnvironment(new DrawingLayerEnvironment);
+
 class RecordingHost : public plat::Wnd {
 public:
     std::vector<UINT> codes;
