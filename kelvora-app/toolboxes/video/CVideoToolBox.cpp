@@ -101,6 +101,7 @@ private:
 } // namespace
 
 CVideoToolBox::CVideoToolBox()
+    : m_label(GetDefaultFont()), m_list(GetDefaultFont()), m_playButton(0, GetDefaultFont())
 {
     m_minHorzSize = {180, 160};
     m_minVertSize = {180, 140};
@@ -154,8 +155,7 @@ void CVideoToolBox::RecalcLayout()
     const int H = client.bottom - client.top;
     const plat::Font& font = *GetDefaultFont();
     const int h = GetFontMetrics(font).tmHeight;
-    // The closed list's field: the text with a sunken edge around it.
-    const int c = std::max(h + 2, 16) + 4;
+    const int c = m_list.GetFieldHeight();
     const int L = 4 * std::max(GetTextExtentIn(font, L"Signal:").cx, GetTextExtentIn(font, L"Mode:").cx) / 3;
     m_label.MoveWindow(2, 8, L, h);
     m_list.MoveWindow(L + 2, 8 - (c - h) / 2, std::max(L + 102, W - 2) - (L + 2), c);
@@ -175,13 +175,14 @@ void CVideoToolBox::Sync(bool clear)
             for (CSignal* signal : m_document->GetSignals()) {
                 if (signal == nullptr || !signal->IsVideo() || !signal->IsShown())
                     continue;
-                const int index = m_list.AddString(signal->GetSymbolicName(), signal);
+                const int index = m_list.AddString(signal->GetSymbolicName());
+                m_list.SetItemData(index, reinterpret_cast<std::uintptr_t>(signal));
                 if (signal == m_document->GetVideoSignal())
                     m_list.SetCurSel(index);
             }
         }
         if (m_list.GetCount() == 0) {
-            m_list.SetCurSel(m_list.AddString(L"no video signals", nullptr));
+            m_list.SetCurSel(m_list.AddString(L"no video signals"));
             m_list.EnableWindow(false);
         } else {
             m_list.EnableWindow(true);
@@ -197,7 +198,8 @@ void CVideoToolBox::Sync(bool clear)
 
 void CVideoToolBox::SelectVideoSignal(bool force)
 {
-    CSignal* selected = m_controlsCreated ? m_list.GetItemData(m_list.GetCurSel()) : nullptr;
+    CSignal* selected =
+        m_controlsCreated ? reinterpret_cast<CSignal*>(m_list.GetItemData(m_list.GetCurSel())) : nullptr;
     const bool changed = selected != m_signal;
     m_signal = selected;
     if (changed || force) {
@@ -415,7 +417,7 @@ bool CVideoToolBox::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return true;
     }
-    if (id == SignalListId && code == CVideoSignalList::CBN_SELCHANGE) {
+    if (id == SignalListId && code == CComboBox::CBN_SELCHANGE) {
         SelectVideoSignal(false);
         return true;
     }

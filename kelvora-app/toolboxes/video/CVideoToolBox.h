@@ -4,9 +4,9 @@
 // the film while it moves the red cursor along, so that the views follow.
 
 #include "kelvora-app/toolboxes/CToolBox.h"
-#include "kelvora-app/toolboxes/video/CVideoSignalList.h"
 #include "kelvora-app/toolboxes/video/CVideoStatic.h"
 #include "ui/CCheckBox.h"
+#include "ui/CComboBox.h"
 #include "ui/CStaticCtrl.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     void KillPlayTimer();
 
     // Inspection.
-    CVideoSignalList& GetSignalList() { return m_list; }
+    CComboBox& GetSignalList() { return m_list; }
     CCheckBox& GetPlayButton() { return m_playButton; }
     CVideoStatic& GetVideoWindow() { return m_video; }
     CSignal* GetSelectedSignal() const { return m_signal; }
@@ -69,7 +69,7 @@ private:
     std::int64_t FollowVideo(std::int64_t t, double v) const;
 
     CStaticCtrl m_label;
-    CVideoSignalList m_list;
+    CComboBox m_list;
     CVideoStatic m_video;
     std::wstring m_currentPath;
     std::wstring m_pendingPath;

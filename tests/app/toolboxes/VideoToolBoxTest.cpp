@@ -103,7 +103,7 @@ TEST_F(VideoToolBoxTest, ListsTheShownVideoSignalsAndFindsTheirFiles)
 {
     box.Sync(false);
     ASSERT_EQ(box.GetSignalList().GetCount(), 1);
-    EXPECT_EQ(box.GetSignalList().GetText(0), video->GetSymbolicName());
+    EXPECT_EQ(box.GetSignalList().GetLBText(0), video->GetSymbolicName());
     EXPECT_TRUE(box.GetSignalList().IsWindowEnabled());
     EXPECT_EQ(box.GetSelectedSignal(), video);
     EXPECT_EQ(document->GetVideoSignal(), video);
@@ -119,7 +119,7 @@ TEST_F(VideoToolBoxTest, ListsTheShownVideoSignalsAndFindsTheirFiles)
     video->SetShown(false);
     box.Sync(false);
     ASSERT_EQ(box.GetSignalList().GetCount(), 1);
-    EXPECT_EQ(box.GetSignalList().GetText(0), L"no video signals");
+    EXPECT_EQ(box.GetSignalList().GetLBText(0), L"no video signals");
     EXPECT_FALSE(box.GetSignalList().IsWindowEnabled());
     EXPECT_FALSE(box.GetPlayButton().IsWindowEnabled());
     EXPECT_EQ(box.GetSelectedSignal(), nullptr);
