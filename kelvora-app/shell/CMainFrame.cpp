@@ -9,6 +9,7 @@
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
 #include "kelvora-app/toolboxes/measure/CMeasureToolBox.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
+#include "kelvora-app/toolboxes/video/CVideoToolBox.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeyState.h"
@@ -94,6 +95,10 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
     CMeasureToolBox* measureBox = measure.get();
     m_toolBoxes[kMeasureToolBox - kToolBoxFirstId] = std::move(measure);
     m_hooks.popUpMeasure = [measureBox](POINT screen) { measureBox->PopUpAt(screen.x, screen.y); };
+    auto video = std::make_unique<CVideoToolBox>();
+    CVideoToolBox* videoBox = video.get();
+    m_toolBoxes[kVideoToolBox - kToolBoxFirstId] = std::move(video);
+    m_hooks.syncVideo = [videoBox](bool noDocument) { videoBox->Sync(noDocument); };
     g_mainFrame = this;
     SetToolBoxHost(this);
 }
