@@ -90,6 +90,11 @@ void AppViewHost::ShowToolBox(unsigned id)
         frame->ShowToolBox(id);
 }
 
+void AppViewHost::UpdateAllDocuments(LPARAM hint)
+{
+    m_app.UpdateAllDocuments(hint);
+}
+
 // The flag boxes answer through the frame's hooks; until a box is built its
 // hook is unset and the request does nothing.
 void AppViewHost::ShowInFlagList(CFlag* flag)

@@ -7,6 +7,7 @@
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/toolboxes/measure/CMeasureToolBox.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeyState.h"
@@ -77,6 +78,10 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
         box->SetObjects(PropertiesOwnerWindow(owner), std::make_unique<std::vector<CSignal*>>(signals));
     };
     m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
+    auto measure = std::make_unique<CMeasureToolBox>();
+    CMeasureToolBox* measureBox = measure.get();
+    m_toolBoxes[kMeasureToolBox - kToolBoxFirstId] = std::move(measure);
+    m_hooks.popUpMeasure = [measureBox](POINT screen) { measureBox->PopUpAt(screen.x, screen.y); };
     g_mainFrame = this;
     SetToolBoxHost(this);
 }

@@ -7,9 +7,9 @@
 #include "ui/ShellOpen.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
-#include "kelvora-app/document/ImportFilterRegistry.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "exchange/CDynamicMenusManager.h"
+#include "exchange/CImportManager.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -132,7 +132,7 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
         // Enabled while an import filter is registered; the import dialog
         // itself belongs to the import subsystem.
         if (state != nullptr)
-            state->enabled = !GetImportFilterNames().empty();
+            state->enabled = !GetImportManager().GetDlls().empty();
         return true;
     case kCmdFindNext:
     case kCmdFindPrevious:

@@ -65,7 +65,6 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     if (graph == nullptr)
         return;
     graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
-    graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
 }
 
 bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)

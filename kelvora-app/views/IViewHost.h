@@ -48,6 +48,8 @@ public:
     // The Signals tool box follows the document's selection (when it exists).
     virtual void SyncSignals(bool noDocument, bool keepSelection) = 0;
     virtual void ShowToolBox(unsigned id) = 0;
+    // Every open document's views get the update hint.
+    virtual void UpdateAllDocuments(LPARAM hint) = 0;
     // The flag boxes: select the flag in the Flags tool box and show it; pop
     // the Measure tool box up above a screen point; give the flag to the
     // description editor and pop it up there; a flag about to be deleted is

@@ -32,6 +32,7 @@ public:
     void SetPropertyObjects(const void*, const std::vector<CSignal*>&) override {}
     void SyncSignals(bool, bool) override {}
     void ShowToolBox(unsigned id) override { shownToolBoxes.push_back(id); }
+    void UpdateAllDocuments(LPARAM hint) override { allDocumentHints.push_back(hint); }
     bool HandleToolBoxHotKey(bool, bool, unsigned key) override
     {
         hotKeys.push_back(key);
@@ -48,6 +49,7 @@ public:
     int rightClickBehaviour = 0;
     std::vector<unsigned> toolBoxUpdates;
     std::vector<unsigned> shownToolBoxes;
+    std::vector<LPARAM> allDocumentHints;
     std::vector<unsigned> hotKeys;
     std::vector<CFlag*> shownInList;
     int measurePopUps = 0;
