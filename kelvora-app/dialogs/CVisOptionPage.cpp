@@ -308,24 +308,24 @@ bool CVisOptionPage::OnApply()
 {
     ExchangeData(true);
     PresentationSettings& s = GetPresentationSettings();
+    const auto store = [](const wchar_t* name, std::int32_t& setting, int value) {
+        setting = value;
+        plat::Profile::WriteInt(kSection, name, value);
+    };
+    const auto storeRule = [](const wchar_t* name, SignalNameShortening& setting, const SignalNameShortening& rule) {
+        setting = rule;
+        plat::Profile::WriteString(kSection, name, Utf8ToWide(rule.WriteJson()));
+    };
 
     s.RelativeTimeDisplay = m_timeBase == 1;
-    s.TimeFormat = m_formatPair[m_timeBase];
     s.TimeFormatPair[0] = m_formatPair[0];
     s.TimeFormatPair[1] = m_formatPair[1];
-    plat::Profile::WriteInt(kSection, L"TimeFormat", s.TimeFormat);
-
-    s.PrimaryHdrText = m_primaryKind;
-    plat::Profile::WriteInt(kSection, L"PrimaryHdrText", s.PrimaryHdrText);
-    s.SecondaryHdrText = m_secondaryKind;
-    plat::Profile::WriteInt(kSection, L"SecondaryHdrText", s.SecondaryHdrText);
-    s.CompactGraphView = m_compact;
-    plat::Profile::WriteInt(kSection, L"CompactGraphView", s.CompactGraphView);
-
-    s.SymbolShortening = m_symbolRule;
-    plat::Profile::WriteString(kSection, L"SymbolShortening", Utf8ToWide(m_symbolRule.WriteJson()));
-    s.NameShortening = m_nameRule;
-    plat::Profile::WriteString(kSection, L"NameShortening", Utf8ToWide(m_nameRule.WriteJson()));
+    store(L"TimeFormat", s.TimeFormat, m_formatPair[m_timeBase]);
+    store(L"PrimaryHdrText", s.PrimaryHdrText, m_primaryKind);
+    store(L"SecondaryHdrText", s.SecondaryHdrText, m_secondaryKind);
+    store(L"CompactGraphView", s.CompactGraphView, m_compact);
+    storeRule(L"SymbolShortening", s.SymbolShortening, m_symbolRule);
+    storeRule(L"NameShortening", s.NameShortening, m_nameRule);
 
     const int aspects = (m_autoColor != 0 ? AutoFormat::VaryColor : 0) |
                         (m_autoLineStyle != 0 ? AutoFormat::VaryLineStyle : 0) |
@@ -340,18 +340,12 @@ bool CVisOptionPage::OnApply()
     s.AutoFormatFlags.SetFlags(static_cast<BYTE>(flags));
     plat::Profile::WriteInt(kSection, L"AutoFormat", flags);
 
-    s.LabelBar = m_labelColumn != 0 ? m_labelKind + 1 : 0;
-    plat::Profile::WriteInt(kSection, L"LabelBar", s.LabelBar);
-    s.RedCurSampleBar = m_redCursor;
-    plat::Profile::WriteInt(kSection, L"RedCurSampleBar", s.RedCurSampleBar);
-    s.BlueCurSampleBar = m_blueCursor;
-    plat::Profile::WriteInt(kSection, L"BlueCurSampleBar", s.BlueCurSampleBar);
-    s.LastSampleBar = m_lastSample;
-    plat::Profile::WriteInt(kSection, L"LastSampleBar", s.LastSampleBar);
-    s.CurveColorValues = m_curveColorValues;
-    plat::Profile::WriteInt(kSection, L"CurveColorValues", s.CurveColorValues);
-    s.UnitBar = m_unit;
-    plat::Profile::WriteInt(kSection, L"UnitBar", s.UnitBar);
+    store(L"LabelBar", s.LabelBar, m_labelColumn != 0 ? m_labelKind + 1 : 0);
+    store(L"RedCurSampleBar", s.RedCurSampleBar, m_redCursor);
+    store(L"BlueCurSampleBar", s.BlueCurSampleBar, m_blueCursor);
+    store(L"LastSampleBar", s.LastSampleBar, m_lastSample);
+    store(L"CurveColorValues", s.CurveColorValues, m_curveColorValues);
+    store(L"UnitBar", s.UnitBar, m_unit);
 
     if (m_onApplied)
         m_onApplied();
