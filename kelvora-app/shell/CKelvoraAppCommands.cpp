@@ -11,8 +11,10 @@
 #include "kelvora-app/dialogs/CAboutDlg.h"
 #include "kelvora-app/dialogs/CMiscOptionPage.h"
 #include "kelvora-app/dialogs/CSplitFileDlg.h"
+#include "kelvora-app/dialogs/CVisOptionPage.h"
 #include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
@@ -230,8 +232,14 @@ void CKelvoraApp::OnAppAbout()
 
 void CKelvoraApp::ShowOptionsDialog(int page)
 {
+    CVisOptionPage presentation([this] {
+        UpdateAllDocuments(CKelvoraDoc::HintDisplaySettings);
+        m_mainFrame->UpdateToolBoxes(kFlagsToolBox, nullptr, false);
+        m_mainFrame->UpdateToolBoxes(kSignalsToolBox, nullptr, false);
+    });
     CMiscOptionPage userInterface([this] { UpdateAllDocuments(CKelvoraDoc::HintDisplaySettings); });
     CGuiFontPropertySheet sheet(plat::LoadString(IDS_PROGRAM_OPTIONS), m_mainFrame.get(), page);
+    sheet.AddPage(&presentation);
     sheet.AddPage(&userInterface);
     sheet.DoModal();
 }
