@@ -415,6 +415,7 @@ int main(int argc, char** argv)
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
     if (!unclosed)
         return 0;
-    check.Close();
+    if ((code = check.Close()) != 0)
+        return Fail("closing the file after the check", code);
     return LeaveUnclosed(path);
 }

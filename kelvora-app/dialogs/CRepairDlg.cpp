@@ -51,8 +51,7 @@ CRepairDlg::~CRepairDlg()
 {
     // A dialog torn down mid-repair (the program ending) leaves no half copy.
     if (m_running) {
-        m_engine->End();
-        DeleteTarget();
+        Discard();
     }
 }
 
@@ -184,8 +183,7 @@ void CRepairDlg::OnRepair()
         SetRunning(true, 0);
         return;
     }
-    m_engine->End();
-    DeleteTarget();
+    Discard();
     ShowFailure(result);
 }
 
@@ -200,25 +198,33 @@ bool CRepairDlg::OnKickIdle()
     do {
         result = m_engine->Step(percent);
     } while (result == 0 && static_cast<uint32_t>(m_tick() - start) < SliceMilliseconds);
+    if (result == Complete) {
+        // The copy is only complete once it is closed.
+        if (const DM::ResultCode closed = m_engine->End(); closed != 0)
+            result = closed;
+    }
     SetRunning(result == 0, percent);
-    if (result != 0) {
-        m_engine->End();
-        if (result == Complete) {
-            m_repaired = true;
-            m_targetIsOurs = false;
-            PostMessage(WM_CLOSE);
-        } else {
-            DeleteTarget();
-            ShowFailure(result);
-        }
+    if (result == Complete) {
+        m_repaired = true;
+        m_targetIsOurs = false;
+        PostMessage(WM_CLOSE);
+    } else if (result != 0) {
+        Discard();
+        ShowFailure(result);
     }
     return m_running;
 }
 
 void CRepairDlg::OnAbort()
 {
-    m_engine->End();
+    Discard();
     SetRunning(false, 0);
+}
+
+void CRepairDlg::Discard()
+{
+    // The copy is thrown away, so how its closing went does not matter.
+    static_cast<void>(m_engine->End());
     DeleteTarget();
 }
 

@@ -61,6 +61,8 @@ protected:
 private:
     void ReadControls();
     void SetRunning(bool running, int percent);
+    // Ends a repair whose copy is not kept and deletes the copy.
+    void Discard();
     void DeleteTarget();
     void ShowFailure(DM::ResultCode code);
     bool AcceptTarget();

@@ -14,7 +14,9 @@ public:
     virtual DM::ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target) = 0;
     // 0: more to do; 18: complete; 17: reading failed; others: writing failed.
     virtual DM::ResultCode Step(int& percent) = 0;
-    virtual void End() = 0;
+    // Closes both files; a copy that was completed is only sound when this
+    // answers 0.
+    [[nodiscard]] virtual DM::ResultCode End() = 0;
 };
 
 std::unique_ptr<IRepairEngine> MakeStorageRepairEngine();

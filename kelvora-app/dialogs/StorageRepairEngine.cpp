@@ -11,7 +11,7 @@ public:
         return m_repairer.Begin(source, target);
     }
     DM::ResultCode Step(int& percent) override { return m_repairer.Step(percent); }
-    void End() override { m_repairer.End(); }
+    DM::ResultCode End() override { return m_repairer.End(); }
 
 private:
     DM::CRepairer m_repairer;

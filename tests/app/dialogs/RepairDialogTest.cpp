@@ -48,7 +48,11 @@ struct ScriptedEngine : IRepairEngine {
         log.steps.pop_front();
         return answer;
     }
-    void End() override { log.calls.push_back("End"); }
+    DM::ResultCode End() override
+    {
+        log.calls.push_back("End");
+        return 0;
+    }
 
     Log& log;
 };
