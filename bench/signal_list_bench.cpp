@@ -53,6 +53,14 @@ public:
 };
 
 // The application around the box: one active document, nothing else.
+void Check(DM::ResultCode code, const char* what)
+{
+    if (code == 0)
+        return;
+    std::fprintf(stderr, "%s failed: %u\n", what, unsigned(code));
+    std::exit(1);
+}
+
 class ViewHost : public IViewHost {
 public:
     int GetInitialTabBarWidth() override { return 200; }
@@ -74,6 +82,7 @@ public:
     void SyncSignals(bool, bool) override {}
     void ShowSignalSelection(CKelvoraDoc&) override {}
     void ShowToolBox(unsigned) override {}
+    void UpdateAllDocuments(LPARAM) override {}
     void ShowInFlagList(CFlag*) override {}
     void PopUpMeasureToolBox(POINT) override {}
     void EditFlagDescription(CFlag*, POINT) override {}
@@ -127,10 +136,11 @@ struct World {
         DM::SignalSlotCount = 4096;
         {
             DM::CSharedTraceFile file;
-            file.Open(path, true, false);
+            Check(file.Open(path, true, false), "creating the trace");
             for (int s = 0; s < kSources; ++s) {
                 DM::Source* source = nullptr;
-                file.GetTrace()->AddSource(source, L"Source " + std::to_wstring(s), L"Bench", 7);
+                Check(file.GetTrace()->AddSource(source, L"Source " + std::to_wstring(s), L"Bench", 7),
+                      "adding a source");
                 DM::SourceRef ref(source);
                 for (int i = s; i < kSignals; i += kSources) {
                     DM::SignalRef* signal = nullptr;
@@ -142,10 +152,10 @@ struct World {
                     }
                     signal->SetSymbol(L"SYM_" + std::to_wstring(i));
                     std::int32_t value = i;
-                    signal->AddSample(&value, 4, 10);
+                    Check(signal->AddSample(&value, 4, 10), "adding a sample");
                 }
             }
-            file.Close();
+            Check(file.Close(), "closing the trace");
         }
         document = std::make_unique<CKelvoraDoc>();
         document->m_bAutoDelete = false;

@@ -223,7 +223,7 @@ namespace {
 std::string SourceMetaData(CKelvoraDoc& document, std::size_t index)
 {
     std::string text;
-    document.GetDeviceManager().GetDevices().at(index)->GetSource()->ReadMetaData(0, text);
+    EXPECT_EQ(document.GetDeviceManager().GetDevices().at(index)->GetSource()->ReadMetaData(0, text), 0u);
     return text;
 }
 
