@@ -88,6 +88,7 @@ void CToolBox::Minimize()
     // The pane keeps its caption; the client area goes away.
     m_minimized = true;
     ShowWindow(SW_HIDE);
+    ApplyMinimumSize();
     if (IToolBoxHost* host = GetToolBoxHost())
         host->GetToolBoxFrame().UpdatePaneCaption(GetDlgCtrlID());
 }
@@ -96,6 +97,7 @@ void CToolBox::Restore()
 {
     m_minimized = false;
     ShowWindow(SW_SHOW);
+    ApplyMinimumSize();
     IToolBoxHost* host = GetToolBoxHost();
     if (host == nullptr)
         return;

@@ -53,6 +53,8 @@ public:
     void OnPaneSideChanged(plat::DockSide side) override;
     // The least size of the current docking state.
     SIZE GetMinimumSize() const;
+    // Hands the least size of the current state to the pane.
+    void ApplyMinimumSize();
 
     void MarkJustShown() { m_justShown = true; }
     bool IsJustShown() const { return m_justShown; }

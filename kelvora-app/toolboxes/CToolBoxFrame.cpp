@@ -37,13 +37,21 @@ UINT DockBarOfSide(plat::DockSide side)
 void CToolBox::OnPaneSideChanged(plat::DockSide side)
 {
     m_dockBarId = DockBarOfSide(side);
+    ApplyMinimumSize();
+    OnDockStateChanged();
+}
+
+void CToolBox::ApplyMinimumSize()
+{
     if (IToolBoxHost* host = GetToolBoxHost())
         host->GetToolBoxFrame().SetPaneMinimumSize(GetDlgCtrlID(), GetMinimumSize());
-    OnDockStateChanged();
 }
 
 SIZE CToolBox::GetMinimumSize() const
 {
+    // A minimised box is only its caption strip.
+    if (m_minimized)
+        return SIZE{0, 0};
     if (IsFloating())
         return m_minFloatSize;
     return IsHorizontal() ? m_minHorzSize : m_minVertSize;

@@ -108,8 +108,8 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
         CXmlArchive writer(true);
         writer.BeginElement("Document", true);
         writer.AddElementInt64("StartTime", 5);
-        writer.BeginElement("CSignalListCtrlSettings", true);
-        writer.AddElementUtf8("ScriptName", "check.py");
+        writer.BeginElement("ScriptSettings", true);
+        writer.AddElementUtf8("Script", "check.py");
         writer.EndElement(true);
         writer.EndElement(true);
         ASSERT_EQ(file.GetTrace()->WriteMetaData(0, writer), 0u);
@@ -150,7 +150,7 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
     ASSERT_EQ(file.Open(full, false, true), 0u);
     std::string text;
     ASSERT_EQ(file.GetTrace()->ReadMetaData(0, text), 0u);
-    EXPECT_NE(text.find("<ScriptName>check.py</ScriptName>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Script>check.py</Script>"), std::string::npos) << text;
     EXPECT_NE(text.find("<StartTime>5</StartTime>"), std::string::npos) << text;
 }
 
