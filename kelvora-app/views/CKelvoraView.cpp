@@ -3,6 +3,7 @@
 #include "kelvora-app/views/CChildFrame.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
+#include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/views/PrintPageCount.h"
 #include "platform/DC.h"
@@ -45,6 +46,9 @@ int CKelvoraView::OnCreate()
     auto graph = std::make_unique<CVisGraph>(&m_document);
     ApplyGraphSettings(*graph);
     if (!AddVisWnd(std::move(graph)))
+        return -1;
+    // The table waits hidden behind its tab.
+    if (!AddVisWnd(std::make_unique<CVisTable>(&m_document)))
         return -1;
     if (CKelvoraVisWnd* active = GetActiveVisWnd())
         active->ShowView();
