@@ -80,7 +80,7 @@ int GetSystemMetrics(int index)
     case SM_YVIRTUALSCREEN: return screen ? screen->virtualGeometry().y() : 0;
     case SM_CXVIRTUALSCREEN: return screen ? screen->virtualGeometry().width() : 0;
     case SM_CYVIRTUALSCREEN: return screen ? screen->virtualGeometry().height() : 0;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CXHSCROLL: return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
     case SM_CYCAPTION: return style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 23;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXEDGE: case SM_CYEDGE: return 2;

@@ -586,6 +586,4 @@ void Wnd::OnKillFocus(Wnd*) {}
 bool Wnd::OnNotify(WPARAM, NMHDR*, LRESULT*) { return false; }
 bool Wnd::OnCommand(WPARAM, LPARAM) { return false; }
 
-int Wnd::OnToolHitTest(POINT, RECT*, std::wstring*) const { return -1; }
-
 } // namespace plat

@@ -77,10 +77,6 @@ public:
     std::wstring GetWindowText() const;
     // The cursor shown while the mouse is over the window (one of IDC_...).
     void SetCursor(UINT cursorId);
-    // The tooltip for a client point: its tool id, the rectangle it holds
-    // for and its text; -1 shows none.
-    virtual int OnToolHitTest(POINT point, RECT* rect, std::wstring* text) const;
-
     UINT GetCursor() const;
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;

@@ -5,15 +5,12 @@
 #include "platform/qt/BitmapImpl.h"
 #include "platform/qt/DCImpl.h"
 #include "platform/qt/ButtonMessage.h"
-#include "platform/qt/Convert.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -163,16 +160,6 @@ bool WndWidget::event(QEvent* event)
             keyPressEvent(key);
             return true;
         }
-    }
-    if (event->type() == QEvent::ToolTip && owner != nullptr) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        RECT rect{};
-        std::wstring text;
-        if (owner->OnToolHitTest(ToPoint(help->pos()), &rect, &text) >= 0 && !text.empty())
-            QToolTip::showText(help->globalPos(), ToQString(text), this, ToQRect(rect));
-        else
-            QToolTip::hideText();
-        return true;
     }
     return QWidget::event(event);
 }

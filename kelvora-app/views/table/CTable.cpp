@@ -77,8 +77,10 @@ CTable::CTable(CKelvoraDoc* document, std::int64_t start, int count, bool withFl
     AddShading(*document);
 }
 
-void CTable::Watchdog(DWORD& reference, const wchar_t* walk, int line)
+void CTable::Watchdog(DWORD& reference, unsigned& samples, const wchar_t* walk, int line)
 {
+    if (++samples % kWatchdogStride != 0)
+        return;
     const DWORD now = GetTickCount();
     if (now - reference <= kWatchdogMs)
         return;
@@ -91,13 +93,14 @@ std::int64_t CTable::InsertFollowingCells(ISignal& signal, int column, std::int6
 {
     const std::int64_t end = signal.GetEndTime();
     DWORD reference = GetTickCount();
+    unsigned samples = 0;
     BlockCursor block(signal);
     if (!block.Lock(start < end ? start : end - 1))
         return limit;
     std::wstring text;
     for (;;) {
         for (int i = 0; i < block.Count; ++i) {
-            Watchdog(reference, L"CVisTable::CTable::InsertFollowingCells", __LINE__);
+            Watchdog(reference, samples, L"CVisTable::CTable::InsertFollowingCells", __LINE__);
             const std::int64_t stamp = block.Times[i];
             const std::int64_t t = stamp & kTimeMask;
             if (t < start)
@@ -126,6 +129,7 @@ std::int64_t CTable::InsertPrecedingCells(ISignal& signal, int column, std::int6
     const std::int64_t end = signal.GetEndTime();
     const std::int64_t before = end < start ? end : start;
     DWORD reference = GetTickCount();
+    unsigned samples = 0;
     BlockCursor block(signal);
     std::wstring text;
     std::int64_t previous = before;
@@ -133,7 +137,7 @@ std::int64_t CTable::InsertPrecedingCells(ISignal& signal, int column, std::int6
         if (block.First >= previous)
             return limit;
         for (int i = block.Count - 1; i >= 0; --i) {
-            Watchdog(reference, L"CVisTable::CTable::InsertPrecedingCells", __LINE__);
+            Watchdog(reference, samples, L"CVisTable::CTable::InsertPrecedingCells", __LINE__);
             const std::int64_t stamp = block.Times[i];
             const std::int64_t t = stamp & kTimeMask;
             if (t >= before)

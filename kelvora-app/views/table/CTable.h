@@ -67,8 +67,10 @@ private:
     void AddFlagRows(CKelvoraDoc& document, std::size_t rowsBefore, int count, std::int64_t lower,
                      std::int64_t upper);
     void AddShading(CKelvoraDoc& document);
-    // Writes the watchdog line once a second of walking has passed.
-    static void Watchdog(DWORD& reference, const wchar_t* walk, int line);
+    // Writes the watchdog line once a second of walking has passed; the
+    // clock is read every kWatchdogStride samples, a second is thousands.
+    static void Watchdog(DWORD& reference, unsigned& samples, const wchar_t* walk, int line);
+    static constexpr unsigned kWatchdogStride = 1024;
 
     Rows m_rows;
     Rows::iterator m_hint;

@@ -10,6 +10,7 @@
 #include "platform/GdiConstants.h"
 #include "platform/Resources.h"
 #include "platform/SystemColors.h"
+#include "platform/ToolTip.h"
 #include "platform/WinMessages.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
@@ -69,6 +70,9 @@ int CVisTable::OnCreate()
     // for painting already.
     RecalcLayout();
     Reset();
+    plat::SetToolTipProvider(*this, [this](POINT point, RECT* rect, std::wstring* text) {
+        return GetToolTip(point, rect, text);
+    });
     return 0;
 }
 
@@ -118,7 +122,9 @@ void CVisTable::RecalcLayout()
     m.ClientHeight = client.bottom;
     m.TextHeight = metrics.tmHeight;
     m.OneHeaderLine = GetPresentationSettings().SecondaryHdrText == kNoSecondaryHeader;
-    m.HorizontalArrowWidth = plat::GetSystemMetrics(SM_CXHSCROLL);
+    // The platform has one scroll-bar extent: the horizontal bar's arrow is
+    // as wide as the bar is high.
+    m.HorizontalArrowWidth = plat::GetSystemMetrics(SM_CYHSCROLL);
     m.HorizontalBarHeight = plat::GetSystemMetrics(SM_CYHSCROLL);
     m.VerticalBarWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
     Layout.Compute(m, TimeColumn, FlagColumn);

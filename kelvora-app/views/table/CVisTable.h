@@ -103,7 +103,6 @@ public:
     void OnRenameFlag();
     // The tooltip text for a client point, empty when no shortened cell is there.
     bool GetToolTip(POINT point, RECT* rect, std::wstring* text) const;
-    int OnToolHitTest(POINT point, RECT* rect, std::wstring* text) const override;
 
     // The tooltips of the last paint: body cells by (visible row, column;
     // -1 the time column), header cells by signal index.
@@ -208,7 +207,6 @@ private:
     void ShowRangeMenu();
     void ShowResourceMenu(UINT menuId, int position, POINT point);
     void ShowFlagMenu(POINT point);
-    void OnFlagRenamed(const std::wstring& text);
     bool AddFlag(CFlag* flag);
     bool HasKeyboardFocus() const;
     // The last row of the document (a one-row table at its end).

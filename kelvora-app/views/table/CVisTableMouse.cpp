@@ -16,6 +16,7 @@
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/flags/FlagTexts.h"
 #include "kelvora-app/views/CSignalHeaderGlyphs.h"
+#include "kelvora-app/views/FlagContextMenu.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/Bitmap.h"
 #include "platform/CaptureLoop.h"
@@ -42,14 +43,10 @@ constexpr int kTimeColumnPopup = 1;
 constexpr int kTimeHeaderPopup = 2;
 constexpr UINT kFlagMenu = 188;
 constexpr UINT kCmdRename = 32788;
-constexpr UINT kCmdMeasureWithCursors = 32795;
-constexpr UINT kCmdChangeColor = 32790;
-constexpr UINT kCmdChangeDescription = 32797;
 constexpr UINT kCmdPlaceRed = 32836;
 constexpr UINT kCmdPlaceBlue = 32837;
 constexpr UINT kCmdPlaceFlag = 32838;
 constexpr UINT kTimeHeaderId = 214;
-constexpr UINT kReservedNameTextId = 233;
 constexpr UINT kCursorNameTextId = 234;
 constexpr UINT kNewFlagTextId = 461;
 constexpr UINT kSetFlagsCursor = plat::IDC_HAND;
@@ -344,19 +341,7 @@ void CVisTable::ShowFlagMenu(POINT point)
     const CFlag* flag = GetContextFlag();
     if (popup == nullptr || flag == nullptr)
         return;
-    const UINT disabled = plat::MF_BYCOMMAND | plat::MF_GRAYED;
-    if (flag->IsCursor()) {
-        for (UINT id : {kCmdRename, kCmdChangeColor, kCmdChangeDescription})
-            popup->EnableMenuItem(id, disabled);
-    } else {
-        popup->EnableMenuItem(kCmdMeasureWithCursors, disabled);
-        const int rename = popup->FindCommand(kCmdRename);
-        plat::MenuItemInfo info;
-        if (rename >= 0 && popup->GetMenuItemInfo(rename, info)) {
-            info.state |= plat::MFS_DEFAULT;
-            popup->SetMenuItemInfo(rename, info);
-        }
-    }
+    PrepareFlagContextMenu(*popup, *flag);
     ShowContextMenu(*popup, point);
 }
 
@@ -377,22 +362,6 @@ void CVisTable::OnRenameFlag()
                    HitRow * Layout.RowHeight + Layout.HeaderHeight + 7};
     if (m_inPlaceEditor.CreateAtPoint(at, this, FlagNameEditorId, flag->GetName(), true, false, false, 0))
         m_inPlaceEditor.SetEditorFont(nullptr, true);
-}
-
-void CVisTable::OnFlagRenamed(const std::wstring& text)
-{
-    CFlag* flag = GetContextFlag();
-    if (flag == nullptr)
-        return;
-    // "R " would become a second "R" once its blank is trimmed.
-    if (IsReservedFlagName(text)) {
-        plat::MessageBox(this, plat::LoadString(kReservedNameTextId), {}, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        return;
-    }
-    flag->SetName(text);
-    GetDocument()->UpdateAllViews(nullptr, 0);
-    if (IViewHost* host = GetViewHost())
-        host->UpdateToolBoxes(kFlagsToolBox, nullptr, false);
 }
 
 void CVisTable::TrackColumnBorder(int kind, int x)
@@ -509,9 +478,4 @@ bool CVisTable::GetToolTip(POINT point, RECT* rect, std::wstring* text) const
     if (text->size() > kTooltipLength)
         *text = text->substr(0, kTooltipLength - 3) + L"...";
     return true;
-}
-
-int CVisTable::OnToolHitTest(POINT point, RECT* rect, std::wstring* text) const
-{
-    return GetToolTip(point, rect, text) ? 1 : -1;
 }

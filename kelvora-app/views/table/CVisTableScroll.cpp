@@ -5,6 +5,7 @@
 #include "kelvora-app/views/table/CVisTable.h"
 
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/views/FlagContextMenu.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/CursorPos.h"
 #include "platform/KeyState.h"
@@ -266,7 +267,7 @@ bool CVisTable::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
         return true;
     }
     if (id == FlagNameEditorId && header != nullptr && header->code == 0xF000) {
-        OnFlagRenamed(m_inPlaceEditor.GetText());
+        RenameFlagInPlace(*this, *GetDocument(), GetContextFlag(), m_inPlaceEditor.GetText());
         *result = 1;
         return true;
     }
