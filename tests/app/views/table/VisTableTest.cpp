@@ -416,6 +416,29 @@ TEST_F(VisTableTest, StoredColumnWidthsOfAnyValueLayOutAndStayAsStored)
     }
 }
 
+TEST_F(VisTableTest, TheHorizontalBarScrollsColumnsThatDoNotFit)
+{
+    OpenThreeHours();
+    for (CSignal* signal : document->GetSignals())
+        signal->SetColumnWidth(600);
+    table.RecalcLayout();
+    table.InvalidateAll();
+    Paint();
+    ASSERT_TRUE(table.ColumnScrollBar.IsWindowEnabled());
+    RECT bar{};
+    table.ColumnScrollBar.GetClientRect(&bar);
+    // Its right arrow steps 20 px, the track right of the thumb a page.
+    table.ColumnScrollBar.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(bar.right - 2, bar.bottom / 2));
+    EXPECT_EQ(table.HorizontalPosition, CVisTable::HorizontalLineStep);
+    table.ColumnScrollBar.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(bar.right - bar.bottom - 3, bar.bottom / 2));
+    EXPECT_EQ(table.HorizontalPosition, CVisTable::HorizontalLineStep + table.Layout.SignalAreaWidth);
+    Paint();
+    EXPECT_EQ(table.ColumnX[0], table.Layout.GetSignalAreaLeft() - table.HorizontalPosition);
+    // The header walk starts left of the band: the hit test follows it.
+    EXPECT_EQ(table.HitTestRow(POINT{table.ColumnX[2] + 10, 10}), 2);
+    EXPECT_EQ(table.HitTestRow(POINT{table.ColumnX[2] - 3, 10}), -1);
+}
+
 TEST_F(VisTableTest, ToolBoxKeysGoToTheMainWindowFirst)
 {
     OpenThreeHours();
