@@ -82,6 +82,9 @@ bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)
     window->SetView(this);
     if (!window->Create(this, static_cast<UINT>(index), area, plat::WS_CHILD, window->GetViewName()))
         return false;
+    // A child window shows with its parent unless hidden explicitly; only the
+    // chosen tab's window may show, or it would cover the one in front.
+    window->ShowWindow(SW_HIDE);
     const std::wstring name = window->GetViewName();
     m_visWnds.push_back(std::move(window));
     m_tabBar.AddTab(name);
