@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,3 +131,10 @@ private:
 };
 
 } // namespace dmbench
+
+// A benchmark measures only working storage: any failure ends the program.
+inline void MustSucceed(unsigned code)
+{
+    if (code != 0)
+        std::abort();
+}

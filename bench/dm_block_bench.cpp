@@ -83,7 +83,7 @@ void BlockWrite(benchmark::State& state)
             break;
         }
     }
-    manager.CloseFile(false);
+    MustSucceed(manager.CloseFile(false));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
     state.SetLabel(PayloadName(payload));
 }
@@ -95,15 +95,15 @@ void BlockRead(benchmark::State& state)
     const auto path = ScratchFile("read.kvtrace");
     DM::BlockManager manager;
     manager.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
-    manager.OpenFile(path, true, false);
+    MustSucceed(manager.OpenFile(path, true, false));
     std::vector<std::uint32_t> ids;
     for (int i = 0; i < 16; ++i) {
         DM::Block block(0, 4, CompressorIdFor(payload));
         std::memcpy(block.Resize(static_cast<std::uint32_t>(raw.size())), raw.data(), raw.size());
-        manager.WriteBlock(block);
+        MustSucceed(manager.WriteBlock(block));
         ids.push_back(block.GetId());
     }
-    manager.CloseFile(false);
+    MustSucceed(manager.CloseFile(false));
     if (manager.OpenFile(path, false, true) != 0) {
         state.SkipWithError("cannot open the file");
         return;
@@ -116,7 +116,7 @@ void BlockRead(benchmark::State& state)
             break;
         }
     }
-    manager.CloseFile(false);
+    MustSucceed(manager.CloseFile(false));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
     state.SetLabel(PayloadName(payload));
 }

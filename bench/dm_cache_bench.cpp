@@ -18,15 +18,15 @@ std::filesystem::path MakeFile(int payload, std::vector<std::uint32_t>& ids)
     const auto path = ScratchFile(payload == NoisySine ? "cache-sine.kvtrace" : "cache-quantised.kvtrace");
     const Bytes raw = MakePayload(payload);
     DM::BlockManager manager;
-    manager.OpenFile(path, true, false);
+    MustSucceed(manager.OpenFile(path, true, false));
     ids.clear();
     for (int i = 0; i < BlockCount; ++i) {
         DM::Block block(0, 4, 1);
         std::memcpy(block.Resize(static_cast<std::uint32_t>(raw.size())), raw.data(), raw.size());
-        manager.WriteBlock(block);
+        MustSucceed(manager.WriteBlock(block));
         ids.push_back(block.GetId());
     }
-    manager.CloseFile(false);
+    MustSucceed(manager.CloseFile(false));
     return path;
 }
 
@@ -40,14 +40,14 @@ void CacheHit(benchmark::State& state)
         return;
     }
     DM::Block* block = nullptr;
-    manager.AccessBlock(ids[0], block, DM::AccessMode::Read);
+    MustSucceed(manager.AccessBlock(ids[0], block, DM::AccessMode::Read));
     manager.ReleaseBlock(block, DM::AccessMode::Read, false);
     for (auto _ : state) {
-        manager.AccessBlock(ids[0], block, static_cast<int>(state.range(0)));
+        MustSucceed(manager.AccessBlock(ids[0], block, static_cast<int>(state.range(0))));
         benchmark::DoNotOptimize(block->GetData());
         manager.ReleaseBlock(block, static_cast<int>(state.range(0)), false);
     }
-    manager.Close(false);
+    MustSucceed(manager.Close(false));
     state.SetLabel(state.range(0) == DM::AccessMode::Exclusive ? "exclusive" : "read");
 }
 
@@ -73,7 +73,7 @@ void CacheMiss(benchmark::State& state)
         benchmark::DoNotOptimize(block->GetData());
         manager.ReleaseBlock(block, DM::AccessMode::Read, false);
     }
-    manager.Close(false);
+    MustSucceed(manager.Close(false));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PayloadBytes));
     state.SetLabel(PayloadName(payload));
 }
@@ -97,7 +97,7 @@ void BareRead(benchmark::State& state)
         }
         benchmark::DoNotOptimize(block.GetData());
     }
-    manager.CloseFile(false);
+    MustSucceed(manager.CloseFile(false));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PayloadBytes));
     state.SetLabel(PayloadName(payload));
 }

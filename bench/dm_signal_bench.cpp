@@ -239,7 +239,8 @@ void BM_ReadSequential(benchmark::State& state)
             }
             index = first + count;
         }
-        signal->ReleaseReadBlocks();
+        // The last read found nothing and held nothing: no failure.
+        (void)signal->ReleaseReadBlocks();
         if (index != SampleCount)
             std::abort();
         store.Finish();

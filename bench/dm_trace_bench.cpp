@@ -97,6 +97,15 @@ void Open(benchmark::State& state)
         state.SkipWithError("the trace could not be written");
         return;
     }
+    // One untimed open first, so that both files are measured with their
+    // records in the page cache.
+    {
+        DM::Trace warm;
+        if (warm.Open(TracePath(size), false, true) != 0 || warm.Close() != DM::Result::Success) {
+            state.SkipWithError("open failed");
+            return;
+        }
+    }
     for (auto _ : state) {
         DM::Trace trace;
         if (trace.Open(TracePath(size), false, true) != 0) {
@@ -106,7 +115,8 @@ void Open(benchmark::State& state)
         benchmark::DoNotOptimize(trace.GetSource(1));
         // Closing also waits for the maintenance thread's first cycle.
         state.PauseTiming();
-        trace.Close();
+        if (trace.Close() != DM::Result::Success)
+            state.SkipWithError("closing the trace failed");
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(std::filesystem::file_size(TracePath(size)) >> 20) + " MiB file");
@@ -171,7 +181,15 @@ void SequentialRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(damaged)));
 }
 
-BENCHMARK(Open)->Arg(TenMB)->Arg(OneGB)->Unit(benchmark::kMillisecond);
+// A few milliseconds each: the ratio compares medians of many repetitions,
+// not single runs that a busy machine shifts.
+BENCHMARK(Open)
+    ->Arg(TenMB)
+    ->Arg(OneGB)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Repair)->Arg(TenMB)->Unit(benchmark::kMillisecond);
 BENCHMARK(SequentialRead)->Arg(TenMB)->Unit(benchmark::kMillisecond);
 
@@ -184,8 +202,8 @@ public:
     {
         RatioReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
     }
 
     void Finalize() override
@@ -194,7 +212,8 @@ public:
         const auto small = m_times.find("Open/0");
         const auto large = m_times.find("Open/1");
         if (small != m_times.end() && large != m_times.end() && small->second > 0)
-            std::printf("\nopen time 1 GB / 10 MB: %.3f (must stay at or below 1.2)\n", large->second / small->second);
+            std::printf("\nopen time 1 GB / 10 MB, medians: %.3f (must stay at or below 1.2)\n",
+                        large->second / small->second);
     }
 
 private:

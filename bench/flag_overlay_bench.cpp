@@ -9,7 +9,7 @@
 #include "kelvora-app/views/graph/CFlagOverlay.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
-#include "platform/MessageLoop.h"
+#include "HeadlessUi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +53,6 @@ BENCHMARK(BM_RangeColumnColors);
 
 void BM_RangeColumnsDrawn(benchmark::State& state)
 {
-    plat::InitUi();
     GraphEx_Init();
     CFlagList flags;
     FillRanges(flags);
@@ -70,7 +69,6 @@ BENCHMARK(BM_RangeColumnsDrawn);
 // Baseline: one half shade over the same area.
 void BM_PlotShadeBaseline(benchmark::State& state)
 {
-    plat::InitUi();
     plat::Bitmap bitmap(kPlotWidth, kHeight);
     plat::DC dc(bitmap);
     const CShade50Filter filter(RGB(255, 0, 0));
@@ -98,4 +96,13 @@ BENCHMARK(BM_LowerBound);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    StartHeadlessUi(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

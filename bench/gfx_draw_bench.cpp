@@ -6,11 +6,10 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/Graphics.h"
-#include "platform/MessageLoop.h"
+#include "HeadlessUi.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -103,9 +102,7 @@ BENCHMARK(BM_MemcpyBaseline);
 
 int main(int argc, char** argv)
 {
-    // Drawing needs no screen; run headless unless told otherwise.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    plat::InitUi();
+    StartHeadlessUi(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DmBenchSupport.h"
 #include "dm/BlockManager.h"
 #include "dm/Signal.h"
 #include "dm/Source.h"
@@ -40,13 +41,13 @@ struct Store {
 
     Store()
     {
-        blocks.Open(path, true, false);
+        MustSucceed(blocks.Open(path, true, false));
         context = std::make_unique<DM::StandaloneTraceContext>(blocks);
         source = std::make_unique<DM::Source>(L"Bench", L"MDF4 Bench", 0, context.get(), 0);
-        source->AddSignal(signal, L"Value", SDT_DOUBLE, 8, false);
+        MustSucceed(source->AddSignal(signal, L"Value", SDT_DOUBLE, 8, false));
         for (std::int64_t i = 0; i < SampleCount; ++i) {
             const double v = static_cast<double>(i % 1000);
-            signal->AddSample(&v, 8, Start + i * Period);
+            MustSucceed(signal->AddSample(&v, 8, Start + i * Period));
         }
         creation.CompactGraphView = &GetPresentationSettings().CompactGraphView;
         creation.AutoFormatFlags = &GetPresentationSettings().AutoFormatFlags;
@@ -54,7 +55,7 @@ struct Store {
     ~Store()
     {
         source.reset();
-        blocks.Close();
+        MustSucceed(blocks.Close());
         std::filesystem::remove(path);
     }
 };
@@ -82,7 +83,8 @@ void BM_StoredSignalBlocks(benchmark::State& state)
                 sum += stamps[i];
             time = stamps[count];
         }
-        signal->ReleaseReadBlocks();
+        // The last read found nothing and held nothing: no failure.
+        (void)signal->ReleaseReadBlocks();
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * SampleCount);

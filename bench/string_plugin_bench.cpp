@@ -17,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DmBenchSupport.h"
 #include "dm/BlockManager.h"
 #include "dm/Signal.h"
 #include "dm/Source.h"
@@ -55,14 +56,14 @@ struct Store {
 
     Store()
     {
-        blocks.Open(path, true, false);
+        MustSucceed(blocks.Open(path, true, false));
         context = std::make_unique<DM::StandaloneTraceContext>(blocks);
         source = std::make_unique<DM::Source>(L"Bench", L"MDF4 Bench", 0, context.get(), 0);
-        source->AddSignal(stored, L"Message", SDT_STR8, -1, false);
+        MustSucceed(source->AddSignal(stored, L"Message", SDT_STR8, -1, false));
         // Texts change every 7 samples, so boxes of a few pixels alternate.
         for (std::int64_t i = 0; i < kSamples; ++i) {
             const std::string text = "State " + std::to_string(i / 7 % 50);
-            stored->AddSample(text.data(), static_cast<std::uint32_t>(text.size()), kStart + i * kPeriod);
+            MustSucceed(stored->AddSample(text.data(), static_cast<std::uint32_t>(text.size()), kStart + i * kPeriod));
         }
         creation.CompactGraphView = &GetPresentationSettings().CompactGraphView;
         creation.AutoFormatFlags = &GetPresentationSettings().AutoFormatFlags;
@@ -72,7 +73,7 @@ struct Store {
     {
         signal.reset();
         source.reset();
-        blocks.Close();
+        MustSucceed(blocks.Close());
         std::filesystem::remove(path);
     }
 };
@@ -93,7 +94,8 @@ int DrawRow(CSignal& signal, plat::DC& dc, std::int64_t first)
 {
     const RECT row{0, 0, kWidth, 32};
     const std::int64_t origin = first - 1;
-    void* context = signal.CreateDrawContext(dc, row, row.left - kScale, origin, kScale, 0, L"", nullptr);
+    void* context = signal.CreateDrawContext(dc, row, row.left - kScale, origin, kScale,
+                                             GetPresentationSettings().CompactGraphView != 0, 0, L"", nullptr);
     std::int64_t next = first;
     int chunks = 0;
     while (true) {

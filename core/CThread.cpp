@@ -6,7 +6,9 @@
 #include "core/ThreadCrashGuard.h"
 
 #include <chrono>
+#include <exception>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -126,18 +128,33 @@ void CThread::ThreadMain()
     bool running = false;
     try {
         running = InitInstance();
+    } catch (const std::exception& e) {
+        LogMessage(0, L"CThread - Ausnahme in InitInstance: %hs", e.what());
+        running = false;
     } catch (...) {
+        LogMessage(0, L"CThread - unbekannte Ausnahme in InitInstance");
         running = false;
     }
     // Also when InitInstance failed before setting it: Start must return.
     m_startEvent.Set();
     if (running) {
         CThreadMessageQueue::Message message;
+        bool failureLogged = false;
         while (m_queue->Get(message)) {
-            if (message.hwnd == nullptr)
-                OnThreadMessage(message.message, message.wParam, message.lParam);
-            else if (m_windowObject && message.hwnd == m_windowObject->GetSafeHwnd())
-                m_windowObject->WindowProc(message.message, message.wParam, message.lParam);
+            // Nothing may leave the thread: a message that throws is dropped
+            // (the first such is logged) and the loop goes on.
+            try {
+                if (message.hwnd == nullptr)
+                    OnThreadMessage(message.message, message.wParam, message.lParam);
+                else if (m_windowObject && message.hwnd == m_windowObject->GetSafeHwnd())
+                    m_windowObject->WindowProc(message.message, message.wParam, message.lParam);
+            } catch (const std::exception& e) {
+                if (!std::exchange(failureLogged, true))
+                    LogMessage(0, L"CThread - Ausnahme in einer Nachricht: %hs", e.what());
+            } catch (...) {
+                if (!std::exchange(failureLogged, true))
+                    LogMessage(0, L"CThread - unbekannte Ausnahme in einer Nachricht");
+            }
         }
         m_quitCode = static_cast<DWORD>(message.wParam);
     }

@@ -29,8 +29,9 @@ std::wstring FailedText(const char* operation)
 
 BlockManager::~BlockManager()
 {
+    // A destructor has no one to answer; a failed close is in the error state.
     if (m_file.IsOpen() || !m_cache.empty())
-        Close(false);
+        (void)Close(false);
     // Blocks still held at destruction die with their manager.
     for (Block* block : m_detached)
         delete block;
@@ -340,8 +341,9 @@ void BlockManager::ReleaseBlock(Block*& block, int mode, bool modified)
             m_unlockedModifiedBytes += released->GetLength();
         deleteNow = released->m_deletePending;
     }
+    // A block that cannot be freed stays allocated in the file: space, not data, is lost.
     if (deleteNow)
-        DeleteBlock(id);
+        (void)DeleteBlock(id);
 }
 
 ResultCode BlockManager::DeleteBlock(std::uint32_t id)

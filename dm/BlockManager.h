@@ -44,30 +44,30 @@ public:
     BlockManager& operator=(const BlockManager&) = delete;
 
     // ---- Cache ----
-    ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
+    [[nodiscard]] ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
     // Writes modified blocks, then directory and header unless skipWrite.
     // When a block is still held or cannot be written, the directory is not
     // written either, so the file reads as not closed (code 3) and is offered
     // for repair; a held block stays valid until its holder releases it.
-    ResultCode Close(bool skipWrite = false);
+    [[nodiscard]] ResultCode Close(bool skipWrite = false);
     // Switches an open file between read-only and writable. The cache and
     // every held block stay valid across the switch.
-    ResultCode Reopen(bool readOnly);
+    [[nodiscard]] ResultCode Reopen(bool readOnly);
 
     // block must be null; it receives the new block, held with mode.
-    ResultCode CreateBlock(Block*& block, int mode, std::uint8_t kind, std::uint8_t compressorId);
+    [[nodiscard]] ResultCode CreateBlock(Block*& block, int mode, std::uint8_t kind, std::uint8_t compressorId);
     // block must be null; it receives the block, held with mode. A second
     // exclusive request answers 12 (busy) and leaves block null.
-    ResultCode AccessBlock(std::uint32_t id, Block*& block, int mode);
+    [[nodiscard]] ResultCode AccessBlock(std::uint32_t id, Block*& block, int mode);
     // Gives a block back with the mode it was taken with and clears block.
     void ReleaseBlock(Block*& block, int mode, bool modified);
     // A block still in use answers 12 and is deleted at its last release.
-    ResultCode DeleteBlock(std::uint32_t id);
+    [[nodiscard]] ResultCode DeleteBlock(std::uint32_t id);
     // Writes modified blocks nobody holds, at most DM::SaveBatchSize per call;
     // with stopAtPriority2 it stops at the first block of priority 2.
-    ResultCode SaveUnlockedModifiedBlocks(bool stopAtPriority2);
+    [[nodiscard]] ResultCode SaveUnlockedModifiedBlocks(bool stopAtPriority2);
     // Evicts blocks nobody holds until their bytes are at or below target.
-    ResultCode ManageUnlockedMemory(std::uint64_t target);
+    [[nodiscard]] ResultCode ManageUnlockedMemory(std::uint64_t target);
 
     std::uint64_t GetMemoryLimit();
     void SetMemoryLimit(std::uint64_t bytes);
@@ -79,20 +79,20 @@ public:
     // Damage found in a block's contents by its reader: stored as code 3
     // unless an earlier error is stored, so it is reported like a bad block.
     void ReportDamagedData(const char* operation);
-    ResultCode GetErrorState();
+    [[nodiscard]] ResultCode GetErrorState();
     std::wstring GetErrorText();
 
     // ---- File layer ----
-    ResultCode OpenFile(const std::filesystem::path& path, bool create, bool readOnly);
-    ResultCode CloseFile(bool skipWrite);
-    ResultCode ReadBlock(std::uint32_t id, Block& block);
-    ResultCode ReadBlockAt(std::uint64_t position, Block& block);
+    [[nodiscard]] ResultCode OpenFile(const std::filesystem::path& path, bool create, bool readOnly);
+    [[nodiscard]] ResultCode CloseFile(bool skipWrite);
+    [[nodiscard]] ResultCode ReadBlock(std::uint32_t id, Block& block);
+    [[nodiscard]] ResultCode ReadBlockAt(std::uint64_t position, Block& block);
     // A block with id 0 receives a new id first. A rewritten block's new copy
     // never overlaps its old one, which is freed only after the new copy and
     // its directory entry are in place.
-    ResultCode WriteBlock(Block& block);
-    ResultCode FreeBlockInFile(std::uint32_t id);
-    ResultCode AssignNewId(Block& block);
+    [[nodiscard]] ResultCode WriteBlock(Block& block);
+    [[nodiscard]] ResultCode FreeBlockInFile(std::uint32_t id);
+    [[nodiscard]] ResultCode AssignNewId(Block& block);
     void SetCompressor(std::uint8_t compressorId, ICompression* compressor);
 
     std::size_t GetDirectoryEntryCount() const { return m_directory.size(); }
@@ -109,27 +109,27 @@ private:
     // File layer helpers.
     void StampHeaderChecksum();
     void WriteHeader();
-    ResultCode EncodeBlock(const Block& block);
-    ResultCode LoadDirectory(const Block& directory);
-    ResultCode EncodeDirectory();
-    ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
+    [[nodiscard]] ResultCode EncodeBlock(const Block& block);
+    [[nodiscard]] ResultCode LoadDirectory(const Block& directory);
+    [[nodiscard]] ResultCode EncodeDirectory();
+    [[nodiscard]] ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
     void ReleaseOldCopy(std::uint64_t position, std::uint8_t* header);
     void TidyFreeRanges();
-    ResultCode NewId(std::uint32_t& id);
+    [[nodiscard]] ResultCode NewId(std::uint32_t& id);
     void KeepFileError(const FileException& error);
     std::int64_t LoadHeader64(std::uint32_t offset) const;
     void StoreHeader64(std::uint32_t offset, std::int64_t value);
 
     // Cache helpers, all with L3 held.
-    ResultCode ManageUnlockedMemoryLocked(std::uint64_t target);
+    [[nodiscard]] ResultCode ManageUnlockedMemoryLocked(std::uint64_t target);
     // Takes a cached block for a user; found tells whether it was cached.
-    ResultCode HoldCached(std::uint32_t id, Block*& block, int mode, bool& found);
+    [[nodiscard]] ResultCode HoldCached(std::uint32_t id, Block*& block, int mode, bool& found);
     void Unlink(Block* block);
     // Stores the first failure of an operation; success leaves the state.
     void ReportError(ResultCode code, const char* operation);
     // Open, Reopen and Close: their answer becomes the state.
     void ReportResult(ResultCode code, const char* operation);
-    ResultCode WriteCachedModifiedBlocks(bool& unwritten);
+    [[nodiscard]] ResultCode WriteCachedModifiedBlocks(bool& unwritten);
     // Frees every block nobody holds and detaches the held ones.
     void DropCache();
 

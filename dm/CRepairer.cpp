@@ -38,14 +38,16 @@ CRepairer::CRepairer()
 
 CRepairer::~CRepairer()
 {
+    // An abandoned repair: its output is incomplete whatever End answers.
     if (m_started)
-        End();
+        (void)End();
 }
 
 ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::filesystem::path& output)
 {
+    // The previous repair is abandoned for the new one.
     if (m_started)
-        End();
+        (void)End();
     m_chunk.clear();
     m_scanPosition = 0;
     m_chunkEnd = 0;

@@ -38,9 +38,9 @@ public:
     CRepairer(const CRepairer&) = delete;
     CRepairer& operator=(const CRepairer&) = delete;
 
-    ResultCode Begin(const std::filesystem::path& damaged, const std::filesystem::path& output);
-    ResultCode Step(int& percent);
-    ResultCode End();
+    [[nodiscard]] ResultCode Begin(const std::filesystem::path& damaged, const std::filesystem::path& output);
+    [[nodiscard]] ResultCode Step(int& percent);
+    [[nodiscard]] ResultCode End();
 
     // One data block as its time block describes it.
     struct Fact {
@@ -79,22 +79,22 @@ private:
 
     enum Stage { Scan, FreedCopies, TimeFacts, DataBlocks, Orphans, Indexes, Records, Done };
 
-    ResultCode RunStage(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode RunStage(bool& stageEnded, int& percent);
     void StartStage();
-    ResultCode ScanStep(bool& stageEnded, int& percent);
-    ResultCode FreedCopyStep(bool& stageEnded, int& percent);
-    ResultCode TimeFactStep(bool& stageEnded, int& percent);
-    ResultCode DataBlockStep(bool& stageEnded, int& percent);
-    ResultCode OrphanStep(bool& stageEnded, int& percent);
-    ResultCode IndexStep(bool& stageEnded, int& percent);
-    ResultCode RecordStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode ScanStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode FreedCopyStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode TimeFactStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode DataBlockStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode OrphanStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode IndexStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode RecordStep(bool& stageEnded, int& percent);
 
     // The candidate header at the file position: magic, checksum, sane
     // lengths, and a payload that decodes. On success m_header and m_work
     // hold the block; bytes are taken from the scan chunk where it has them.
     bool ValidateHeader(uint64_t position);
     void ReadDamaged(uint64_t position, uint8_t* destination, uint32_t count, bool& complete);
-    ResultCode WriteSalvaged(uint8_t kind);
+    [[nodiscard]] ResultCode WriteSalvaged(uint8_t kind);
     // The next salvaged id (ascending) of the stage's walk. At the end the
     // stage is over; else the percent is base + 5 × the share walked.
     bool WalkSalvaged(bool& stageEnded, int& percent, int base, uint32_t& id, uint8_t& kind);
@@ -102,17 +102,17 @@ private:
 
     void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
     void EnterFact(const Fact& fact);
-    ResultCode RebuildIndex(uint32_t indexId);
+    [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
     // Samples offset to offset + count of the gap as one data and time block.
-    ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
+    [[nodiscard]] ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
     // Fillers take fresh ids, but never one that a surviving record or data
     // block names while no salvaged block holds it: a lost index block is
     // written again under its own id.
-    ResultCode AssignFillerId(uint32_t& id);
+    [[nodiscard]] ResultCode AssignFillerId(uint32_t& id);
     void CollectNamedIds(uint32_t xmlId);
     void CollectNamedIds(CXmlArchive& level, int depth);
-    ResultCode RebuildRecord(uint32_t id);
-    ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
+    [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
+    [[nodiscard]] ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
 
     File m_damaged;
     uint64_t m_damagedLength = 0;

@@ -100,8 +100,9 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         return code;
     const auto fact = m_timeFacts.find(id);
     if (block.GetLength() < 4 || fact == m_timeFacts.end()) {
-        // Without its stamps a data block cannot be placed.
-        m_output.FreeBlockInFile(id);
+        // Without its stamps a data block cannot be placed. Freeing it only
+        // saves space in the output; a block left behind is unreferenced.
+        (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
     m_salvagedTimeBlocks.erase(fact->second.timeBlockId);

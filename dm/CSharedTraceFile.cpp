@@ -21,8 +21,9 @@ std::map<std::wstring, std::unique_ptr<Trace>>& Registry()
 
 CSharedTraceFile::~CSharedTraceFile()
 {
+    // A destructor has no one to answer.
     if (trace != nullptr)
-        Close();
+        (void)Close();
 }
 
 ResultCode CSharedTraceFile::Open(const std::filesystem::path& path, bool create, bool asReadOnly)

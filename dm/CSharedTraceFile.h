@@ -21,9 +21,9 @@ public:
     CSharedTraceFile& operator=(const CSharedTraceFile&) = delete;
 
     // 11 when the handle is open, or when create names a path that is open.
-    ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
+    [[nodiscard]] ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
     // 11 when the handle is closed; the handle is closed afterwards in any case.
-    ResultCode Close();
+    [[nodiscard]] ResultCode Close();
     bool IsOpen() const { return trace != nullptr; }
     bool IsReadOnly() const;
     Trace* GetTrace() const { return trace; }

@@ -25,10 +25,10 @@ public:
     bool HasMetaData(uint32_t key) const;
     // 11 when the key has no block; else the block's XML text, which the
     // caller parses with CXmlArchive::FromText.
-    ResultCode ReadMetaData(uint32_t key, std::string& text) const;
+    [[nodiscard]] ResultCode ReadMetaData(uint32_t key, std::string& text) const;
     // Writes the archive's output text into the key's block, creating it on
     // first use; a failed write keeps the key's mapping as it was.
-    ResultCode WriteMetaData(uint32_t key, const CXmlArchive& archive);
+    [[nodiscard]] ResultCode WriteMetaData(uint32_t key, const CXmlArchive& archive);
 
     // The "MetaDataBlockId" elements of the archive's current element.
     void ReadMetaDataIds(CXmlArchive& archive);

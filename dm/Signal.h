@@ -31,7 +31,7 @@ public:
     ~Signal() override;
 
     // Gives a new signal its (empty) index block; 11 when it has one.
-    ResultCode CreateIndexBlock();
+    [[nodiscard]] ResultCode CreateIndexBlock();
 
     // Reads a "Signal" element (the archive's scope); none when a required
     // element is missing or unreadable.
@@ -74,7 +74,7 @@ public:
     bool IsRelativeTime() const;
 
     // Appends one sample; no data stores a sample without value of the given length.
-    ResultCode AddSample(const void* data, uint32_t length, int64_t time);
+    [[nodiscard]] ResultCode AddSample(const void* data, uint32_t length, int64_t time);
 
     // The block holding sample index (set to the block's first sample). The
     // calling thread keeps the read lock and the blocks until ReleaseReadBlocks
@@ -83,20 +83,20 @@ public:
     // below first + count. stamps[count] is the span's end. An index entry out
     // of step with the signal or its blocks answers 3, stored once in the
     // block manager's error state.
-    ResultCode FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+    [[nodiscard]] ResultCode FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                                  int64_t& count);
     // The block whose time span holds time (set to the block's start time);
     // first is its first sample index, −1 when nothing was found.
-    ResultCode FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+    [[nodiscard]] ResultCode FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                                int64_t& first, int64_t& count);
-    ResultCode ReleaseReadBlocks();
+    [[nodiscard]] ResultCode ReleaseReadBlocks();
 
     // Sizes and offsets of count samples of a data block of the given length.
-    ResultCode SplitSamples(const uint8_t* data, uint32_t length, int64_t count, std::vector<uint32_t>& sizes,
+    [[nodiscard]] ResultCode SplitSamples(const uint8_t* data, uint32_t length, int64_t count, std::vector<uint32_t>& sizes,
                             std::vector<uint32_t>& offsets) const;
 
     // Makes the signal of that slot this signal's time base (itself: become a base).
-    ResultCode ShareTimeWith(uint32_t slot);
+    [[nodiscard]] ResultCode ShareTimeWith(uint32_t slot);
 
     // Pin pass of the maintenance cycle (keepPinned is set under the trace lock).
     void UnpinBlocks();
@@ -110,27 +110,27 @@ public:
     void SetKeepPinned(bool keep) { keepPinned = keep; }
 
     // Frees the blocks of a detached signal one index entry per call.
-    ResultCode DisposeBlocksStep(int64_t& remaining);
+    [[nodiscard]] ResultCode DisposeBlocksStep(int64_t& remaining);
     void Detach() { source = nullptr; }
 
     // Data-block lists of shared time blocks.
-    static ResultCode AppendToBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId);
-    static ResultCode RemoveFromBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId, bool& emptied);
+    [[nodiscard]] static ResultCode AppendToBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId);
+    [[nodiscard]] static ResultCode RemoveFromBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId, bool& emptied);
 
     // Time-block merging.
     void TryTimeMerge();
     void MergeTimeBlocks(Signal* partner);
-    ResultCode ShareTimeBlock(Block*& drop, Block* keep, Block* index, uint32_t entry);
+    [[nodiscard]] ResultCode ShareTimeBlock(Block*& drop, Block* keep, Block* index, uint32_t entry);
     uint32_t GetTimeMergeProgress() const { return timeMergeProgress; }
     uint32_t GetIndexBlockId() const { return linkId.indexBlockId; }
 
 private:
 
     BlockManager& Blocks() const;
-    ResultCode PinBlocks(bool ownTime, uint32_t length, int64_t time, bool& unpinAfter);
+    [[nodiscard]] ResultCode PinBlocks(bool ownTime, uint32_t length, int64_t time, bool& unpinAfter);
     bool CanContinuePair(bool ownTime) const;
-    ResultCode StartNewBlocks(uint32_t length, int64_t time);
-    ResultCode StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId, uint32_t& timeId);
+    [[nodiscard]] ResultCode StartNewBlocks(uint32_t length, int64_t time);
+    [[nodiscard]] ResultCode StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId, uint32_t& timeId);
     void CloseBlockPair();
     void UnpinBlocksLocked();
     // Holds a dependent's time-base lock for a scope: the base's appender
@@ -147,9 +147,9 @@ private:
         Signal* m_base;
     };
 
-    ResultCode LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
+    [[nodiscard]] ResultCode LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                            int64_t& first, int64_t& count, int64_t& start);
-    ResultCode LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t entryCount, const uint8_t*& data,
+    [[nodiscard]] ResultCode LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t entryCount, const uint8_t*& data,
                            uint32_t& dataLength, StampView& stamps, int64_t& first, int64_t& count);
     void ClearReadOutputs(const uint8_t*& data, uint32_t& dataLength, StampView& stamps, int64_t& count);
     int64_t EntryEndSample(const uint8_t* index, uint32_t entry, uint32_t entryCount) const;

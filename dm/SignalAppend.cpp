@@ -193,9 +193,11 @@ ResultCode Signal::StartNewBlocks(uint32_t stored, int64_t time)
         const uint32_t listId = timeBase == this ? listOrDataId : 0;
         blocks.ReleaseBlock(pinnedDataBlock, AccessMode::Exclusive, false);
         blocks.ReleaseBlock(pinnedTimeBlock, AccessMode::Exclusive, false);
+        // The first failure is what the caller hears; a block that cannot be
+        // freed here only costs file space.
         for (uint32_t id : {dataId, timeId, listId == dataId ? 0u : listId})
             if (id != 0)
-                blocks.DeleteBlock(id);
+                (void)blocks.DeleteBlock(id);
         blocks.ReleaseBlock(indexBlock, AccessMode::Update, false);
         return code;
     }

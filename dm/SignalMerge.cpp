@@ -105,10 +105,11 @@ void Signal::MergeTimeBlocks(Signal* partner)
                 const bool otherShared = otherTime->GetKind() == BlockKind::SharedTime;
                 if (!ownShared) {
                     ++timeMergeProgress;
-                    ShareTimeBlock(ownTime, otherTime, ownIndex, k);
+                    // Sharing only saves space: on failure both blocks stay as they were.
+                    (void)ShareTimeBlock(ownTime, otherTime, ownIndex, k);
                 } else if (!otherShared) {
                     ++timeMergeProgress;
-                    ShareTimeBlock(otherTime, ownTime, otherIndex, k);
+                    (void)ShareTimeBlock(otherTime, ownTime, otherIndex, k);
                 } else {
                     // Two shared blocks: the one with the lower list id stays.
                     const bool keepOther = ListIdOf(*otherTime) <= ListIdOf(*ownTime);

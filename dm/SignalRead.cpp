@@ -147,7 +147,8 @@ ResultCode Signal::LookUpEntry(bool byTime, int64_t key, const uint8_t*& data, u
 ResultCode Signal::FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                                      int64_t& count)
 {
-    ReleaseReadBlocks();
+    // Lets go of this thread's earlier read, if any; none is no error.
+    (void)ReleaseReadBlocks();
     readLock.Lock();
     ScopedLock lock(signalLock);
     const BaseLock baseLock(*this);
@@ -170,7 +171,8 @@ ResultCode Signal::FindBlockBySample(int64_t& index, const uint8_t*& data, uint3
 ResultCode Signal::FindBlockByTime(int64_t& time, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                                    int64_t& first, int64_t& count)
 {
-    ReleaseReadBlocks();
+    // Lets go of this thread's earlier read, if any; none is no error.
+    (void)ReleaseReadBlocks();
     readLock.Lock();
     ScopedLock lock(signalLock);
     const BaseLock baseLock(*this);

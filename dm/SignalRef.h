@@ -21,7 +21,7 @@ public:
     SignalRef(SourceRef* owner, uint32_t slot) : owner(owner), slot(slot) {}
 
     // No data appends a sample without value of the given length.
-    ResultCode AddSample(const void* data, uint32_t length, int64_t time);
+    [[nodiscard]] ResultCode AddSample(const void* data, uint32_t length, int64_t time);
     std::wstring GetName() const;
     uint32_t GetIndex() const { return slot; }
     const LinkId* GetLinkId() const;
@@ -29,8 +29,8 @@ public:
     void SetLinkFile(const std::wstring& text);
     void SetSymbol(const std::wstring& text);
     void SetLinkId(const std::string& text);
-    ResultCode ShareTimeWith(uint32_t baseSlot);
-    ResultCode WriteMetaData(uint32_t key, const CXmlArchive& archive);
+    [[nodiscard]] ResultCode ShareTimeWith(uint32_t baseSlot);
+    [[nodiscard]] ResultCode WriteMetaData(uint32_t key, const CXmlArchive& archive);
 
 private:
     Signal* Get() const;

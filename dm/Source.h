@@ -25,7 +25,7 @@ public:
     ~Source() override;
 
     // sampleSize −1 makes a signal of varying sample size. out must be empty.
-    ResultCode AddSignal(Signal*& out, const std::wstring& name, uint32_t type, int64_t sampleSize,
+    [[nodiscard]] ResultCode AddSignal(Signal*& out, const std::wstring& name, uint32_t type, int64_t sampleSize,
                          bool isEventStream);
     Signal* GetSignal(uint32_t slot) const;
     uint32_t GetSignalSlotCount() const;
@@ -50,7 +50,7 @@ public:
     static std::unique_ptr<Source> LoadRecord(const std::string& text, uint32_t blockId, ITraceContext* trace,
                                               int32_t slot);
     // Writes the record into the source's XML block, creating it on first save.
-    ResultCode Save();
+    [[nodiscard]] ResultCode Save();
     // The "Source" element into a writer.
     void WriteRecord(CXmlArchive& archive) const;
 

@@ -26,7 +26,7 @@ public:
     SourceRef& operator=(const SourceRef&) = delete;
 
     // sampleSize −1 makes a signal of varying sample size. out must be empty.
-    ResultCode AddSignal(SignalRef*& out, const std::wstring& name, uint32_t type, int64_t sampleSize,
+    [[nodiscard]] ResultCode AddSignal(SignalRef*& out, const std::wstring& name, uint32_t type, int64_t sampleSize,
                          bool isEventStream);
     // The cached handle of an occupied slot; none for a free slot.
     SignalRef* GetSignal(uint32_t slot);
@@ -35,8 +35,8 @@ public:
     int32_t GetTypeIndex() const;
     void SetDescription(const std::wstring& text);
     void AddListener(ISignalListChangeListener* listener);
-    ResultCode ReadMetaData(uint32_t key, std::string& text) const;
-    ResultCode WriteMetaData(uint32_t key, const CXmlArchive& archive);
+    [[nodiscard]] ResultCode ReadMetaData(uint32_t key, std::string& text) const;
+    [[nodiscard]] ResultCode WriteMetaData(uint32_t key, const CXmlArchive& archive);
     void ClearSignalRefs();
 
     Source* GetSource() const { return source; }

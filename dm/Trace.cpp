@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <utility>
 
 #include "core/CXmlArchive.h"
+#include "core/LogMessage.h"
 #include "core/ThreadCrashGuard.h"
 #include "dm/Compressors.h"
 #include "dm/PosixThread.h"
@@ -35,7 +38,8 @@ Trace::Trace()
 
 Trace::~Trace()
 {
-    Close();
+    // A destructor has no one to answer.
+    (void)Close();
 }
 
 ResultCode Trace::Open(const std::filesystem::path& path, bool create, bool readOnly)
@@ -49,14 +53,15 @@ ResultCode Trace::Open(const std::filesystem::path& path, bool create, bool read
     code = create ? Save() : LoadTraceRecord();
     if (code != Result::Success) {
         openedDamaged = code == Result::Corrupt;
-        CloseLocked();
+        // The open's own code is the one to answer.
+        (void)CloseLocked();
         return code;
     }
     stopRequested = false;
     maintenanceThread = PosixThread::Create(&Trace::MaintenanceThread, this, BelowNormalPriority);
     if (!maintenanceThread) {
         openedDamaged = false;
-        CloseLocked();
+        (void)CloseLocked();
         return Result::ThreadNotStarted;
     }
     return Result::Success;
@@ -323,12 +328,14 @@ void Trace::MaintenanceCycle()
         ScopedLock lock(traceLock);
         readOnly = blockManager.IsReadOnly();
     }
+    // A failed save or eviction is kept in the block manager's error state,
+    // which the document reports; the next cycle tries again.
     if (!readOnly) {
         MergeTimeBlocks();
-        blockManager.SaveUnlockedModifiedBlocks(true);
+        (void)blockManager.SaveUnlockedModifiedBlocks(true);
     }
     const double target = static_cast<double>(blockManager.GetMemoryLimit()) * UnlockedMemoryFactor;
-    blockManager.ManageUnlockedMemory(static_cast<uint64_t>(target));
+    (void)blockManager.ManageUnlockedMemory(static_cast<uint64_t>(target));
     PinPass();
 }
 
@@ -342,8 +349,19 @@ std::uint32_t Trace::MaintenanceThread(void* parameter)
 {
     PrepareThreadForCrashReport("Trace maintenance");
     auto* trace = static_cast<Trace*>(parameter);
+    bool failureLogged = false;
     while (!trace->stopRequested) {
-        trace->MaintenanceCycle();
+        // Nothing may leave the thread: a failed cycle is logged once and
+        // the next one tries again.
+        try {
+            trace->MaintenanceCycle();
+        } catch (const std::exception& e) {
+            if (!std::exchange(failureLogged, true))
+                LogMessage(0, L"Trace maintenance - cycle failed: %hs", e.what());
+        } catch (...) {
+            if (!std::exchange(failureLogged, true))
+                LogMessage(0, L"Trace maintenance - cycle failed: unknown exception");
+        }
         trace->WaitForNextCycle();
     }
     return 0;

@@ -42,19 +42,19 @@ public:
     // Answers the block store's code for an unreadable, foreign, newer or
     // not-closed file, 3 for a damaged "Trace" record or source, 10 when the
     // maintenance thread cannot start; every failure leaves the trace closed.
-    ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
+    [[nodiscard]] ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
     // Stops the thread, saves a writable trace and closes the file. The
     // caller must not hold the trace lock (the thread may be waiting for
     // it): such a call answers 11 and changes nothing.
-    ResultCode Close();
-    ResultCode Save();
+    [[nodiscard]] ResultCode Close();
+    [[nodiscard]] ResultCode Save();
     // Switches the store between read-only and writable; a writable trace
     // saves its records before it becomes read-only.
-    ResultCode Reopen(bool readOnly);
+    [[nodiscard]] ResultCode Reopen(bool readOnly);
     bool IsReadOnly();
 
     // The source takes the first free slot; its record is written at the next save.
-    ResultCode AddSource(Source*& out, const std::wstring& name, const std::wstring& typeName, int32_t typeIndex);
+    [[nodiscard]] ResultCode AddSource(Source*& out, const std::wstring& name, const std::wstring& typeName, int32_t typeIndex);
     Source* GetSource(uint32_t slot);
     uint32_t GetSourceSlotCount();
     Signal* FindSignalByLinkId(const LinkId& id);
@@ -63,12 +63,12 @@ public:
     void GetStatus(TraceStatus& status);
     void IgnoreStoredError();
     // Nothing in this system detaches signals, so nothing is ever pending.
-    ResultCode DisposeDeletedSignal(int32_t& pending);
+    [[nodiscard]] ResultCode DisposeDeletedSignal(int32_t& pending);
 
     // XML records in blocks: the text of block id, or the writer's text into
     // block id (created when id is 0, which then takes the new id).
-    ResultCode ReadXmlBlock(uint32_t id, std::string& text);
-    ResultCode WriteXmlBlock(uint32_t& id, const CXmlArchive& writer);
+    [[nodiscard]] ResultCode ReadXmlBlock(uint32_t id, std::string& text);
+    [[nodiscard]] ResultCode WriteXmlBlock(uint32_t& id, const CXmlArchive& writer);
 
     void Lock() override { traceLock.Lock(); }
     void Unlock() override { traceLock.Unlock(); }
@@ -89,9 +89,9 @@ private:
     static std::uint32_t MaintenanceThread(void* trace);
     void MaintenanceCycle();
     void MergeTimeBlocks();
-    ResultCode LoadTraceRecord();
+    [[nodiscard]] ResultCode LoadTraceRecord();
     // Close with the lock taken once by this thread.
-    ResultCode CloseLocked();
+    [[nodiscard]] ResultCode CloseLocked();
     // Waits up to one period or until Close asks the thread to stop.
     void WaitForNextCycle();
     void UnpinAllSignals();

@@ -14,11 +14,11 @@ namespace DM {
 class BlockManager;
 
 // The block's text up to its first NUL (or its end), read with shared access.
-ResultCode ReadXmlBlockText(BlockManager& blocks, uint32_t id, std::string& text);
+[[nodiscard]] ResultCode ReadXmlBlockText(BlockManager& blocks, uint32_t id, std::string& text);
 
 // Writes the writer's output plus a NUL into block id, creating the block when
 // id is 0 (id then takes its id) and waiting while another user holds it
 // exclusively. The block gets cache priority 0.
-ResultCode WriteXmlBlock(BlockManager& blocks, uint32_t& id, const CXmlArchive& writer);
+[[nodiscard]] ResultCode WriteXmlBlock(BlockManager& blocks, uint32_t& id, const CXmlArchive& writer);
 
 } // namespace DM

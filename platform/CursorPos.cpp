@@ -10,4 +10,9 @@ POINT GetCursorPos()
     return POINT{position.x(), position.y()};
 }
 
+void SetCursorPos(POINT screen)
+{
+    QCursor::setPos(screen.x, screen.y);
+}
+
 } // namespace plat

@@ -7,5 +7,7 @@ namespace plat {
 
 // Screen coordinates.
 POINT GetCursorPos();
+// Moves the pointer (tests and demo tools place it where a user would).
+void SetCursorPos(POINT screen);
 
 } // namespace plat

@@ -173,6 +173,8 @@ UINT DC::SetTextAlign(UINT align) { return std::exchange(m_impl->state.textAlign
 int DC::SetROP2(int mode) { return std::exchange(m_impl->state.rop2, mode); }
 int DC::SetPolyFillMode(int mode) { return std::exchange(m_impl->state.fillMode, mode); }
 
+int DC::SetStretchBltMode(int mode) { return std::exchange(m_impl->state.stretchMode, mode); }
+
 POINT DC::SetViewportOrg(int x, int y)
 {
     m_impl->dirty = true;

@@ -27,6 +27,29 @@ struct TEXTMETRICW {
     int tmMaxCharWidth = 0;
 };
 
+// The header of a device-independent bitmap; a negative height marks rows
+// stored top-down.
+struct BITMAPINFOHEADER {
+    DWORD biSize = 40;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0;
+    WORD biPlanes = 1;
+    WORD biBitCount = 32;
+    DWORD biCompression = 0;
+    DWORD biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 0;
+    std::int32_t biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+// Stretch modes: dropping pixels, or averaging them for a smooth picture.
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+
 class DC {
 public:
     // A memory context with no bitmap selected; drawing does nothing until
@@ -134,6 +157,13 @@ public:
     // Constant alpha 0..255 over the source's own (premultiplied) alpha.
     bool AlphaBlend(int x, int y, int width, int height, const DC* source, int sourceX, int sourceY,
                     int sourceWidth, int sourceHeight, BYTE constantAlpha);
+
+    int SetStretchBltMode(int mode);
+    // Copies a part of 32-bit uncompressed pixels that follow the header's
+    // layout into the rectangle, smoothed in HALFTONE mode. Answers the
+    // number of source rows drawn, 0 when nothing was.
+    int StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                      int sourceHeight, const void* bits, const BITMAPINFOHEADER* header, UINT usage, DWORD rop);
 
     int GetDeviceCaps(int index) const;
     // A context that renders printer pages (into a bitmap at the printer's

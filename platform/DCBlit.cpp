@@ -125,3 +125,37 @@ bool DC::AlphaBlend(int x, int y, int width, int height, const DC* source, int s
 }
 
 } // namespace plat
+
+namespace plat {
+
+int DC::StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                      int sourceHeight, const void* bits, const BITMAPINFOHEADER* header, UINT usage, DWORD rop)
+{
+    if (bits == nullptr || header == nullptr || usage != DIB_RGB_COLORS || header->biBitCount != 32 ||
+        header->biCompression != BI_RGB || header->biWidth <= 0 || header->biHeight == 0 ||
+        header->biHeight == INT32_MIN)
+        return 0;
+    bool known = false;
+    const QPainter::CompositionMode mode = ModeForRop(rop, &known);
+    const int rows = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    const QRect from = QRect(sourceX, sourceY, sourceWidth, sourceHeight) & QRect(0, 0, header->biWidth, rows);
+    if (!known || width <= 0 || height <= 0 || from.isEmpty())
+        return 0;
+    // The caller's pixels are only read; a bottom-up bitmap is turned over.
+    const QImage pixels(static_cast<const uchar*>(bits), header->biWidth, rows, header->biWidth * 4,
+                        QImage::Format_RGB32);
+    QImage part = pixels.copy(header->biHeight < 0 ? from : QRect(from.x(), rows - from.bottom() - 1, from.width(),
+                                                                  from.height()));
+    if (header->biHeight > 0)
+        part = part.mirrored(false, true);
+    QPainter* p = m_impl->Begin();
+    if (p == nullptr)
+        return 0;
+    p->setCompositionMode(mode);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, m_impl->state.stretchMode == HALFTONE);
+    p->drawImage(QRect(x, y, width, height), part);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    return from.height();
+}
+
+} // namespace plat

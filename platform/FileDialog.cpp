@@ -24,7 +24,7 @@ FolderDialogHandler& FolderHandler()
 
 QWidget* ParentWidget(Wnd* parent)
 {
-    return parent && parent->GetImpl() ? parent->GetImpl()->widget.data() : nullptr;
+    return parent && ImplOf(*parent) ? ImplOf(*parent)->widget.data() : nullptr;
 }
 
 QString ToQ(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }

@@ -52,7 +52,7 @@ Qt::MouseButtons Buttons(UINT flags)
 
 void SendMouse(Wnd& wnd, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, POINT point, UINT modifiers)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     // Client coordinates: inside the window's frame, when it has one.
@@ -126,7 +126,7 @@ void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
 
 void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     // Client coordinates: inside the window's frame, when it has one.
@@ -139,7 +139,7 @@ void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
 
 void SimulateMouseLeave(Wnd& wnd)
 {
-    if (QWidget* widget = wnd.GetImpl()->widget) {
+    if (QWidget* widget = ImplOf(wnd)->widget) {
         QEvent event(QEvent::Leave);
         QApplication::sendEvent(widget, &event);
     }
@@ -161,13 +161,13 @@ void SendKey(QWidget* widget, UINT virtualKey, const std::wstring& text, UINT mo
 
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {
-    if (QWidget* widget = wnd.GetImpl()->widget)
+    if (QWidget* widget = ImplOf(wnd)->widget)
         SendKey(widget, virtualKey, text, modifiers);
 }
 
 void SimulateMdiClientKey(MainFrameWnd& frame, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {
-    QWidget* host = frame.GetImpl()->widget;
+    QWidget* host = ImplOf(frame)->widget;
     if (auto* mdi = host != nullptr ? host->findChild<QMdiArea*>() : nullptr) {
         mdi->setFocus();
         SendKey(mdi, virtualKey, text, modifiers);

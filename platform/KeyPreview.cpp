@@ -43,7 +43,7 @@ private:
 
 void SetKeyPreview(Wnd& window, std::function<bool(UINT message, WPARAM virtualKey)> preview)
 {
-    QWidget* widget = window.GetImpl()->widget;
+    QWidget* widget = ImplOf(window)->widget;
     if (widget == nullptr)
         return;
     const QString name = QStringLiteral("KeyPreview");

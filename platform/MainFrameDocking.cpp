@@ -237,20 +237,26 @@ DockSide FromArea(Qt::DockWidgetArea area)
 
 bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
 {
-    if (m_frame->window == nullptr || content == nullptr || content->GetImpl()->widget == nullptr ||
+    if (m_frame->window == nullptr || content == nullptr || ImplOf(*content)->widget == nullptr ||
         m_frame->panes.count(id) != 0)
         return false;
     auto* pane = new QDockWidget(ToQString(title), m_frame->window);
     pane->setObjectName(QStringLiteral("Pane%1").arg(id));
     pane->installEventFilter(new PaneKeyFilter(pane));
     new FloatingPaneAltFilter(pane, this);
-    pane->setWidget(content->GetImpl()->widget);
-    content->GetImpl()->widget->show();
+    pane->setWidget(ImplOf(*content)->widget);
+    ImplOf(*content)->widget->show();
     m_frame->window->addDockWidget(Qt::LeftDockWidgetArea, pane);
     pane->hide();
-    // A pane that moves to another side or floats may turn its caption.
-    QObject::connect(pane, &QDockWidget::dockLocationChanged, pane, [this, id] { UpdatePaneCaption(id); });
-    QObject::connect(pane, &QDockWidget::topLevelChanged, pane, [this, id] { UpdatePaneCaption(id); });
+    // A pane that moves to another side or floats may turn its caption, and
+    // its owner hears where it is now.
+    auto moved = [this, id, pane] {
+        if (auto* title = dynamic_cast<PaneTitleBar*>(pane->titleBarWidget()))
+            title->Caption()->OnPaneSideChanged(GetPaneSide(id));
+        UpdatePaneCaption(id);
+    };
+    QObject::connect(pane, &QDockWidget::dockLocationChanged, pane, moved);
+    QObject::connect(pane, &QDockWidget::topLevelChanged, pane, moved);
     m_frame->panes[id] = pane;
     return true;
 }
@@ -344,6 +350,25 @@ void MainFrameWnd::SetPaneCaption(UINT id, PaneCaption* caption)
     QWidget* old = it->second->titleBarWidget();
     it->second->setTitleBarWidget(caption != nullptr ? new PaneTitleBar(caption, it->second) : nullptr);
     delete old;
+    if (caption != nullptr)
+        caption->OnPaneSideChanged(GetPaneSide(id));
+}
+
+RECT MainFrameWnd::GetPaneFrameRect(UINT id) const
+{
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return RECT{};
+    const QDockWidget* pane = it->second;
+    const QRect frame = pane->isWindow() ? pane->frameGeometry()
+                                         : QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    return RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+}
+
+void MainFrameWnd::SetPaneMinimumSize(UINT id, SIZE size)
+{
+    if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
+        it->second->setMinimumSize(size.cx, size.cy);
 }
 
 void MainFrameWnd::UpdatePaneCaption(UINT id)

@@ -90,7 +90,7 @@ void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi) { mdi->installEventF
 
 bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
 {
-    if (m_frame->mdi == nullptr || child == nullptr || child->GetImpl()->widget == nullptr)
+    if (m_frame->mdi == nullptr || child == nullptr || ImplOf(*child)->widget == nullptr)
         return false;
     if (!m_frame->mdiActivation) {
         FrameImpl* frame = m_frame.get();
@@ -105,7 +105,7 @@ bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
     }
     // Shown before it moves in: showing it inside would show and activate
     // its frame at once.
-    QWidget* widget = child->GetImpl()->widget;
+    QWidget* widget = ImplOf(*child)->widget;
     widget->show();
     QMdiSubWindow* sub = m_frame->mdi->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -133,7 +133,7 @@ void MainFrameWnd::RemoveMdiChild(Wnd* child)
     }
     // The child's widget belongs to its own window object.
     sub->setWidget(nullptr);
-    if (QWidget* widget = child->GetImpl()->widget)
+    if (QWidget* widget = ImplOf(*child)->widget)
         widget->setParent(GetImpl()->widget);
     m_frame->mdi->removeSubWindow(sub);
     sub->deleteLater();

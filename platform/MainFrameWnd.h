@@ -104,6 +104,12 @@ public:
     // to the pane's frame while the pane floats.
     void SetPaneFrameObserver(UINT id, PaneFrameObserver* observer);
 
+    // The pane's frame in screen coordinates: while floating its window with
+    // the title, while docked its place in the dock area.
+    RECT GetPaneFrameRect(UINT id) const;
+    // The least size the pane can be given (title included).
+    void SetPaneMinimumSize(UINT id, SIZE size);
+
     // Sizes of docked panes across (widths when horizontal) in pixels.
     void ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal);
 

@@ -69,7 +69,7 @@ int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& captio
         return Handler()(request);
 
     InitUi();
-    QWidget* owner = parent && parent->GetImpl() ? parent->GetImpl()->widget.data() : nullptr;
+    QWidget* owner = parent && ImplOf(*parent) ? ImplOf(*parent)->widget.data() : nullptr;
     QMessageBox box(IconOf(type), QString::fromStdWString(request.caption), QString::fromStdWString(text),
                     ButtonsOf(type), owner);
     return AnswerOf(box.exec());

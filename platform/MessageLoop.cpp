@@ -81,6 +81,10 @@ char* g_argv[] = {g_name, nullptr};
 void InitUi(int& argc, char** argv)
 {
     if (QCoreApplication::instance() == nullptr) {
+        // Qt picks its media backend when it first needs one; Debian's
+        // GStreamer backend lacks the decoders the videos need.
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         // The application object lives until the process ends, like the
         // window system it stands for.
         new DesktopApplication(argc, argv);

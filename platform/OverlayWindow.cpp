@@ -7,7 +7,7 @@ namespace plat {
 
 void MakeOverlayWindow(Wnd& wnd)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr || !widget->isWindow())
         return;
     widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -18,7 +18,7 @@ void MakeOverlayWindow(Wnd& wnd)
 
 void ShowOverlayWindow(Wnd& wnd)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     widget->show();

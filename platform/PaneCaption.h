@@ -8,6 +8,7 @@
 namespace plat {
 
 class DC;
+enum class DockSide;
 
 // Hit codes of a caption.
 constexpr UINT HTCLIENT = 1;
@@ -40,6 +41,9 @@ public:
     virtual bool IsCaptionVertical() const { return false; }
     // The length along the caption it needs to show its text and buttons.
     virtual int GetCaptionLength() const { return 40; }
+    // The pane was docked at another side or began or stopped floating; also
+    // told once when the owner takes the caption over.
+    virtual void OnPaneSideChanged(DockSide) {}
 
 protected:
     ~PaneCaption() = default;

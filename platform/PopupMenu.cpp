@@ -11,7 +11,7 @@ namespace plat {
 
 UINT TrackPopupMenu(const Menu& menu, POINT screen, Wnd* owner)
 {
-    QWidget* parent = owner != nullptr ? owner->GetImpl()->widget : nullptr;
+    QWidget* parent = owner != nullptr ? ImplOf(*owner)->widget : nullptr;
     QMenu popup(parent);
     auto* frame = dynamic_cast<MainFrameWnd*>(owner);
     FillQMenu(&popup, menu, [frame](QAction* action, UINT id) {

@@ -23,7 +23,7 @@ int PrintDialog::DoModal(Wnd* parent)
     InitUi();
     if (m_impl->printer == nullptr)
         m_impl->printer = std::make_unique<QPrinter>();
-    QWidget* owner = parent != nullptr && parent->GetImpl() != nullptr ? parent->GetImpl()->widget.data() : nullptr;
+    QWidget* owner = parent != nullptr && ImplOf(*parent) != nullptr ? ImplOf(*parent)->widget.data() : nullptr;
     QPrintDialog dialog(m_impl->printer.get(), owner);
     // The template's layout is this dialog's own; the flag only says that a
     // view asked for its dialog.

@@ -18,7 +18,7 @@ int ShellExecute(const std::wstring& file, const std::wstring& parameters, const
                  int)
 {
     const QString text = QString::fromStdWString(file);
-    if (text.contains(QStringLiteral("://")))
+    if (text.contains(QStringLiteral("://")) || text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
         return QDesktopServices::openUrl(QUrl(text)) ? 0 : ENOEXEC;
 
     std::filesystem::path path(file);

@@ -1,5 +1,7 @@
 #include "platform/SystemColors.h"
 
+#include "platform/MessageLoop.h"
+#include "platform/SysColorTable.h"
 #include "platform/qt/Convert.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <cassert>
 #include <cmath>
 
 namespace plat {
@@ -42,8 +45,13 @@ COLORREF ClassicColor(int index)
 
 COLORREF GetSysColor(int index)
 {
+    if (const SysColorTable* table = SysColorTable::Current())
+        return table->Get(index);
     if (!HasGui())
         return ClassicColor(index);
+    // Another thread would read the palette while the UI thread may replace
+    // it: it draws with a table taken on the UI thread instead.
+    assert(IsUiThread());
     const QPalette palette = QGuiApplication::palette();
     auto c = [&](QPalette::ColorRole role) { return ToColorRef(palette.color(QPalette::Active, role)); };
     switch (index) {
@@ -85,6 +93,8 @@ int GetSystemMetrics(int index)
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXEDGE: case SM_CYEDGE: return 2;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
+    // The title of a floating tool window.
+    case SM_CYSMCAPTION: return 17;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG: case SM_CYDRAG:
         return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::startDragDistance() : 4;

@@ -9,6 +9,7 @@
 
 namespace plat {
 
+// On the UI thread, or on a thread that holds a SysColorTable::Scope.
 COLORREF GetSysColor(int index);
 int GetSystemMetrics(int index);
 // Lines one notch of the mouse wheel scrolls, and changing that setting

@@ -213,10 +213,10 @@ HRESULT DwmGetColorizationColor(DWORD*, bool*)
 
 bool SetLayeredWindowAttributes(Wnd* wnd, COLORREF, BYTE alpha, DWORD flags)
 {
-    if (wnd == nullptr || wnd->GetImpl()->widget == nullptr)
+    if (wnd == nullptr || ImplOf(*wnd)->widget == nullptr)
         return false;
     if (flags & LWA_ALPHA)
-        wnd->GetImpl()->widget->setWindowOpacity(alpha / 255.0);
+        ImplOf(*wnd)->widget->setWindowOpacity(alpha / 255.0);
     return true;
 }
 

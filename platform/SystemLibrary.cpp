@@ -1,5 +1,7 @@
 #include "platform/SystemLibrary.h"
 
+#include "platform/VideoMedia.h"
+#include "platform/VideoPlayback.h"
 #include "platform/qt/SystemFunctions.h"
 
 #include <mutex>
@@ -35,8 +37,18 @@ Offer BuiltInOffer()
     offer[L"user32.dll"] = {
         {"SetLayeredWindowAttributes", reinterpret_cast<void*>(&sys::SetLayeredWindowAttributes)},
     };
-    // Media Foundation's interfaces have no counterpart here, so its three
-    // libraries are not offered and video counts as unavailable.
+    // The media service under the names of the Windows media libraries; its
+    // start-up fails when the Qt backend cannot decode video.
+    offer[L"mfplat.dll"] = {
+        {"MFStartup", reinterpret_cast<void*>(&plat::MFStartup)},
+        {"MFShutdown", reinterpret_cast<void*>(&plat::MFShutdown)},
+    };
+    offer[L"mfreadwrite.dll"] = {
+        {"MFCreateSourceReaderFromURL", reinterpret_cast<void*>(&plat::MFCreateSourceReaderFromURL)},
+    };
+    offer[L"mf.dll"] = {
+        {"MFCreateMediaSession", reinterpret_cast<void*>(&plat::MFCreateMediaSession)},
+    };
     return offer;
 }
 

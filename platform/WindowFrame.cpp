@@ -9,7 +9,7 @@ namespace plat {
 std::vector<Wnd*> GetChildWindows(const Wnd& parent)
 {
     std::vector<Wnd*> children;
-    QWidget* widget = parent.GetImpl()->widget;
+    QWidget* widget = ImplOf(parent)->widget;
     if (widget == nullptr)
         return children;
     for (QObject* child : widget->children())
@@ -20,25 +20,25 @@ std::vector<Wnd*> GetChildWindows(const Wnd& parent)
 
 bool IsZoomed(const Wnd& window)
 {
-    QWidget* widget = window.GetImpl()->widget;
+    QWidget* widget = ImplOf(window)->widget;
     return widget != nullptr && widget->isMaximized();
 }
 
 void SetMinTrackSize(Wnd& window, SIZE size)
 {
-    if (QWidget* widget = window.GetImpl()->widget)
+    if (QWidget* widget = ImplOf(window)->widget)
         widget->setMinimumSize(size.cx, size.cy);
 }
 
 SIZE GetMinTrackSize(const Wnd& window)
 {
-    QWidget* widget = window.GetImpl()->widget;
+    QWidget* widget = ImplOf(window)->widget;
     return widget != nullptr ? SIZE{widget->minimumWidth(), widget->minimumHeight()} : SIZE{0, 0};
 }
 
 void SetWindowRegion(Wnd& window, const std::vector<RECT>& rectangles)
 {
-    QWidget* widget = window.GetImpl()->widget;
+    QWidget* widget = ImplOf(window)->widget;
     if (widget == nullptr)
         return;
     if (rectangles.empty()) {

@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -21,6 +22,13 @@
 namespace plat {
 
 namespace {
+
+// A window belongs to the UI thread; other threads post or send it messages.
+// Windows that outlive the window system (static ones at exit) are let go.
+[[maybe_unused]] bool OnUiThread()
+{
+    return QCoreApplication::instance() == nullptr || IsUiThread();
+}
 
 Wnd* g_capture = nullptr;
 
@@ -38,6 +46,7 @@ Wnd::~Wnd()
 
 bool Wnd::Create(Wnd* parent, UINT id, const RECT& rect, DWORD style, const std::wstring& title)
 {
+    assert(OnUiThread());
     if (IsCreated())
         return false;
     InitUi();
@@ -79,6 +88,7 @@ bool Wnd::CreateMessageOnly()
 
 void Wnd::DestroyWindow()
 {
+    assert(OnUiThread());
     WndReceiver* receiver = m_impl->receiver.load();
     if (receiver == nullptr)
         return;
@@ -200,6 +210,7 @@ Wnd* Wnd::GetDlgItem(UINT id) const
 
 bool Wnd::ShowWindow(int command)
 {
+    assert(OnUiThread());
     QWidget* widget = m_impl->widget;
     if (widget == nullptr)
         return false;
@@ -222,6 +233,7 @@ bool Wnd::IsWindowVisible() const
 
 void Wnd::MoveWindow(const RECT& rect, bool repaint)
 {
+    assert(OnUiThread());
     if (QWidget* widget = m_impl->widget) {
         // A child's rectangle is in its parent's client coordinates.
         widget->setGeometry(ToQRect(rect).translated(ClientOffset(m_impl->parent)));
@@ -316,6 +328,7 @@ void Wnd::Invalidate(bool) { InvalidateRect(nullptr); }
 
 void Wnd::InvalidateRect(const RECT* rect, bool)
 {
+    assert(OnUiThread());
     if (QWidget* widget = m_impl->widget) {
         if (rect == nullptr)
             widget->update();
@@ -380,6 +393,7 @@ void Wnd::SetOverlay(const Bitmap* image)
 
 UINT Wnd::SetTimer(UINT id, UINT elapseMs)
 {
+    assert(OnUiThread());
     WndReceiver* receiver = m_impl->receiver.load();
     if (receiver == nullptr)
         return 0;
@@ -394,6 +408,7 @@ UINT Wnd::SetTimer(UINT id, UINT elapseMs)
 
 bool Wnd::KillTimer(UINT id)
 {
+    assert(OnUiThread());
     auto it = m_impl->qtIdsByTimer.find(id);
     if (it == m_impl->qtIdsByTimer.end())
         return false;

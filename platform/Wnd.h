@@ -126,10 +126,14 @@ public:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The Qt objects behind the window, for the layer itself (ImplOf in
+    // platform/qt/WndImpl.h) and its subclasses.
     struct Impl;
-    Impl* GetImpl() const { return m_impl.get(); }
+    friend Impl* ImplOf(const Wnd& wnd);
 
 protected:
+    Impl* GetImpl() const { return m_impl.get(); }
+
     virtual int OnCreate() { return 0; }
     virtual void OnDestroy() {}
     virtual void OnPaint(DC& dc);

@@ -24,8 +24,6 @@ int MessageEvent::Type()
     return type;
 }
 
-namespace {
-
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     UINT flags = 0;
@@ -41,6 +39,8 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
         flags |= MK_CONTROL;
     return flags;
 }
+
+namespace {
 
 // A widget position as a point in the owner's client coordinates.
 LPARAM PointParam(const Wnd* owner, QPointF position)
@@ -64,7 +64,7 @@ void BroadcastToWindows(UINT message)
 
 QPoint ClientOffset(const Wnd* wnd)
 {
-    const int edge = wnd != nullptr ? wnd->GetImpl()->edge : 0;
+    const int edge = wnd != nullptr ? ImplOf(*wnd)->edge : 0;
     return QPoint(edge, edge);
 }
 
@@ -168,7 +168,13 @@ void WndWidget::paintEvent(QPaintEvent* event)
 {
     if (owner == nullptr)
         return;
-    Bitmap& buffer = owner->GetImpl()->backBuffer;
+    if (const Bitmap* layered = ImplOf(*owner)->layered; layered != nullptr && !layered->IsEmpty()) {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), layered->GetImpl()->image);
+        return;
+    }
+    Bitmap& buffer = ImplOf(*owner)->backBuffer;
     const double ratio = devicePixelRatioF();
     const int width = std::max(1, int(std::ceil(this->width() * ratio)));
     const int height = std::max(1, int(std::ceil(this->height() * ratio)));
@@ -182,7 +188,7 @@ void WndWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRegion(region);
     painter.drawImage(QPoint(0, 0), buffer.GetImpl()->image);
-    if (const Bitmap* overlay = owner->GetImpl()->overlay; overlay != nullptr && !overlay->IsEmpty())
+    if (const Bitmap* overlay = ImplOf(*owner)->overlay; overlay != nullptr && !overlay->IsEmpty())
         painter.drawImage(ClientOffset(owner), overlay->GetImpl()->image);
 }
 
@@ -233,8 +239,8 @@ void WndWidget::wheelEvent(QWheelEvent* event)
 
 void WndWidget::leaveEvent(QEvent*)
 {
-    if (owner != nullptr && owner->GetImpl()->trackLeave) {
-        owner->GetImpl()->trackLeave = false;
+    if (owner != nullptr && ImplOf(*owner)->trackLeave) {
+        ImplOf(*owner)->trackLeave = false;
         owner->SendMessage(WM_MOUSELEAVE);
     }
 }
@@ -301,7 +307,7 @@ void WndReceiver::timerEvent(QTimerEvent* event)
 {
     if (owner == nullptr)
         return;
-    auto& timers = owner->GetImpl()->timersByQtId;
+    auto& timers = ImplOf(*owner)->timersByQtId;
     auto it = timers.find(event->timerId());
     if (it != timers.end())
         owner->SendMessage(WM_TIMER, it->second, 0);

@@ -15,6 +15,7 @@
 class CPluginDllInfo;
 class CPluginInfo;
 class CPluginInfoMap;
+class CTreeCtrl;
 
 class CPluginManager : public CDllList {
 public:
@@ -29,6 +30,13 @@ public:
     // Loads the container modules of a folder, then registers the records of
     // every descriptor of the module list; answers the load's count.
     int LoadDlls(const std::filesystem::path& folder, const std::wstring& pattern);
+
+    // The registry listed in a tree: by container module (name, developer,
+    // version and the plug-ins it offers), or by data type (the plug-ins
+    // registered for each, sorted by data type and sub-id). The built-in
+    // containers are no modules and show only in the listing by type.
+    void FillTreeByFiles(CTreeCtrl& tree) const;
+    void FillTreeByTypes(CTreeCtrl& tree) const;
 
     const std::unordered_map<std::int32_t, std::unique_ptr<CPluginInfoMap>>& GetTypeMap() const
     {

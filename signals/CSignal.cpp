@@ -13,7 +13,6 @@
 #include "signals/CPluginManager.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/ISignalDocumentLink.h"
-#include "signals/PresentationSettings.h"
 #include "signals/SignalDataType.h"
 
 #include <cfloat>
@@ -307,9 +306,9 @@ bool CSignal::DrawValueLine(plat::DC& dc, const RECT& row, double value, COLORRE
 }
 
 void* CSignal::CreateDrawContext(plat::DC& dc, const RECT& row, double xOrigin, std::int64_t originTime, double scale,
-                                 int rowIndex, const std::wstring& documentPath, CXmlArchive* extraSettings)
+                                 bool compact, int rowIndex, const std::wstring& documentPath,
+                                 CXmlArchive* extraSettings)
 {
-    const bool compact = GetPresentationSettings().CompactGraphView != 0;
     return m_plugin->CreateDrawContext(dc, row, xOrigin, originTime, scale, compact, rowIndex, documentPath,
                                        extraSettings);
 }

@@ -74,6 +74,11 @@ public:
     int LockBlock(std::int64_t* time, std::int64_t* blockEnd, const void** data, const std::int64_t** times,
                   std::int64_t* firstIndex) override;
     void Unlock() override;
+    // LockBlock for a thread other than the UI thread: the offset was copied
+    // when the work was set up, since the UI thread may change the property
+    // meanwhile. readError: the storage's code when the block could not be read.
+    int LockBlockAt(std::int64_t offset, std::int64_t* time, std::int64_t* blockEnd, const void** data,
+                    const std::int64_t** times, std::int64_t* firstIndex, DM::ResultCode& readError);
     bool FindSample(std::int64_t time, std::int64_t* index, std::int64_t* sampleTime, std::wstring* text,
                     double* value) override;
     bool GetSampleAt(std::int64_t index, std::int64_t* sampleTime, std::wstring* text, double* value) override;
@@ -102,9 +107,10 @@ public:
     bool ValueToPixel(const RECT& row, double value, int* y);
     bool PixelToValue(const RECT& row, int y, double* value);
     bool DrawValueLine(plat::DC& dc, const RECT& row, double value, COLORREF colour);
-    // Adds the current compact-view setting.
+    // compact: the compact-view setting, read on the UI thread.
     void* CreateDrawContext(plat::DC& dc, const RECT& row, double xOrigin, std::int64_t originTime, double scale,
-                            int rowIndex, const std::wstring& documentPath, CXmlArchive* extraSettings);
+                            bool compact, int rowIndex, const std::wstring& documentPath,
+                            CXmlArchive* extraSettings);
     int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, const std::int64_t* times, int count);
     void FreeDrawContext(void* context);
     void UpdatePropertyStates();

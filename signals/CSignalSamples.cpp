@@ -89,7 +89,13 @@ void CSignal::ReadCachedSample(int i, std::int64_t stamp, std::int64_t offset, s
 int CSignal::LockBlock(std::int64_t* time, std::int64_t* blockEnd, const void** data, const std::int64_t** times,
                        std::int64_t* firstIndex)
 {
-    const std::int64_t offset = GetTimeOffset();
+    DM::ResultCode readError = DM::Result::Success;
+    return LockBlockAt(GetTimeOffset(), time, blockEnd, data, times, firstIndex, readError);
+}
+
+int CSignal::LockBlockAt(std::int64_t offset, std::int64_t* time, std::int64_t* blockEnd, const void** data,
+                         const std::int64_t** times, std::int64_t* firstIndex, DM::ResultCode& readError)
+{
     std::int64_t t = *time - offset;
     EnterSampleLock();
     const std::uint8_t* blockData = nullptr;
@@ -97,7 +103,8 @@ int CSignal::LockBlock(std::int64_t* time, std::int64_t* blockEnd, const void** 
     DM::StampView stamps;
     std::int64_t first = -1;
     std::int64_t count = 0;
-    if (m_data->FindBlockByTime(t, blockData, length, stamps, first, count) != 0 || count <= 0) {
+    readError = m_data->FindBlockByTime(t, blockData, length, stamps, first, count);
+    if (readError != DM::Result::Success || count <= 0) {
         // The storage let go of what this thread held, an outer lock's block too.
         ResetBlockCache();
         Unlock();
@@ -120,7 +127,8 @@ void CSignal::Unlock()
     if (!m_sampleLock.IsOwnedByCurrentThread())
         return;
     if (m_lockDepth == 1) {
-        m_data->ReleaseReadBlocks();
+        // After a failed read the storage let go already and says so.
+        (void)m_data->ReleaseReadBlocks();
         ResetBlockCache();
     }
     --m_lockDepth;
@@ -457,7 +465,8 @@ bool CSignal::UpdateValueRange()
                 m_observedMax = v;
         }
         m_observedProgress = first + blockCount;
-        m_data->ReleaseReadBlocks();
+        // The block read above is held: releasing it cannot fail.
+        (void)m_data->ReleaseReadBlocks();
     } while (GetTickCount() == start);
     const bool changed = m_observedMin != oldMin || m_observedMax != oldMax;
     if (changed)

@@ -90,7 +90,9 @@ void CSignal::SaveViewSettings()
 {
     CXmlArchive writer(true);
     WriteViewSettings(writer);
-    m_stored->WriteMetaData(0, writer);
+    // A failed write stays in the trace's error state, which the document
+    // reports as a storage error.
+    (void)m_stored->WriteMetaData(0, writer);
 }
 
 bool CSignal::LoadViewSettings(CXmlArchive& reader, const PluginCreationContext* context)

@@ -117,6 +117,14 @@ void LoadTimeFormatPatterns()
     DurationPatterns() = SplitTrimmed(kDurationPatterns);
 }
 
+std::wstring GetTimeStampPattern(int index)
+{
+    LoadTimeFormatPatterns();
+    const auto& patterns = TimeStampPatterns();
+    return index >= 0 && index < static_cast<int>(patterns.size()) ? patterns[static_cast<std::size_t>(index)]
+                                                                   : std::wstring();
+}
+
 std::wstring GetAbsoluteTimeFormatPattern(int flags)
 {
     if (flags & 0x10)

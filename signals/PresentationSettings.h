@@ -52,6 +52,8 @@ void LoadViewSettings();
 // 0 absolute, 1 relative measurement time; writes "TimeFormat".
 void SetTimeFormat(int index);
 void LoadTimeFormatPatterns();
+// The time-stamp pattern of a TimeFormat value (0 to 15).
+std::wstring GetTimeStampPattern(int index);
 // Flags: 0x10 date only, 8 time of day, 4 finest precision, 2 no nanoseconds.
 std::wstring GetAbsoluteTimeFormatPattern(int flags);
 // duration may be null; flags bit 2 (value 2) drops nanoseconds.

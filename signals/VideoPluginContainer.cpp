@@ -5,14 +5,13 @@
 #include "signals/CPluginInfo.h"
 #include "signals/CSignalTypePlugin.h"
 #include "signals/SignalDataType.h"
+#include "signals/plugins/CVideoGraph.h"
 
 namespace {
 
-// The video plug-in is not part of the program yet; until it is, video
-// signals draw as the generic plug-in.
 CSignalTypePlugin* MakeVideoPlugin(const PluginCreationContext*)
 {
-    return new CSignalTypePlugin;
+    return new plugins::CVideoGraph;
 }
 
 CPluginInfo* CreateVideoPluginInfo(int index, CPluginDllInfo* container)

@@ -1,15 +1,17 @@
 // kvprobe TRACE
 //
-// Opens a trace through the viewer's document in viewing mode (messages go
-// to stderr, a damaged file is not repaired) and prints what the document
-// sees: its time range, data sources, signals and the "Document" record as
+// Opens a trace through the viewer's document in viewing mode and prints
+// what the document sees: its time range, data sources, signals and the "Document" record as
 // the trace stores it. A look never changes the file: nothing is written.
+// A trace it cannot open is refused with one line that names the file and
+// the reason, and exit code 1; a damaged trace is not repaired.
 
 #include "core/TextHelpers.h"
 #include "dm/Source.h"
 #include "dm/Trace.h"
 #include "kelvora-app/document/CDevice.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/IDocumentHost.h"
 #include "platform/MessageBox.h"
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,8 +62,49 @@ void PrintDocument(CKelvoraDoc& document)
     }
 
     std::string record;
-    trace->ReadMetaData(0, record);
-    std::printf("Document record:\n%s\n", record.c_str());
+    if (const DM::ResultCode code = trace->ReadMetaData(0, record); code != DM::Result::Success)
+        std::printf("Document record: not readable (code %u)\n", code);
+    else
+        std::printf("Document record:\n%s\n", record.c_str());
+}
+
+// Stands in for the viewer around the document: no windows, and a damaged
+// trace is noted instead of repaired.
+class ProbeHost final : public IDocumentHost {
+public:
+    HWND GetMainWindow() override { return nullptr; }
+    void* GetUiThread() override { return nullptr; }
+    CKelvoraDoc* GetActiveDocument() override { return nullptr; }
+    void AddToRecentFileList(const std::wstring&) override {}
+    void RemoveFromRecentFileList(const std::wstring&) override {}
+    void UpdateToolBoxes(int) override {}
+    void DrainThreadCommands() override {}
+    void OnSignalRemoved(CKelvoraDoc&) override {}
+    void OnDocumentDestroyed(CKelvoraDoc&) override {}
+    bool IsRepairRequested() override { return false; }
+    bool RunRepairDialog(bool, const std::wstring&, std::wstring&) override
+    {
+        needsRepair = true;
+        return false;
+    }
+    bool IsAutoScroll() override { return false; }
+
+    bool needsRepair = false;
+};
+
+// A message as one line: its paragraphs joined by blanks.
+std::string OneLine(const std::wstring& text)
+{
+    std::string line;
+    for (char c : Utf8(text)) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }
 
 } // namespace
@@ -71,10 +115,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kvprobe TRACE\n");
         return 2;
     }
-    plat::SetMessageBoxHandler([](const plat::MessageBoxRequest& request) {
-        std::fprintf(stderr, "kvprobe: %s\n", Utf8(request.text).c_str());
+    std::vector<std::string> messages;
+    plat::SetMessageBoxHandler([&messages](const plat::MessageBoxRequest& request) {
+        messages.push_back(OneLine(request.text));
         return plat::IDOK;
     });
+    ProbeHost host;
+    SetDocumentHost(&host);
     CPluginDllInfo* builtins = nullptr;
     GetBuiltinPluginDllInfo(&builtins);
     GetPluginManager().RegisterContainer(builtins);
@@ -83,14 +130,21 @@ int main(int argc, char** argv)
     auto* document = new CKelvoraDoc;
     document->SetOpenForViewing(true);
     if (!document->OnOpenDocument(path)) {
-        // A damaged trace is refused without a message of its own.
-        std::fprintf(stderr, "kvprobe: %s: the trace could not be opened\n", argv[1]);
+        if (host.needsRepair)
+            std::fprintf(stderr, "kvprobe: %s was not closed properly; open it in the viewer to repair it\n", argv[1]);
+        else
+            std::fprintf(stderr, "kvprobe: %s: %s\n", argv[1],
+                         messages.empty() ? "the trace could not be opened" : messages.back().c_str());
         delete document;
+        SetDocumentHost(nullptr);
         return 1;
     }
+    for (const std::string& message : messages)
+        std::fprintf(stderr, "kvprobe: %s\n", message.c_str());
     document->SetPathName(path, false);
     PrintDocument(*document);
     // In viewing mode closing writes nothing; it deletes the document.
     document->OnCloseDocument();
+    SetDocumentHost(nullptr);
     return 0;
 }

@@ -1,12 +1,16 @@
-// make-sample-trace OUT.kvtrace [MINUTES]
+// make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]
 //
 // Writes a trace that looks like a short test-bench recording: three data
 // sources with Boolean, integer, BCD, floating-point, time-span, alarm,
 // character, string and BLOB signals, sampled from 1 kHz down to irregular
 // events, with a gap and a stretch of samples without value, on absolute
-// times. The samples are the same on every run (where blocks land in the
-// file depends on when the background saves run). The file is reopened at
-// the end and every signal's sample count checked.
+// times, and a camera whose VIDEO samples name the frames of a film written
+// beside the trace (with tools/make-test-video, when ffmpeg is at hand). The
+// samples are the same on every run (where blocks land in the file depends
+// on when the background saves run). The file is reopened at the end and
+// every signal's sample count checked. With --unclosed the file is then left
+// as a crash leaves it (every sample, but not closed), so the viewer offers
+// to repair it.
 
 #include <cmath>
 #include <cstdint>
@@ -19,6 +23,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/CXmlArchive.h"
 #include "dm/Signal.h"
@@ -85,6 +91,17 @@ struct SignalSpec {
     std::function<int64_t(int64_t k)> time;
     std::function<Value(int64_t k, int64_t t)> value;
 };
+
+// The engine's signals come in groups as a logger configured with groups
+// writes them; one group nests inside another.
+const wchar_t* GroupOf(const std::wstring& name)
+{
+    if (name == L"OilTemperature")
+        return L"Powertrain\tThermal";
+    if (name == L"EngineSpeed" || name == L"Torque" || name == L"Gear")
+        return L"Powertrain";
+    return nullptr;
+}
 
 struct SourceSpec {
     const wchar_t* name;
@@ -167,7 +184,54 @@ std::vector<SourceSpec> Describe(int64_t duration)
                                            v.bytes[i] = static_cast<uint8_t>(k * 31 + i * 7);
                                        return v;
                                    }});
-    return {engine, bench, diagnostics};
+    // A sample every 0.5 s naming a frame of the film, whose first frame
+    // counts as 100 s; nothing from 20 s to 25 s; then a second film that
+    // was still being written.
+    SourceSpec camera{L"Camera", L"Video", {}};
+    camera.signals.push_back({L"Video", SDT_VIDEO, false, L"", periodic(Second / 2), [](int64_t, int64_t t) {
+                                  const double s = static_cast<double>(t) / Second;
+                                  if (s >= 20 && s < 25)
+                                      return Value{{}, false};
+                                  const uint16_t file = s < 20 ? 1 : 2;
+                                  const double seconds = s < 20 ? 100.0 + s : s - 25;
+                                  Value v;
+                                  v.bytes.resize(10);
+                                  std::memcpy(v.bytes.data(), &file, 2);
+                                  std::memcpy(v.bytes.data() + 2, &seconds, 8);
+                                  return v;
+                              }});
+    return {engine, bench, diagnostics, camera};
+}
+
+// The VIDEO signal's files, as a recorder lists them.
+constexpr const char* kVideoFileList = "<VideoFileList>"
+                                       "<File firstFrameTime=\"100.0\">sample.mp4</File>"
+                                       "<File writing=\"1\">sample-2.mp4</File>"
+                                       "</VideoFileList>";
+constexpr int kFilmSeconds = 20;
+
+// The film beside the trace: made once per build folder and copied, since
+// tests write many sample traces.
+void WriteSampleFilm(const std::filesystem::path& trace, const char* program)
+{
+    namespace fs = std::filesystem;
+    const fs::path cache = fs::absolute(program).parent_path() / "sample-film.mp4";
+    std::error_code error;
+    if (!fs::exists(cache, error)) {
+        // ffmpeg picks the container by the file name's extension.
+        const fs::path part = cache.parent_path() / ("sample-film-" + std::to_string(getpid()) + ".mp4");
+        const std::string command = std::string("'") + KV_SOURCE_DIR + "/tools/make-test-video' '" + part.string() +
+                                    "' " + std::to_string(kFilmSeconds) + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            fs::remove(part, error);
+            std::printf("no sample film: tools/make-test-video needs ffmpeg\n");
+            return;
+        }
+        fs::rename(part, cache, error);
+    }
+    fs::copy_file(cache, trace.parent_path() / "sample.mp4", fs::copy_options::overwrite_existing, error);
+    if (error)
+        std::printf("the sample film could not be copied: %s\n", error.message().c_str());
 }
 
 // The flags a user would have placed while looking at the recording.
@@ -199,7 +263,7 @@ const wchar_t* SymbolOf(const std::wstring& name)
         {L"Gear", L"gearAct"},         {L"Ignition", L"stIgn"},      {L"Odometer", L"dstOdo"},
         {L"StationCode", L"idStat"},   {L"PartCounter", L"ctPart"},  {L"CycleTime", L"tiCycle"},
         {L"Overtemperature", L"errOvTemp"}, {L"Mode", L"stMode"},    {L"Message", L"txtMsg"},
-        {L"Frame", L"rawFrame"}};
+        {L"Frame", L"rawFrame"},      {L"Video", L"vidCam"}};
     for (const auto& [signal, symbol] : symbols)
         if (name == signal)
             return symbol;
@@ -212,12 +276,44 @@ int Fail(const char* what, unsigned code)
     return 1;
 }
 
+// Opening a closed trace for writing marks it as not closed on disk until it
+// is closed again; a copy taken meanwhile is what a crash at that moment
+// would leave behind: every sample, but no directory.
+int LeaveUnclosed(const std::filesystem::path& path)
+{
+    std::filesystem::path crashed = path;
+    crashed += ".crashed";
+    std::error_code error;
+    {
+        DM::Trace trace;
+        if (const unsigned code = trace.Open(path, false, false); code != 0)
+            return Fail("reopening the file for writing", code);
+        std::filesystem::copy_file(path, crashed, std::filesystem::copy_options::overwrite_existing, error);
+    }
+    if (!error)
+        std::filesystem::rename(crashed, path, error);
+    if (error) {
+        std::fprintf(stderr, "make-sample-trace: %s\n", error.message().c_str());
+        return 1;
+    }
+    DM::Trace check;
+    if (const unsigned code = check.Open(path, false, true); code != 3)
+        return Fail("leaving the file unclosed (the reopen answered otherwise)", code);
+    std::printf("left unclosed: %s\n", path.string().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool unclosed = argc > 1 && std::strcmp(argv[1], "--unclosed") == 0;
+    if (unclosed) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-sample-trace OUT.kvtrace [MINUTES]\n");
+        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]\n");
         return 2;
     }
     const std::filesystem::path path = argv[1];
@@ -250,9 +346,17 @@ int main(int argc, char** argv)
                                         size == 0 ? -1 : static_cast<int64_t>(size), spec.isEventStream);
                 if (code != 0)
                     return Fail("adding a signal", code);
+                if (spec.type == SDT_VIDEO) {
+                    CXmlArchive list;
+                    list.AppendArchive(CXmlArchive::FromText(kVideoFileList, true), true);
+                    if ((code = signal->WriteMetaData(1, list)) != 0)
+                        return Fail("writing the video file list", code);
+                }
                 if (*spec.unit)
                     source->GetSignal(signal->GetIndex())->SetUnit(spec.unit);
                 source->GetSignal(signal->GetIndex())->SetSymbol(SymbolOf(spec.name));
+                if (const wchar_t* group = GroupOf(spec.name))
+                    source->GetSignal(signal->GetIndex())->SetGroup(group);
                 int64_t k = 0;
                 for (int64_t t; (t = spec.time(k)) >= 0; ++k) {
                     const Value v = spec.value(k, t);
@@ -306,7 +410,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%zu flags\n", flags.size());
+    WriteSampleFilm(path, argv[0]);
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
-    return 0;
+    if (!unclosed)
+        return 0;
+    if ((code = check.Close()) != 0)
+        return Fail("closing the file after the check", code);
+    return LeaveUnclosed(path);
 }

@@ -1,13 +1,17 @@
 #include "ui/CDialogLayout.h"
 
 #include "ui/CCheckBox.h"
+#include "ui/CComboBox.h"
 #include "ui/CDialogButton.h"
 #include "ui/CDialogListBox.h"
 #include "ui/CLineEdit.h"
+#include "ui/CProgressCtrl.h"
 #include "ui/CGroupBox.h"
 #include "ui/CStaticCtrl.h"
+#include "ui/CTreeCtrl.h"
 #include "ui/ControlHelpers.h"
 #include "platform/DC.h"
+#include "platform/HtmlView.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -63,15 +67,30 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
         case DialogControlKind::ListBox:
             control = std::make_unique<CDialogListBox>(&m_font);
             break;
+        case DialogControlKind::ProgressBar: control = std::make_unique<CProgressCtrl>(); break;
+        case DialogControlKind::HtmlView: control = std::make_unique<plat::HtmlView>(); break;
         case DialogControlKind::Static: control = std::make_unique<CStaticCtrl>(&m_font); break;
         case DialogControlKind::GroupBox: control = std::make_unique<CGroupBox>(&m_font); break;
         case DialogControlKind::CheckBox: control = std::make_unique<CCheckBox>(0, &m_font); break;
         case DialogControlKind::RadioButton: control = std::make_unique<CCheckBox>(radioGroup, &m_font); break;
+        case DialogControlKind::DropDownList: {
+            auto combo = std::make_unique<CComboBox>(&m_font);
+            for (const std::wstring& entry : layout.GetListItems(item.id))
+                combo->AddString(entry);
+            control = std::move(combo);
+            break;
+        }
+        case DialogControlKind::TreeView: {
+            auto tree = std::make_unique<CTreeCtrl>();
+            tree->SetFont(&m_font);
+            control = std::move(tree);
+            break;
+        }
         case DialogControlKind::EtchedLine:
             continue;
         }
         control->Create(&parent, item.id, ToPixels(item.x, item.y, item.width, item.height));
-        if (item.kind >= DialogControlKind::Static)
+        if (item.kind >= DialogControlKind::Static && item.kind <= DialogControlKind::RadioButton)
             control->SetWindowText(item.text);
         if (item.disabled)
             control->EnableWindow(false);
@@ -90,7 +109,8 @@ void CDialogLayout::FocusNextControl()
     for (std::size_t step = 1; step <= count; ++step) {
         plat::Wnd* next = m_controls[(current + step) % count].get();
         // Labels and frames take no focus.
-        const bool label = dynamic_cast<CStaticCtrl*>(next) != nullptr || dynamic_cast<CGroupBox*>(next) != nullptr;
+        const bool label = dynamic_cast<CStaticCtrl*>(next) != nullptr || dynamic_cast<CGroupBox*>(next) != nullptr ||
+                           dynamic_cast<CProgressCtrl*>(next) != nullptr;
         if (next->IsWindowEnabled() && !label) {
             next->SetFocus();
             return;

@@ -12,6 +12,7 @@ void CDialogTemplate::Load(std::wstring caption, SIZE size, std::vector<DialogCo
     m_caption = std::move(caption);
     m_size = size;
     m_controls = std::move(controls);
+    m_listItems.clear();
     m_empty = false;
 }
 
@@ -42,4 +43,16 @@ void ApplyGuiFontToTemplate(CDialogTemplate& dialogTemplate)
     }
     dialogTemplate.SetFont(messageFont.lfFaceName,
                            GuiFontPointSize(messageFont.lfHeight, internalLeading, display.GetDeviceCaps(LOGPIXELSY)));
+}
+
+void CDialogTemplate::SetListItems(UINT id, std::vector<std::wstring> items)
+{
+    m_listItems[id] = std::move(items);
+}
+
+const std::vector<std::wstring>& CDialogTemplate::GetListItems(UINT id) const
+{
+    static const std::vector<std::wstring> none;
+    const auto found = m_listItems.find(id);
+    return found != m_listItems.end() ? found->second : none;
 }

@@ -4,11 +4,27 @@
 
 #include "core/WinTypes.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
-// RadioButton items that follow one another form one group.
-enum class DialogControlKind { Edit, Button, DefaultButton, ListBox, EtchedLine, Static, GroupBox, CheckBox, RadioButton };
+// RadioButton items that follow one another form one group. A DropDownList
+// is a combo box whose height is that of its open list.
+enum class DialogControlKind {
+    Edit,
+    Button,
+    DefaultButton,
+    ListBox,
+    EtchedLine,
+    ProgressBar,
+    HtmlView,
+    Static,
+    GroupBox,
+    CheckBox,
+    RadioButton,
+    DropDownList,
+    TreeView
+};
 
 struct DialogControlTemplate {
     UINT id = 0;
@@ -31,6 +47,9 @@ public:
     const std::wstring& GetCaption() const { return m_caption; }
     SIZE GetSize() const { return m_size; }
     const std::vector<DialogControlTemplate>& GetControls() const { return m_controls; }
+    // The entries a drop-down list starts with, in order.
+    void SetListItems(UINT id, std::vector<std::wstring> items);
+    const std::vector<std::wstring>& GetListItems(UINT id) const;
     const std::wstring& GetFaceName() const { return m_faceName; }
     int GetPointSize() const { return m_pointSize; }
 
@@ -39,6 +58,7 @@ private:
     std::wstring m_caption;
     SIZE m_size;
     std::vector<DialogControlTemplate> m_controls;
+    std::map<UINT, std::vector<std::wstring>> m_listItems;
     // The classic dialog font until the template is rewritten.
     std::wstring m_faceName = L"MS Shell Dlg";
     int m_pointSize = 8;

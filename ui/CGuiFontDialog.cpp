@@ -42,6 +42,11 @@ void CGuiFontDialog::OnDialogCommand(UINT id, UINT)
 
 void CGuiFontDialog::OnDialogDestroyed() {}
 
+bool CGuiFontDialog::OnKickIdle()
+{
+    return false;
+}
+
 int CGuiFontDialog::DoModal()
 {
     if (m_template.IsEmpty()) {
@@ -62,7 +67,7 @@ int CGuiFontDialog::DoModal()
 
     m_outer = RunningDialog();
     RunningDialog() = this;
-    RunModalLoop(m_running, *this, m_parent);
+    RunModalLoop(m_running, *this, m_parent, [this] { return OnKickIdle(); });
     RunningDialog() = m_outer;
     m_running = false;
 

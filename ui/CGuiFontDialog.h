@@ -33,6 +33,16 @@ protected:
     virtual void OnDialogCommand(UINT id, UINT code);
     // After the window is gone, on OK and on Cancel alike.
     virtual void OnDialogDestroyed();
+    // The modal loop's idle turn (its queue is empty); true asks for another
+    // turn at once.
+    virtual bool OnKickIdle();
+    // The font the controls show, once the dialog runs.
+    const plat::Font& GetDialogFont() const { return m_layout.GetFont(); }
+    // A layout rectangle (dialog units) in pixels of the dialog's font.
+    RECT DialogUnitsToPixels(const RECT& units) const
+    {
+        return m_layout.ToPixels(units.left, units.top, units.Width(), units.Height());
+    }
 
     void OnPaint(plat::DC& dc) override;
     void OnChar(UINT character, UINT repeatCount, UINT flags) override;

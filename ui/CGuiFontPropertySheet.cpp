@@ -151,6 +151,10 @@ bool CGuiFontPropertySheet::OnNotify(WPARAM, NMHDR* header, LRESULT* result)
 bool CGuiFontPropertySheet::OnCommand(WPARAM wParam, LPARAM)
 {
     const UINT id = LOWORD(wParam);
+    if (id == plat::IDOK)
+        for (CPropertySheetPage* page : m_pages)
+            if (page->IsCreated() && !page->OnApply())
+                return true;
     if (id == plat::IDOK || id == plat::IDCANCEL)
         EndDialog(static_cast<int>(id));
     return true;

@@ -28,6 +28,12 @@ bool CPropertySheetPage::CreatePage(plat::Wnd& sheet, const RECT& rect)
 
 void CPropertySheetPage::OnInitPage() {}
 
+bool CPropertySheetPage::OnApply()
+{
+    SetModified(false);
+    return true;
+}
+
 void CPropertySheetPage::OnPageCommand(UINT, UINT) {}
 
 bool CPropertySheetPage::OnCommand(WPARAM wParam, LPARAM)

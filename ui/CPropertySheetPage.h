@@ -20,6 +20,12 @@ public:
     // The page's window inside the sheet, with its controls.
     bool CreatePage(plat::Wnd& sheet, const RECT& rect);
     SIZE GetPixelSize() const { return m_layout.GetPixelSize(m_template); }
+    // The sheet's OK: the page takes over what the user set; false keeps the
+    // sheet open.
+    virtual bool OnApply();
+    // A change the user made that Apply has not taken over yet.
+    void SetModified(bool modified = true) { m_modified = modified; }
+    bool IsModified() const { return m_modified; }
 
 protected:
     virtual bool LoadTemplate(CDialogTemplate& layout) const = 0;
@@ -32,4 +38,5 @@ protected:
 private:
     CDialogTemplate m_template;
     CDialogLayout m_layout;
+    bool m_modified = false;
 };

@@ -3,7 +3,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
 
-void RunModalLoop(const bool& running, const plat::Wnd& window, plat::Wnd* owner)
+void RunModalLoop(const bool& running, const plat::Wnd& window, plat::Wnd* owner, const std::function<bool()>& idle)
 {
     while (owner != nullptr && owner->GetParent() != nullptr)
         owner = owner->GetParent();
@@ -12,7 +12,8 @@ void RunModalLoop(const bool& running, const plat::Wnd& window, plat::Wnd* owner
         owner->EnableWindow(false);
     while (running && window.IsWindowVisible() && !plat::IsQuitPending()) {
         plat::PumpMessages();
-        if (running)
+        const bool moreIdle = running && idle && idle();
+        if (running && !moreIdle)
             plat::Sleep(2);
     }
     if (disable)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace plat {
 class Wnd;
 }
@@ -8,4 +10,7 @@ class Wnd;
 // is no longer shown (closed from its frame) or the program is asked to quit
 // (the quit request stays pending for the outer loop). Meanwhile the
 // owner's top-level window takes no input, as under a modal dialog.
-void RunModalLoop(const bool& running, const plat::Wnd& window, plat::Wnd* owner);
+// Whenever the queue has been emptied the idle turn runs; while it answers
+// true it is called again at once, otherwise the loop rests briefly.
+void RunModalLoop(const bool& running, const plat::Wnd& window, plat::Wnd* owner,
+                  const std::function<bool()>& idle = {});

@@ -57,6 +57,7 @@ Result Mdf4File::Open(const std::filesystem::path& path, bool allowUnfinished)
 {
     if (IsOpen())
         return NothingToDo;
+    m_path = path;
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         return FileFailure();

@@ -35,6 +35,8 @@ public:
     std::uint16_t GetVersion() const { return ReadU16(m_identification.data() + 28); }
     // Seconds since 1970-01-01 UTC of the last change, 0 when unknown.
     std::int64_t GetModificationTime() const;
+    // The path given to the last Open.
+    const std::filesystem::path& GetPath() const { return m_path; }
     // The system's text of the last file error.
     const std::wstring& GetErrorText() const { return m_errorText; }
 
@@ -49,6 +51,7 @@ private:
     std::array<std::uint8_t, kIdentificationSize> m_identification{};
     CMdf4Block m_header;
     std::wstring m_errorText;
+    std::filesystem::path m_path;
 };
 
 } // namespace MDF4

@@ -105,16 +105,21 @@ CKelvoraDoc::CKelvoraDoc()
 
 CKelvoraDoc::~CKelvoraDoc()
 {
+    m_beingDestroyed = true;
+    // Windows that show the signals let go of them before they are deleted.
+    if (IDocumentHost* host = GetDocumentHost())
+        host->OnDocumentDestroyed(*this);
+    m_signalListRoot.reset();
     DeleteSignals();
     for (CSignal* signal : m_removedSignals)
         delete signal;
     m_removedSignals.clear();
-    if (IDocumentHost* host = GetDocumentHost())
-        host->OnDocumentDestroyed(*this);
     // The devices' source handles point into the trace: they go first.
     m_devices.reset();
+    // A destructor has no one to tell; a file left unclosed is repaired
+    // when it is opened next.
     if (m_trace.IsOpen())
-        m_trace.Close();
+        (void)m_trace.Close();
     --s_openDocuments;
 }
 
@@ -156,8 +161,11 @@ bool CKelvoraDoc::OpenTrace(const std::wstring& path, bool& repaired)
     std::wstring target;
     if (host == nullptr || !host->RunRepairDialog(repairRequested, path, target))
         return false;
-    if (m_trace.Open(target, false, false) != DM::Result::Success)
+    if (m_trace.Open(target, false, false) != DM::Result::Success) {
+        // The copy was made but does not open: say so instead of ending silently.
+        ShowWarning(plat::LoadString(IDS_CANNOT_OPEN));
         return false;
+    }
     m_openedPath = target;
     repaired = true;
     return true;
@@ -218,7 +226,9 @@ void CKelvoraDoc::OnCloseDocument()
             DeleteSignals();
             // The devices' source handles point into the trace: they end first.
             m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
-            m_trace.Close();
+            // A file left unclosed is repaired when it is opened next, under
+            // either name; the close goes on.
+            (void)m_trace.Close();
         }
         std::error_code error;
         if (m_deleteOnClose) {

@@ -13,7 +13,9 @@
 #include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/flags/CFlagList.h"
-#include "kelvora-app/document/CStoredSettingsElement.h"
+#include "kelvora-app/document/CFileSplitSettings.h"
+#include "kelvora-app/document/CScriptSettings.h"
+#include "kelvora-app/document/CSignalListCtrlSettings.h"
 #include "kelvora-app/document/DeviceCreateInfo.h"
 #include "kelvora-app/document/IKelvoraDocument.h"
 #include "kelvora-app/flags/ISignalContainer.h"
@@ -115,6 +117,10 @@ public:
     void SetSignalFilterText(const wchar_t* text) { m_filterText = text != nullptr ? text : L""; }
     std::shared_ptr<CSignalListCtrlContext> GetSignalListRoot() const { return m_signalListRoot; }
     void SetSignalListRoot(std::shared_ptr<CSignalListCtrlContext> root) { m_signalListRoot = std::move(root); }
+    CSignalListCtrlSettings& GetSignalListSettings() { return m_signalListSettings; }
+    // True from the start of the destructor: nothing may be built from or
+    // stored into the document any more.
+    bool IsBeingDestroyed() const { return m_beingDestroyed; }
     CSignal* GetVideoSignal() const { return m_videoSignal; }
     void SetVideoSignal(CSignal* signal) { m_videoSignal = signal; }
     bool IsRecording() { return m_devices->IsAnyRecording(); }
@@ -146,11 +152,22 @@ public:
     std::int32_t NextAutoFormatIndex() override;
     EnumTypeDefinitionStore& GetEnumTypes() override { return m_enumTypes; }
     std::vector<DM::TraceAttachment>& GetAttachments() override { return m_attachments; }
+    CScriptSettings& GetScriptSettings() { return m_scriptSettings; }
+    CFileSplitSettings& GetFileSplitSettings() { return m_fileSplitSettings; }
 
     // DM::ISignalListChangeListener: any thread.
     void OnSignalListChanged() override;
     // ISignalContainer
     CSignal* GetSignalByLinkId(const std::wstring& linkId) override;
+
+    // A block that a drawing job could not read: counted, and reported like a
+    // stored storage error (once per document). UI thread.
+    void ReportBlockReadError(DM::ResultCode code);
+    int GetBlockReadErrorCount() const { return m_blockReadErrors; }
+    // A drawing job's read was refused because a failure waits to be
+    // reported: reports it now. True when that let reads go on again.
+    // UI thread.
+    bool ReportRefusedRead();
 
     // Bytes of block cache shared by all open documents: half the physical memory.
     static std::uint64_t GetMemoryBudget() { return s_memoryBudget; }
@@ -176,6 +193,7 @@ private:
     // Resets an index past the end or of a hidden signal to -1 and answers it.
     int ValidateShownIndex(int& index) const;
     void ReportStorageError();
+    void ShowStorageError(DM::ResultCode code, const std::wstring& message);
     void SetCacheBudget();
     void DeleteSignals();
 
@@ -190,7 +208,8 @@ private:
     std::vector<CSignal*> m_signals;
     std::wstring m_filterText;
     std::shared_ptr<CSignalListCtrlContext> m_signalListRoot;
-    CStoredSettingsElement m_signalListSettings{"CSignalListCtrlSettings"};
+    CSignalListCtrlSettings m_signalListSettings{true, true};
+    bool m_beingDestroyed = false;
     std::vector<CSignal*> m_removedSignals;
     CSignal* m_videoSignal = nullptr;
     std::atomic<std::int32_t> m_signalsChanged{1};
@@ -198,8 +217,9 @@ private:
     std::unique_ptr<CDeviceManager> m_devices;
     DM::CSharedTraceFile m_trace;
     bool m_storageErrorReported = false;
-    CStoredSettingsElement m_fileSplitSettings{"FileSplitSettings"};
-    CStoredSettingsElement m_scriptSettings{"ScriptSettings"};
+    int m_blockReadErrors = 0;
+    CFileSplitSettings m_fileSplitSettings;
+    CScriptSettings m_scriptSettings;
     EnumTypeDefinitionStore m_enumTypes;
     PluginCreationContext m_pluginContext;
     std::set<std::int32_t> m_usedAutoFormatIndexes;

@@ -37,7 +37,8 @@ void CKelvoraDoc::LoadDocumentSettings(bool repaired)
     m_devices->LoadDevices();
 
     std::string text;
-    m_trace.GetTrace()->ReadMetaData(DocumentSettingsBlock, text);
+    // A record that cannot be read leaves the text empty: the defaults hold.
+    (void)m_trace.GetTrace()->ReadMetaData(DocumentSettingsBlock, text);
     CXmlArchive archive = CXmlArchive::FromText(text.c_str(), true);
     CXmlArchive document(false);
     const bool found = archive.FindElement("Document", false, true) && archive.EnterElement(document, true);
@@ -49,11 +50,11 @@ void CKelvoraDoc::LoadDocumentSettings(bool repaired)
         }
         if (IDocumentView* view = GetFirstView())
             view->LoadVisSettings(document);
-        m_scriptSettings.ReadXml(document, true);
-        m_fileSplitSettings.ReadXml(document, false);
+        m_scriptSettings.ReadXml(document);
+        m_fileSplitSettings.ReadXml(document);
         m_enumTypes.Load(document);
         DM::ReadTraceAttachments(m_attachments, document);
-        m_signalListSettings.ReadXml(document, false);
+        m_signalListSettings.ReadXml(document);
     }
 
     UpdateSignals(true);
@@ -91,11 +92,13 @@ void CKelvoraDoc::SaveDocumentSettings()
     CXmlArchive writer(true);
     WriteDocumentRecord(writer);
     DM::Trace* trace = m_trace.GetTrace();
-    trace->WriteMetaData(DocumentSettingsBlock, writer);
+    // Failed writes stay in the trace's error state, which the document
+    // reports as a storage error.
+    (void)trace->WriteMetaData(DocumentSettingsBlock, writer);
     for (size_t i = 0; i < m_signals.size(); ++i) {
         m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
         m_signals[i]->SaveViewSettings();
     }
-    trace->Save();
+    (void)trace->Save();
     m_devices->NotifyDocumentSave();
 }

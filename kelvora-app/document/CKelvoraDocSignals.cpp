@@ -173,12 +173,34 @@ void CKelvoraDoc::ReportStorageError()
     m_trace.GetTrace()->GetStatus(status);
     if (status.errorState == 0 || m_storageErrorReported)
         return;
-    m_storageErrorReported = true;
     m_trace.GetTrace()->IgnoreStoredError();
+    ShowStorageError(static_cast<DM::ResultCode>(status.errorState), status.message);
+}
+
+void CKelvoraDoc::ReportBlockReadError(DM::ResultCode code)
+{
+    ++m_blockReadErrors;
+    // The storage keeps the failure and refuses further reads until it has
+    // been reported; that report also lets the other signals read again.
+    ReportStorageError();
+    if (!m_storageErrorReported)
+        ShowStorageError(code, {});
+}
+
+bool CKelvoraDoc::ReportRefusedRead()
+{
+    const bool reportedBefore = m_storageErrorReported;
+    ReportStorageError();
+    return !reportedBefore && m_storageErrorReported;
+}
+
+void CKelvoraDoc::ShowStorageError(DM::ResultCode code, const std::wstring& message)
+{
+    m_storageErrorReported = true;
     std::wstring text = plat::LoadString(IDS_STORAGE_ERROR) + L"\n\n";
-    if (!status.message.empty())
-        text += status.message + L"\n\n";
-    text += plat::LoadString(IDS_ERROR_CODE) + std::to_wstring(status.errorState);
+    if (!message.empty())
+        text += message + L"\n\n";
+    text += plat::LoadString(IDS_ERROR_CODE) + std::to_wstring(code);
     IDocumentHost* host = GetDocumentHost();
     plat::Wnd* owner = host != nullptr ? plat::Wnd::FromHandle(host->GetMainWindow()) : nullptr;
     plat::MessageBox(owner, text, {}, plat::MB_OK | plat::MB_ICONERROR);

@@ -1,6 +1,9 @@
 #include "kelvora-app/flags/CFlagList.h"
 
+#include "core/ThreadControl.h"
+
 #include <algorithm>
+#include <cassert>
 #include <set>
 #include <vector>
 
@@ -25,8 +28,16 @@ FlagSet::iterator CFlagList::Find(const CFlag* flag) const
     return it != end ? it : flags.end();
 }
 
+CFlagList::CFlagList() : m_ownerThread(GetCurrentThreadId()) {}
+
+void CFlagList::AssertOwnerThread() const
+{
+    assert(GetCurrentThreadId() == m_ownerThread);
+}
+
 bool CFlagList::AddFlag(CFlag* flag)
 {
+    AssertOwnerThread();
     const std::wstring name = flag->GetName();
     const bool red = name == kRedCursorName;
     const bool blue = name == kBlueCursorName;
@@ -80,6 +91,7 @@ bool CFlagList::AddFlag(const std::wstring& name, std::int64_t time, COLORREF co
 
 CFlag* CFlagList::RemoveFlag(CFlag* flag, CFlagGroup** formerGroup)
 {
+    AssertOwnerThread();
     if (formerGroup != nullptr)
         *formerGroup = nullptr;
     const auto it = Find(flag);
@@ -111,6 +123,7 @@ bool CFlagList::DeleteFlag(CFlag* flag)
 
 void CFlagList::MoveFlag(CFlag* flag, std::int64_t time)
 {
+    AssertOwnerThread();
     const bool red = flag == m_redCursor;
     const bool blue = flag == m_blueCursor;
     CFlagGroup* group = nullptr;
@@ -133,6 +146,7 @@ void CFlagList::MoveFlag(CFlag* flag, std::int64_t time)
 
 void CFlagList::ShiftSignalFlags(const CSignal* signal, std::int64_t offset)
 {
+    AssertOwnerThread();
     struct Shifted {
         CFlag* flag;
         CFlagGroup* group;
@@ -207,6 +221,7 @@ CFlagGroup* CFlagList::FindGroup(const std::wstring& name) const
 
 void CFlagList::UpdateChainLevels()
 {
+    AssertOwnerThread();
     m_levelCount = 0;
     std::set<int> released;
     int open = 0;
@@ -233,6 +248,7 @@ void CFlagList::UpdateChainLevels()
 
 void CFlagList::TakeFlags(CFlagList& other)
 {
+    AssertOwnerThread();
     const std::vector<CFlag*> incoming(other.m_flags.begin(), other.m_flags.end());
     other.m_flags.clear();
     other.m_redCursor = nullptr;

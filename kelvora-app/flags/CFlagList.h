@@ -7,6 +7,7 @@
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagGroup.h"
 #include "kelvora-app/flags/FlagTexts.h"
+#include "core/WinTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -33,7 +34,7 @@ public:
     static constexpr int kHintFullRefresh = 0;
     static constexpr int kHintFlagsChanged = 4;
 
-    CFlagList() = default;
+    CFlagList();
     // Deletes every flag and every group.
     ~CFlagList();
     CFlagList(const CFlagList&) = delete;
@@ -90,10 +91,14 @@ public:
 
 private:
     FlagSet::iterator Find(const CFlag* flag) const;
+    // Changes come from the thread that made the list (a document's: the UI
+    // thread); the drawing and other threads only read copies.
+    void AssertOwnerThread() const;
 
     FlagSet m_flags;
     CFlag* m_redCursor = nullptr;
     CFlag* m_blueCursor = nullptr;
     int m_levelCount = 0;
     IFlagListListener* m_listener = nullptr;
+    DWORD m_ownerThread;
 };

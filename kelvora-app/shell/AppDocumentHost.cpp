@@ -1,10 +1,15 @@
 #include "kelvora-app/shell/AppDocumentHost.h"
 
 #include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/dialogs/CRepairDlg.h"
+#include "kelvora-app/document/CDocTemplate.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 AppDocumentHost::AppDocumentHost(CKelvoraApp& app) : m_app(app), m_previous(SetDocumentHost(this)) {}
 
@@ -37,16 +42,41 @@ void AppDocumentHost::DrainThreadCommands()
 
 void AppDocumentHost::OnSignalRemoved(CKelvoraDoc&) {}
 
-void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc&) {}
+void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc& document)
+{
+    // Asked directly, not through a replaceable hook: the box must never
+    // keep a document that is gone.
+    CMainFrame* frame = ::GetMainFrame();
+    auto* box = frame != nullptr ? dynamic_cast<CSignalToolBox*>(frame->GetToolBox(kSignalsToolBox)) : nullptr;
+    if (box != nullptr && box->IsCreated() && box->GetDocument() == &document)
+        box->Sync(true, true);
+}
 
 bool AppDocumentHost::IsRepairRequested() { return CKelvoraApp::IsRepairRequested(); }
 
-bool AppDocumentHost::RunRepairDialog(bool, const std::wstring& path, std::wstring&)
+bool AppDocumentHost::RunRepairDialog(bool repairRequested, const std::wstring& path, std::wstring& target)
 {
-    // The repair dialog belongs to a later part of the program; until it
-    // exists a damaged trace is not opened, and the terminal says why.
-    std::fprintf(stderr, "kelvora: %ls was not closed properly and needs a repair, which this build cannot do\n",
-                 path.c_str());
+    CMainFrame* frame = m_app.GetMainFrame();
+    CRepairDlg dialog(repairRequested ? 1 : 0, path, frame);
+    if (frame != nullptr)
+        dialog.SetProgressSink([frame](const void* owner, int percent) { frame->SetTaskbarProgress(owner, percent); });
+    dialog.SetOpenDocumentCheck([this](const std::wstring& candidate) { return IsOpenDocument(candidate); });
+    dialog.DoModal();
+    if (!dialog.IsRepaired())
+        return false;
+    target = dialog.GetTargetPath();
+    return true;
+}
+
+bool AppDocumentHost::IsOpenDocument(const std::wstring& path) const
+{
+    if (m_app.GetDocTemplate() == nullptr)
+        return false;
+    for (CDocument* document : m_app.GetDocTemplate()->GetDocuments()) {
+        std::error_code error;
+        if (std::filesystem::equivalent(document->GetPathName(), path, error) && !error)
+            return true;
+    }
     return false;
 }
 

@@ -27,6 +27,8 @@ public:
     bool IsAutoScroll() override;
 
 private:
+    bool IsOpenDocument(const std::wstring& path) const;
+
     CKelvoraApp& m_app;
     IDocumentHost* m_previous;
 };

@@ -1,5 +1,6 @@
 #include "kelvora-app/shell/AppViewHost.h"
 
+#include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
@@ -27,7 +28,7 @@ int AppViewHost::GetFlagAlignment() { return m_app.GetSettings().flagAlignment; 
 
 void AppViewHost::SetFlagAlignment(int bits) { m_app.GetSettings().flagAlignment = bits; }
 
-int AppViewHost::GetRightClickBehaviour() { return m_app.GetSettings().rightClickBehaviour; }
+int AppViewHost::GetRightClickBehaviour() { return GetUiSettings().rightClickBehaviour; }
 
 void AppViewHost::UpdateMenuBar() { m_app.UpdateMenuBar(); }
 
@@ -84,10 +85,22 @@ void AppViewHost::SyncSignals(bool noDocument, bool keepSelection)
         frame->m_hooks.syncSignals(noDocument, keepSelection);
 }
 
+void AppViewHost::ShowSignalSelection(CKelvoraDoc& document)
+{
+    CMainFrame* frame = ::GetMainFrame();
+    if (IsCreated(frame, kSignalsToolBox) && frame->m_hooks.showSignalSelection)
+        frame->m_hooks.showSignalSelection(document);
+}
+
 void AppViewHost::ShowToolBox(unsigned id)
 {
     if (CMainFrame* frame = ::GetMainFrame())
         frame->ShowToolBox(id);
+}
+
+void AppViewHost::UpdateAllDocuments(LPARAM hint)
+{
+    m_app.UpdateAllDocuments(hint);
 }
 
 // The flag boxes answer through the frame's hooks; until a box is built its

@@ -30,7 +30,9 @@ public:
     const void* GetPropertiesOwner() override;
     void SetPropertyObjects(const void* owner, const std::vector<CSignal*>& signals) override;
     void SyncSignals(bool noDocument, bool keepSelection) override;
+    void ShowSignalSelection(CKelvoraDoc& document) override;
     void ShowToolBox(unsigned id) override;
+    void UpdateAllDocuments(LPARAM hint) override;
     void ShowInFlagList(CFlag* flag) override;
     void PopUpMeasureToolBox(POINT screen) override;
     void EditFlagDescription(CFlag* flag, POINT screen) override;

@@ -1,3 +1,4 @@
+#include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 
 #include "core/CHighPrecisionTimer.h"
@@ -5,6 +6,9 @@
 #include "core/FolderMemory.h"
 #include "core/LogMessage.h"
 #include "core/PathHelpers.h"
+#include "core/ResourceString.h"
+#include "exchange/CImportManager.h"
+#include "exchange/mdfimport/CMdfImportFilter.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/CColorChooser.h"
 #include "ui/MenuHelpers.h"
@@ -16,7 +20,6 @@
 #include "kelvora-app/document/CDeviceDllInfo.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/shell/CrashReport.h"
-#include "kelvora-app/document/ImportFilterRegistry.h"
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
 #include "signals/PresentationSettings.h"
@@ -114,6 +117,18 @@ void SetAboutText(plat::Menu& frameMenu, plat::Menu& documentMenu)
     apply(documentMenu);
 }
 
+// The MDF4 filter is built in; the portable layers load their texts from the
+// program's string table.
+void RegisterBuiltinImportFilters()
+{
+    SetStringTableLoader(&plat::LoadString);
+    CImportDllInfo* info = nullptr;
+    GetBuiltinMdf4ImportDllInfo(&info, 0);
+    std::vector<CDllInfo*> registered = GetImportManager().GetDlls();
+    if (info != nullptr && std::find(registered.begin(), registered.end(), info) == registered.end())
+        GetImportManager().Add(info);
+}
+
 } // namespace
 
 CKelvoraApp* GetKelvoraApp() { return g_app; }
@@ -176,7 +191,7 @@ bool CKelvoraApp::InitInstance(const std::vector<std::wstring>& arguments)
     GetVideoPluginContainerDllInfo(&container);
     if (container != nullptr)
         GetPluginManager().RegisterContainer(container);
-    RegisterMdf4ImportFilter(plat::LoadString(176) == L"Time" ? L"MDF4 Files" : L"MDF4-Dateien");
+    RegisterBuiltinImportFilters();
 
     m_docTemplate = std::make_unique<CDocTemplate>(
         128, g_documentFactory, [this](CDocument& document) -> std::unique_ptr<CDocFrame> {
@@ -314,7 +329,7 @@ void CKelvoraApp::LoadSettings()
     m_settings.tablePrintOptions = plat::Profile::GetInt(kSettings, L"TablePrintOptions", 121);
     m_settings.flagAlignment = plat::Profile::GetInt(kSettings, L"FlagAlignment", 7);
     m_settings.valueColumn = plat::Profile::GetInt(kSettings, L"ValueColumn", 1) != 0;
-    m_settings.rightClickBehaviour = plat::Profile::GetInt(kSettings, L"RightClickBehaviour", 0) == 1 ? 1 : 0;
+    LoadUiSettings();
     std::vector<BYTE> colours;
     if (plat::Profile::GetBinary(kSettings, L"CustomColors", colours))
         std::memcpy(CColorChooser::GetCustomColors(), colours.data(),

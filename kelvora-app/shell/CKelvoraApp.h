@@ -35,8 +35,6 @@ struct AppSettings {
     int tablePrintOptions = 121;
     int flagAlignment = 7;
     bool valueColumn = true;
-    // 0: a right click sets the blue cursor, 1: it opens the context menu.
-    int rightClickBehaviour = 0;
 };
 
 // Name of the main window, and of the local socket through which a second
@@ -125,6 +123,13 @@ private:
 
     void OnFileOpen(bool repair);
     void OnAppAbout();
+    void OnSplitSettings();
+
+public:
+    // The "Program Options" sheet, opened on the page with that index.
+    void ShowOptionsDialog(int page);
+
+private:
     void WriteSettings();
     std::vector<std::wstring> RecentFileEntries() const;
     friend class CMainFrame;

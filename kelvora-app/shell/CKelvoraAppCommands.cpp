@@ -4,10 +4,17 @@
 
 #include "core/CThread.h"
 #include "core/PathHelpers.h"
+#include "ui/CGuiFontPropertySheet.h"
 #include "ui/FileDialogs.h"
 #include "dm/LongPath.h"
 #include "core/TextHelpers.h"
+#include "kelvora-app/dialogs/CAboutDlg.h"
+#include "kelvora-app/dialogs/CMiscOptionPage.h"
+#include "kelvora-app/dialogs/CSplitFileDlg.h"
+#include "kelvora-app/dialogs/CVisOptionPage.h"
+#include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
@@ -22,6 +29,11 @@ namespace {
 bool g_repairRequested = false;
 
 constexpr UINT kCmdAbout = 57664;
+constexpr UINT kCmdOptions = 32865;
+// Not in any menu of this edition: no data source records.
+constexpr UINT kCmdSplit = 32894;
+constexpr std::int64_t kSplitNowMinimum = 2000000000;
+constexpr UINT IDS_PROGRAM_OPTIONS = 416;
 constexpr UINT kCmdNew = 57600;
 constexpr UINT kCmdNewFromTemplate = 32862;
 constexpr UINT kCmdOpen = 57601;
@@ -214,10 +226,39 @@ void CKelvoraApp::OnFileOpen(bool repair)
 
 void CKelvoraApp::OnAppAbout()
 {
-    // The about window with its licence pages belongs to the dialogs; until
-    // then the program names itself and its build.
-    plat::MessageBox(m_mainFrame.get(), plat::LoadString(101) + L"\nBuild " + std::to_wstring(m_buildNumber & 0xFFFF),
-                     plat::LoadString(101), plat::MB_OK | plat::MB_ICONINFORMATION);
+    CAboutDlg about;
+    about.ShowAboutBox(m_mainFrame.get());
+}
+
+void CKelvoraApp::ShowOptionsDialog(int page)
+{
+    CVisOptionPage presentation([this] {
+        UpdateAllDocuments(CKelvoraDoc::HintDisplaySettings);
+        m_mainFrame->UpdateToolBoxes(kFlagsToolBox, nullptr, false);
+        m_mainFrame->UpdateToolBoxes(kSignalsToolBox, nullptr, false);
+    });
+    CMiscOptionPage userInterface([this] { UpdateAllDocuments(CKelvoraDoc::HintDisplaySettings); });
+    CGuiFontPropertySheet sheet(plat::LoadString(IDS_PROGRAM_OPTIONS), m_mainFrame.get(), page);
+    sheet.AddPage(&presentation);
+    sheet.AddPage(&userInterface);
+    sheet.DoModal();
+}
+
+void CKelvoraApp::OnSplitSettings()
+{
+    auto* document = dynamic_cast<CKelvoraDoc*>(GetActiveDocument());
+    if (document == nullptr)
+        return;
+    CFileSplitSettings settings = document->GetFileSplitSettings();
+    const auto canSplitNow = [this] {
+        auto* active = dynamic_cast<CKelvoraDoc*>(GetActiveDocument());
+        return active != nullptr && active->GetDeviceManager().IsAnyRecording() &&
+               active->GetEndTime() - active->GetStartTime() > kSplitNowMinimum;
+    };
+    CSplitFileDlg dialog(settings, m_mainFrame.get(), canSplitNow, [this] { SplitFile(); });
+    // The document may have gone meanwhile (split now closes it).
+    if (dialog.DoModal() == plat::IDOK && GetActiveDocument() == document)
+        document->GetFileSplitSettings() = settings;
 }
 
 bool CKelvoraApp::OnCmdMsg(UINT id, plat::CommandState* state)
@@ -234,6 +275,16 @@ bool CKelvoraApp::OnCmdMsg(UINT id, plat::CommandState* state)
     case kCmdAbout:
         if (state == nullptr)
             OnAppAbout();
+        return true;
+    case kCmdOptions:
+        if (state == nullptr)
+            ShowOptionsDialog(0);
+        return true;
+    case kCmdSplit:
+        if (state != nullptr)
+            state->enabled = GetActiveDocument() != nullptr;
+        else
+            OnSplitSettings();
         return true;
     case kCmdNew:
     case kCmdNewFromTemplate:

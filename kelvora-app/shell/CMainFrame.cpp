@@ -7,6 +7,9 @@
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/toolboxes/measure/CMeasureToolBox.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
+#include "kelvora-app/toolboxes/video/CVideoToolBox.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeyState.h"
@@ -48,9 +51,12 @@ UINT ExternalUpdateMessage()
 }
 
 // The document windows hand themselves over to the Properties tool box as
-// CKelvoraVisWnd; the box keeps the window, the views compare the handle.
-plat::Wnd* PropertiesOwnerWindow(const void* owner)
+// CKelvoraVisWnd; the box keeps the window, the views compare the handle. The
+// Signals tool box hands itself over as its window.
+plat::Wnd* PropertiesOwnerWindow(const void* owner, CSignalToolBox* signalsBox)
 {
+    if (owner != nullptr && owner == static_cast<const void*>(static_cast<const plat::Wnd*>(signalsBox)))
+        return signalsBox;
     return owner != nullptr ? const_cast<CKelvoraVisWnd*>(static_cast<const CKelvoraVisWnd*>(owner)) : nullptr;
 }
 
@@ -72,11 +78,27 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
     auto properties = std::make_unique<CPropertyToolBox>();
     CPropertyToolBox* box = properties.get();
     m_toolBoxes[kPropertiesToolBox - kToolBoxFirstId] = std::move(properties);
+    auto signalsBox = std::make_unique<CSignalToolBox>();
+    CSignalToolBox* signals = signalsBox.get();
+    m_toolBoxes[kSignalsToolBox - kToolBoxFirstId] = std::move(signalsBox);
     m_hooks.propertiesOwner = [box] { return PropertiesOwnerHandle(box->GetOwner()); };
-    m_hooks.setPropertyObjects = [box](const void* owner, const std::vector<CSignal*>& signals) {
-        box->SetObjects(PropertiesOwnerWindow(owner), std::make_unique<std::vector<CSignal*>>(signals));
+    m_hooks.setPropertyObjects = [box, signals](const void* owner, const std::vector<CSignal*>& objects) {
+        box->SetObjects(PropertiesOwnerWindow(owner, signals), std::make_unique<std::vector<CSignal*>>(objects));
     };
+    m_hooks.syncSignals = [signals](bool noDocument, bool resetFilter) { signals->Sync(noDocument, resetFilter); };
+    m_hooks.signalsCmdMsg = [signals](UINT id, plat::CommandState* state) {
+        return signals->IsCreated() && signals->WantsCommand(id) && signals->OnCmdMsg(id, state);
+    };
+    m_hooks.showSignalSelection = [signals](CKelvoraDoc& document) { signals->ShowDocumentSelection(&document); };
     m_hooks.propertiesCmdMsg = [box](UINT id, plat::CommandState* state) { return box->OnCmdMsg(id, state); };
+    auto measure = std::make_unique<CMeasureToolBox>();
+    CMeasureToolBox* measureBox = measure.get();
+    m_toolBoxes[kMeasureToolBox - kToolBoxFirstId] = std::move(measure);
+    m_hooks.popUpMeasure = [measureBox](POINT screen) { measureBox->PopUpAt(screen.x, screen.y); };
+    auto video = std::make_unique<CVideoToolBox>();
+    CVideoToolBox* videoBox = video.get();
+    m_toolBoxes[kVideoToolBox - kToolBoxFirstId] = std::move(video);
+    m_hooks.syncVideo = [videoBox](bool noDocument) { videoBox->Sync(noDocument); };
     g_mainFrame = this;
     SetToolBoxHost(this);
 }

@@ -21,6 +21,7 @@
 
 class CDocument;
 class CFlag;
+class CKelvoraDoc;
 class CSignal;
 class CKelvoraApp;
 struct SavedBarState;
@@ -39,6 +40,8 @@ struct ToolBoxHooks {
     std::function<void()> updateDescriptionEditor;
     std::function<void(bool noDocument)> syncVideo;
     std::function<void(bool noDocument, bool keepSelection)> syncSignals;
+    // The Signals tool box: a view changed a document's selection.
+    std::function<void(CKelvoraDoc& document)> showSignalSelection;
     // Command routing into the tool boxes (state null: run the command);
     // true when handled. The Signals tool box handles what it claims (its
     // list has the focus, or the command is one of its own); the Properties

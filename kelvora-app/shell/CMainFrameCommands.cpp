@@ -2,13 +2,14 @@
 
 #include "kelvora-app/shell/CMainFrame.h"
 
+#include "signals/CPluginDialog.h"
 #include "ui/DCTextExtent.h"
 #include "ui/ShellOpen.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
-#include "kelvora-app/document/ImportFilterRegistry.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "exchange/CDynamicMenusManager.h"
+#include "exchange/CImportManager.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -36,6 +37,8 @@ constexpr UINT kCmdCascade = 57650;
 constexpr UINT kCmdTileHorizontally = 57651;
 constexpr UINT kCmdTileVertically = 57652;
 constexpr UINT kCmdArrangeIcons = 57649;
+// Removed from the menus at start; reached only where it is still routed.
+constexpr UINT kCmdPlugins = 32872;
 
 } // namespace
 
@@ -129,7 +132,7 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
         // Enabled while an import filter is registered; the import dialog
         // itself belongs to the import subsystem.
         if (state != nullptr)
-            state->enabled = !GetImportFilterNames().empty();
+            state->enabled = !GetImportManager().GetDlls().empty();
         return true;
     case kCmdFindNext:
     case kCmdFindPrevious:
@@ -156,6 +159,12 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
             CascadeMdiChildren();
         else if (id != kCmdArrangeIcons)
             TileMdiChildren();
+        return true;
+    case kCmdPlugins:
+        if (state == nullptr) {
+            CPluginDialog dialog(this);
+            dialog.DoModal();
+        }
         return true;
     default:
         return false;

@@ -35,17 +35,6 @@ std::int32_t GetInt(const std::vector<BYTE>& bytes, size_t offset)
     return value;
 }
 
-UINT DockBarOf(plat::DockSide side)
-{
-    switch (side) {
-    case plat::DockSide::Top: return kDockBarTop;
-    case plat::DockSide::Left: return kDockBarLeft;
-    case plat::DockSide::Right: return kDockBarRight;
-    case plat::DockSide::Bottom: return kDockBarBottom;
-    default: return kDockBarFloat;
-    }
-}
-
 } // namespace
 
 bool CMainFrame::LoadFrame(const std::wstring& title)
@@ -85,7 +74,7 @@ void CMainFrame::OnActivate(bool active)
 void CMainFrame::SyncDockBarIds()
 {
     for (auto& toolBox : m_toolBoxes)
-        toolBox->SetDockBarId(DockBarOf(GetPaneSide(toolBox->GetDlgCtrlID())));
+        toolBox->SetDockBarId(DockBarOfSide(GetPaneSide(toolBox->GetDlgCtrlID())));
 }
 
 std::vector<CToolBox*> CMainFrame::CollectVisibleToolBoxes()

@@ -6,6 +6,7 @@
 // document saves its settings and the views and other tool boxes hear of it.
 
 #include "kelvora-app/toolboxes/CToolBox.h"
+#include "ui/CComboBox.h"
 #include "ui/CDivider.h"
 #include "ui/CPropertyCtrl.h"
 
@@ -72,7 +73,7 @@ private:
 
     CPropertyCtrl m_grid;
     // Kept hidden; it only reserves the band above the grid.
-    plat::Wnd m_combo;
+    CComboBox m_combo;
     CDivider m_divider;
     int m_descriptionHeight = 54;
     std::unique_ptr<std::vector<CSignal*>> m_objects;

@@ -53,17 +53,19 @@ std::wstring CToolBox::StateSection(const std::wstring& profileName, UINT id)
 
 void CToolBox::LoadState(const std::wstring& profileName)
 {
+    // Saved sizes are kept at the base's least sizes; the pane itself keeps
+    // to the subclass's.
     const std::wstring section = StateSection(profileName, GetDlgCtrlID());
-    LoadClamped(section, L"HorzCX", m_horzSize.cx, m_minHorzSize.cx);
-    LoadClamped(section, L"HorzCY", m_horzSize.cy, m_minHorzSize.cy);
-    LoadClamped(section, L"PreferredHorzCX", m_preferredHorzSize.cx, m_minHorzSize.cx);
-    LoadClamped(section, L"PreferredHorzCY", m_preferredHorzSize.cy, m_minHorzSize.cy);
-    LoadClamped(section, L"VertCX", m_vertSize.cx, m_minVertSize.cx);
-    LoadClamped(section, L"VertCY", m_vertSize.cy, m_minVertSize.cy);
-    LoadClamped(section, L"PreferredVertCX", m_preferredVertSize.cx, m_minVertSize.cx);
-    LoadClamped(section, L"PreferredVertCY", m_preferredVertSize.cy, m_minVertSize.cy);
-    LoadClamped(section, L"FloatingCX", m_floatSize.cx, m_minFloatSize.cx);
-    LoadClamped(section, L"FloatingCY", m_floatSize.cy, m_minFloatSize.cy);
+    LoadClamped(section, L"HorzCX", m_horzSize.cx, kBaseMinHorzSize.cx);
+    LoadClamped(section, L"HorzCY", m_horzSize.cy, kBaseMinHorzSize.cy);
+    LoadClamped(section, L"PreferredHorzCX", m_preferredHorzSize.cx, kBaseMinHorzSize.cx);
+    LoadClamped(section, L"PreferredHorzCY", m_preferredHorzSize.cy, kBaseMinHorzSize.cy);
+    LoadClamped(section, L"VertCX", m_vertSize.cx, kBaseMinVertSize.cx);
+    LoadClamped(section, L"VertCY", m_vertSize.cy, kBaseMinVertSize.cy);
+    LoadClamped(section, L"PreferredVertCX", m_preferredVertSize.cx, kBaseMinVertSize.cx);
+    LoadClamped(section, L"PreferredVertCY", m_preferredVertSize.cy, kBaseMinVertSize.cy);
+    LoadClamped(section, L"FloatingCX", m_floatSize.cx, kBaseMinFloatSize.cx);
+    LoadClamped(section, L"FloatingCY", m_floatSize.cy, kBaseMinFloatSize.cy);
 }
 
 void CToolBox::SaveState(const std::wstring& profileName)
@@ -108,6 +110,13 @@ void CToolBox::Restore()
     case plat::DockSide::Bottom: frame->ResizePanes({id}, {int(m_preferredHorzSize.cy)}, false); break;
     default: break;
     }
+}
+
+void CToolBox::OnSize(UINT type, int cx, int cy)
+{
+    plat::Wnd::OnSize(type, cx, cy);
+    if (m_dockBarId == kDockBarFloat && IsWindowVisible() && cx > 0 && cy > 0)
+        m_floatSize = SIZE{cx, cy};
 }
 
 void CToolBox::OnPaint(plat::DC&)

@@ -18,6 +18,9 @@ constexpr UINT kDockBarRight = 59421;
 constexpr UINT kDockBarBottom = 59422;
 constexpr UINT kDockBarFloat = 59423;
 
+// The dock-bar id of a side of the frame (floating: kDockBarFloat).
+UINT DockBarOfSide(plat::DockSide side);
+
 // Style-word bits: sizing edges, and which edges can be dragged now.
 constexpr DWORD kToolBoxSizingEdges = 0x10;
 constexpr DWORD kToolBoxEdgeLeft = 0x1;
@@ -45,6 +48,11 @@ public:
     UINT GetDockBarId() const { return m_dockBarId; }
     // The frame tells the tool box where it was put.
     void SetDockBarId(UINT id) { m_dockBarId = id; }
+    // The pane moved to another dock side or floats: the dock-bar id, the
+    // least size of the new state, and the subclass's own reaction.
+    void OnPaneSideChanged(plat::DockSide side) override;
+    // The least size of the current docking state.
+    SIZE GetMinimumSize() const;
 
     void MarkJustShown() { m_justShown = true; }
     bool IsJustShown() const { return m_justShown; }
@@ -96,12 +104,20 @@ public:
     SIZE m_floatSize{200, 200};
     SIZE m_preferredHorzSize{200, 200};
     SIZE m_preferredVertSize{200, 200};
-    // The least sizes a loaded size is kept at.
-    SIZE m_minHorzSize{33, 34};
-    SIZE m_minVertSize{35, 32};
-    SIZE m_minFloatSize{37, 32};
+    // The least sizes per docking state; a subclass's constructor sets its
+    // own, which the pane keeps to.
+    static constexpr SIZE kBaseMinHorzSize{33, 34};
+    static constexpr SIZE kBaseMinVertSize{35, 32};
+    static constexpr SIZE kBaseMinFloatSize{37, 32};
+    SIZE m_minHorzSize = kBaseMinHorzSize;
+    SIZE m_minVertSize = kBaseMinVertSize;
+    SIZE m_minFloatSize = kBaseMinFloatSize;
 
 protected:
+    // While floating the box's size is its floating size.
+    void OnSize(UINT type, int cx, int cy) override;
+    // After the box docked elsewhere or began or stopped floating.
+    virtual void OnDockStateChanged() {}
     void OnPaint(plat::DC& dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

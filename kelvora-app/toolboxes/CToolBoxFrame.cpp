@@ -23,6 +23,32 @@ plat::DockSide SideOf(UINT dockBar)
 
 } // namespace
 
+UINT DockBarOfSide(plat::DockSide side)
+{
+    switch (side) {
+    case plat::DockSide::Top: return kDockBarTop;
+    case plat::DockSide::Left: return kDockBarLeft;
+    case plat::DockSide::Right: return kDockBarRight;
+    case plat::DockSide::Bottom: return kDockBarBottom;
+    default: return kDockBarFloat;
+    }
+}
+
+void CToolBox::OnPaneSideChanged(plat::DockSide side)
+{
+    m_dockBarId = DockBarOfSide(side);
+    if (IToolBoxHost* host = GetToolBoxHost())
+        host->GetToolBoxFrame().SetPaneMinimumSize(GetDlgCtrlID(), GetMinimumSize());
+    OnDockStateChanged();
+}
+
+SIZE CToolBox::GetMinimumSize() const
+{
+    if (IsFloating())
+        return m_minFloatSize;
+    return IsHorizontal() ? m_minHorzSize : m_minVertSize;
+}
+
 void CToolBox::RecalcSizingEdges(bool firstInRow, bool lastInRow)
 {
     m_style &= ~DWORD(0xF);

@@ -1,3 +1,4 @@
+#include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/views/CKelvoraView.h"
 
 #include "kelvora-app/views/CChildFrame.h"
@@ -10,7 +11,6 @@
 #include "platform/GdiConstants.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
-#include "platform/Profile.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -68,8 +68,7 @@ void CKelvoraView::ApplyGraphSettings(CKelvoraVisWnd& window) const
     auto* graph = dynamic_cast<CVisGraph*>(&window);
     if (graph == nullptr)
         return;
-    graph->ShadeBetweenCursors = plat::Profile::GetInt(L"Settings", L"ShadeBetweenCursors", 0) != 0;
-    graph->DrawMeasureValues = plat::Profile::GetInt(L"Settings", L"DrawMeasureValues", 0) != 0;
+    graph->ShadeBetweenCursors = GetUiSettings().shadeBetweenCursors != 0;
 }
 
 bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)
@@ -279,6 +278,9 @@ void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
         Refresh();
         return;
     }
+    if (hint == CKelvoraDoc::HintDisplaySettings)
+        for (auto& window : m_visWnds)
+            ApplyGraphSettings(*window);
     if (hint == CKelvoraDoc::HintDataChanged) {
         m_document.UpdateSignals(false);
         m_document.RefreshSignals();

@@ -32,8 +32,8 @@ bool IsKeyMessage(UINT message) { return message >= 0x0100 && message <= 0x0109;
 
 } // namespace
 
-CKelvoraVisWnd::CKelvoraVisWnd(CKelvoraDoc* document, bool useCom, bool compositionBitmap)
-    : CVisWnd(document, useCom, compositionBitmap), m_selection(*document, *this)
+CKelvoraVisWnd::CKelvoraVisWnd(CKelvoraDoc* document, Options options)
+    : CVisWnd(document, options), m_selection(*document, *this)
 {
     // The header glyphs are shared: the first window loads them, the last
     // one frees them.
@@ -156,7 +156,7 @@ void CKelvoraVisWnd::NotifySelectionChanged(CView* sender)
 {
     GetDocument()->UpdateAllViews(sender, kSelectionHint);
     if (IViewHost* host = GetViewHost())
-        host->SyncSignals(false, true);
+        host->ShowSignalSelection(*GetDocument());
 }
 
 void CKelvoraVisWnd::ReportSelectionChange(bool fromView) { NotifySelectionChanged(fromView ? m_view : nullptr); }

@@ -28,7 +28,7 @@ public:
     static constexpr UINT kDragScrollTimer = 2;
     static constexpr UINT kDragScrollMs = 100;
 
-    CKelvoraVisWnd(CKelvoraDoc* document, bool useCom, bool compositionBitmap);
+    CKelvoraVisWnd(CKelvoraDoc* document, Options options);
     ~CKelvoraVisWnd() override;
     CKelvoraVisWnd(const CKelvoraVisWnd&) = delete;
     CKelvoraVisWnd& operator=(const CKelvoraVisWnd&) = delete;

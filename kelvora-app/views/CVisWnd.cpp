@@ -1,13 +1,18 @@
 #include "kelvora-app/views/CVisWnd.h"
 
+#include "core/LogMessage.h"
 #include "core/MessageTarget.h"
+#include "core/TextHelpers.h"
 #include "core/ThreadControl.h"
 #include "core/ThreadCrashGuard.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
+#include <cassert>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -20,10 +25,37 @@ UINT JobsDoneMessage()
     return message;
 }
 
+// Posted by the worker after it queued a failure for the UI thread.
+UINT JobFailedMessage()
+{
+    static const UINT message = RegisterWindowMessage(L"CVisWnd Job Failed");
+    return message;
+}
+
+const wchar_t* KindText(CVisWnd::JobFailureKind kind)
+{
+    switch (kind) {
+    case CVisWnd::JobFailureKind::OutOfMemory: return L"out of memory";
+    case CVisWnd::JobFailureKind::BlockRead: return L"block not readable";
+    case CVisWnd::JobFailureKind::Exception: break;
+    }
+    return L"exception";
+}
+
+// The exception's text; none when even that cannot be had.
+std::wstring DetailOf(const std::exception& e) noexcept
+{
+    try {
+        return Utf8ToWide(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
 } // namespace
 
-CVisWnd::CVisWnd(CKelvoraDoc* document, bool /*useCom*/, bool compositionBitmap)
-    : m_document(document), m_useCompositionBitmap(compositionBitmap)
+CVisWnd::CVisWnd(CKelvoraDoc* document, Options options)
+    : m_document(document), m_useCompositionBitmap(options.compositionBitmap)
 {
 }
 
@@ -65,6 +97,8 @@ void CVisWnd::RunJob(plat::DC&, std::unique_ptr<IJob>& job, bool& atHead)
 
 void CVisWnd::AddJob(std::unique_ptr<IJob> job)
 {
+    // The running worker owns the queue.
+    assert(!m_workerRunning);
     if (job)
         m_jobs.push_back(std::move(job));
 }
@@ -97,6 +131,7 @@ void CVisWnd::StartWorker()
     }
     if (m_workerRunning)
         return;
+    m_jobColours = plat::SysColorTable::Take();
     m_startEvent.Set();
     m_workerRunning = true;
 }
@@ -150,6 +185,10 @@ void CVisWnd::HideView()
 
 LRESULT CVisWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == JobFailedMessage()) {
+        TakePostedFailures();
+        return 0;
+    }
     if (message == JobsDoneMessage()) {
         // The finished picture; a newer picture keeps its own timer.
         if (wParam == m_pictureGeneration)
@@ -271,6 +310,7 @@ void CVisWnd::WorkerMain()
         m_startEvent.Wait();
         m_startEvent.Reset();
         {
+            const plat::SysColorTable::Scope colours(m_jobColours);
             plat::DC dc;
             if (m_backBuffer)
                 dc.SelectObject(m_backBuffer.get());
@@ -294,7 +334,7 @@ void CVisWnd::RunQueuedJobs(plat::DC& dc)
     while (!m_jobs.empty() && !m_pauseRequested && !m_stopRequested) {
         std::unique_ptr<IJob> job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        RunJob(dc, job, atHead);
+        RunJobCaught(dc, job, atHead);
         ranAny = true;
         if (job) {
             if (atHead)
@@ -305,4 +345,74 @@ void CVisWnd::RunQueuedJobs(plat::DC& dc)
     }
     if (ranAny && m_jobs.empty())
         ::PostMessage(GetSafeHwnd(), JobsDoneMessage(), m_pictureGeneration, 0);
+}
+
+void CVisWnd::RunJobCaught(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead)
+{
+    // A job that throws may leave its clip or objects selected.
+    const int saved = dc.SaveDC();
+    JobFailure failure;
+    try {
+        RunJob(dc, job, atHead);
+        dc.RestoreDC(saved);
+        return;
+    } catch (const std::bad_alloc&) {
+        failure.kind = JobFailureKind::OutOfMemory;
+    } catch (const std::exception& e) {
+        failure.detail = DetailOf(e);
+    } catch (...) {
+    }
+    dc.RestoreDC(saved);
+    job.reset();
+    PostJobFailure(std::move(failure));
+}
+
+void CVisWnd::PostJobFailure(JobFailure failure)
+{
+    try {
+        const std::lock_guard<std::mutex> lock(m_failureMutex);
+        m_postedFailures.push_back(std::move(failure));
+    } catch (...) {
+        // No memory even for the report: the row keeps its background.
+        return;
+    }
+    ::PostMessage(GetSafeHwnd(), JobFailedMessage(), 0, 0);
+}
+
+void CVisWnd::TakePostedFailures()
+{
+    std::vector<JobFailure> failures;
+    {
+        const std::lock_guard<std::mutex> lock(m_failureMutex);
+        failures.swap(m_postedFailures);
+    }
+    for (const JobFailure& failure : failures) {
+        ++m_failedJobCount;
+        OnJobFailed(failure);
+    }
+}
+
+void CVisWnd::OnJobFailed(const JobFailure& failure)
+{
+    // Refused for a failure elsewhere that waits to be reported: reporting it
+    // lets reads go on, and the refused rows are drawn again (at most once,
+    // since the document reports only its first failure).
+    if (failure.kind == JobFailureKind::BlockRead && failure.code == DM::Result::EarlierError) {
+        if (m_document != nullptr && m_document->ReportRefusedRead())
+            InvalidateAll();
+        return;
+    }
+    // A damaged file or a full memory fails every repaint: one line is enough.
+    if (!m_loggedFailures.insert({failure.kind, failure.subject}).second)
+        return;
+    std::wstring text = std::wstring(L"CVisWnd - drawing job failed (") + KindText(failure.kind) + L")";
+    if (!failure.subject.empty())
+        text += L" " + failure.subject;
+    if (!failure.detail.empty())
+        text += L": " + failure.detail;
+    if (failure.code != DM::Result::Success)
+        text += L", storage code " + std::to_wstring(failure.code);
+    LogMessage(0, L"%ls", text.c_str());
+    if (failure.kind == JobFailureKind::BlockRead && m_document != nullptr)
+        m_document->ReportBlockReadError(failure.code);
 }

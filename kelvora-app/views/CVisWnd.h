@@ -10,17 +10,29 @@
 // between the start event and its pause acknowledgement; the UI thread touches
 // them only while the worker is parked (after PauseWorker, before StartWorker).
 // The worker reaches the window only by posting a message to it.
+// A job reads nothing the UI thread may change while it runs: what it needs
+// from live objects (signal properties, settings, layout) is copied into the
+// job when it is queued; the system colours are taken when the worker is
+// started and the jobs draw with them. No exception leaves the worker: a job that throws is
+// dropped, the others go on, and the failure is posted to the window.
 
 #include "core/CManualResetEvent.h"
 #include "core/WinTypes.h"
+#include "dm/ResultCodes.h"
 #include "kelvora-app/views/IJob.h"
 #include "platform/PrintDialog.h"
+#include "platform/SysColorTable.h"
 #include "platform/Wnd.h"
 
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace plat {
 class Bitmap;
@@ -39,10 +51,25 @@ public:
     static constexpr UINT kFirstPartialMs = 50;
     static constexpr UINT kNextPartialMs = 500;
 
-    // useCom: the worker would set up a thread apartment; nothing here needs
-    // one. compositionBitmap: the overlay is drawn into a second off-screen
-    // bitmap so that it never flickers.
-    CVisWnd(CKelvoraDoc* document, bool useCom, bool compositionBitmap);
+    struct Options {
+        // The worker would set up a thread apartment; nothing here needs one.
+        bool useCom = false;
+        // The overlay is drawn into a second off-screen bitmap so that it
+        // never flickers.
+        bool compositionBitmap = false;
+    };
+
+    // Why a job could not finish; its row keeps its background.
+    enum class JobFailureKind { OutOfMemory, Exception, BlockRead };
+    struct JobFailure {
+        JobFailureKind kind = JobFailureKind::Exception;
+        // What failed, such as the signal whose block could not be read.
+        std::wstring subject;
+        std::wstring detail;
+        DM::ResultCode code = DM::Result::Success;
+    };
+
+    CVisWnd(CKelvoraDoc* document, Options options);
     ~CVisWnd() override;
 
     CKelvoraDoc* GetDocument() const { return m_document; }
@@ -81,6 +108,8 @@ public:
     bool IsPictureValid() const { return m_pictureValid; }
     bool HasWorker() const { return m_worker.joinable(); }
     std::size_t GetQueuedJobCount() const { return m_jobs.size(); }
+    // Failures that reached the UI thread since the window was made.
+    std::size_t GetFailedJobCount() const { return m_failedJobCount; }
 
 protected:
     // Memory DC with the back buffer selected, client rectangle.
@@ -93,7 +122,13 @@ protected:
     // head when atHead is set, else at the tail. atHead is written every call.
     virtual void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead);
 
+    // Only while the worker is parked.
     void AddJob(std::unique_ptr<IJob> job);
+    // From the worker: hands the failure to the UI thread's OnJobFailed.
+    void PostJobFailure(JobFailure failure);
+    // UI thread, once per posted failure. Base: logs the first failure of
+    // each kind and subject of this window.
+    virtual void OnJobFailed(const JobFailure& failure);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint(plat::DC& dc) override;
@@ -107,6 +142,9 @@ private:
     void CopyToScreen(plat::DC& paintDC, const RECT& client);
     void WorkerMain();
     void RunQueuedJobs(plat::DC& dc);
+    // Runs one step of the job; a job that throws is dropped and reported.
+    void RunJobCaught(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead);
+    void TakePostedFailures();
     void StopWorker();
 
     CKelvoraDoc* m_document;
@@ -128,7 +166,14 @@ private:
     std::thread m_worker;
     std::atomic<DWORD> m_workerThreadId{0};
     std::deque<std::unique_ptr<IJob>> m_jobs;
+    // Taken on the UI thread at each start; the worker's GetSysColor answers
+    // from it.
+    plat::SysColorTable m_jobColours;
     // Counts rebuilt pictures; a drained-queue message of an older picture
     // must not stop the timer of a newer one.
     std::uintptr_t m_pictureGeneration = 0;
+    std::mutex m_failureMutex;
+    std::vector<JobFailure> m_postedFailures;
+    std::size_t m_failedJobCount = 0;
+    std::set<std::pair<JobFailureKind, std::wstring>> m_loggedFailures;
 };

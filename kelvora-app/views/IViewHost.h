@@ -9,6 +9,7 @@
 #include <vector>
 
 class CDocFrame;
+class CKelvoraDoc;
 class CFlag;
 class CSignal;
 namespace plat {
@@ -47,7 +48,11 @@ public:
     virtual void SetPropertyObjects(const void* owner, const std::vector<CSignal*>& signals) = 0;
     // The Signals tool box follows the document's selection (when it exists).
     virtual void SyncSignals(bool noDocument, bool keepSelection) = 0;
+    // A view changed the document's selection: the Signals tool box shows it.
+    virtual void ShowSignalSelection(CKelvoraDoc& document) = 0;
     virtual void ShowToolBox(unsigned id) = 0;
+    // Every open document's views get the update hint.
+    virtual void UpdateAllDocuments(LPARAM hint) = 0;
     // The flag boxes: select the flag in the Flags tool box and show it; pop
     // the Measure tool box up above a screen point; give the flag to the
     // description editor and pop it up there; a flag about to be deleted is

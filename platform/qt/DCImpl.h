@@ -23,6 +23,7 @@ struct DCState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int rop2 = R2_COPYPEN;
     int fillMode = ALTERNATE;
+    int stretchMode = COLORONCOLOR;
     POINT origin;
     POINT position;
     // In logical coordinates without the origin (the bitmap's own space).

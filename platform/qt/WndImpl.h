@@ -73,11 +73,21 @@ struct Wnd::Impl {
     int edge = 0;
     Bitmap backBuffer;
     const Bitmap* overlay = nullptr;
+    // A layered window's whole content, alpha and all.
+    const Bitmap* layered = nullptr;
     std::map<int, UINT> timersByQtId;
     std::map<UINT, int> qtIdsByTimer;
 };
 
+// The layer's access to a window's Qt objects.
+inline Wnd::Impl* ImplOf(const Wnd& wnd)
+{
+    return wnd.m_impl.get();
+}
+
 UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+// MK_... bits of a mouse event's buttons and modifiers.
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // Erases and paints the window into the bitmap, clipped to the region: the
 // client area at its place in the window and then the frame outside it, or
 // (client only) the client area alone at the bitmap's origin.

@@ -124,7 +124,8 @@ inline std::vector<std::string> DocumentRecordChildren(const std::filesystem::pa
     if (file.Open(path, false, true) != 0)
         return names;
     std::string text;
-    file.GetTrace()->ReadMetaData(0, text);
+    if (file.GetTrace()->ReadMetaData(0, text) != 0)
+        return names;
     CXmlArchive archive = CXmlArchive::FromText(text.c_str(), true);
     if (!archive.FindElement("Document", false, true))
         return names;

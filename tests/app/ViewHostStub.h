@@ -31,7 +31,9 @@ public:
     const void* GetPropertiesOwner() override { return nullptr; }
     void SetPropertyObjects(const void*, const std::vector<CSignal*>&) override {}
     void SyncSignals(bool, bool) override {}
+    void ShowSignalSelection(CKelvoraDoc&) override { ++signalSelectionsShown; }
     void ShowToolBox(unsigned id) override { shownToolBoxes.push_back(id); }
+    void UpdateAllDocuments(LPARAM hint) override { allDocumentHints.push_back(hint); }
     bool HandleToolBoxHotKey(bool, bool, unsigned key) override
     {
         hotKeys.push_back(key);
@@ -48,9 +50,11 @@ public:
     int rightClickBehaviour = 0;
     std::vector<unsigned> toolBoxUpdates;
     std::vector<unsigned> shownToolBoxes;
+    std::vector<LPARAM> allDocumentHints;
     std::vector<unsigned> hotKeys;
     std::vector<CFlag*> shownInList;
     int measurePopUps = 0;
+    int signalSelectionsShown = 0;
     std::vector<CFlag*> describedFlags;
     std::vector<const CFlag*> forgottenFlags;
 

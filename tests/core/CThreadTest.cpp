@@ -1,6 +1,7 @@
 #include "core/CThread.h"
 
 #include "core/CManualResetEvent.h"
+#include "core/LogCapture.h"
 #include "core/LogMessage.h"
 #include "core/ThreadControl.h"
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -247,6 +249,54 @@ TEST(CThread, AThreadThatFailsToStartReturnsAndRefusesCommands)
     EXPECT_EQ(journal.deleted.load(), 0);
     delete command;
     thread.Stop(1000);
+}
+
+constexpr UINT kThrowMessage = 0x8101;
+constexpr UINT kCountMessage = 0x8102;
+
+// Throws on one message and counts the other; a count with wParam set ends the test.
+class ThrowingThread : public CThread {
+public:
+    std::atomic<int> counted{0};
+    CManualResetEvent done;
+
+protected:
+    void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kThrowMessage)
+            throw std::runtime_error("thread message failed");
+        if (message == kCountMessage) {
+            ++counted;
+            if (wParam != 0)
+                done.Set();
+            return;
+        }
+        CThread::OnThreadMessage(message, wParam, lParam);
+    }
+};
+
+TEST(CThread, AThrowingMessageOrCommandIsLoggedAndTheThreadGoesOn)
+{
+    const LogCapture log(1);
+    ThrowingThread thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.PostThreadMessage(kThrowMessage, 0, 0));
+    ASSERT_TRUE(thread.PostThreadMessage(kCountMessage, 0, 0));
+    ASSERT_TRUE(thread.PostThreadMessage(kThrowMessage, 0, 0));
+    ASSERT_TRUE(thread.PostCommand(new FunctionCommand([] { throw std::runtime_error("command failed"); })));
+    ASSERT_TRUE(thread.PostThreadMessage(kCountMessage, 1, 0));
+    thread.done.Wait();
+    EXPECT_EQ(thread.counted.load(), 2);
+    EXPECT_EQ(thread.Stop(5000), 0u);
+
+    int messageLines = 0;
+    int commandLines = 0;
+    for (const std::string& line : log.Messages()) {
+        messageLines += line.find("thread message failed") != std::string::npos ? 1 : 0;
+        commandLines += line.find("command failed") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(messageLines, 1) << "logged once per thread";
+    EXPECT_EQ(commandLines, 1);
 }
 
 TEST(CThread, ThreadNamesAreCutToWhatLinuxKeeps)

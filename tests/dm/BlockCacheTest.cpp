@@ -58,7 +58,7 @@ protected:
     {
         DM::BlockManager manager;
         const DM::ResultCode code = manager.Open(path, false, true);
-        manager.Close(false);
+        (void)manager.Close(false); // only the open's answer is asked for
         return code;
     }
 };
@@ -288,7 +288,7 @@ TEST_F(BlockCacheTest, BlockCountLimitCountsDeletedBlocks)
     EXPECT_EQ(manager.GetErrorText(), L"DM::BlockManager::CreateBlock failed.");
     EXPECT_EQ(manager.CreateBlock(block, DM::AccessMode::Update, 2, 1), 7u);  // a stored 7 stays 7
     DM::MaxBlockCount = saved;
-    manager.Close(true);
+    (void)manager.Close(true); // answers the stored 7 checked above
 }
 
 TEST_F(BlockCacheTest, SavePassStopsAtPriorityTwo)

@@ -29,8 +29,9 @@ protected:
     {
         DM::BlockManager manager;
         const DM::ResultCode code = manager.OpenFile(path, false, readOnly);
-        if (code == 0)
-            manager.CloseFile(false);
+        if (code == 0) {
+            EXPECT_EQ(manager.CloseFile(false), 0u);
+        }
         return code;
     }
 };
@@ -351,7 +352,7 @@ TEST_F(BlockFileTest, DamagedBlocksAreRefusedBeforeUse)
         ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
         ReadPayload(manager, 1, c.code);
         EXPECT_EQ(ReadPayload(manager, 2), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
-        manager.CloseFile(false);
+        EXPECT_EQ(manager.CloseFile(false), 0u);
     }
 }
 
@@ -491,7 +492,7 @@ TEST_F(BlockFileTest, ByteFlipsNeverCrashOrLetWritesHitLiveBlocks)
                     if (read == 0)
                         readable[id] = Bytes(block.GetData(), block.GetData() + block.GetLength());
                 }
-                manager.CloseFile(false);
+                EXPECT_EQ(manager.CloseFile(false), 0u);
             }
             DM::BlockManager manager;
             ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
@@ -503,7 +504,7 @@ TEST_F(BlockFileTest, ByteFlipsNeverCrashOrLetWritesHitLiveBlocks)
             for (const auto& [id, bytes] : readable)
                 EXPECT_EQ(ReadPayload(manager, id), bytes) << "block " << id;
             EXPECT_EQ(ReadPayload(manager, added.GetId()), Bytes(40, 'w'));
-            manager.CloseFile(false);
+            EXPECT_EQ(manager.CloseFile(false), 0u);
         }
     }
 }

@@ -95,7 +95,7 @@ protected:
         std::vector<DM::IndexEntry> entries;
         for (uint32_t at = 0; at + DM::IndexEntry::Size <= index.GetLength(); at += DM::IndexEntry::Size)
             entries.push_back(DM::IndexEntry::Read(index.GetData() + at));
-        blocks.CloseFile(true);
+        EXPECT_EQ(blocks.CloseFile(true), 0u);
         return entries;
     }
 
@@ -142,7 +142,7 @@ uint32_t DataIdOf(const std::filesystem::path& path, uint32_t timeId)
     EXPECT_EQ(blocks.OpenFile(path, false, true), 0u);
     DM::Block time(0, 0, 0);
     EXPECT_EQ(blocks.ReadBlock(timeId, time), 0u);
-    blocks.CloseFile(true);
+    EXPECT_EQ(blocks.CloseFile(true), 0u);
     return DM::LoadLE32(time.GetData());
 }
 
@@ -389,7 +389,7 @@ TEST_F(RepairTest, SignalThatLostEverythingComesBackEmpty)
         ASSERT_EQ(file.OpenFile(path, false, true), 0u);
         DM::Block data(0, 0, 0);
         ASSERT_EQ(file.ReadBlock(dataId, data), 0u);
-        file.CloseFile(true);
+        EXPECT_EQ(file.CloseFile(true), 0u);
         if (DM::LoadLE32(data.GetData()) == lostIndex) {
             lostData.push_back(dataId);
             lostData.push_back(t.id);
@@ -522,7 +522,7 @@ protected:
         DM::BlockManager out;
         EXPECT_EQ(out.OpenFile(Path("out.kvtrace"), false, true), 0u);
         Bytes payload = blockfile_test::ReadPayload(out, id, expected);
-        out.CloseFile(true);
+        EXPECT_EQ(out.CloseFile(true), 0u);
         return payload;
     }
 
@@ -690,7 +690,7 @@ TEST_F(CraftedRepairTest, LostIndexNamedOnlyByItsDataKeepsItsIdFromFillers)
         ASSERT_EQ(out.ReadBlock(id, block), 0u) << id;
         EXPECT_EQ(block.GetKind(), kind) << id;
     }
-    out.CloseFile(true);
+    EXPECT_EQ(out.CloseFile(true), 0u);
 }
 
 TEST_F(CraftedRepairTest, FailedOrUnfinishedRepairLeavesTheOutputUnclosed)

@@ -82,7 +82,7 @@ TEST_F(SignalReadTest, LookupBySampleAtBlockEdges)
         EXPECT_EQ(r.start, c.start) << c.index;
         EXPECT_EQ(r.end, c.end) << c.index;
     }
-    s->ReleaseReadBlocks();
+    (void)s->ReleaseReadBlocks(); // nothing held is no failure here
 }
 
 TEST_F(SignalReadTest, LookupByTimeAtBlockEdges)
@@ -106,7 +106,7 @@ TEST_F(SignalReadTest, LookupByTimeAtBlockEdges)
         EXPECT_EQ(r.count, c.count) << c.time;
         EXPECT_EQ(r.end, c.end) << c.time;
     }
-    s->ReleaseReadBlocks();
+    (void)s->ReleaseReadBlocks(); // nothing held is no failure here
 }
 
 TEST_F(SignalReadTest, OneThreadHoldsOnePairAndOthersWait)
@@ -163,7 +163,7 @@ TEST_F(SignalReadTest, ReaderSeesConsistentSamplesWhileAppending)
             index = first + count;
         }
     }
-    s->ReleaseReadBlocks();
+    (void)s->ReleaseReadBlocks(); // nothing held is no failure here
     appender.join();
     EXPECT_EQ(ReadAll(s).size(), static_cast<size_t>(total));
 }
@@ -195,7 +195,7 @@ TEST_F(SignalReadTest, CountEndsAtTheRecordsSamplesWhenTheBlocksHoldMore)
     EXPECT_EQ(byTime.count, 1);
     EXPECT_EQ(byTime.end, 901);
     EXPECT_EQ(BySample(behind.get(), 9).count, 0);
-    behind->ReleaseReadBlocks();
+    (void)behind->ReleaseReadBlocks(); // nothing held is no failure here
 }
 
 TEST_F(SignalReadTest, SplitSamplesNeverPassesTheLength)

@@ -33,7 +33,7 @@ protected:
     ~SignalStoreFixture() override
     {
         source.reset();
-        blocks->Close();
+        (void)blocks->Close(); // a test that stored an error checked it itself
         std::filesystem::remove(path);
         DM::DataBlockTarget = 1048576;
         DM::PinnedSignalLimit = 512;
@@ -85,7 +85,7 @@ protected:
                 out.push_back({stamps[i], std::vector<uint8_t>(data + offsets[i], data + offsets[i] + sizes[i])});
             index = first + count;
         }
-        signal->ReleaseReadBlocks();
+        (void)signal->ReleaseReadBlocks(); // nothing held is no failure here
         return out;
     }
 

@@ -116,7 +116,7 @@ TEST_F(SignalTimeBaseTest, ReadingALaggingDependentLeavesTheBaseStampsAlone)
     ASSERT_EQ(dep->FindBlockBySample(first, data, length, stamps, count), 0u);
     EXPECT_EQ(count, 3); // its own samples, not the base's four stamps
     EXPECT_EQ(stamps[3], 121); // its maxTime
-    dep->ReleaseReadBlocks();
+    (void)dep->ReleaseReadBlocks(); // nothing held is no failure here
 
     // The base's newest stamp was not overwritten by the lookup.
     Reopen();
@@ -199,7 +199,7 @@ TEST_F(SignalTimeBaseTest, DependentIsReadWhileTheBaseAppends)
             index = first + count;
         }
     }
-    dep->ReleaseReadBlocks();
+    (void)dep->ReleaseReadBlocks(); // nothing held is no failure here
     appender.join();
     EXPECT_EQ(ReadAll(dep).size(), static_cast<size_t>(total));
 }

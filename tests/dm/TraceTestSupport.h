@@ -105,7 +105,7 @@ inline std::vector<Sample> ReadSamples(DM::Signal* signal)
             out.push_back({stamps[i], Bytes(data + offsets[i], data + offsets[i] + sizes[i])});
         next = first + count;
     }
-    signal->ReleaseReadBlocks();
+    (void)signal->ReleaseReadBlocks(); // nothing held is no failure here
     return out;
 }
 

@@ -40,7 +40,7 @@ public:
     {
         m_refs.clear();
         m_sources.clear();
-        m_blocks->Close();
+        EXPECT_EQ(m_blocks->Close(), 0u);
         std::filesystem::remove(m_path);
     }
     DecoderSink(const DecoderSink&) = delete;
@@ -87,7 +87,7 @@ public:
                 out.push_back({stamps[i], std::vector<std::uint8_t>(data + offsets[i], data + offsets[i] + sizes[i])});
             index = first + count;
         }
-        signal->ReleaseReadBlocks();
+        (void)signal->ReleaseReadBlocks(); // the last lookup found nothing and holds nothing
         return out;
     }
 

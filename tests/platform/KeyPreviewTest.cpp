@@ -2,7 +2,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
-#include "platform/qt/WndImpl.h"
+#include "platform/qt/WndTestAccess.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +22,7 @@ bool KeepsFromShortcuts(plat::Wnd& window, Qt::Key key)
 {
     QKeyEvent event(QEvent::ShortcutOverride, key, Qt::NoModifier);
     event.ignore();
-    QApplication::sendEvent(window.GetImpl()->widget, &event);
+    QApplication::sendEvent(plat::test::WidgetOf(window), &event);
     return event.isAccepted();
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
-#include "platform/qt/WndImpl.h"
+#include "platform/qt/WndTestAccess.h"
 
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -115,7 +115,7 @@ TEST_F(MdiChildTest, ShowStatesAndTheChildsMinimumSize)
     main.ShowMdiChild(&a, SW_SHOWNORMAL);
     EXPECT_EQ(main.GetMdiChildShowState(&a), SW_SHOWNORMAL);
 
-    auto* frame = qobject_cast<QMdiSubWindow*>(a.GetImpl()->widget->parentWidget());
+    auto* frame = qobject_cast<QMdiSubWindow*>(plat::test::WidgetOf(a)->parentWidget());
     ASSERT_NE(frame, nullptr);
     frame->resize(50, 50);
     EXPECT_EQ(frame->width(), 200);

@@ -13,6 +13,7 @@
 #include "ui/CFloatListProperty.h"
 #include "ui/CFloatProperty.h"
 #include "ui/CImageChoiceProperty.h"
+#include "platform/SysColorTable.h"
 #include "platform/SystemColors.h"
 
 #include <gtest/gtest.h>
@@ -366,7 +367,10 @@ TEST_F(NumericDrawing, JobsOnAnotherThreadDrawWhileTheUserEdits)
     std::atomic<bool> stop{false};
     std::atomic<int> jobs{0};
     int finished = 0;
+    // As the window's worker does, the drawer uses colours taken here.
+    const plat::SysColorTable colours = plat::SysColorTable::Take();
     std::thread drawer([&] {
+        const plat::SysColorTable::Scope scope(colours);
         plat::Bitmap bitmap = WhiteBitmap(200, 60);
         plat::DC dc(bitmap);
         while (!stop.load()) {

@@ -7,6 +7,8 @@
 #include "signals/SignalDataType.h"
 #include "signals/VideoPluginContainer.h"
 
+#include "signals/plugins/CVideoGraph.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,9 +64,10 @@ TEST(PluginRegistry, EveryDataTypeHasOneSubId1RecordAfterStartUp)
         EXPECT_NE(info->GetContainer(), nullptr);
         const std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(nullptr));
         ASSERT_NE(plugin, nullptr);
-        // Only VIDEO is still drawn by the generic plug-in.
+        // No data type is drawn by the generic plug-in; VIDEO has its own.
         const CSignalTypePlugin& made = *plugin;
-        EXPECT_EQ(typeid(made) == typeid(CSignalTypePlugin), type == SDT_VIDEO) << type;
+        EXPECT_NE(typeid(made), typeid(CSignalTypePlugin)) << type;
+        EXPECT_EQ(typeid(made) == typeid(plugins::CVideoGraph), type == SDT_VIDEO) << type;
     }
 }
 

@@ -193,7 +193,7 @@ TEST_F(SampleAccess, VaryingSizeTextsFollowTheCachedBlock)
         blockCounts.push_back(count);
         index = first + count;
     }
-    stored->ReleaseReadBlocks();
+    (void)stored->ReleaseReadBlocks(); // the last read found nothing and holds nothing
     ASSERT_EQ(blockCounts, (std::vector<std::int64_t>{2, 2, 2}));
     auto signal = Make(stored);
     // Under an outer lock of the first block, as the table view reads while

@@ -174,7 +174,7 @@ SignalTest::~SignalTest()
 {
     SetSignalDocumentLink(m_previousLink);
     source.reset();
-    blocks->Close();
+    (void)blocks->Close(); // teardown: the tests check their own codes
     std::filesystem::remove(path);
     DM::DataBlockTarget = 1048576;
 }

@@ -43,7 +43,7 @@ inline std::vector<StoredChunk> ReadChunks(DM::Signal& signal)
         chunks.push_back(std::move(chunk));
         index = first + count;
     }
-    signal.ReleaseReadBlocks();
+    (void)signal.ReleaseReadBlocks(); // the last lookup found nothing and holds nothing
     return chunks;
 }
 

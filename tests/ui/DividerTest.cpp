@@ -10,6 +10,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/SystemColors.h"
+#include "InputScript.h"
 
 #include <gtest/gtest.h>
 
@@ -42,46 +43,6 @@ protected:
         *result = 0;
         return true;
     }
-};
-
-// Plays input steps one posted message after another while the bar's drag
-// loop runs inside the button press. Should the steps not end the drag, the
-// script takes the capture away so that the test fails instead of hanging.
-class InputScript : public plat::Wnd {
-public:
-    std::vector<std::function<void()>> steps;
-    bool stalled = false;
-
-    void Start(std::vector<std::function<void()>> newSteps)
-    {
-        steps = std::move(newSteps);
-        m_next = 0;
-        stalled = false;
-        if (!IsCreated())
-            CreateMessageOnly();
-        // A step message still queued from an earlier script is ignored.
-        PostMessage(WM_APP, ++m_run);
-    }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != WM_APP)
-            return plat::Wnd::WindowProc(message, wParam, lParam);
-        if (wParam != m_run)
-            return 0;
-        if (m_next < steps.size()) {
-            steps[m_next++]();
-            PostMessage(WM_APP, m_run);
-        } else if (plat::Wnd::GetCapture() != nullptr) {
-            stalled = true;
-            plat::Wnd::ReleaseCapture();
-        }
-        return 0;
-    }
-
-private:
-    std::size_t m_next = 0;
-    WPARAM m_run = 0;
 };
 
 class DividerTest : public ::testing::Test {

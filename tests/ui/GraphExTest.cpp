@@ -166,12 +166,14 @@ TEST_F(GraphExInitTest, OfferedLibrariesLoadAndMissingOnesAreLoggedAsAbsent)
     EXPECT_TRUE(IsThemeActiveWithDwm());
     EXPECT_TRUE(IsHighColorDisplay());
     EXPECT_TRUE(CanUseLayeredWindows());
-    EXPECT_FALSE(IsMediaFoundationAvailable());
+    // The media libraries are offered; video counts only when the backend
+    // decodes it.
+    EXPECT_EQ(IsMediaFoundationAvailable(), plat::GetVideoBackendProblem().empty());
     const std::string log = Log();
     for (const char* line : {"GraphEx_Init() - msimg32.dll geladen", "GraphEx_Init() - uxtheme.dll geladen",
                              "GraphEx_Init() - dwmapi.dll geladen", "GraphEx_Init() - user32.dll geladen",
-                             "GraphEx_Init() - mf.dll nicht gefunden", "GraphEx_Init() - mfreadwrite.dll nicht gefunden",
-                             "GraphEx_Init() - mfplat.dll nicht gefunden"})
+                             "GraphEx_Init() - mf.dll geladen", "GraphEx_Init() - mfreadwrite.dll geladen",
+                             "GraphEx_Init() - mfplat.dll geladen"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     // Libraries are bound in their fixed order.
     EXPECT_LT(log.find("msimg32"), log.find("uxtheme"));
@@ -220,17 +222,13 @@ TEST_F(GraphExInitTest, LayeredWindowCallWithoutItsEntryPointAnswersFalse)
 TEST_F(GraphExInitTest, MediaFoundationNeedsAllThreeLibrariesAndAStart)
 {
     std::map<std::string, void*> mf, reader, platform;
-    for (const char* name : {"MFCreateMediaSession", "MFCreateTopology", "MFCreateTopologyNode", "MFGetService",
-                             "MFCreateVideoRendererActivate"})
-        mf[name] = Entry();
+    mf["MFCreateMediaSession"] = Entry();
     reader["MFCreateSourceReaderFromURL"] = Entry();
     platform = {{"MFStartup", reinterpret_cast<void*>(&FakeStartup)},
-                {"MFShutdown", reinterpret_cast<void*>(&FakeShutdown)},
-                {"MFCreateAttributes", Entry()},
-                {"MFCreateMediaType", Entry()},
-                {"MFCreateSourceResolver", Entry()}};
+                {"MFShutdown", reinterpret_cast<void*>(&FakeShutdown)}};
     plat::RegisterSystemLibrary(L"mfreadwrite.dll", reader);
     plat::RegisterSystemLibrary(L"mfplat.dll", platform);
+    plat::UnregisterSystemLibrary(L"mf.dll");
 
     // Without mf.dll: mfplat loads, but nothing is started.
     g_startups = g_shutdowns = 0;

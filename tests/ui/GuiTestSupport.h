@@ -4,13 +4,26 @@
 
 #include "core/ResourceString.h"
 #include "ui/gfx/GraphEx.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
+#include "platform/WindowFrame.h"
 #include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+// GUI tests start the drawing layer on demand; it is shut down once, after
+// the last test of whichever suite includes this header.
+class DrawingLayerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { GraphEx_Exit(); }
+};
+
+inline const auto* const drawingLayerEnvironment = ::testing::AddGlobalTestEnvironment(new DrawingLayerEnvironment);
 
 class RecordingHost : public plat::Wnd {
 public:
@@ -30,6 +43,27 @@ protected:
         return true;
     }
 };
+
+// The window's client area with its visible children on top, as the screen
+// shows it (the children's client areas; frames outside them are left out).
+inline bool PrintWindowTree(plat::Wnd& window, plat::Bitmap& target)
+{
+    if (!window.PrintClient(target))
+        return false;
+    plat::DC canvas(target);
+    POINT origin{0, 0};
+    window.ClientToScreen(&origin);
+    for (plat::Wnd* child : plat::GetChildWindows(window)) {
+        plat::Bitmap shot;
+        if (!child->IsWindowVisible() || !PrintWindowTree(*child, shot))
+            continue;
+        POINT at{0, 0};
+        child->ClientToScreen(&at);
+        plat::DC source(shot);
+        canvas.BitBlt(at.x - origin.x, at.y - origin.y, shot.Width(), shot.Height(), &source, 0, 0, SRCCOPY);
+    }
+    return true;
+}
 
 class GuiTest : public ::testing::Test {
 protected:

@@ -21,7 +21,6 @@ struct Library {
 
 struct State {
     GraphExEntryPoints entries;
-    void* mfEntries[11] = {};
     std::vector<Library> libraries;
     bool gdiplusStarted = false;
     bool highColor = false;
@@ -50,7 +49,6 @@ void** Slot(T& entry)
 std::vector<Library> MakeLibraries(State& s)
 {
     GraphExEntryPoints& e = s.entries;
-    void** mf = s.mfEntries;
     return {
         {L"msimg32.dll", L"GraphEx_Init() - msimg32.dll %s", {{"GradientFill", Slot(e.GradientFill)}}},
         {L"uxtheme.dll",
@@ -70,21 +68,13 @@ std::vector<Library> MakeLibraries(State& s)
         {L"user32.dll",
          L"GraphEx_Init() - user32.dll %s",
          {{"SetLayeredWindowAttributes", Slot(e.SetLayeredWindowAttributes)}}},
-        {L"mf.dll",
-         L"GraphEx_Init() - mf.dll %s",
-         {{"MFCreateMediaSession", &mf[0]},
-          {"MFCreateTopology", &mf[1]},
-          {"MFCreateTopologyNode", &mf[2]},
-          {"MFGetService", &mf[3]},
-          {"MFCreateVideoRendererActivate", &mf[4]}}},
-        {L"mfreadwrite.dll", L"GraphEx_Init() - mfreadwrite.dll %s", {{"MFCreateSourceReaderFromURL", &mf[5]}}},
+        {L"mf.dll", L"GraphEx_Init() - mf.dll %s", {{"MFCreateMediaSession", Slot(e.MFCreateMediaSession)}}},
+        {L"mfreadwrite.dll",
+         L"GraphEx_Init() - mfreadwrite.dll %s",
+         {{"MFCreateSourceReaderFromURL", Slot(e.MFCreateSourceReaderFromURL)}}},
         {L"mfplat.dll",
          L"GraphEx_Init() - mfplat.dll %s",
-         {{"MFStartup", Slot(e.MFStartup)},
-          {"MFShutdown", Slot(e.MFShutdown)},
-          {"MFCreateAttributes", &mf[6]},
-          {"MFCreateMediaType", &mf[7]},
-          {"MFCreateSourceResolver", &mf[8]}}},
+         {{"MFStartup", Slot(e.MFStartup)}, {"MFShutdown", Slot(e.MFShutdown)}}},
     };
 }
 
@@ -245,4 +235,21 @@ bool GraphEx_SetLayeredWindowAttributes(plat::Wnd* wnd, COLORREF key, BYTE alpha
     // created), so a library that lacks the entry point must not crash it.
     const auto& bindings = GraphExBindings();
     return bindings.SetLayeredWindowAttributes != nullptr && bindings.SetLayeredWindowAttributes(wnd, key, alpha, flags);
+}
+
+HRESULT GraphEx_MFCreateSourceReaderFromURL(const wchar_t* url, std::unique_ptr<plat::IVideoFrameReader>* reader)
+{
+    const auto& bindings = GraphExBindings();
+    if (!IsMediaFoundationAvailable() || bindings.MFCreateSourceReaderFromURL == nullptr)
+        return E_FAIL;
+    return bindings.MFCreateSourceReaderFromURL(url, reader);
+}
+
+HRESULT GraphEx_MFCreateMediaSession(plat::Wnd* videoWindow, plat::IMediaEventCallback* callback,
+                                     std::unique_ptr<plat::IVideoPlaybackEngine>* session)
+{
+    const auto& bindings = GraphExBindings();
+    if (!IsMediaFoundationAvailable() || bindings.MFCreateMediaSession == nullptr)
+        return E_FAIL;
+    return bindings.MFCreateMediaSession(videoWindow, callback, session);
 }

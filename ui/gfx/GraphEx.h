@@ -9,6 +9,8 @@
 #include "ui/gfx/GraphExColors.h"
 #include "platform/Font.h"
 #include "platform/SystemLibrary.h"
+#include "platform/VideoMedia.h"
+#include "platform/VideoPlayback.h"
 
 void GraphEx_Init();
 void GraphEx_Exit();
@@ -40,3 +42,7 @@ HRESULT GraphEx_DrawThemeText(plat::HTHEME theme, plat::DC* dc, int part, int st
 HRESULT GraphEx_GetThemePartSize(plat::HTHEME theme, plat::DC* dc, int part, int state, const RECT* rect, int sizeKind,
                                  SIZE* size);
 bool GraphEx_SetLayeredWindowAttributes(plat::Wnd* wnd, COLORREF key, BYTE alpha, DWORD flags);
+// E_FAIL while video is unavailable.
+HRESULT GraphEx_MFCreateSourceReaderFromURL(const wchar_t* url, std::unique_ptr<plat::IVideoFrameReader>* reader);
+HRESULT GraphEx_MFCreateMediaSession(plat::Wnd* videoWindow, plat::IMediaEventCallback* callback,
+                                     std::unique_ptr<plat::IVideoPlaybackEngine>* session);

@@ -4,6 +4,8 @@
 // the two.
 
 #include "platform/SystemLibrary.h"
+#include "platform/VideoMedia.h"
+#include "platform/VideoPlayback.h"
 
 struct GraphExEntryPoints {
     plat::PFN_GradientFill GradientFill = nullptr;
@@ -18,10 +20,10 @@ struct GraphExEntryPoints {
     plat::PFN_DwmIsCompositionEnabled DwmIsCompositionEnabled = nullptr;
     plat::PFN_DwmGetColorizationColor DwmGetColorizationColor = nullptr;
     plat::PFN_SetLayeredWindowAttributes SetLayeredWindowAttributes = nullptr;
-    // Media Foundation entry points are only checked for presence, started
-    // and shut down here.
-    HRESULT (*MFStartup)(DWORD version, DWORD flags) = nullptr;
-    HRESULT (*MFShutdown)() = nullptr;
+    plat::PFN_MFStartup MFStartup = nullptr;
+    plat::PFN_MFShutdown MFShutdown = nullptr;
+    plat::PFN_MFCreateSourceReaderFromURL MFCreateSourceReaderFromURL = nullptr;
+    plat::PFN_MFCreateMediaSession MFCreateMediaSession = nullptr;
 };
 
 const GraphExEntryPoints& GraphExBindings();

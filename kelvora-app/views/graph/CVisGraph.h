@@ -127,10 +127,10 @@ public:
     // The graph's rows over the document's signals as they are now.
     CVisGraphRows MakeRows() const;
 
-    // Switches held by the application's settings: the cursors' span is
-    // tinted, the focused signal's values at the cursors are marked.
+    // Held by the application's settings: the cursors' span is tinted.
+    // (Whether the focused signal's values at the cursors are marked is the
+    // Measure tool box's process-wide switch.)
     bool ShadeBetweenCursors = false;
-    bool DrawMeasureValues = false;
 
     CVisGraphLayout Layout;
     CVisGraphTime Time{Layout};

@@ -7,6 +7,7 @@
 #include "core/TimeStamp.h"
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/flags/MeasureValuesSwitch.h"
 #include "kelvora-app/views/graph/CFlagOverlay.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/graph/CVisGraphJob.h"
@@ -269,7 +270,7 @@ void CVisGraph::RedrawSignalArea(bool ensureFocusVisible, bool notify)
     }
     if (!notify)
         return;
-    if (DrawMeasureValues)
+    if (GetDrawMeasureValues())
         Invalidate(false);
     if (IsWindowVisible()) {
         UpdatePropertyToolBox(1);
@@ -309,7 +310,10 @@ void CVisGraph::RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead)
 {
     auto* rowJob = static_cast<CVisGraphJob*>(job.get());
     atHead = rowJob->RunsAtHead();
-    if (rowJob->Step(dc))
+    const bool finished = rowJob->Step(dc);
+    if (const DM::ResultCode code = rowJob->TakeReadError(); code != DM::Result::Success)
+        PostJobFailure({JobFailureKind::BlockRead, rowJob->GetSignalName(), {}, code});
+    if (finished)
         job.reset();
 }
 
@@ -338,7 +342,7 @@ void CVisGraph::DrawOverlay(plat::DC& dc, const RECT& client)
     const CVisGraphRows rows = MakeRows();
     const std::vector<CSignal*>& signals = document->GetSignals();
     CSignal* current = document->GetCurrentSignal();
-    if (DrawMeasureValues && current != nullptr) {
+    if (GetDrawMeasureValues() && current != nullptr) {
         const auto found = std::find(signals.begin(), signals.end(), current);
         RECT line{};
         RECT stack{layout.plotLeft, 0, layout.plotRight, 0};

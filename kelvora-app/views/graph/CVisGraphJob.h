@@ -2,10 +2,12 @@
 // The background job that draws one plot row of the graph: the row's signal
 // is drawn by its plug-in chunk by chunk, one sample block per step, so that
 // the window's worker can be paused between steps. The job carries all it
-// needs (rectangles, scale, times, path, settings) and never reads the
-// window's layout.
+// needs (rectangles, scale, times, path, settings, and the signal's time
+// offset and the compact view, copied when it is made on the UI thread) and
+// never reads the window's layout.
 
 #include "core/WinTypes.h"
+#include "dm/ResultCodes.h"
 #include "kelvora-app/views/IJob.h"
 
 #include <cstdint>
@@ -35,6 +37,12 @@ public:
     bool RunsAtHead() const { return m_atHead; }
     int GetPass() const { return m_pass; }
     CSignal* GetSignal() const { return m_signal; }
+    // The signal's name when the job was made, for reports from the worker.
+    const std::wstring& GetSignalName() const { return m_signalName; }
+    // The storage's code of a block that could not be read since the last
+    // call, else success; the row goes on with the blocks that can be read.
+    // A read refused for a failure elsewhere (EarlierError) is told once.
+    DM::ResultCode TakeReadError();
 
 private:
     RECT m_clip;
@@ -48,6 +56,11 @@ private:
     double m_x0;
     void* m_context = nullptr;
     bool m_atHead;
+    std::int64_t m_timeOffset;
+    bool m_compact;
+    DM::ResultCode m_readError = DM::Result::Success;
+    bool m_readRefused = false;
+    std::wstring m_signalName;
     std::wstring m_path;
     std::unique_ptr<CXmlArchive> m_settings;
     // The blocks gave out before the plug-in finished the pass: it gets

@@ -108,7 +108,7 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
         CXmlArchive writer(true);
         writer.BeginElement("Document", true);
         writer.AddElementInt64("StartTime", 5);
-        writer.BeginElement("ScriptSettings", true);
+        writer.BeginElement("CSignalListCtrlSettings", true);
         writer.AddElementUtf8("ScriptName", "check.py");
         writer.EndElement(true);
         writer.EndElement(true);
@@ -149,7 +149,7 @@ TEST_F(DocumentOpenTest, DocumentRecordIsWrittenInItsOrderAndKeepsPartsItDoesNot
     DM::CSharedTraceFile file;
     ASSERT_EQ(file.Open(full, false, true), 0u);
     std::string text;
-    file.GetTrace()->ReadMetaData(0, text);
+    ASSERT_EQ(file.GetTrace()->ReadMetaData(0, text), 0u);
     EXPECT_NE(text.find("<ScriptName>check.py</ScriptName>"), std::string::npos) << text;
     EXPECT_NE(text.find("<StartTime>5</StartTime>"), std::string::npos) << text;
 }

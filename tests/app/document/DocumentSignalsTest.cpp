@@ -496,7 +496,7 @@ TEST_F(DocumentSignalsTest, ModulesAddAndMergeFlagsThatTheDocumentKeeps)
     {
         DM::CSharedTraceFile file;
         ASSERT_EQ(file.Open(path, false, true), 0u);
-        file.GetTrace()->ReadMetaData(0, text);
+        ASSERT_EQ(file.GetTrace()->ReadMetaData(0, text), 0u);
     }
     const auto other = Path("other.kvtrace");
     WriteTrace(other, {{L"x", {{1, 2}}}});

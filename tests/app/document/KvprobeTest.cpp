@@ -58,8 +58,9 @@ std::string StoredDocumentRecord(const std::filesystem::path& path)
 {
     DM::CSharedTraceFile file;
     std::string text;
+    // An unreadable record answers no text, which the caller's checks see.
     if (file.Open(path, false, true) == 0)
-        file.GetTrace()->ReadMetaData(0, text);
+        (void)file.GetTrace()->ReadMetaData(0, text);
     return text;
 }
 
@@ -112,12 +113,24 @@ TEST_F(KvprobeTest, PrintsWhatTheDocumentSeesAndLeavesTheFileAsItWas)
     EXPECT_EQ(run.output.find("kvprobe:"), std::string::npos) << run.output;
 }
 
-TEST_F(KvprobeTest, AFileThatCannotBeOpenedEndsWithTheDocumentsMessage)
+TEST_F(KvprobeTest, EveryRefusalIsOneLineNamingTheFileAndTheReason)
 {
-    const ToolRun run = RunCommand("'" + Tool("kvprobe") + "' '" + Path("missing.kvtrace").string() + "'");
+    const std::string missing = Path("missing.kvtrace").string();
+    ToolRun run = RunCommand("'" + Tool("kvprobe") + "' '" + missing + "'");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("This file cannot be opened."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output, "kvprobe: " + missing +
+                              ": This file cannot be opened. Please make sure that the file exists and access is granted.\n");
     EXPECT_EQ(RunCommand("'" + Tool("kvprobe") + "'").exitCode, 2);
+
+    const std::string crashed = Path("crashed.kvtrace").string();
+    run = RunCommand("'" + Tool("make-sample-trace") + "' --unclosed '" + crashed + "' 0.05");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto before = ReadAll(crashed);
+    run = RunCommand("'" + Tool("kvprobe") + "' '" + crashed + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+              "kvprobe: " + crashed + " was not closed properly; open it in the viewer to repair it\n");
+    EXPECT_EQ(ReadAll(crashed), before) << "the damaged file is left as it was";
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
     {
         signal.reset();
         source.reset();
-        blocks->Close();
+        (void)blocks->Close(); // teardown: the tests check their own codes
         std::filesystem::remove(path);
     }
 

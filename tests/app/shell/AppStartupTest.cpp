@@ -1,7 +1,8 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CrashReport.h"
 #include "kelvora-app/shell/CopyDataPayload.h"
-#include "kelvora-app/document/ImportFilterRegistry.h"
+#include "exchange/CImportManager.h"
+#include "exchange/mdfimport/CMdfImportFilter.h"
 #include "ui/CColorChooser.h"
 #include "platform/Resources.h"
 
@@ -275,7 +276,7 @@ TEST_F(AppStartup, OpenAndRepairCommandsAskForATraceFile)
     CloseAndExit();
 }
 
-TEST_F(AppStartup, SettingsAndTheImportFilterNameFollowTheProfile)
+TEST_F(AppStartup, SettingsFollowTheProfileAndTheMdf4FilterIsRegisteredOnce)
 {
     plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer");
     ASSERT_TRUE(plat::Profile::WriteBinary(L"Settings", L"CustomColors", std::vector<BYTE>(8, 0x11)));
@@ -291,14 +292,16 @@ TEST_F(AppStartup, SettingsAndTheImportFilterNameFollowTheProfile)
     EXPECT_EQ(colours[2], 0x00ABCDEFu);
     EXPECT_FALSE(app->GetSettings().autoScroll);
     EXPECT_EQ(app->GetSettings().printOptions, 119);
-    // A translated "Time" names the MDF4 filter in German.
-    EXPECT_EQ(GetImportFilterNames(), std::vector<std::wstring>{L"MDF4-Dateien"});
+    // The built-in MDF4 filter is registered once, however often the program starts.
+    CImportDllInfo* mdf4 = nullptr;
+    GetBuiltinMdf4ImportDllInfo(&mdf4, 0);
+    EXPECT_EQ(GetImportManager().GetDlls(), std::vector<CDllInfo*>{mdf4});
     CloseAndExit();
 
     ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"eng"));
     ASSERT_TRUE(plat::Profile::WriteBinary(L"Settings", L"CustomColors", std::vector<BYTE>(100, 0x22)));
     Start();
-    EXPECT_EQ(GetImportFilterNames(), std::vector<std::wstring>{L"MDF4 Files"});
+    EXPECT_EQ(GetImportManager().GetDlls(), std::vector<CDllInfo*>{mdf4});
     // 100 bytes: the 16 colours from the first 64.
     EXPECT_EQ(colours[15], 0x22222222u);
     CloseAndExit();

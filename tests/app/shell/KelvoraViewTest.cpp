@@ -53,7 +53,7 @@ public:
 // A second visualisation window that records what the view passes on.
 class SpyWnd : public CKelvoraVisWnd {
 public:
-    explicit SpyWnd(CKelvoraDoc* document) : CKelvoraVisWnd(document, false, false) {}
+    explicit SpyWnd(CKelvoraDoc* document) : CKelvoraVisWnd(document, {}) {}
     std::wstring GetViewName() override { return L"Spy"; }
     std::int64_t GetTimePosition() override { return position; }
     void SetTimePosition(std::int64_t time) override { position = time; }

@@ -18,7 +18,7 @@ namespace {
 // Header rows of 20 pixels, one per signal of the document's array.
 class TestVisWnd : public CKelvoraVisWnd {
 public:
-    explicit TestVisWnd(CKelvoraDoc* document) : CKelvoraVisWnd(document, false, false) {}
+    explicit TestVisWnd(CKelvoraDoc* document) : CKelvoraVisWnd(document, {}) {}
     std::wstring GetViewName() override { return L"Test"; }
     std::int64_t GetTimePosition() override { return 0; }
     void SetTimePosition(std::int64_t) override {}

@@ -49,7 +49,7 @@ TEST_F(VisWndToolBoxes, PropertiesFollowTheSelectionByModeAndSignalsCopyIt)
             owner = newOwner;
             shown = std::make_pair(newOwner, signals.size());
         };
-        frame.m_hooks.syncSignals = [&](bool, bool) { ++signalSyncs; };
+        frame.m_hooks.showSignalSelection = [&](CKelvoraDoc&) { ++signalSyncs; };
 
         struct Step {
             int mode;

@@ -3,6 +3,8 @@
 #include "kelvora-app/shell/CMainFrame.h"
 
 #include "AppFixture.h"
+#include "ui/CGuiFontDialog.h"
+#include "ui/InputScript.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
@@ -295,6 +297,17 @@ TEST_F(MainFrame, RemovedCommandsStillArriveThroughTheirKeys)
     frame.SendMessage(WM_COMMAND, 57600);
     EXPECT_TRUE(app->GetDocTemplate()->GetDocuments().empty());
     plat::SetMessageBoxHandler(previous);
+    // The plug-in list has left the menus but still opens on its command.
+    InputScript script;
+    std::wstring opened;
+    script.Start({[&] {
+        if (CGuiFontDialog* dialog = CGuiFontDialog::GetRunningDialog()) {
+            opened = dialog->GetWindowText();
+            dialog->EndDialog(plat::IDOK);
+        }
+    }});
+    frame.SendMessage(WM_COMMAND, 32872);
+    EXPECT_EQ(opened, L"Plugins");
 
     ASSERT_NE(app->OpenDocumentFile(Path("a.kvtrace").wstring()), nullptr);
     ASSERT_NE(app->OpenDocumentFile(Path("b.kvtrace").wstring()), nullptr);

@@ -2,13 +2,18 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
+#include "platform/SysColorTable.h"
+#include "platform/SystemColors.h"
 #include "PumpUntil.h"
+#include "core/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -29,7 +34,7 @@ struct JobStep {
 // that the test decides how far the worker gets.
 class RecordingVisWnd : public CVisWnd {
 public:
-    RecordingVisWnd() : CVisWnd(nullptr, true, true) {}
+    RecordingVisWnd() : CVisWnd(nullptr, {.useCom = true, .compositionBitmap = true}) {}
 
     struct Job : IJob {
         Job(RecordingVisWnd& owner, int generation, int id) : owner(owner), generation(generation), id(id) {}
@@ -47,6 +52,14 @@ public:
     std::atomic<int> destroyed{0};
     std::atomic<int> stepDelayMs{0};
     std::atomic<bool> inStep{false};
+    // The window colour the last step drew with, and whether its thread
+    // had a colour table of the UI thread.
+    std::atomic<COLORREF> windowColour{0};
+    std::atomic<bool> hadColourTable{false};
+    // Job id that throws instead of drawing, and with what.
+    std::atomic<int> throwing{-1};
+    std::atomic<bool> throwBadAlloc{false};
+    std::vector<JobFailure> failures;
     // Job id handed back once more per entry, and where it goes.
     std::vector<std::pair<int, bool>> handBacks;
 
@@ -70,12 +83,21 @@ protected:
     {
         auto& current = static_cast<Job&>(*job);
         inStep = true;
+        hadColourTable = plat::SysColorTable::Current() != nullptr;
+        windowColour = plat::GetSysColor(COLOR_WINDOW);
         {
             std::lock_guard lock(mutex);
             steps.push_back({current.generation, current.id, std::this_thread::get_id()});
         }
         if (stepDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(stepDelayMs.load()));
+        if (current.id == throwing) {
+            // Left behind by the throw: the window must not keep it.
+            dc.IntersectClipRect(RECT{0, 0, 1, 1});
+            if (throwBadAlloc)
+                throw std::bad_alloc();
+            throw std::runtime_error("damaged block");
+        }
         atHead = true;
         bool handBack = current.id >= allowed;
         for (auto it = handBacks.begin(); !handBack && it != handBacks.end(); ++it)
@@ -96,6 +118,12 @@ protected:
     }
 
     void DrawOverlay(plat::DC& dc, const RECT&) override { dc.FillSolidRect(RECT{60, 0, 70, 10}, RGB(0, 0, 255)); }
+
+    void OnJobFailed(const JobFailure& failure) override
+    {
+        failures.push_back(failure);
+        CVisWnd::OnJobFailed(failure);
+    }
 
 private:
     std::mutex mutex;
@@ -212,6 +240,56 @@ TEST_F(VisWndTest, HandedBackJobsGoToTheHeadOrTheTailAsRunJobSays)
     }
 }
 
+TEST_F(VisWndTest, AThrowingJobIsDroppedReportedOnceAndTheOtherRowsAreDrawn)
+{
+    const LogCapture log(1);
+    struct Case {
+        bool badAlloc;
+        CVisWnd::JobFailureKind kind;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {false, CVisWnd::JobFailureKind::Exception, "(exception): damaged block"},
+        {true, CVisWnd::JobFailureKind::OutOfMemory, "(out of memory)"},
+    };
+    int finishedBefore = 0;
+    for (const Case& c : cases) {
+        wnd.throwing = 1;
+        wnd.throwBadAlloc = c.badAlloc;
+        wnd.failures.clear();
+        // Twice: a repaint that fails the same way is not logged again.
+        for (int picture = 0; picture < 2; ++picture) {
+            wnd.InvalidateAll();
+            Paint();
+            finishedBefore += 3;
+            ASSERT_TRUE(app_test::PumpUntil(
+                [&] { return wnd.finished == finishedBefore && wnd.failures.size() == std::size_t(picture + 1); }));
+            const plat::Bitmap shot = Paint();
+            EXPECT_EQ(shot.GetPixel(25, 5), kJobColour);
+            EXPECT_EQ(shot.GetPixel(25, 15), kBackground) << "the failed row keeps its background";
+            EXPECT_EQ(shot.GetPixel(25, 25), kJobColour) << "the next job drew without the thrower's clip";
+            EXPECT_EQ(shot.GetPixel(25, 35), kJobColour);
+        }
+        ASSERT_EQ(wnd.failures.size(), 2u);
+        EXPECT_EQ(wnd.failures[0].kind, c.kind);
+        EXPECT_EQ(wnd.GetQueuedJobCount(), 0u) << "the thrower was dropped, not handed back";
+        int lines = 0;
+        for (const std::string& message : log.Messages())
+            lines += message.find(c.logged) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(lines, 1) << c.logged;
+    }
+    EXPECT_EQ(wnd.GetFailedJobCount(), 4u);
+    EXPECT_EQ(log.Messages().size(), 2u);
+}
+
+TEST_F(VisWndTest, JobsDrawWithTheSystemColoursTakenOnTheUiThread)
+{
+    Paint();
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.finished == 4; }));
+    EXPECT_TRUE(wnd.hadColourTable) << "the worker never reads the live palette";
+    EXPECT_EQ(wnd.windowColour.load(), plat::GetSysColor(COLOR_WINDOW));
+}
+
 TEST_F(VisWndTest, DestroyDuringALongJobWaitsForTheStepAndRunsNoMoreJobs)
 {
     wnd.stepDelayMs = 150;
@@ -275,7 +353,7 @@ TEST(VisWndTimerTest, PartialPicturesWhileJobsRunAndNoTickAfterTheQueueDrained)
 // A window that queues nothing, like the table.
 class PlainVisWnd : public CVisWnd {
 public:
-    PlainVisWnd() : CVisWnd(nullptr, false, false) {}
+    PlainVisWnd() : CVisWnd(nullptr, {}) {}
 
 protected:
     void DrawBackground(plat::DC& dc, const RECT&) override { dc.FillSolidRect(RECT{0, 0, 10, 10}, kJobColour); }

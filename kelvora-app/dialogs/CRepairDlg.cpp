@@ -1,0 +1,276 @@
+#include "kelvora-app/dialogs/CRepairDlg.h"
+
+#include "kelvora-app/dialogs/RepairTarget.h"
+#include "core/FormatString.h"
+#include "platform/Resources.h"
+#include "platform/WinMessages.h"
+#include "ui/CLineEdit.h"
+#include "ui/CProgressCtrl.h"
+#include "ui/CStaticCtrl.h"
+#include "ui/FileDialogs.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr UINT IDS_REPAIR = 400;
+constexpr UINT IDS_PROMPT_FOUND = 401;
+constexpr UINT IDS_PROMPT_COMMAND = 402;
+constexpr UINT IDS_REPLACE = 403;
+constexpr UINT IDS_READ_FAILED = 405;
+constexpr UINT IDS_WRITE_FAILED = 406;
+constexpr UINT IDS_TARGET_IS_SOURCE = 407;
+constexpr UINT IDS_TARGET_EMPTY = 408;
+constexpr UINT IDS_TRACE_FILTER = 130;
+constexpr UINT IDS_TRACE_EXTENSION = 131;
+constexpr DM::ResultCode ReadFailed = 17;
+constexpr DM::ResultCode Complete = 18;
+
+uint32_t MillisecondTick()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+} // namespace
+
+CRepairDlg::CRepairDlg(int mode, std::wstring source, plat::Wnd* parent, std::unique_ptr<IRepairEngine> engine,
+                       Clock tick)
+    : CGuiFontDialog(IDD, parent),
+      m_prompt(plat::LoadString(mode == 0 ? IDS_PROMPT_FOUND : IDS_PROMPT_COMMAND)),
+      m_source(std::move(source)),
+      m_target(ProposeRepairTarget(m_source)),
+      m_engine(std::move(engine)),
+      m_tick(tick ? std::move(tick) : Clock(MillisecondTick))
+{
+}
+
+CRepairDlg::~CRepairDlg()
+{
+    // A dialog torn down mid-repair (the program ending) leaves no half copy.
+    if (m_running) {
+        Discard();
+    }
+}
+
+bool CRepairDlg::LoadTemplate(UINT, CDialogTemplate& layout) const
+{
+    using Kind = DialogControlKind;
+    layout.Load(plat::LoadString(IDS_REPAIR), SIZE{358, 87},
+                {
+                    {IdPrompt, Kind::Static, L"", 45, 9, 306, 20, false},
+                    {IdTarget, Kind::Edit, L"", 45, 36, 234, 13, false},
+                    {IdBrowse, Kind::Button, L"&Browse...", 287, 35, 62, 14, false},
+                    {static_cast<UINT>(-1), Kind::EtchedLine, L"", 2, 59, 355, 1, false},
+                    {IdProgressLabel, Kind::Static, L"Progress:", 7, 71, 37, 8, false},
+                    {IdProgress, Kind::ProgressBar, L"", 45, 72, 79, 6, false},
+                    {IdRepair, Kind::DefaultButton, L"&Repair", 147, 67, 62, 14, false},
+                    {IdAbort, Kind::Button, L"&Abort", 217, 67, 62, 14, true},
+                    {plat::IDCANCEL, Kind::Button, L"Cancel", 287, 67, 62, 14, false},
+                });
+    return true;
+}
+
+bool CRepairDlg::OnInitDialogWindow()
+{
+    if (plat::Wnd* prompt = GetDlgItem(IdPrompt))
+        prompt->SetWindowText(m_prompt);
+    if (auto* edit = dynamic_cast<CLineEdit*>(GetDlgItem(IdTarget)))
+        edit->SetText(m_target);
+    for (UINT id : {IdProgressLabel, IdProgress})
+        if (plat::Wnd* control = GetDlgItem(id)) {
+            control->ShowWindow(SW_HIDE);
+            control->EnableWindow(false);
+        }
+    if (plat::Wnd* edit = GetDlgItem(IdTarget))
+        edit->SetFocus();
+    return false;
+}
+
+void CRepairDlg::SetTargetPath(const std::wstring& path)
+{
+    m_target = path;
+    if (auto* edit = dynamic_cast<CLineEdit*>(GetDlgItem(IdTarget)))
+        edit->SetText(path);
+}
+
+void CRepairDlg::ReadControls()
+{
+    // Taken exactly as typed.
+    if (auto* edit = dynamic_cast<CLineEdit*>(GetDlgItem(IdTarget)))
+        m_target = edit->GetEditText();
+}
+
+void CRepairDlg::OnDialogCommand(UINT id, UINT code)
+{
+    switch (id) {
+    case IdBrowse:
+        if (!m_running)
+            OnBrowse();
+        return;
+    case plat::IDOK:  // Enter: Repair is the default button
+    case IdRepair:
+        if (!m_running)
+            OnRepair();
+        return;
+    case IdAbort:
+        if (m_running)
+            OnAbort();
+        return;
+    case plat::IDCANCEL:
+        if (!m_running)
+            EndDialog(plat::IDCANCEL);
+        return;
+    default:
+        CGuiFontDialog::OnDialogCommand(id, code);
+    }
+}
+
+LRESULT CRepairDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // While the repair runs the dialog cannot be closed, only aborted.
+    if (message == WM_CLOSE && m_running)
+        return 0;
+    return CGuiFontDialog::WindowProc(message, wParam, lParam);
+}
+
+void CRepairDlg::OnBrowse()
+{
+    ReadControls();
+    std::filesystem::path chosen = m_target;
+    if (ShowFileSaveDialog(0, this, plat::LoadString(IDS_REPAIR), TextOrId(IDS_TRACE_FILTER),
+                           plat::LoadString(IDS_TRACE_EXTENSION), chosen, false, false))
+        SetTargetPath(chosen.wstring());
+}
+
+bool CRepairDlg::AcceptTarget()
+{
+    UINT message = 0;
+    switch (CheckRepairTarget(m_source, m_target, m_isOpen)) {
+    case RepairTargetProblem::None: break;
+    case RepairTargetProblem::Empty: message = IDS_TARGET_EMPTY; break;
+    case RepairTargetProblem::IsSource: message = IDS_TARGET_IS_SOURCE; break;
+    case RepairTargetProblem::Folder:
+    case RepairTargetProblem::MissingFolder:
+    case RepairTargetProblem::OpenDocument: message = IDS_WRITE_FAILED; break;
+    }
+    if (message != 0) {
+        plat::MessageBox(this, plat::LoadString(message), plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(m_target), error))
+        return true;
+    const std::wstring question = FormatString(plat::LoadString(IDS_REPLACE).c_str(), m_target.c_str());
+    return plat::MessageBox(this, question, plat::LoadString(IDS_REPAIR), plat::MB_YESNO | plat::MB_ICONEXCLAMATION) ==
+           plat::IDYES;
+}
+
+void CRepairDlg::OnRepair()
+{
+    ReadControls();
+    if (!AcceptTarget())
+        return;
+    std::error_code error;
+    const bool existed = std::filesystem::exists(std::filesystem::path(m_target), error);
+    m_writtenTarget = m_target;
+    const DM::ResultCode result = m_engine->Begin(m_source, m_target);
+    // A failed start may not have touched a file that was already there.
+    m_targetIsOurs = result == 0 || !existed;
+    if (result == 0) {
+        SetRunning(true, 0);
+        return;
+    }
+    Discard();
+    ShowFailure(result);
+}
+
+bool CRepairDlg::OnKickIdle()
+{
+    if (!m_running)
+        return false;
+    int percent = m_percent;
+    const uint32_t start = m_tick();
+    DM::ResultCode result = 0;
+    // Unsigned difference: a slice across the counter's wrap still ends.
+    do {
+        result = m_engine->Step(percent);
+    } while (result == 0 && static_cast<uint32_t>(m_tick() - start) < SliceMilliseconds);
+    if (result == Complete) {
+        // The copy is only complete once it is closed.
+        if (const DM::ResultCode closed = m_engine->End(); closed != 0)
+            result = closed;
+    }
+    SetRunning(result == 0, percent);
+    if (result == Complete) {
+        m_repaired = true;
+        m_targetIsOurs = false;
+        PostMessage(WM_CLOSE);
+    } else if (result != 0) {
+        Discard();
+        ShowFailure(result);
+    }
+    return m_running;
+}
+
+void CRepairDlg::OnAbort()
+{
+    Discard();
+    SetRunning(false, 0);
+}
+
+void CRepairDlg::Discard()
+{
+    // The copy is thrown away, so how its closing went does not matter.
+    static_cast<void>(m_engine->End());
+    DeleteTarget();
+}
+
+void CRepairDlg::SetRunning(bool running, int percent)
+{
+    if (m_progressSink)
+        m_progressSink(this, running ? percent : -1);
+    m_percent = percent;
+    if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IdProgress)))
+        bar->SetPos(percent);
+    if (running == m_running)
+        return;
+    for (UINT id : {IdTarget, IdBrowse})
+        if (plat::Wnd* control = GetDlgItem(id))
+            control->EnableWindow(!running);
+    if (plat::Wnd* repair = GetDlgItem(IdRepair))
+        repair->EnableWindow(!running);
+    if (plat::Wnd* abort = GetDlgItem(IdAbort))
+        abort->EnableWindow(running);
+    if (plat::Wnd* cancel = GetDlgItem(plat::IDCANCEL))
+        cancel->EnableWindow(!running);
+    for (UINT id : {IdProgressLabel, IdProgress})
+        if (plat::Wnd* control = GetDlgItem(id)) {
+            control->ShowWindow(running ? SW_SHOW : SW_HIDE);
+            control->EnableWindow(running);
+        }
+    if (running) {
+        if (plat::Wnd* abort = GetDlgItem(IdAbort))
+            abort->SetFocus();
+    }
+    m_running = running;
+}
+
+void CRepairDlg::DeleteTarget()
+{
+    if (!m_targetIsOurs)
+        return;
+    m_targetIsOurs = false;
+    std::error_code error;
+    const std::filesystem::path path(m_writtenTarget);
+    if (std::filesystem::is_regular_file(path, error))
+        std::filesystem::remove(path, error);
+}
+
+void CRepairDlg::ShowFailure(DM::ResultCode code)
+{
+    plat::MessageBox(this, plat::LoadString(code == ReadFailed ? IDS_READ_FAILED : IDS_WRITE_FAILED),
+                     plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONERROR);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The incremental repair the repair dialog drives: the storage engine's
+// repairer in the program, a scripted one in tests.
+
+#include "dm/ResultCodes.h"
+
+#include <filesystem>
+#include <memory>
+
+class IRepairEngine {
+public:
+    virtual ~IRepairEngine() = default;
+    // 0: source opened and target created; 17: the source cannot be read.
+    virtual DM::ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target) = 0;
+    // 0: more to do; 18: complete; 17: reading failed; others: writing failed.
+    virtual DM::ResultCode Step(int& percent) = 0;
+    // Closes both files; a copy that was completed is only sound when this
+    // answers 0.
+    [[nodiscard]] virtual DM::ResultCode End() = 0;
+};
+
+std::unique_ptr<IRepairEngine> MakeStorageRepairEngine();

@@ -1,0 +1,25 @@
+#include "kelvora-app/dialogs/IRepairEngine.h"
+
+#include "dm/CRepairer.h"
+
+namespace {
+
+class StorageRepairEngine final : public IRepairEngine {
+public:
+    DM::ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target) override
+    {
+        return m_repairer.Begin(source, target);
+    }
+    DM::ResultCode Step(int& percent) override { return m_repairer.Step(percent); }
+    DM::ResultCode End() override { return m_repairer.End(); }
+
+private:
+    DM::CRepairer m_repairer;
+};
+
+} // namespace
+
+std::unique_ptr<IRepairEngine> MakeStorageRepairEngine()
+{
+    return std::make_unique<StorageRepairEngine>();
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The list of the Signals tool window: one signal tree flattened into
+// owner-drawn rows with expanders, connector lines, check boxes (eyes), data
+// source and folder icons and the filter match marked in the texts. It
+// expands and collapses groups, toggles check boxes, renames groups in
+// place, sorts by a header click and tells its parent of check changes
+// (0xF001) and of Ctrl+A or the Properties letter (0xF002).
+
+#include "kelvora-app/toolboxes/signallist/CSignalListCtrlContext.h"
+#include "ui/CImageList.h"
+#include "ui/CInPlaceEditor.h"
+#include "platform/Menu.h"
+#include "ui/CListCtrl.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKelvoraDoc;
+class CSignal;
+class CSignalItem;
+
+class CSignalListCtrl : public CListCtrl {
+public:
+    static constexpr UINT kNotifyChecksChanged = 0xF001;
+    static constexpr UINT kNotifyKeys = 0xF002;
+    static constexpr UINT kEditorId = 0x7FFD;
+    // Pixels per tree level and the glyphs' size.
+    static constexpr int kIndent = 34;
+    static constexpr int kGlyphWidth = 20;
+    static constexpr int kGlyphHeight = 32;
+    // Row images of a group: no expander, collapsed, expanded.
+    static constexpr int kNoExpander = 0;
+    static constexpr int kCollapsed = 1;
+    static constexpr int kExpanded = 2;
+
+    // A cell whose text had to be cut: where it is and the whole text.
+    struct ToolTipRecord {
+        UINT id;
+        RECT rect;
+        std::wstring text;
+    };
+
+    CSignalListCtrl();
+    ~CSignalListCtrl() override;
+
+    // Rebuilds every row for the document (null: none), keeping the focus
+    // and the groups' expanded states.
+    void ShowDocument(CKelvoraDoc* document, CSignal* selectSignal, std::uint32_t flagBit, const wchar_t* pattern);
+    // Bit 0 or 1 check boxes, bit 1 eyes, bit 2 context menu, bit 3 keep
+    // the tree state in the document.
+    void SetDisplayFlags(UINT flags);
+    void SetMatchHighlight(bool on);
+    bool IsMatchHighlight() const { return m_matchHighlight; }
+    std::shared_ptr<CSignalListCtrlContext> GetContext() const { return m_tree; }
+    CKelvoraDoc* GetDocument() const { return m_document; }
+    void StoreCheckStates(std::uint32_t flagBit);
+    // The signals of the selected signal rows, in row order.
+    std::vector<CSignal*> GetSelectedSignals() const;
+    CSignalListCtrlItem* GetRowItem(int row) const;
+    CSignal* GetRowSignal(int row) const;
+    CSignalGroupItem* GetRowGroup(int row) const;
+    CSignal* GetFocusedSignal() const;
+    int SelectGroupByKey(const std::wstring& key);
+    // State 9 toggles; a selected row takes every selected signal row along.
+    void ToggleCheck(int row, int state);
+    void StartRename(int row);
+    bool IsRenaming() const { return m_editor.IsOpen(); }
+    CInPlaceEditor& GetEditor() { return m_editor; }
+    void Expand(int row, CSignal* selectSignal, CSignal* focusSignal);
+    void Collapse(int row);
+    void RestoreRows(CSignal* selectSignal, CSignal* focusSignal) { RestoreRows(selectSignal, focusSignal, nullptr); }
+    void ResetColumnWidths();
+    // Header actions: sort the expanded groups by a column, fit a column.
+    void SortByColumn(int column);
+    void FitColumn(int column);
+    // The record under a client point; null when none.
+    const ToolTipRecord* HitTestToolTip(POINT point) const;
+    const std::vector<ToolTipRecord>& GetToolTipRecords() const { return m_toolTips; }
+    // The key of the last 0xF002: 'A' (Ctrl+A, Shift may be held) or the
+    // Properties letter. The layer cannot ask whether a letter is held down.
+    UINT GetNotifiedKey() const { return m_notifiedKey; }
+    bool WasNotifiedWithShift() const { return m_notifiedWithShift; }
+    // The "&Signal" menu as the list offers it; null without the main menu.
+    static std::unique_ptr<plat::Menu> MakeContextMenu(const plat::Menu& documentMenu);
+    // Where a context menu opens for a mouse point (client coordinates) or,
+    // without one, the keyboard: false when none opens.
+    bool GetContextMenuPoint(const POINT* mouse, POINT& at) const;
+
+    // Drawing positions of a row at its level.
+    int GetTextStart(const CSignalListCtrlItem& item) const;
+
+protected:
+    int OnCreate() override;
+    void OnDestroy() override;
+    void OnPaint(plat::DC& dc) override;
+    void DrawItem(plat::DC& dc, int index, const RECT& rect, UINT state) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+    void OnLButtonDblClk(UINT flags, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnRButtonUp(UINT flags, POINT point) override;
+    void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
+    void OnChar(UINT character, UINT repeatCount, UINT flags) override;
+    bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
+
+private:
+    void CreateColumns();
+    void InsertChildRows(int row, CSignalGroupItem& group, CSignal* selectSignal, CSignal* focusSignal);
+    // A whole tree's rows at once: appending keeps large trees fast.
+    void AppendShownRows(CSignalGroupItem& group);
+    void MarkRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key);
+    // Opens a collapsed group row; the caller restores nested groups.
+    bool ExpandRow(int row, CSignal* selectSignal, CSignal* focusSignal);
+    void RestoreRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key);
+    void SaveTreeIntoDocument();
+    bool HasLaterSibling(int row, int depth) const;
+    // The check-box zone of a row under x, the expander zone of a group row.
+    bool InCheckZone(int row, int x) const;
+    bool InExpanderZone(int row, int x) const;
+    void ToggleExpanded(int row);
+    void ShowContextMenu(const POINT* mouse);
+    int HeaderColumnAt(POINT point) const;
+    int HeaderDividerAt(POINT point) const;
+    // Answers whether the text had to be cut; records a tool tip then.
+    bool DrawCellText(plat::DC& dc, const std::wstring& text, const RECT& cell, std::pair<std::size_t, std::size_t> match,
+                      bool ellipsisAtStart, UINT toolTipId);
+
+    CImageList m_glyphs{kGlyphWidth, kGlyphHeight};
+    std::shared_ptr<CSignalListCtrlContext> m_tree;
+    CKelvoraDoc* m_document = nullptr;
+    CInPlaceEditor m_editor;
+    CSignalGroupItem* m_editedGroup = nullptr;
+    bool m_showCheckBoxes = false;
+    bool m_eyeGlyphs = false;
+    bool m_contextMenu = false;
+    bool m_keepTreeState = false;
+    bool m_matchHighlight = false;
+    bool m_columnsCreated = false;
+    int m_pressedHeaderColumn = -1;
+    UINT m_notifiedKey = 0;
+    bool m_notifiedWithShift = false;
+    std::vector<ToolTipRecord> m_toolTips;
+};

@@ -1,0 +1,242 @@
+#include "DocumentTestSupport.h"
+
+#include "DialogTestSupport.h"
+#include "kelvora-app/dialogs/CRepairDlg.h"
+#include "kelvora-app/dialogs/RepairTarget.h"
+#include "platform/MessageLoop.h"
+#include "platform/Resources.h"
+#include "ui/gfx/GraphEx.h"
+
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace app_test;
+
+namespace {
+
+// A repair engine that answers from a script and moves a fake clock.
+struct ScriptedEngine : IRepairEngine {
+    struct Log {
+        std::vector<std::string> calls;
+        std::deque<DM::ResultCode> steps;  // 0 once empty
+        DM::ResultCode begin = 0;
+        bool createTarget = true;
+        uint32_t now = 0;
+        uint32_t stepMilliseconds = 30;
+        std::filesystem::path target;
+    };
+    explicit ScriptedEngine(Log& log) : log(log) {}
+
+    DM::ResultCode Begin(const std::filesystem::path&, const std::filesystem::path& target) override
+    {
+        log.calls.push_back("Begin");
+        log.target = target;
+        if (log.createTarget)
+            std::ofstream(target) << "partial";
+        return log.begin;
+    }
+    DM::ResultCode Step(int& percent) override
+    {
+        log.calls.push_back("Step");
+        log.now += log.stepMilliseconds;
+        percent += 1;
+        if (log.steps.empty())
+            return 0;
+        const DM::ResultCode answer = log.steps.front();
+        log.steps.pop_front();
+        return answer;
+    }
+    DM::ResultCode End() override
+    {
+        log.calls.push_back("End");
+        return 0;
+    }
+
+    Log& log;
+};
+
+class RepairDialogTest : public ScratchFolder {
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        source = Path("run.kvtrace").wstring();
+        std::ofstream(std::filesystem::path(source)) << "damaged";
+    }
+
+    std::unique_ptr<CRepairDlg> Dialog(int mode = 0)
+    {
+        auto dialog = std::make_unique<CRepairDlg>(mode, source, nullptr, std::make_unique<ScriptedEngine>(log),
+                                                   [this] { return log.now; });
+        dialog->SetProgressSink([this](const void*, int percent) { progress.push_back(percent); });
+        return dialog;
+    }
+    std::vector<UINT> Icons() const
+    {
+        std::vector<UINT> icons;
+        for (const auto& box : boxes.shown)
+            icons.push_back(box.type & 0xF0);
+        return icons;
+    }
+
+    std::wstring source;
+    ScriptedEngine::Log log;
+    std::vector<int> progress;
+    MessageBoxes boxes{plat::IDYES};
+    dialog_test::UiStrings ui;
+};
+
+TEST_F(RepairDialogTest, ProposesTheRepairedNameBesideTheSource)
+{
+    EXPECT_EQ(ProposeRepairTarget(L"/d/run.kvtrace"), L"/d/run_repaired.kvtrace");
+    EXPECT_EQ(ProposeRepairTarget(L"/d.x/run"), L"/d.x/run_repaired");
+    EXPECT_EQ(ProposeRepairTarget(L"/d/a.b.kvtrace"), L"/d/a.b_repaired.kvtrace");
+    EXPECT_EQ(Dialog(0)->GetTargetPath(), Path("run_repaired.kvtrace").wstring());
+    EXPECT_EQ(Dialog(0)->GetPrompt().rfind(L"This file was not closed properly", 0), 0u);
+    EXPECT_EQ(Dialog(1)->GetPrompt(), L"Where do you want the repaired document to be saved?");
+}
+
+TEST_F(RepairDialogTest, SlicesLastAtLeastOneHundredMillisecondsAlsoAcrossTheCountersWrap)
+{
+    for (const uint32_t start : {1000u, 0xFFFFFFC4u}) {
+        log = {};
+        log.now = start;
+        progress.clear();
+        auto dialog = Dialog();
+        dialog->OnRepair();
+        ASSERT_TRUE(dialog->IsRepairRunning());
+        EXPECT_TRUE(dialog->OnKickIdle()) << "more idle turns while running";
+        // 30 ms steps: the fourth crosses 100 ms and ends the slice.
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "Step"), 4) << start;
+        EXPECT_EQ(progress, (std::vector<int>{0, 4})) << "the bar moves once per slice";
+        EXPECT_EQ(dialog->GetPercent(), 4);
+        dialog->OnAbort();
+    }
+}
+
+TEST_F(RepairDialogTest, TheStepsAnswerDecidesHowTheRepairEnds)
+{
+    struct Case {
+        DM::ResultCode answer;
+        bool repaired;
+        UINT message;  // 0: none
+    };
+    for (const Case& c : {Case{18, true, 0}, Case{17, false, 405}, Case{5, false, 406}}) {
+        log = {};
+        boxes.shown.clear();
+        std::filesystem::remove(Path("run_repaired.kvtrace"));
+        log.steps = {0, c.answer};
+        auto dialog = Dialog();
+        dialog->OnRepair();
+        EXPECT_FALSE(dialog->OnKickIdle());
+        EXPECT_FALSE(dialog->IsRepairRunning());
+        EXPECT_EQ(dialog->IsRepaired(), c.repaired);
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"Begin", "Step", "Step", "End"}));
+        EXPECT_EQ(std::filesystem::exists(log.target), c.repaired) << "a failed copy is removed";
+        if (c.message == 0) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, plat::LoadString(c.message));
+            EXPECT_EQ(boxes.shown[0].caption, L"Repair");
+            EXPECT_EQ(Icons(), std::vector<UINT>{plat::MB_ICONERROR});
+        }
+        EXPECT_EQ(progress.back(), -1) << "the taskbar progress ends";
+        EXPECT_TRUE(std::filesystem::exists(source));
+    }
+}
+
+TEST_F(RepairDialogTest, AbortEndsTheRepairAndRemovesTheCopyWithoutAMessage)
+{
+    auto dialog = Dialog();
+    dialog->OnRepair();
+    dialog->OnKickIdle();
+    dialog->OnAbort();
+    EXPECT_EQ(log.calls.back(), "End");
+    EXPECT_FALSE(dialog->IsRepairRunning());
+    EXPECT_FALSE(dialog->IsRepaired());
+    EXPECT_FALSE(std::filesystem::exists(log.target));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(progress.back(), -1);
+    EXPECT_FALSE(dialog->OnKickIdle()) << "no work after the abort";
+    // The user may start again.
+    dialog->OnRepair();
+    EXPECT_TRUE(dialog->IsRepairRunning());
+    dialog->OnAbort();
+}
+
+// What a start does to the chosen target: refused before anything is
+// written, or deleted afterwards only when the repair made it.
+TEST_F(RepairDialogTest, TargetsThatAreRefusedAndFilesThatAreNeverDeleted)
+{
+    const auto folder = Path("folder");
+    std::filesystem::create_directory(folder);
+    const auto existing = Path("existing.kvtrace");
+    const auto open = Path("open.kvtrace");
+    struct Case {
+        const char* name;
+        std::wstring target;
+        DM::ResultCode begin;
+        int answer;
+        UINT message;   // the first message shown, 0: none
+        bool begins;
+        bool exists;    // the target afterwards
+    };
+    const Case cases[] = {
+        {"empty", L"", 0, plat::IDYES, 408, false, false},
+        {"folder", folder.wstring(), 0, plat::IDYES, 406, false, true},
+        {"missing folder", Path("none/x.kvtrace").wstring(), 0, plat::IDYES, 406, false, false},
+        {"the source", source, 0, plat::IDYES, 407, false, true},
+        {"the source spelt otherwise", (folder / ".." / "run.kvtrace").wstring(), 0, plat::IDYES, 407, false, true},
+        {"an open document", open.wstring(), 0, plat::IDYES, 406, false, true},
+        {"existing, not replaced", existing.wstring(), 0, plat::IDNO, 403, false, true},
+        {"new, failed start", Path("new.kvtrace").wstring(), 9, plat::IDYES, 406, true, false},
+        {"existing, failed start", existing.wstring(), 17, plat::IDYES, 403, true, true},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(existing) << "keep";
+        std::ofstream(open) << "keep";
+        log = {};
+        log.begin = c.begin;
+        log.createTarget = false;
+        MessageBoxes answers(c.answer);
+        auto dialog = Dialog();
+        dialog->SetOpenDocumentCheck([&](const std::wstring& path) { return path == open.wstring(); });
+        dialog->SetTargetPath(c.target);
+        if (c.begins && !std::filesystem::exists(std::filesystem::path(c.target)))
+            log.createTarget = true;
+        dialog->OnRepair();
+        EXPECT_EQ(!log.calls.empty(), c.begins) << c.name;
+        ASSERT_FALSE(answers.shown.empty()) << c.name;
+        EXPECT_EQ(answers.shown[0].text.substr(0, 9), plat::LoadString(c.message).substr(0, 9)) << c.name;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(c.target)), c.exists) << c.name;
+        EXPECT_FALSE(dialog->IsRepairRunning()) << c.name;
+        std::ifstream kept{std::filesystem::path(source)};
+        std::string content;
+        kept >> content;
+        EXPECT_EQ(content, "damaged") << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::ifstream kept(existing);
+    std::string content;
+    kept >> content;
+    EXPECT_EQ(content, "keep") << "a failed start leaves a file that was there before";
+}
+
+TEST_F(RepairDialogTest, AReplacedTargetThatFailsLaterIsRemoved)
+{
+    const auto existing = Path("existing.kvtrace");
+    std::ofstream(existing) << "old";
+    log.steps = {6};
+    auto dialog = Dialog();
+    dialog->SetTargetPath(existing.wstring());
+    dialog->OnRepair();
+    ASSERT_EQ(boxes.shown.size(), 1u) << "asked whether to replace it";
+    EXPECT_EQ(boxes.shown[0].type & 0x0F, plat::MB_YESNO);
+    dialog->OnKickIdle();
+    EXPECT_FALSE(std::filesystem::exists(existing)) << "after Yes the file is the repair's own";
+}
+
+} // namespace

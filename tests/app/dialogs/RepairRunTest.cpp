@@ -1,0 +1,134 @@
+#include "DocumentTestSupport.h"
+
+#include "../dm/BlockFileTestSupport.h"
+
+#include "DialogTestSupport.h"
+#include "kelvora-app/dialogs/CRepairDlg.h"
+#include "platform/Bitmap.h"
+#include "platform/InputSimulator.h"
+#include "platform/MessageLoop.h"
+#include "platform/Resources.h"
+#include "platform/WinMessages.h"
+#include "platform/WindowGrab.h"
+#include "ui/CProgressCtrl.h"
+#include "ui/gfx/GraphEx.h"
+
+using namespace app_test;
+
+namespace {
+
+// What a crash leaves: a trace opened for writing reads as not closed on
+// disk until it is closed again; the copy is taken meanwhile.
+void WriteUnclosedTrace(const std::filesystem::path& path, int signals, int samples)
+{
+    std::vector<std::vector<std::int64_t>> times(static_cast<std::size_t>(signals));
+    for (auto& signal : times)
+        for (int k = 0; k < samples; ++k)
+            signal.push_back(1000 + 10 * k);
+    const auto closed = std::filesystem::path(path).replace_extension(".closed");
+    WriteTrace(closed, {{L"bench", times}});
+    {
+        DM::Trace open;
+        ASSERT_EQ(open.Open(closed, false, false), 0u);
+        std::filesystem::copy_file(closed, path);
+    }
+    DM::Trace probe;
+    ASSERT_EQ(probe.Open(path, false, true), 3u) << "the copy reads as not closed";
+}
+
+// The dialog as the application runs it, driven by the user's Enter key;
+// each idle slice does one step, so the progress can be seen on the way.
+class WatchedRepairDlg : public CRepairDlg {
+public:
+    WatchedRepairDlg(int mode, const std::wstring& source)
+        : CRepairDlg(mode, source, nullptr, MakeStorageRepairEngine(), [this] { return m_tick += 100; })
+    {
+    }
+    bool OnKickIdle() override
+    {
+        if (++turns > 100000)
+            EndDialog(plat::IDCANCEL);  // a hung repair fails the test instead of the run
+        if (turns == 1) {
+            shownPrompt = GetPrompt();
+            if (plat::Wnd* edit = GetDlgItem(IdTarget))
+                plat::SimulateKey(*edit, VK_RETURN, L"\r");
+        }
+        const bool more = CRepairDlg::OnKickIdle();
+        auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IdProgress));
+        if (more && !grabbed && bar != nullptr && bar->GetPos() > 0) {
+            grabbed = true;
+            barShown = bar->IsWindowVisible();
+            abortEnabled = GetDlgItem(IdAbort)->IsWindowEnabled();
+            cancelEnabled = GetDlgItem(plat::IDCANCEL)->IsWindowEnabled();
+            plat::Bitmap picture(1, 1);
+            plat::GrabWindow(*this, picture);
+            picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "repair_dialog.png");
+            grabWidth = picture.Width();
+        }
+        return more;
+    }
+
+    int turns = 0;
+    std::wstring shownPrompt;
+    bool grabbed = false;
+    bool barShown = false;
+    bool abortEnabled = false;
+    bool cancelEnabled = true;
+    int grabWidth = 0;
+
+private:
+    uint32_t m_tick = 0;
+};
+
+class RepairingHost : public TestHost {
+public:
+    bool RunRepairDialog(bool requested, const std::wstring& path, std::wstring& target) override
+    {
+        WatchedRepairDlg dialog(requested ? 1 : 0, path);
+        dialog.DoModal();
+        run = {dialog.shownPrompt, dialog.grabbed, dialog.barShown, dialog.abortEnabled, dialog.cancelEnabled,
+               dialog.grabWidth};
+        if (!dialog.IsRepaired())
+            return false;
+        target = dialog.GetTargetPath();
+        return true;
+    }
+    struct Run {
+        std::wstring prompt;
+        bool grabbed, barShown, abortEnabled, cancelEnabled;
+        int grabWidth;
+    } run{};
+};
+
+class RepairRunTest : public ScratchFolder {
+protected:
+    dialog_test::UiStrings ui;
+};
+
+TEST_F(RepairRunTest, EnterRepairsAnUnclosedTraceWithProgressAndTheCopyOpensWithEverySignal)
+{
+    const auto damaged = Path("run.kvtrace");
+    WriteUnclosedTrace(damaged, 3, 20000);
+    const auto before = blockfile_test::ReadAll(damaged);
+    RepairingHost host;
+    MessageBoxes boxes;
+    OpenDocument document;
+    ASSERT_TRUE(document->OnOpenDocument(damaged.wstring()));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(host.run.prompt, plat::LoadString(401)) << "opened in mode 0";
+    EXPECT_TRUE(host.run.grabbed) << "progress was seen between slices";
+    EXPECT_TRUE(host.run.barShown);
+    EXPECT_TRUE(host.run.abortEnabled);
+    EXPECT_FALSE(host.run.cancelEnabled) << "only Abort while running";
+    EXPECT_GT(host.run.grabWidth, 300);
+
+    ASSERT_EQ(document->GetSignals().size(), 3u);
+    for (CSignal* signal : document->GetSignals())
+        EXPECT_EQ(signal->GetSampleCount(), 20000);
+    document->SetPathName(damaged.wstring(), false);
+    EXPECT_EQ(std::filesystem::path(document->GetPathName()).filename(), "run_repaired.kvtrace");
+    EXPECT_EQ(blockfile_test::ReadAll(damaged), before) << "the damaged file is never changed";
+    document->OnCloseDocument();
+}
+
+} // namespace

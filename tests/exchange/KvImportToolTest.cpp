@@ -1,0 +1,130 @@
+// kvimport converts an MDF4 file into a new trace without a window; kvprobe
+// reads the result back.
+
+#include "Mdf4Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace mdf4_test;
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun Execute(const std::string& command)
+{
+    ToolRun run{-1, {}};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        run.output += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class KvImportTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("kv_kvimport_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Three records in a list of two data blocks, the second one last in the
+    // file, so that cutting the file cuts the third record.
+    std::filesystem::path WriteFixture(const char* name, std::size_t cut = 0)
+    {
+        Mdf4Writer w;
+        const std::uint64_t cn = AddCnChain(w, {Master(), {"V", 0, 0, 0, 0, 8, 8}});
+        const std::uint64_t cg = AddCg(w, {0, 3, 9}, cn);
+        const std::uint64_t first = w.AddDT(Concat({Record().F64(0).U8(1).bytes, Record().F64(1).U8(2).bytes}));
+        Bytes offsets{0, 0, 0, 0};
+        PutU32(offsets, 2);
+        PutU64(offsets, 0);
+        PutU64(offsets, 18);
+        const std::uint64_t list = w.Add("DL", {0, first, 0}, offsets);
+        ChainDataGroups(w, {AddDg(w, cg, list)});
+        w.SetLink(list, 2, w.AddDT(Record().F64(2).U8(3).bytes));
+        Bytes bytes = w.GetBytes();
+        bytes.resize(bytes.size() - cut);
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static ToolRun Import(const std::filesystem::path& in, const std::filesystem::path& out)
+    {
+        return Execute(std::string(KV_TEST_BUILD_DIR "/tools/kvimport '") + in.string() + "' '" + out.string() + "'");
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(KvImportTool, ConvertsAFileThatKvprobeThenReads)
+{
+    const auto out = folder / "a.kvtrace";
+    const ToolRun run = Import(WriteFixture("a.mf4"), out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("100 %"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("signals: 1\nsamples: 3\n"), std::string::npos) << run.output;
+    const ToolRun probe = Execute(std::string(KV_TEST_BUILD_DIR "/tools/kvprobe '") + out.string() + "'");
+    EXPECT_EQ(probe.status, 0) << probe.output;
+    EXPECT_NE(probe.output.find("a.mf4/V type 1 samples 3 first 315529200000000000"), std::string::npos)
+        << probe.output;
+}
+
+TEST_F(KvImportTool, KeepsWhatADamagedFileHeldAndSaysSo)
+{
+    const auto out = folder / "cut.kvtrace";
+    const ToolRun run = Import(WriteFixture("cut.mf4", 12), out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("samples: 2\nwarning 0: The source file is damaged.\n"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)
+{
+    const auto foreign = folder / "foreign.mf4";
+    std::ofstream(foreign) << "not an MDF file at all, just some text long enough to be read as one";
+    const auto out = folder / "foreign.kvtrace";
+    ToolRun run = Import(foreign, out);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("error 0: An error occurred while opening the source file."), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const auto source = WriteFixture("b.mf4");
+    const auto existing = folder / "existing.kvtrace";
+    std::ofstream(existing) << "keep me";
+    run = Import(source, existing);
+    EXPECT_EQ(run.status, 2) << run.output;
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+    const auto size = std::filesystem::file_size(source);
+    run = Import(source, folder / "." / "b.mf4");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(std::filesystem::file_size(source), size);
+
+    run = Execute(KV_TEST_BUILD_DIR "/tools/kvimport");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("usage: kvimport FILE.mf4 OUT.kvtrace"), std::string::npos);
+}
+
+} // namespace

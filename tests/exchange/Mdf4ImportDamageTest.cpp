@@ -1,0 +1,241 @@
+// Damaged, foreign and cut files: every import ends in time with its
+// message, keeps what it read before the damage and leaves the source as it was.
+
+#include "Mdf4Fixture.h"
+#include "Mdf4ImportHarness.h"
+#include "Mdf4TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using namespace mdf4_test;
+
+// What the base file's parts are; a row changes one of them.
+struct Layout {
+    Cn master = Master();
+    std::vector<Cn> channels{{"V", 0, 0, 0, 0, 8, 8}};
+    Cg group{0, 3, 9};
+    std::uint8_t idSize = 0;
+    Bytes records = Concat({Record().F64(0).U8(1).bytes, Record().F64(1).U8(2).bytes, Record().F64(2).U8(3).bytes});
+    // Called with the writer and the offsets of the DG and the first CN.
+    std::function<void(Mdf4Writer&, std::uint64_t dg, std::uint64_t cn)> patch;
+};
+
+Bytes Write(const Layout& l)
+{
+    Mdf4Writer w;
+    std::vector<Cn> all{l.master};
+    all.insert(all.end(), l.channels.begin(), l.channels.end());
+    const std::uint64_t cn = AddCnChain(w, all);
+    const std::uint64_t dg = AddDg(w, AddCg(w, l.group, cn), w.AddDT(l.records), l.idSize);
+    ChainDataGroups(w, {dg});
+    if (l.patch)
+        l.patch(w, dg, cn);
+    return w.GetBytes();
+}
+
+// The n-th CN block of the chain starting at cn.
+std::uint64_t NthCn(Mdf4Writer& w, std::uint64_t cn, int n)
+{
+    for (; n > 0; --n) {
+        const Bytes& b = w.GetBytes();
+        std::uint64_t next = 0;
+        for (int i = 0; i < 8; ++i)
+            next |= std::uint64_t{b[cn + 24 + i]} << (8 * i);
+        cn = next;
+    }
+    return cn;
+}
+
+struct Row {
+    const char* what;
+    std::function<Bytes()> file;
+    bool starts;
+    std::set<std::int32_t> codes; // message codes expected, nothing else
+    std::size_t samplesOfV;       // samples stored for V
+};
+
+Layout With(std::function<void(Layout&)> change)
+{
+    Layout l;
+    change(l);
+    return l;
+}
+
+TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
+{
+    const Row rows[] = {
+        {"sound file", [] { return Write(Layout()); }, true, {}, 3},
+        {"channel chain loops back to itself",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.patch = [](Mdf4Writer& w, std::uint64_t, std::uint64_t cn) {
+                     w.SetLink(NthCn(w, cn, 1), 0, NthCn(w, cn, 1));
+                 };
+             }));
+         },
+         true, {0}, 0},
+        {"structure composed of itself",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.channels.push_back({"S", 0, 0, 0, 0, 8, 8});
+                 l.patch = [](Mdf4Writer& w, std::uint64_t, std::uint64_t cn) {
+                     w.SetLink(NthCn(w, cn, 2), 1, NthCn(w, cn, 2));
+                 };
+             }));
+         },
+         true, {0}, 0},
+        {"data-group chain loops",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.patch = [](Mdf4Writer& w, std::uint64_t dg, std::uint64_t) { w.SetLink(dg, 0, dg); };
+             }));
+         },
+         true, {0}, 3},
+        {"array of 2^31 x 2^31 elements is refused, the rest imports",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.channels.push_back({"Huge", 0, 0, 0, 0, 8, 8});
+                 l.patch = [](Mdf4Writer& w, std::uint64_t, std::uint64_t cn) {
+                     w.SetLink(NthCn(w, cn, 2), 1, AddCa(w, {1ull << 31, 1ull << 31}, 0));
+                 };
+             }));
+         },
+         true, {}, 3},
+        {"channel beyond its record",
+         [] { return Write(With([](Layout& l) { l.channels.push_back({"Far", 0, 0, 0, 0, 100, 8}); })); }, true, {0},
+         3},
+        {"array element beyond its record",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.channels.push_back({"Arr", 0, 0, 0, 0, 8, 8});
+                 l.patch = [](Mdf4Writer& w, std::uint64_t, std::uint64_t cn) {
+                     w.SetLink(NthCn(w, cn, 2), 1, AddCa(w, {4}, 1));
+                 };
+             }));
+         },
+         true, {0}, 3},
+        {"invalidation bit beyond the invalidation bytes means valid",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.channels[0].invalidationBit = 40;
+                 l.channels[0].flags = 2;
+                 l.group.invalidationBytes = 1;
+                 l.records = Concat({Record().F64(0).U8(1).U8(0xFF).bytes, Record().F64(1).U8(2).U8(0xFF).bytes});
+             }));
+         },
+         true, {}, 2},
+        {"records of no bytes",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.master = {"t", 3, 1, 0, 0, 0, 0};
+                 l.channels = {{"V", 6, 0, 0, 0, 0, 0}};
+                 l.group.dataBytes = 0;
+                 l.records = Bytes(16, 0);
+             }));
+         },
+         true, {0}, 0},
+        {"record above the length limit",
+         [] { return Write(With([](Layout& l) { l.group.dataBytes = 0x7000000; })); }, true, {0}, 0},
+        {"unknown record id after two good records",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.idSize = 1;
+                 l.group.recordId = 5;
+                 l.records = Concat({Record().U8(5).F64(0).U8(1).bytes, Record().U8(5).F64(1).U8(2).bytes,
+                                     Record().U8(6).F64(2).U8(3).bytes});
+             }));
+         },
+         true, {0}, 2},
+        {"time going backwards drops that record",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.records = Concat({Record().F64(1).U8(1).bytes, Record().F64(0.5).U8(2).bytes,
+                                     Record().F64(2).U8(3).bytes});
+             }));
+         },
+         true, {1}, 2},
+        {"a record cut short", [] {
+             Layout l;
+             l.records.resize(l.records.size() - 3);
+             return Write(l);
+         }, true, {0}, 2},
+        {"no MDF file at all", [] { return Bytes(200, 'x'); }, false, {0}, 0},
+        {"an unfinished MDF file",
+         [] {
+             Mdf4Writer w(410, "UnFinMF ");
+             return w.GetBytes();
+         },
+         false, {0}, 0},
+        {"too many signals", [] {
+             return Write(With([](Layout& l) {
+                 l.channels.clear();
+                 for (int i = 0; i < 600; ++i)
+                     l.channels.push_back({"V" + std::to_string(i), 0, 0, 0, 0, 8, 8});
+             }));
+         }, true, {static_cast<std::int32_t>(0x80000001u)}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFile file(row.file());
+        std::ifstream in(file.Path(), std::ios::binary);
+        const Bytes before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto modified = std::filesystem::last_write_time(file.Path());
+
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(file.Path());
+        EXPECT_EQ(outcome.started, row.starts);
+        EXPECT_TRUE(outcome.finishedInTime);
+        std::set<std::int32_t> codes;
+        for (const auto& [code, message] : outcome.messages) {
+            // 23010 follows from nothing stored; it is checked below.
+            if (message.text != L"text 23010")
+                codes.insert(code);
+        }
+        EXPECT_EQ(codes, row.codes);
+        const auto v = outcome.signals.find(L"V");
+        EXPECT_EQ(v == outcome.signals.end() ? 0 : v->second.samples.size(), row.samplesOfV);
+        // Nothing stored is always said (23010 unless code 0 holds a damage already).
+        if (outcome.signals.empty()) {
+            EXPECT_EQ(outcome.messages.count(0), 1u);
+        }
+        if (outcome.HasMessage(0, L"text 23010")) {
+            EXPECT_TRUE(outcome.signals.empty());
+        }
+        EXPECT_EQ(outcome.HasMessage(0, L"text 23011"), !row.starts);
+        if (outcome.messages.count(0) && row.starts && !outcome.signals.empty()) {
+            EXPECT_TRUE(outcome.HasMessage(0, L"text 23012"));
+        }
+
+        std::ifstream again(file.Path(), std::ios::binary);
+        EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+        EXPECT_EQ(std::filesystem::last_write_time(file.Path()), modified);
+    }
+}
+
+TEST(Mdf4ImportDamage, EveryTruncationImportsWhatItHoldsAndEnds)
+{
+    Layout layout;
+    layout.channels.push_back({"W", 0, 0, 1, 0, 8, 8});
+    const Bytes whole = Write(layout);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        ScratchFile file(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(file.Path());
+        ASSERT_TRUE(outcome.finishedInTime);
+        for (const auto& [name, signal] : outcome.signals)
+            EXPECT_LE(signal.samples.size(), 3u);
+        // A cut file never reports success with less than everything.
+        if (!outcome.messages.empty())
+            continue;
+        ASSERT_EQ(outcome.signals.size(), 2u);
+        EXPECT_EQ(outcome.signals.at(L"V").samples.size(), 3u);
+    }
+}
+
+} // namespace

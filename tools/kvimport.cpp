@@ -1,0 +1,126 @@
+// kvimport FILE.mf4 OUT.kvtrace
+//
+// Imports an MDF4 file into a new trace without a window: a bare document on
+// a new trace file, the built-in MDF4 filter with every channel checked, its
+// progress as percent lines, then the signals made, the samples stored and
+// every message of the filter. Exits 1 with a message when the file cannot
+// be imported (an error in the filter's log: the new trace is deleted), 2 on
+// wrong arguments, an existing OUT, or OUT naming FILE.
+
+#include "core/ResourceString.h"
+#include "core/TextHelpers.h"
+#include "dm/Trace.h"
+#include "dm/SignalStoreValues.h"
+#include "exchange/mdfimport/CMdfImportFilter.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "signals/BuiltinPluginContainer.h"
+#include "signals/CPluginManager.h"
+#include "signals/CSignal.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kCacheLimit = 0x6400000;
+
+int Refuse(const char* format, const char* argument)
+{
+    std::fprintf(stderr, "kvimport: ");
+    std::fprintf(stderr, format, argument);
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+bool CreateEmptyTrace(const std::filesystem::path& path)
+{
+    DM::Trace trace;
+    if (trace.Open(path, true, false) != 0)
+        return false;
+    return trace.Close() == 0;
+}
+
+void PrintMessages(CImportFilter& filter)
+{
+    for (const auto& [code, message] : *filter.GetMessageLog()) {
+        std::printf("%s %d: %s\n", message.isError ? "error" : "warning", code, WideToUtf8(message.text).c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kvimport FILE.mf4 OUT.kvtrace\n");
+        return 2;
+    }
+    const std::filesystem::path source = argv[1];
+    const std::filesystem::path target = argv[2];
+    std::error_code error;
+    if (std::filesystem::exists(target, error))
+        return Refuse("%s exists already; nothing was written", argv[2]);
+    if (std::filesystem::weakly_canonical(source, error) == std::filesystem::weakly_canonical(target, error))
+        return Refuse("%s is the source file", argv[2]);
+
+    SetStringTableLoader(&plat::LoadString);
+    plat::SetMessageBoxHandler([](const plat::MessageBoxRequest& request) {
+        std::fprintf(stderr, "kvimport: %s\n", WideToUtf8(request.text).c_str());
+        return plat::IDOK;
+    });
+    DM::TimeMergeBudget = 0;
+    CPluginDllInfo* builtins = nullptr;
+    GetBuiltinPluginDllInfo(&builtins);
+    GetPluginManager().RegisterContainer(builtins);
+
+    if (!CreateEmptyTrace(target))
+        return Refuse("%s cannot be created", argv[2]);
+    auto* document = new CKelvoraDoc;
+    if (!document->OnOpenDocument(target.wstring())) {
+        delete document;
+        std::filesystem::remove(target, error);
+        return Refuse("%s cannot be opened as a trace", argv[2]);
+    }
+    document->SetPathName(target.wstring(), false);
+    document->GetTraceFile().GetTrace()->SetMemoryLimit(kCacheLimit);
+
+    CImportDllInfo* info = nullptr;
+    GetBuiltinMdf4ImportDllInfo(&info, 0);
+    std::unique_ptr<CImportFilter> filter(info->CreateFilter(source.wstring().c_str()));
+    filter->SetTarget(&document->GetDeviceManager(), document, nullptr);
+    if (filter->Import()) {
+        int shown = -1;
+        for (int percent = 0; filter->Step(percent);) {
+            if (percent != shown) {
+                std::printf("%d %%\n", percent);
+                std::fflush(stdout);
+                shown = percent;
+            }
+        }
+    }
+    filter->Finish(false);
+    document->UpdateSignals(true);
+    document->OnUpdateDocumentRange();
+
+    long long samples = 0;
+    for (const CSignal* signal : document->GetSignals())
+        samples += signal->GetSampleCount();
+    std::printf("signals: %zu\nsamples: %lld\n", document->GetSignals().size(), samples);
+    PrintMessages(*filter);
+
+    const bool failed = filter->GetMessageLog()->HasErrors();
+    if (failed)
+        document->SetDeleteOnClose(true);
+    filter.reset();
+    document->OnCloseDocument();
+    if (failed) {
+        std::filesystem::remove(target, error);
+        std::fprintf(stderr, "kvimport: %s could not be imported; %s was not kept\n", argv[1], argv[2]);
+        return 1;
+    }
+    return 0;
+}
