@@ -43,7 +43,7 @@ private:
 
 void SetToolTipProvider(Wnd& wnd, ToolTipProvider provider)
 {
-    QWidget* widget = wnd.GetImpl()->widget;
+    QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr)
         return;
     const QString name = QStringLiteral("ToolTipProvider");

@@ -37,7 +37,7 @@ enum Hint : LPARAM {
 
 } // namespace
 
-CVisTable::CVisTable(CKelvoraDoc* document) : CKelvoraVisWnd(document, false, false) {}
+CVisTable::CVisTable(CKelvoraDoc* document) : CKelvoraVisWnd(document, {}) {}
 
 CVisTable::~CVisTable() = default;
 
