@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int MinThumb = 8;
@@ -23,17 +24,27 @@ int CScrollBarCtrl::SetScrollInfo(int maximum, int page, int position)
     return m_position;
 }
 
-int CScrollBarCtrl::ArrowHeight() const
+RECT CScrollBarCtrl::AxisClient() const
 {
     RECT client;
     GetClientRect(&client);
+    return FromAxis(client);
+}
+
+RECT CScrollBarCtrl::FromAxis(const RECT& rect) const
+{
+    return m_horizontal ? RECT{rect.top, rect.left, rect.bottom, rect.right} : rect;
+}
+
+int CScrollBarCtrl::ArrowHeight() const
+{
+    const RECT client = AxisClient();
     return std::min(client.Width(), client.Height() / 2);
 }
 
 RECT CScrollBarCtrl::ThumbRect() const
 {
-    RECT client;
-    GetClientRect(&client);
+    const RECT client = AxisClient();
     const int arrow = ArrowHeight();
     const int track = std::max(client.Height() - 2 * arrow, 0);
     const int range = m_maximum + 1;
@@ -46,8 +57,7 @@ RECT CScrollBarCtrl::ThumbRect() const
 
 int CScrollBarCtrl::PositionForThumbTop(int top) const
 {
-    RECT client;
-    GetClientRect(&client);
+    const RECT client = AxisClient();
     const RECT thumb = ThumbRect();
     const int travel = client.Height() - 2 * ArrowHeight() - thumb.Height();
     if (travel <= 0)
@@ -58,26 +68,26 @@ int CScrollBarCtrl::PositionForThumbTop(int top) const
 void CScrollBarCtrl::Tell(UINT code, int position)
 {
     if (plat::Wnd* parent = GetParent())
-        parent->SendMessage(WM_VSCROLL, (static_cast<WPARAM>(position & 0xFFFF) << 16) | code,
+        parent->SendMessage(m_horizontal ? WM_HSCROLL : WM_VSCROLL, (static_cast<WPARAM>(position & 0xFFFF) << 16) | code,
                             reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
 void CScrollBarCtrl::OnLButtonDown(UINT, POINT point)
 {
-    RECT client;
-    GetClientRect(&client);
+    const RECT client = AxisClient();
     const RECT thumb = ThumbRect();
-    if (point.y < ArrowHeight()) {
+    const int along = Along(point);
+    if (along < ArrowHeight()) {
         Tell(SB_LINEUP, 0);
-    } else if (point.y >= client.bottom - ArrowHeight()) {
+    } else if (along >= client.bottom - ArrowHeight()) {
         Tell(SB_LINEDOWN, 0);
-    } else if (point.y < thumb.top) {
+    } else if (along < thumb.top) {
         Tell(SB_PAGEUP, 0);
-    } else if (point.y >= thumb.bottom) {
+    } else if (along >= thumb.bottom) {
         Tell(SB_PAGEDOWN, 0);
     } else {
         m_dragging = true;
-        m_dragOffset = point.y - thumb.top;
+        m_dragOffset = along - thumb.top;
         SetCapture();
     }
 }
@@ -85,7 +95,7 @@ void CScrollBarCtrl::OnLButtonDown(UINT, POINT point)
 void CScrollBarCtrl::OnMouseMove(UINT, POINT point)
 {
     if (m_dragging)
-        Tell(SB_THUMBTRACK, PositionForThumbTop(point.y - m_dragOffset));
+        Tell(SB_THUMBTRACK, PositionForThumbTop(Along(point) - m_dragOffset));
 }
 
 void CScrollBarCtrl::OnLButtonUp(UINT, POINT point)
@@ -95,7 +105,7 @@ void CScrollBarCtrl::OnLButtonUp(UINT, POINT point)
     m_dragging = false;
     if (GetCapture() == this)
         ReleaseCapture();
-    Tell(SB_THUMBPOSITION, PositionForThumbTop(point.y - m_dragOffset));
+    Tell(SB_THUMBPOSITION, PositionForThumbTop(Along(point) - m_dragOffset));
 }
 
 bool CScrollBarCtrl::OnEraseBkgnd(plat::DC&)
@@ -105,9 +115,8 @@ bool CScrollBarCtrl::OnEraseBkgnd(plat::DC&)
 
 void CScrollBarCtrl::OnPaint(plat::DC& dc)
 {
-    RECT client;
-    GetClientRect(&client);
-    dc.FillSolidRect(client, plat::GetSysColor(COLOR_SCROLLBAR));
+    const RECT client = AxisClient();
+    dc.FillSolidRect(FromAxis(client), plat::GetSysColor(COLOR_SCROLLBAR));
     const int arrow = ArrowHeight();
     const COLORREF face = plat::GetSysColor(COLOR_BTNFACE);
     const COLORREF glyph = plat::GetSysColor(COLOR_BTNTEXT);
@@ -116,16 +125,19 @@ void CScrollBarCtrl::OnPaint(plat::DC& dc)
     for (bool up : {true, false}) {
         const RECT button = up ? RECT{client.left, client.top, client.right, client.top + arrow}
                                : RECT{client.left, client.bottom - arrow, client.right, client.bottom};
-        dc.FillSolidRect(button, face);
+        dc.FillSolidRect(FromAxis(button), face);
         const int cx = (button.left + button.right) / 2;
         const int cy = (button.top + button.bottom) / 2;
         const int half = std::max(button.Width() / 4, 2);
-        const POINT points[3] = {{cx - half, up ? cy + half / 2 : cy - half / 2},
-                                 {cx + half, up ? cy + half / 2 : cy - half / 2},
-                                 {cx, up ? cy - half / 2 : cy + half / 2}};
+        POINT points[3] = {{cx - half, up ? cy + half / 2 : cy - half / 2},
+                           {cx + half, up ? cy + half / 2 : cy - half / 2},
+                           {cx, up ? cy - half / 2 : cy + half / 2}};
+        if (m_horizontal)
+            for (POINT& p : points)
+                std::swap(p.x, p.y);
         dc.Polygon(points, 3);
     }
     const RECT thumb = ThumbRect();
-    dc.FillSolidRect(RECT{thumb.left + 2, thumb.top + 1, thumb.right - 2, thumb.bottom - 1},
+    dc.FillSolidRect(FromAxis(RECT{thumb.left + 2, thumb.top + 1, thumb.right - 2, thumb.bottom - 1}),
                      plat::GetSysColor(COLOR_BTNSHADOW));
 }

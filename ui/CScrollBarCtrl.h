@@ -1,12 +1,14 @@
 #pragma once
-// A vertical scroll bar drawn by the program: arrow buttons, a track and a
-// thumb sized by the page. It tells its parent with WM_VSCROLL (the scroll
-// code in the low word, the thumb position in the high word).
+// A scroll bar drawn by the program: arrow buttons, a track and a thumb sized
+// by the page. It tells its parent with WM_VSCROLL, or WM_HSCROLL when it is
+// horizontal (the scroll code in the low word, the thumb position in the
+// high word).
 
 #include "platform/Wnd.h"
 
 class CScrollBarCtrl : public plat::Wnd {
 public:
+    static constexpr UINT WM_HSCROLL = 0x0114;
     static constexpr UINT WM_VSCROLL = 0x0115;
     static constexpr UINT SB_LINEUP = 0;
     static constexpr UINT SB_LINEDOWN = 1;
@@ -20,6 +22,9 @@ public:
     int SetScrollInfo(int maximum, int page, int position);
     int GetScrollPos() const { return m_position; }
     int GetMaxPosition() const;
+    // Before the first paint; vertical by default.
+    void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
+    bool IsHorizontal() const { return m_horizontal; }
 
 protected:
     void OnPaint(plat::DC& dc) override;
@@ -29,6 +34,10 @@ protected:
     void OnLButtonUp(UINT flags, POINT point) override;
 
 private:
+    // Geometry is worked out along the bar: x and y swap when it is horizontal.
+    RECT AxisClient() const;
+    RECT FromAxis(const RECT& rect) const;
+    int Along(POINT point) const { return m_horizontal ? point.x : point.y; }
     int ArrowHeight() const;
     // The thumb's top and bottom in client coordinates.
     RECT ThumbRect() const;
@@ -40,4 +49,5 @@ private:
     int m_position = 0;
     bool m_dragging = false;
     int m_dragOffset = 0;
+    bool m_horizontal = false;
 };

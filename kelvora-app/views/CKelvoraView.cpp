@@ -4,6 +4,7 @@
 #include "kelvora-app/views/CChildFrame.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
+#include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/views/PrintPageCount.h"
 #include "platform/DC.h"
@@ -46,6 +47,9 @@ int CKelvoraView::OnCreate()
     ApplyGraphSettings(*graph);
     if (!AddVisWnd(std::move(graph)))
         return -1;
+    // The table waits hidden behind its tab.
+    if (!AddVisWnd(std::make_unique<CVisTable>(&m_document)))
+        return -1;
     if (CKelvoraVisWnd* active = GetActiveVisWnd())
         active->ShowView();
     return 0;
@@ -77,6 +81,9 @@ bool CKelvoraView::AddVisWnd(std::unique_ptr<CKelvoraVisWnd> window)
     window->SetView(this);
     if (!window->Create(this, static_cast<UINT>(index), area, plat::WS_CHILD, window->GetViewName()))
         return false;
+    // A child window shows with its parent unless hidden explicitly; only the
+    // chosen tab's window may show, or it would cover the one in front.
+    window->ShowWindow(SW_HIDE);
     const std::wstring name = window->GetViewName();
     m_visWnds.push_back(std::move(window));
     m_tabBar.AddTab(name);

@@ -11,6 +11,7 @@
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/flags/FlagSnapping.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/views/FlagContextMenu.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/views/graph/CFlagOverlay.h"
 #include "kelvora-app/views/graph/GraphValueAxes.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr DWORD kSnapDeadlineMs = 500;
-constexpr UINT kReservedNameTextId = 233;
 
 bool Contains(const CFlagList& flags, const CFlag* flag)
 {
@@ -156,18 +156,7 @@ void CVisGraph::OnRenameFlag()
 
 void CVisGraph::OnFlagRenamed(const std::wstring& text)
 {
-    CFlag* flag = GetContextFlag();
-    if (flag == nullptr)
-        return;
-    // "R " would become a second "R" once its blank is trimmed.
-    if (IsReservedFlagName(text)) {
-        plat::MessageBox(this, plat::LoadString(kReservedNameTextId), {}, plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        return;
-    }
-    flag->SetName(text);
-    GetDocument()->UpdateAllViews(nullptr, 0);
-    if (IViewHost* host = GetViewHost())
-        host->UpdateToolBoxes(kFlagsToolBox, nullptr, false);
+    RenameFlagInPlace(*this, *GetDocument(), GetContextFlag(), text);
 }
 
 void CVisGraph::SelectAxisSignals(POINT point)

@@ -17,6 +17,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/Resources.h"
 #include "platform/WinMessages.h"
+#include "kelvora-app/views/FlagContextMenu.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
 #include "signals/SignalDataType.h"
@@ -37,10 +38,6 @@ constexpr int kAxisPopup = 3;
 constexpr UINT kFlagMenu = 188;
 
 constexpr UINT kCmdShowInFlagList = 32791;
-constexpr UINT kCmdMeasureWithCursors = 32795;
-constexpr UINT kCmdRename = 32788;
-constexpr UINT kCmdChangeColor = 32790;
-constexpr UINT kCmdChangeDescription = 32797;
 constexpr UINT kCmdWholeDocumentRange = 32771;
 constexpr UINT kCursorsTextId = 234;
 constexpr DWORD kEdgeSearchMs = 500;
@@ -450,23 +447,7 @@ void CVisGraph::ShowFlagMenu(POINT point)
     const CFlag* flag = GetContextFlag();
     if (popup == nullptr || flag == nullptr)
         return;
-    // The states as the routing answers them too, for owners that do not ask.
-    const bool cursor = flag->IsCursor();
-    const UINT disabled = plat::MF_BYCOMMAND | plat::MF_GRAYED;
-    if (cursor) {
-        for (UINT id : {kCmdRename, kCmdChangeColor, kCmdChangeDescription})
-            popup->EnableMenuItem(id, disabled);
-    } else {
-        popup->EnableMenuItem(kCmdMeasureWithCursors, disabled);
-        if (flag->GetKind() == FlagKind::TimeMeasurement)
-            popup->EnableMenuItem(kCmdChangeColor, disabled);
-        const int rename = popup->FindCommand(kCmdRename);
-        plat::MenuItemInfo info;
-        if (rename >= 0 && popup->GetMenuItemInfo(rename, info)) {
-            info.state |= plat::MFS_DEFAULT;
-            popup->SetMenuItemInfo(rename, info);
-        }
-    }
+    PrepareFlagContextMenu(*popup, *flag);
     ShowContextMenu(*popup, point);
 }
 

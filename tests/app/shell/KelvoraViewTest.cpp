@@ -8,6 +8,7 @@
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
+#include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/views/PrintPageCount.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -119,6 +120,9 @@ protected:
 
 class KelvoraViewTest : public GraphWindowTest {
 protected:
+    // After the graph and the table.
+    static constexpr int kSpyTab = 2;
+
     void SetUp() override
     {
         GraphWindowTest::SetUp();
@@ -227,8 +231,10 @@ TEST_F(KelvoraViewTest, TabCommandsSwitchWindowsAndRouteToTheCurrentOneFirst)
     EXPECT_GT(spy->invalidated, before);
 
     ASSERT_TRUE(view.OnCmdMsg(CKelvoraView::CmdShowTable, nullptr));
-    EXPECT_EQ(view.GetActiveVisWnd(), spy);
+    EXPECT_NE(dynamic_cast<CVisTable*>(view.GetActiveVisWnd()), nullptr) << "the table is the second tab";
     EXPECT_FALSE(view.IsGraphActive());
+    view.GetTabBar().SetCurSel(kSpyTab);
+    ASSERT_EQ(view.GetActiveVisWnd(), spy);
     EXPECT_EQ(spy->activations, std::vector<bool>{true});
 
     // Now the current window takes the command before the view.
@@ -276,7 +282,7 @@ TEST_F(KelvoraViewTest, PrintingUsesTheCurrentWindowsDialogAndCapsTheLastPageCou
         EXPECT_TRUE(spy->printing.empty()) << "only the current window prints";
     }
 
-    view.GetTabBar().SetCurSel(1);
+    view.GetTabBar().SetCurSel(kSpyTab);
     ASSERT_EQ(view.GetActiveVisWnd(), spy);
     struct Case {
         int lastCount;
@@ -318,7 +324,7 @@ TEST_F(KelvoraViewTest, ActivationOfTheViewReachesTheCurrentWindowOnly)
 {
     view.OnActivateView(true);
     EXPECT_TRUE(spy->activations.empty()) << "the graph is current";
-    view.GetTabBar().SetCurSel(1);
+    view.GetTabBar().SetCurSel(kSpyTab);
     ASSERT_EQ(spy->activations, std::vector<bool>{true});
     view.OnActivateView(false);
     view.OnActivateView(true);
