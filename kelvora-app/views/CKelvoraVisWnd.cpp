@@ -4,12 +4,15 @@
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/CSignalHeaderGlyphs.h"
+#include "kelvora-app/views/FlagContextMenu.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/views/SignalContextMenu.h"
 #include "kelvora-app/views/SignalStacks.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "platform/KeyPreview.h"
 #include "platform/KeyState.h"
+#include "platform/Menu.h"
+#include "platform/MenuResource.h"
 #include "platform/PopupMenu.h"
 #include "signals/CSignal.h"
 
@@ -183,4 +186,31 @@ void CKelvoraVisWnd::ShowDragFeedback(bool dragging)
         SetTimer(kDragScrollTimer, kDragScrollMs);
     else
         KillTimer(kDragScrollTimer);
+}
+
+void CKelvoraVisWnd::ShowResourceMenu(UINT menuId, int position, POINT point)
+{
+    const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(menuId);
+    if (const plat::Menu* popup = menu != nullptr ? menu->GetSubMenu(position) : nullptr)
+        ShowContextMenu(*popup, point);
+}
+
+void CKelvoraVisWnd::ShowFlagMenu(POINT point)
+{
+    constexpr UINT kFlagMenu = 188;
+    const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(kFlagMenu);
+    plat::Menu* popup = menu != nullptr ? menu->GetSubMenu(0) : nullptr;
+    const CFlag* flag = GetContextFlag();
+    if (popup == nullptr || flag == nullptr)
+        return;
+    PrepareFlagContextMenu(*popup, *flag);
+    ShowContextMenu(*popup, point);
+}
+
+void CKelvoraVisWnd::ShowContextMenu(const plat::Menu& menu, POINT point)
+{
+    IViewHost* host = GetViewHost();
+    plat::Wnd* owner = host != nullptr && host->GetMainWindow() != nullptr ? host->GetMainWindow() : this;
+    ClientToScreen(&point);
+    plat::TrackPopupMenu(menu, point, owner);
 }

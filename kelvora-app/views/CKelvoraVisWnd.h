@@ -102,6 +102,14 @@ public:
     CFlag* GetContextFlag() const { return m_contextFlag; }
     void SetContextFlag(CFlag* flag) { m_contextFlag = flag; }
 
+    // Shows a context menu at a client point; its commands go to the main
+    // window's routing (to this window without one).
+    virtual void ShowContextMenu(const plat::Menu& menu, POINT point);
+    // Shows one pop-up of a menu resource.
+    void ShowResourceMenu(UINT menuId, int position, POINT point);
+    // Shows the flag menu for the context flag.
+    void ShowFlagMenu(POINT point);
+
     // The commands on the selected signals and on the context flag.
     bool OnCmdMsg(UINT id, plat::CommandState* state) override;
     // Flags were added, moved or deleted (hints 0 and 4): pointers to flags

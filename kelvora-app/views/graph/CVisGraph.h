@@ -190,9 +190,6 @@ protected:
     void OnMButtonDown(UINT flags, POINT point) override;
     void OnMButtonUp(UINT flags, POINT point) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // Shows a context menu at a client point; its command reaches the graph
-    // through the main window's routing (or directly without one).
-    virtual void ShowContextMenu(const plat::Menu& menu, POINT point);
     // Runs the modal splitter drag; the platform's capture loop by default.
     virtual void TrackSplitter(int kind, POINT point);
     // The splitter drag's steps: the start at the pointer, the bounded
@@ -225,8 +222,6 @@ private:
     void DetectHover(POINT point, GraphHitZone zone);
     void PanTo(POINT point);
     void UpdateCursor(GraphHitZone zone);
-    void ShowFlagMenu(POINT point);
-    void ShowResourceMenu(UINT menuId, int position, POINT point);
     bool StepTime(bool forward, bool page);
     // The committed text of the flag-name editor.
     void OnFlagRenamed(const std::wstring& text);

@@ -35,7 +35,6 @@ constexpr int kPlotPopup = 0;
 constexpr int kTimelinePopup = 1;
 constexpr int kTimelineHeaderPopup = 2;
 constexpr int kAxisPopup = 3;
-constexpr UINT kFlagMenu = 188;
 
 constexpr UINT kCmdShowInFlagList = 32791;
 constexpr UINT kCmdWholeDocumentRange = 32771;
@@ -431,32 +430,6 @@ void CVisGraph::OnRButtonUp(UINT, POINT)
 {
     if (FlagDragging)
         EndFlagDrag();
-}
-
-void CVisGraph::ShowResourceMenu(UINT menuId, int position, POINT point)
-{
-    const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(menuId);
-    if (const plat::Menu* popup = menu != nullptr ? menu->GetSubMenu(position) : nullptr)
-        ShowContextMenu(*popup, point);
-}
-
-void CVisGraph::ShowFlagMenu(POINT point)
-{
-    const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(kFlagMenu);
-    plat::Menu* popup = menu != nullptr ? menu->GetSubMenu(0) : nullptr;
-    const CFlag* flag = GetContextFlag();
-    if (popup == nullptr || flag == nullptr)
-        return;
-    PrepareFlagContextMenu(*popup, *flag);
-    ShowContextMenu(*popup, point);
-}
-
-void CVisGraph::ShowContextMenu(const plat::Menu& menu, POINT point)
-{
-    IViewHost* host = GetViewHost();
-    plat::Wnd* owner = host != nullptr && host->GetMainWindow() != nullptr ? host->GetMainWindow() : this;
-    ClientToScreen(&point);
-    plat::TrackPopupMenu(menu, point, owner);
 }
 
 void CVisGraph::OnMButtonDown(UINT flags, POINT point)

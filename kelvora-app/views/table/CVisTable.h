@@ -186,9 +186,6 @@ protected:
     void DrawBackground(plat::DC& dc, const RECT& client) override;
     void DrawOverlay(plat::DC& dc, const RECT& client) override;
 
-    // Shows a menu at a client point; its commands go to the main window
-    // (to this window without one).
-    virtual void ShowContextMenu(const plat::Menu& menu, POINT point);
     // Runs the modal column border drag; the platform's capture loop by default.
     virtual void TrackColumnBorder(int kind, int x);
 
@@ -205,8 +202,6 @@ private:
     void MoveMarkedRow(int delta, bool page);
     void MarkRow(int visibleRow, std::int64_t time);
     void ShowRangeMenu();
-    void ShowResourceMenu(UINT menuId, int position, POINT point);
-    void ShowFlagMenu(POINT point);
     bool AddFlag(CFlag* flag);
     bool HasKeyboardFocus() const;
     // The last row of the document (a one-row table at its end).

@@ -41,7 +41,6 @@ constexpr UINT kTablePopupsMenu = 213;
 constexpr int kBodyPopup = 0;
 constexpr int kTimeColumnPopup = 1;
 constexpr int kTimeHeaderPopup = 2;
-constexpr UINT kFlagMenu = 188;
 constexpr UINT kCmdRename = 32788;
 constexpr UINT kCmdPlaceRed = 32836;
 constexpr UINT kCmdPlaceBlue = 32837;
@@ -325,32 +324,6 @@ void CVisTable::OnRButtonDown(UINT flags, POINT point)
     } else {
         ShowResourceMenu(kTablePopupsMenu, zone == ZoneTimeColumn ? kTimeColumnPopup : kBodyPopup, point);
     }
-}
-
-void CVisTable::ShowResourceMenu(UINT menuId, int position, POINT point)
-{
-    const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(menuId);
-    if (const plat::Menu* popup = menu != nullptr ? menu->GetSubMenu(position) : nullptr)
-        ShowContextMenu(*popup, point);
-}
-
-void CVisTable::ShowFlagMenu(POINT point)
-{
-    const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(kFlagMenu);
-    plat::Menu* popup = menu != nullptr ? menu->GetSubMenu(0) : nullptr;
-    const CFlag* flag = GetContextFlag();
-    if (popup == nullptr || flag == nullptr)
-        return;
-    PrepareFlagContextMenu(*popup, *flag);
-    ShowContextMenu(*popup, point);
-}
-
-void CVisTable::ShowContextMenu(const plat::Menu& menu, POINT point)
-{
-    IViewHost* host = GetViewHost();
-    plat::Wnd* owner = host != nullptr && host->GetMainWindow() != nullptr ? host->GetMainWindow() : this;
-    ClientToScreen(&point);
-    plat::TrackPopupMenu(menu, point, owner);
 }
 
 void CVisTable::OnRenameFlag()
