@@ -4,17 +4,25 @@
 // storage layer's result codes and the reporter that prints each run's
 // ratio to the same run's baseline.
 
+#include "core/ResourceString.h"
 #include "dm/ResultCodes.h"
 #include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/document/IDocumentHost.h"
 #include "kelvora-app/views/IViewHost.h"
+#include "platform/MessageLoop.h"
+#include "platform/Resources.h"
+#include "signals/BuiltinPluginContainer.h"
+#include "signals/CPluginManager.h"
+#include "ui/gfx/GraphEx.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace app_bench {
@@ -95,6 +103,24 @@ public:
     // Real and CPU time per iteration.
     std::map<std::string, std::pair<double, double>> times;
 };
+
+// The user interface, the string table, the built-in signal types and the
+// hosts; answers a new temporary folder for the benchmark's files.
+inline std::filesystem::path StartAppBench(IViewHost& host, IDocumentHost& documentHost, const std::string& name)
+{
+    plat::InitUi();
+    GraphEx_Init();
+    SetStringTableLoader(&plat::LoadString);
+    CPluginDllInfo* container = nullptr;
+    GetBuiltinPluginDllInfo(&container);
+    GetPluginManager().RegisterContainer(container);
+    SetViewHost(&host);
+    SetDocumentHost(&documentHost);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 // Runs the benchmarks and prints every run's ratio to the baseline run.
 inline int RunWithRatios(int argc, char** argv, const char* baselineName, double target)

@@ -39,16 +39,7 @@ constexpr std::int64_t kSpacing = 1'000'000;
 struct World {
     World()
     {
-        plat::InitUi();
-        GraphEx_Init();
-        SetStringTableLoader(&plat::LoadString);
-        CPluginDllInfo* container = nullptr;
-        GetBuiltinPluginDllInfo(&container);
-        GetPluginManager().RegisterContainer(container);
-        SetViewHost(&host);
-        SetDocumentHost(&documentHost);
-        folder = std::filesystem::temp_directory_path() / ("flag-list-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        folder = app_bench::StartAppBench(host, documentHost, "flag-list-bench");
         const auto path = folder / "flags.kvtrace";
         {
             DM::CSharedTraceFile file;

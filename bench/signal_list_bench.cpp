@@ -63,16 +63,7 @@ std::wstring GroupText(int i)
 struct World {
     World()
     {
-        plat::InitUi();
-        GraphEx_Init();
-        SetStringTableLoader(&plat::LoadString);
-        CPluginDllInfo* container = nullptr;
-        GetBuiltinPluginDllInfo(&container);
-        GetPluginManager().RegisterContainer(container);
-        SetViewHost(&host);
-        SetDocumentHost(&documentHost);
-        folder = std::filesystem::temp_directory_path() / ("signal-list-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        folder = app_bench::StartAppBench(host, documentHost, "signal-list-bench");
         const auto path = folder / "large.kvtrace";
         // A new source has 512 slots by default; these sources need more.
         DM::SignalSlotCount = 4096;

@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace plat {
 
@@ -92,6 +93,8 @@ void MultiLineEdit::SetText(const std::wstring& text)
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_edit->settingText = true;
     m_edit->editor->setPlainText(plain);
+    // Typing continues the text.
+    m_edit->editor->moveCursor(QTextCursor::End);
     m_edit->settingText = false;
 }
 

@@ -3,7 +3,7 @@
 // bar, Enter breaking the line, optionally read-only. Its lines break with
 // "\r\n" as the program hands them over. The parent hears of every change
 // the user makes as WM_COMMAND with EN_CHANGE; text set by the program sends
-// none.
+// none and leaves the caret at its end. Esc sends IDCANCEL to the parent.
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"

@@ -5,6 +5,7 @@
 #include "kelvora-app/flags/CFlagListCtrlEntry.h"
 #include "kelvora-app/toolboxes/ActiveView.h"
 #include "kelvora-app/toolboxes/IToolBoxHost.h"
+#include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr UINT kFlagLabel = 464;
 constexpr UINT kGroupLabel = 465;
 constexpr UINT kNoEntry = 466;
-constexpr UINT kFlagsToolBox = 3000;
 
 std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to)
 {
@@ -154,9 +154,10 @@ void CDescriptionToolBox::OnEditorChanged()
     if (m_entry == nullptr)
         return;
     m_entry->SetDescription(Replace(m_editor.GetText(), L"\r\n", L"\n"));
+    // Only the Flags window shows descriptions besides this box.
     if (IToolBoxHost* host = GetToolBoxHost())
-        if (CToolBox* flags = host->GetToolBox(kFlagsToolBox))
-            flags->Invalidate(false);
+        if (auto* flags = dynamic_cast<CFlagToolBox*>(host->GetToolBox(CFlagToolBox::kId)))
+            flags->GetList().Invalidate(false);
 }
 
 LRESULT CDescriptionToolBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

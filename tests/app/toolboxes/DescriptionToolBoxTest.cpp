@@ -193,12 +193,13 @@ TEST_F(DescriptionToolBox, PoppingUpNearTheCornerClampsToTheScreen)
     host.frame.ShowPane(CDescriptionToolBox::kId, false);
     box.PopUpAt(2, 3);
     ASSERT_TRUE(Visible());
+    // The box would end above the screen: its top is clamped to 0.
     const RECT frame = host.frame.GetPaneFrameRect(CDescriptionToolBox::kId);
-    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.left, 2);
     EXPECT_EQ(frame.top, 0);
     // Already visible: shown again, not moved.
     box.PopUpAt(400, 500);
-    EXPECT_EQ(host.frame.GetPaneFrameRect(CDescriptionToolBox::kId).left, 0);
+    EXPECT_EQ(host.frame.GetPaneFrameRect(CDescriptionToolBox::kId).left, 2);
 }
 
 } // namespace

@@ -64,12 +64,15 @@ protected:
             for (const auto* b : rows) {
                 ASSERT_EQ(sign(a, b), -sign(b, a)) << "mode " << mode;
                 for (const auto* c : rows) {
-                    if (sign(a, b) < 0 && sign(b, c) < 0)
+                    if (sign(a, b) < 0 && sign(b, c) < 0) {
                         ASSERT_LT(sign(a, c), 0) << "mode " << mode;
-                    if (sign(a, b) == 0 && sign(b, c) == 0)
+                    }
+                    if (sign(a, b) == 0 && sign(b, c) == 0) {
                         ASSERT_EQ(sign(a, c), 0) << "mode " << mode;
-                    if (sign(a, b) == 0 && sign(b, c) < 0)
+                    }
+                    if (sign(a, b) == 0 && sign(b, c) < 0) {
                         ASSERT_LT(sign(a, c), 0) << "mode " << mode;
+                    }
                 }
             }
     }
