@@ -48,8 +48,7 @@ struct World {
             Check(file.GetTrace()->AddSource(source, L"Source", L"Bench", 7), "adding a source");
             DM::SourceRef ref(source);
             DM::SignalRef* signal = nullptr;
-            ref.AddSignal(signal, L"Value", 9, 4, false);
-            if (signal == nullptr) {
+            if (ref.AddSignal(signal, L"Value", 9, 4, false) != 0 || signal == nullptr) {
                 std::fprintf(stderr, "adding the signal failed\n");
                 std::exit(1);
             }

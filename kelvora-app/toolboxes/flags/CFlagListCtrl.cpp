@@ -105,7 +105,7 @@ std::vector<CFlagListCtrlEntry*> CFlagListCtrl::CollectRows() const
 void CFlagListCtrl::SortEntries(std::vector<CFlagListCtrlEntry*>& entries) const
 {
     if (m_flags != nullptr)
-        std::sort(entries.begin(), entries.end(), CFlagRowOrder(m_sortMode, *m_flags));
+        CFlagRowOrder(m_sortMode, *m_flags).Sort(entries);
 }
 
 void CFlagListCtrl::AppendRow(CFlagListCtrlEntry* entry, bool focused)

@@ -14,16 +14,11 @@ int Sign(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int CompareNoCase(const std::wstring& a, const std::wstring& b)
+std::wstring Lowered(std::wstring text)
 {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const wint_t x = std::towlower(wint_t(a[i]));
-        const wint_t y = std::towlower(wint_t(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return Sign(a.size(), b.size());
+    for (wchar_t& c : text)
+        c = wchar_t(std::towlower(wint_t(c)));
+    return text;
 }
 
 bool IsCursorRow(const CFlagListCtrlEntry& entry)
@@ -64,30 +59,6 @@ std::int64_t GetEntryLength(const CFlagListCtrlEntry& entry)
     return (*std::next(at))->GetTime() - flag.GetTime();
 }
 
-int CompareFlagColors(COLORREF a, COLORREF b)
-{
-    constexpr COLORREF none = CFlagListCtrlEntry::kNoColor;
-    if (a == none || b == none)
-        return a == b ? 0 : (a == none ? 1 : -1);
-    WORD hueA = 0, lumA = 0, satA = 0, hueB = 0, lumB = 0, satB = 0;
-    ColorRGBToHLS(a & 0xFFFFFF, &hueA, &lumA, &satA);
-    ColorRGBToHLS(b & 0xFFFFFF, &hueB, &lumB, &satB);
-    if (hueA != hueB)
-        return hueA > hueB ? -1 : 1;
-    if (lumA != lumB)
-        return lumA > lumB ? -1 : 1;
-    return Sign(satB, satA);
-}
-
-int CompareFlagNames(const std::wstring& a, const std::wstring& b)
-{
-    const bool blankA = !a.empty() && a[0] == L' ';
-    const bool blankB = !b.empty() && b[0] == L' ';
-    if (blankA != blankB)
-        return blankA ? 1 : -1;
-    return CompareNoCase(a, b);
-}
-
 CFlagRowOrder::CFlagRowOrder(int mode, const CFlagList& flags) : m_mode(mode)
 {
     int rank = 0;
@@ -106,53 +77,129 @@ int CFlagRowOrder::RankOf(const CFlagGroup* group) const
     return found != m_groupRank.end() ? found->second : -1;
 }
 
+CFlagRowOrder::SortKey CFlagRowOrder::MakeKey(const CFlagListCtrlEntry& entry) const
+{
+    const int key = m_mode < 0 ? -m_mode : m_mode;
+    SortKey sortKey;
+    sortKey.group = entry.IsGroup();
+    sortKey.bucket = entry.GetGroup();
+    sortKey.rank = RankOf(sortKey.bucket);
+    sortKey.visible = entry.IsVisible();
+    sortKey.kind = entry.GetKind();
+    sortKey.name = Lowered(entry.GetName());
+    sortKey.blankName = !sortKey.name.empty() && sortKey.name[0] == L' ';
+    sortKey.time = entry.GetTime();
+    sortKey.cursor = IsCursorRow(entry);
+    // Only what the mode compares is worth its cost.
+    if (key == kSortColor) {
+        const COLORREF colour = entry.GetColor();
+        sortKey.coloured = colour != CFlagListCtrlEntry::kNoColor;
+        if (sortKey.coloured)
+            ColorRGBToHLS(colour & 0xFFFFFF, &sortKey.hue, &sortKey.luminance, &sortKey.saturation);
+    } else if (key == kSortLength) {
+        sortKey.length = GetEntryLength(entry);
+    } else if (key == kSortDescription) {
+        sortKey.description = Lowered(entry.GetDescription());
+    }
+    return sortKey;
+}
+
 int CFlagRowOrder::Compare(const CFlagListCtrlEntry& a, const CFlagListCtrlEntry& b) const
 {
-    const CFlagGroup* groupA = a.GetGroup();
-    const CFlagGroup* groupB = b.GetGroup();
-    if (groupA == groupB) {
-        if (groupA != nullptr && a.IsGroup() != b.IsGroup())
-            return a.IsGroup() ? -1 : 1;
-        return CompareKeys(a, b);
+    const SortKey keyA = MakeKey(a);
+    const SortKey keyB = MakeKey(b);
+    const SortKey shownA = a.GetGroup() != nullptr && !a.IsGroup() ? MakeKey(*a.GetGroup()) : keyA;
+    const SortKey shownB = b.GetGroup() != nullptr && !b.IsGroup() ? MakeKey(*b.GetGroup()) : keyB;
+    return CompareRows(keyA, keyB, shownA, shownB);
+}
+
+void CFlagRowOrder::Sort(std::vector<CFlagListCtrlEntry*>& rows) const
+{
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (const CFlagListCtrlEntry* row : rows)
+        keys.push_back(MakeKey(*row));
+    std::unordered_map<const CFlagGroup*, SortKey> groupKeys;
+    std::vector<const SortKey*> shown(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CFlagGroup* group = keys[i].bucket;
+        if (group == nullptr || keys[i].group) {
+            shown[i] = &keys[i];
+            continue;
+        }
+        auto found = groupKeys.find(group);
+        if (found == groupKeys.end())
+            found = groupKeys.emplace(group, MakeKey(*group)).first;
+        shown[i] = &found->second;
+    }
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        return CompareRows(keys[i], keys[j], *shown[i], *shown[j]) < 0;
+    });
+    std::vector<CFlagListCtrlEntry*> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order)
+        sorted.push_back(rows[i]);
+    rows.swap(sorted);
+}
+
+int CFlagRowOrder::CompareRows(const SortKey& a, const SortKey& b, const SortKey& shownA, const SortKey& shownB) const
+{
+    if (a.bucket == b.bucket) {
+        if (a.bucket != nullptr && a.group != b.group)
+            return a.group ? -1 : 1;
+        return CompareValues(a, b);
     }
     // Members stand for their group, so that they follow its row; groups
     // equal in every key keep the list's order, plain flags before them.
-    const CFlagListCtrlEntry& shownA = groupA != nullptr ? *groupA : a;
-    const CFlagListCtrlEntry& shownB = groupB != nullptr ? *groupB : b;
-    if (const int keys = CompareKeys(shownA, shownB); keys != 0)
-        return keys;
-    return Sign(RankOf(groupA), RankOf(groupB));
+    if (const int values = CompareValues(shownA, shownB); values != 0)
+        return values;
+    return Sign(a.rank, b.rank);
 }
 
-int CFlagRowOrder::CompareKeys(const CFlagListCtrlEntry& a, const CFlagListCtrlEntry& b) const
+int CFlagRowOrder::CompareValues(const SortKey& a, const SortKey& b) const
 {
     const int key = m_mode < 0 ? -m_mode : m_mode;
     const int direction = m_mode < 0 ? -1 : 1;
-    const int time = Sign(a.GetTime(), b.GetTime());
+    const auto names = [&a, &b] {
+        return a.blankName != b.blankName ? (a.blankName ? 1 : -1) : a.name.compare(b.name);
+    };
+    const int time = Sign(a.time, b.time);
     if (key == kSortTime)
-        return time != 0 ? direction * time : CompareFlagNames(a.GetName(), b.GetName());
+        return time != 0 ? direction * time : Sign(names(), 0);
     if (key == kSortName) {
-        if (const int name = CompareFlagNames(a.GetName(), b.GetName()); name != 0)
+        if (const int name = Sign(names(), 0); name != 0)
             return direction * name;
         if (time != 0)
             return time;
-        return Sign(IsCursorRow(a), IsCursorRow(b));
+        return Sign(a.cursor, b.cursor);
     }
     int first = 0;
     switch (key) {
-    case kSortVisibility: first = Sign(!a.IsVisible(), !b.IsVisible()); break;
-    case kSortKind: first = Sign(a.GetKind(), b.GetKind()); break;
-    case kSortColor: first = CompareFlagColors(a.GetColor(), b.GetColor()); break;
-    case kSortLength: first = Sign(GetEntryLength(a), GetEntryLength(b)); break;
-    case kSortDescription: first = CompareNoCase(a.GetDescription(), b.GetDescription()); break;
+    case kSortVisibility: first = Sign(!a.visible, !b.visible); break;
+    case kSortKind: first = Sign(a.kind, b.kind); break;
+    case kSortColor:
+        if (a.coloured != b.coloured)
+            first = a.coloured ? -1 : 1;
+        else if (a.hue != b.hue)
+            first = a.hue > b.hue ? -1 : 1;
+        else if (a.luminance != b.luminance)
+            first = a.luminance > b.luminance ? -1 : 1;
+        else
+            first = Sign(b.saturation, a.saturation);
+        break;
+    case kSortLength: first = Sign(a.length, b.length); break;
+    case kSortDescription: first = Sign(a.description.compare(b.description), 0); break;
     default: break;
     }
     if (first != 0)
         return direction * first;
     if (key == kSortColor)
-        if (const int kind = Sign(a.GetKind(), b.GetKind()); kind != 0)
+        if (const int kind = Sign(a.kind, b.kind); kind != 0)
             return kind;
     if (time != 0)
         return time;
-    return CompareFlagNames(a.GetName(), b.GetName());
+    return Sign(names(), 0);
 }

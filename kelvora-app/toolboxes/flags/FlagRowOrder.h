@@ -2,12 +2,17 @@
 // The order of the Flags tool window's rows: seven sort keys (the column
 // indices 1 to 7, negative for descending), members kept right after their
 // group row, and a consistent order even where the keys tie across groups.
+// Names compare without case, a name that begins with a blank after every
+// name that does not; colours by hue, luminance and saturation, larger
+// first, no colour last.
 
 #include "core/WinTypes.h"
+#include "kelvora-app/flags/FlagKind.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CFlagGroup;
 class CFlagList;
@@ -30,14 +35,6 @@ bool IsValidFlagSortMode(int mode);
 // point, a dimension's or shading's own length; -1 where there is none.
 std::int64_t GetEntryLength(const CFlagListCtrlEntry& entry);
 
-// Colours by hue, then luminance, then saturation, larger first; no colour
-// (kNoColor) after every colour.
-int CompareFlagColors(COLORREF a, COLORREF b);
-
-// Names without case; a name that begins with a blank after every name that
-// does not.
-int CompareFlagNames(const std::wstring& a, const std::wstring& b);
-
 class CFlagRowOrder {
 public:
     // The groups are ranked by their first member's place in the list; that
@@ -46,10 +43,33 @@ public:
 
     // Negative when a comes first, zero when equal, positive when b does.
     int Compare(const CFlagListCtrlEntry& a, const CFlagListCtrlEntry& b) const;
-    bool operator()(const CFlagListCtrlEntry* a, const CFlagListCtrlEntry* b) const { return Compare(*a, *b) < 0; }
+    // Sorts rows, taking each entry's keys once.
+    void Sort(std::vector<CFlagListCtrlEntry*>& rows) const;
 
 private:
-    int CompareKeys(const CFlagListCtrlEntry& a, const CFlagListCtrlEntry& b) const;
+    // What the sort looks at of one entry, in comparable form.
+    struct SortKey {
+        bool group = false;
+        const CFlagGroup* bucket = nullptr;
+        int rank = -1;
+        bool visible = false;
+        FlagKind kind = FlagKind::Empty;
+        bool blankName = false;
+        std::wstring name;
+        std::int64_t time = 0;
+        bool coloured = false;
+        WORD hue = 0;
+        WORD luminance = 0;
+        WORD saturation = 0;
+        std::int64_t length = -1;
+        std::wstring description;
+        bool cursor = false;
+    };
+
+    SortKey MakeKey(const CFlagListCtrlEntry& entry) const;
+    // Rows a and b; shownA and shownB stand for them outside their bucket.
+    int CompareRows(const SortKey& a, const SortKey& b, const SortKey& shownA, const SortKey& shownB) const;
+    int CompareValues(const SortKey& a, const SortKey& b) const;
     int RankOf(const CFlagGroup* group) const;
 
     int m_mode;

@@ -47,7 +47,7 @@ protected:
     {
         std::vector<CFlagListCtrlEntry*> rows = Rows();
         std::reverse(rows.begin(), rows.end());
-        std::sort(rows.begin(), rows.end(), CFlagRowOrder(mode, flags));
+        CFlagRowOrder(mode, flags).Sort(rows);
         return rows;
     }
     // Every pair answers opposite signs both ways; "before" and "equal" are
@@ -109,8 +109,6 @@ TEST_F(FlagRowOrderTest, ColourPutsLargerHueFirstAndMixedGroupsLast)
     const std::vector<CFlagListCtrlEntry*> expected{blue,       green, redEarlyA, redEarly, red,
                                                     redShading, mixed, mixedBlue, mixedRed};
     EXPECT_EQ(Sorted(kSortColor), expected);
-    EXPECT_LT(CompareFlagColors(0x00FF00, CFlagListCtrlEntry::kNoColor), 0);
-    EXPECT_EQ(CompareFlagColors(CFlagListCtrlEntry::kNoColor, CFlagListCtrlEntry::kNoColor), 0);
 }
 
 TEST_F(FlagRowOrderTest, NamesSortWithoutCaseAndCursorsAfterTheirTwin)
