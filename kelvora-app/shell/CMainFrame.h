@@ -132,6 +132,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The Flags and Flag Description tool boxes, connected to each other and
+    // to the hooks the document windows reach them through.
+    void InstallFlagBoxes();
     bool RouteCommand(UINT id, plat::CommandState* state);
     bool OnFrameCommand(UINT id, plat::CommandState* state);
     void OnClose();

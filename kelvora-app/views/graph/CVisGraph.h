@@ -96,6 +96,10 @@ public:
     void ToggleMeasureBinaryMode();
     void ToggleMeasureTimeSpansMode();
     bool IsMeasureTimeSpansMode() const { return Chain.IsActive(); }
+    // The Flags tool window hands over a chain for the next clicks to
+    // continue (the mode switches on), and asks whether a group is that chain.
+    void ContinueChainDimensioning(CFlagGroup* group);
+    bool IsContinuingChain(const CFlagGroup* group) const { return Chain.IsContinuing(group); }
     // Ends the Measure Time Spans mode; a chain of fewer than two points is removed.
     void EndChainDimensioning();
 
