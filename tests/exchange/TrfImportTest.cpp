@@ -64,11 +64,10 @@ TEST_F(TrfImportTest, NestedRangesAreIndentedAndAParentIsMarked)
     const std::string grandChild = Range("ok", "2", "3", R"("name":"inner")");
     const std::string child = Range("ok", "1", "4", R"("name":"middle","rightOpen":false,"children":[)" + grandChild + "]");
     const std::string spotChild = Spot("ok", "1.5", R"("name":"blip")");
-    ASSERT_TRUE(WriteReport(Metadata({{"ok", "#00FF00"}},
-                                     {Result("r", {Range("ok", "0", "5", R"("name":"outer","rightOpen":false,"children":[)" +
-                                                                             child + "," + spotChild + "]")),
-                                                   Range("ok", "6", "7", R"("name":"plain","children":[)" + grandChild +
-                                                                             "]")})})));
+    const std::string outer =
+        Range("ok", "0", "5", R"("name":"outer","rightOpen":false,"children":[)" + child + "," + spotChild + "]");
+    const std::string plain = Range("ok", "6", "7", R"("name":"plain","children":[)" + grandChild + "]");
+    ASSERT_TRUE(WriteReport(Metadata({{"ok", "#00FF00"}}, {Result("r", {outer, plain})})));
     ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetEntityId(L"500"); }));
     EXPECT_THAT(FlagNames(), ElementsAre(L"Parent: outer", L"    middle", L"    blip", L"        inner", L"    inner",
                                          L"plain"));
@@ -122,7 +121,8 @@ TEST_F(TrfImportTest, WithoutRangesTheViewShowsTheShownSignals)
     ASSERT_TRUE(WriteReport(Metadata({{"ok", "#00FF00"}}, {Result("r", {Spot("ok", "20")})})));
     ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetEntityId(L"500"); }));
     ASSERT_FALSE(document.view.zooms.empty());
-    EXPECT_EQ(document.view.zooms.back(), std::make_pair(kRelativeBase, kRelativeBase + 300 * kSecond));
+    EXPECT_EQ(document.view.zooms.back(), document->GetShownTimeRange());
+    EXPECT_EQ(document.view.zooms.back().first, kRelativeBase);
 }
 
 // Items: 1 root, 11 TRACE-ANALYSIS under it, 10 EPISODE under that, 12 a

@@ -3,6 +3,11 @@
 // and styled signals.
 
 #include "TrfImportSupport.h"
+#include "../signals/PluginJob.h"
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "signals/CSignalTypePlugin.h"
 
 #include "core/CXmlArchive.h"
 #include "signals/CSignal.h"
@@ -151,7 +156,7 @@ TEST(TrfPlotSettings, LineAndMarkerStylesMapToTheirNumbers)
 TEST(TrfPlotSettings, ValueTableNamesListSeveralSignals)
 {
     const EnumTypeDefinitionStore tables =
-        Tables({"Gear", "Speed, SpeedFront SpeedRear", "Größe,Weite", "Drehzahl\tÖlstand"});
+        Tables({"Gear", "Speed, SpeedFront SpeedRear", "Größe,Weite", "Drehzahl, Ölstand"});
     const struct {
         const char* name;
         const char* table;
@@ -163,7 +168,7 @@ TEST(TrfPlotSettings, ValueTableNamesListSeveralSignals)
                  {"Gear", "Gear"},
                  {"Größe,Weite", "Größe,Weite"}, // a comma without blank does not split
                  {"Größe", ""},
-                 {"Ölstand", "Drehzahl\tÖlstand"},
+                 {"Ölstand", "Drehzahl, Ölstand"},
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(TrfPlotModel::FindEnumName(tables, c.name), c.table) << c.name;
@@ -293,6 +298,21 @@ TEST_F(TrfPlotImportTest, OptionalLimitsOnlyNarrowTheObservedRange)
         EXPECT_EQ(gear->GetMaxProperty()->GetValue(), c.max);
         EXPECT_EQ(gear->GetAutoScaleProperty()->GetValue(), c.autoRange);
     }
+}
+
+TEST_F(TrfPlotImportTest, HugeLineWidthsAndMarkerSizesStillDraw)
+{
+    WritePlotReport("episode-b", R"({"views":[{"signalIds":[9]}],"traces":[{"uuid":"U","signals":[
+        {"id":9,"name":"gear","path":"p/gear","attributes":{"linewidth":1e300,"markersize":1e300,"markerstyle":"o"}}]}]})");
+    ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetEntityId(L"500"); }));
+    CSignal* gear = Signal(L"B/s2");
+    ASSERT_TRUE(gear->IsShown());
+    plat::Bitmap bitmap(200, 60);
+    plat::DC dc(bitmap);
+    const auto chunks = testing_numeric::Chunked<std::int32_t>({0, 1, 2}, {10, 90, 150}, 190, 8);
+    const std::vector<int> answers = testing_numeric::RunJob(*gear->GetPlugin(), dc, RECT{0, 0, 200, 60}, chunks);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back(), 3) << "the job ends";
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "core/LogMessage.h"
+#include "core/ResourceString.h"
 #include "exchange/CImportMessageLog.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
+#include "platform/Resources.h"
 #include "signals/CSignal.h"
 
 #include "DocumentTestSupport.h"
@@ -47,9 +49,11 @@ protected:
         ProfileFolder::SetUp();
         m_previousLog = GetLogFilePath();
         SetLogFilePath(Path("Kelvora.log"));
+        m_previousStrings = SetStringTableLoader(&plat::LoadString);
     }
     void TearDown() override
     {
+        SetStringTableLoader(m_previousStrings);
         SetLogFilePath(m_previousLog);
         ProfileFolder::TearDown();
     }
@@ -63,6 +67,7 @@ protected:
 
 private:
     std::filesystem::path m_previousLog;
+    StringTableLoader m_previousStrings = nullptr;
 };
 
 TEST_F(ReportImportTest, TheRequestChoosesTheItemAndTheMessagesGoToTheLog)
