@@ -6,7 +6,9 @@
 #include "signals/CSignal.h"
 #include "signals/EnumTypeDefinitionStore.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -100,6 +102,17 @@ std::vector<std::string> SplitNameList(const std::string& text)
     parts.push_back(std::move(part));
     return parts;
 }
+
+// A marker by the first character of "markerstyle". '+', '.' and 'x' draw
+// in the line's colour, the others in black.
+struct MarkerStyle {
+    char first;
+    const char* number;
+    bool inLineColour;
+};
+constexpr MarkerStyle kMarkerStyles[] = {
+    {'*', "2", false}, {'+', "3", true}, {'.', "7", true}, {'o', "6", false}, {'x', "1", true},
+};
 
 std::string LineStyle(const std::string& style)
 {
@@ -311,32 +324,14 @@ TrfPlotModel::Settings TrfPlotModel::BuildSettings(const TrfPlotSignal& record, 
         Set(settings, "1/Interpolate", *attributes.drawStyle == "default" ? "1" : "0");
     if (attributes.markerStyle) {
         const char marker = attributes.markerStyle->empty() ? '\0' : (*attributes.markerStyle)[0];
-        // '+', '.' and 'x' draw in the line's colour.
-        const std::string lineColour = Lookup(settings, "1/LineColor");
-        switch (marker) {
-        case '*':
-            Set(settings, "1/MarkerStyle", "2");
-            Set(settings, "1/MarkerColor", "0");
-            break;
-        case '+':
-            Set(settings, "1/MarkerStyle", "3");
-            Set(settings, "1/MarkerColor", lineColour);
-            break;
-        case '.':
-            Set(settings, "1/MarkerStyle", "7");
-            Set(settings, "1/MarkerColor", lineColour);
-            break;
-        case 'o':
-            Set(settings, "1/MarkerStyle", "6");
-            Set(settings, "1/MarkerColor", "0");
-            break;
-        case 'x':
-            Set(settings, "1/MarkerStyle", "1");
-            Set(settings, "1/MarkerColor", lineColour);
-            break;
-        default:
+        const MarkerStyle* style = std::find_if(std::begin(kMarkerStyles), std::end(kMarkerStyles),
+                                                [marker](const MarkerStyle& m) { return m.first == marker; });
+        if (style == std::end(kMarkerStyles)) {
             Set(settings, "1/MarkerStyle", "0");
-            break;
+        } else {
+            const std::string colour = style->inLineColour ? Lookup(settings, "1/LineColor") : "0";
+            Set(settings, "1/MarkerStyle", style->number);
+            Set(settings, "1/MarkerColor", colour);
         }
     }
     if (attributes.markerSize)

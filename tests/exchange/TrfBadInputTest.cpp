@@ -149,11 +149,20 @@ std::vector<BadReport> BadReports()
          0},
         {"times outside a trace's range",
          schema + PlotEntityRow("500", Quoted(Metadata({{"ok", "#00FF00"}},
-                                                       {Result("r", {Range("ok", "1e300", "2"), Range("ok", "1", "1e19"),
+                                                       {Result("r", {Range("ok", "1e300", "2", R"("children":[)" +
+                                                                                      Range("ok", "1", "2") + "]"),
+                                                                     Range("ok", "1", "1e19"),
                                                                      Range("ok", "-1800000000", "2"),
                                                                      Range("ok", "1", "3000000000"),
                                                                      Spot("ok", "-1e300"), Spot("ok", "1e300")})}))),
          "", L"500", {}, 0},
+        {"metadata before entity_id",
+         "CREATE TABLE entity (id, reportitem_id, type);"
+         "CREATE TABLE plotentity (metadata TEXT, entity_id INTEGER);"
+         "INSERT INTO plotentity VALUES (" + Quoted(Metadata({{"ok", "#00FF00"}}, {Result("r", {Range("ok", "1", "2"),
+                                                                                               Range("ok", "3", "4")})})) +
+             ", 600), (" + Quoted(kOneRange) + ", 500);",
+         "", L"500", {}, 1},
         {"nesting thousands deep", schema + PlotEntityRow("500", Quoted(Nested(5000))), "", L"500", {}, 64},
         {"huge arrays", schema + PlotEntityRow("500", Quoted(hugeArray)), "", L"500", {}, 0},
     };

@@ -188,6 +188,11 @@ protected:
                                  {{"U/speed", ids.at(L"B/s0")}, {"U/p/torque", ids.at(L"B/s1")},
                                   {"U/gear", ids.at(L"B/s2")}, {"U/speed", ids.at(L"A/s0")}}};
         });
+    }
+
+    // The observed extremes, as the document's timer finds them.
+    void ScanValueRanges()
+    {
         for (CSignal* signal : document->GetSignals())
             while (signal->GetMinMaxProgress() < signal->GetSampleCount())
                 signal->UpdateValueRange();
@@ -220,6 +225,7 @@ const char* const kPlot = R"({"views":[{"signalIds":[7,3,9],
 
 TEST_F(TrfPlotImportTest, ThePlotChoosesOrdersStacksAndStylesTheEpisodesSignals)
 {
+    ScanValueRanges();
     WritePlotReport("episode-b", kPlot);
     ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetReportItemId(L"12"); }));
     EXPECT_TRUE(messages.empty());
@@ -251,6 +257,23 @@ TEST_F(TrfPlotImportTest, ThePlotChoosesOrdersStacksAndStylesTheEpisodesSignals)
     EXPECT_FALSE(gear->GetAutoScaleProperty()->GetValue());
     EXPECT_EQ(gear->GetMinProperty()->GetValue(), 0.5);
     EXPECT_EQ(gear->GetMaxProperty()->GetValue(), 10.0);
+}
+
+TEST_F(TrfPlotImportTest, SignalsNotYetScannedKeepScalingThemselves)
+{
+    // Before the scan a signal's extremes are crossed (min above max): no
+    // bound is sent, and the shared axis scales itself instead of drawing
+    // nothing; the plot's own limits still apply.
+    ASSERT_GT(Signal(L"B/s0")->GetMin(), Signal(L"B/s0")->GetMax());
+    WritePlotReport("episode-b", kPlot);
+    ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetReportItemId(L"12"); }));
+    for (const wchar_t* key : {L"B/s0", L"B/s1"}) {
+        EXPECT_TRUE(Signal(key)->GetAutoScaleProperty()->GetValue()) << key;
+        EXPECT_TRUE(std::isfinite(Signal(key)->GetMinProperty()->GetValue())) << key;
+    }
+    EXPECT_FALSE(Signal(L"B/s2")->GetAutoScaleProperty()->GetValue());
+    EXPECT_EQ(Signal(L"B/s2")->GetMinProperty()->GetValue(), 0.5);
+    EXPECT_EQ(Signal(L"B/s2")->GetMaxProperty()->GetValue(), 10.0);
 }
 
 TEST_F(TrfPlotImportTest, AnUnknownEpisodeShowsThePlotsSignalsOfEverySource)
@@ -287,6 +310,7 @@ TEST_F(TrfPlotImportTest, OptionalLimitsOnlyNarrowTheObservedRange)
         {R"("valueLimits":[0,10])", 0.0, 2.0, false}, // integers leave the observed range
         {R"("valueLimits":[1.0])", 0.0, 2.0, true},   // not two elements: no limits
     };
+    ScanValueRanges();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limits);
         WritePlotReport("episode-b", std::string(R"({"views":[{"signalIds":[9],"subPlots":[{"axes":[{"signals":[9],)") +

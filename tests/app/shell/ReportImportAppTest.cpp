@@ -20,6 +20,7 @@
 #include "signals/CSignal.h"
 
 #include "DocumentTestSupport.h"
+#include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
 #include "exchange/TrfReportWriter.h"
 
@@ -117,23 +118,45 @@ TEST_F(ReportImportTest, ErrorsAreShownWithTheReportsName)
               L"/data/r.trf\nFailed to open report database, Error 14\nNo color for the following verdict: x");
 }
 
-// Pumps messages until the graph's picture is built and its job queue drained.
-bool WaitForPicture(CVisGraph& graph)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        plat::PumpMessages();
-        graph.PauseWorker();
-        const bool drained = graph.IsPictureValid() && graph.GetQueuedJobCount() == 0;
-        graph.StartWorker();
-        if (drained) {
-            plat::PumpMessages();
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// The program started in-process on a trace and report arguments, handing
+// its command line over as main() does; closed again at the end.
+class RunningApp {
+    // The application's documents are traces; set before the application exists.
+    struct TraceDocuments {
+        TraceDocuments() { CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); }); }
+        ~TraceDocuments() { CKelvoraApp::SetDocumentFactory(nullptr); }
+    } m_documents;
+
+public:
+    explicit RunningApp(const std::vector<std::wstring>& arguments)
+        : m_host(app)
+    {
+        app.m_onCommandLineDocument = [this](CDocument& document, const CKelvoraCommandLineInfo& commandLine) {
+            HandOverCommandLine(app, document, commandLine);
+        };
+        started = app.InitInstance(arguments);
     }
-    return false;
-}
+    ~RunningApp()
+    {
+        if (started) {
+            app.GetMainFrame()->SendMessage(WM_CLOSE);
+            plat::PumpMessages();
+            plat::RunMessageLoop();
+        }
+        app.ExitInstance();
+    }
+    CKelvoraDoc* Document()
+    {
+        const auto& documents = app.GetDocTemplate()->GetDocuments();
+        return documents.empty() ? nullptr : dynamic_cast<CKelvoraDoc*>(documents.front());
+    }
+
+    CKelvoraApp app;
+    bool started = false;
+
+private:
+    AppDocumentHost m_host;
+};
 
 // Starts the program on the sample trace and a report of the sample tool, as
 // a person would from a test system, and saves a picture of its window.
@@ -150,17 +173,12 @@ TEST_F(ReportImportTest, TheProgramShowsTheSampleReportsVerdictsAndPlot)
                               .c_str()),
               0);
     app_test::MessageBoxes boxes;
-    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+    RunningApp running({trace.wstring(), report.wstring(), L"RIID:4"});
+    ASSERT_TRUE(running.started);
+    EXPECT_TRUE(boxes.shown.empty()) << "the report reads without error";
+    CKelvoraDoc* document = running.Document();
+    ASSERT_NE(document, nullptr);
     {
-        CKelvoraApp app;
-        AppDocumentHost host(app);
-        app.m_onCommandLineDocument = [&app](CDocument& document, const CKelvoraCommandLineInfo& commandLine) {
-            HandOverCommandLine(app, document, commandLine);
-        };
-        ASSERT_TRUE(app.InitInstance({trace.wstring(), report.wstring(), L"RIID:4"}));
-        EXPECT_TRUE(boxes.shown.empty()) << "the report reads without error";
-        auto* document = dynamic_cast<CKelvoraDoc*>(app.GetDocTemplate()->GetDocuments().front());
-        ASSERT_NE(document, nullptr);
 
         std::map<std::wstring, int> kinds;
         std::set<std::wstring> groups;
@@ -180,21 +198,15 @@ TEST_F(ReportImportTest, TheProgramShowsTheSampleReportsVerdictsAndPlot)
                 shown.push_back(signal->GetName());
         EXPECT_EQ(shown, (std::vector<std::wstring>{L"EngineSpeed", L"Torque", L"Gear", L"OilTemperature"}));
 
-        auto* frame = dynamic_cast<CChildFrame*>(app.GetActiveChildFrame());
+        auto* frame = dynamic_cast<CChildFrame*>(running.app.GetActiveChildFrame());
         ASSERT_NE(frame, nullptr);
         auto* graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
         ASSERT_NE(graph, nullptr);
-        ASSERT_TRUE(WaitForPicture(*graph));
+        ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
         plat::Bitmap picture;
-        ASSERT_TRUE(app.GetMainFrame()->Grab(picture));
+        ASSERT_TRUE(running.app.GetMainFrame()->Grab(picture));
         EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "report-import.png"));
-
-        app.GetMainFrame()->SendMessage(WM_CLOSE);
-        plat::PumpMessages();
-        plat::RunMessageLoop();
-        app.ExitInstance();
     }
-    CKelvoraApp::SetDocumentFactory(nullptr);
 }
 
 TEST_F(ReportImportTest, AnUnreadableReportLeavesTheTraceAndSaysWhy)
@@ -203,25 +215,12 @@ TEST_F(ReportImportTest, AnUnreadableReportLeavesTheTraceAndSaysWhy)
     app_test::WriteTrace(trace, {{L"a", {{1700000000000000000, 1700000300000000000}}}});
     std::ofstream(Path("broken.trf")) << "not a database, not at all; not a database, not at all";
     app_test::MessageBoxes boxes;
-    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
-    {
-        CKelvoraApp app;
-        AppDocumentHost host(app);
-        app.m_onCommandLineDocument = [&app](CDocument& document, const CKelvoraCommandLineInfo& commandLine) {
-            HandOverCommandLine(app, document, commandLine);
-        };
-        ASSERT_TRUE(app.InitInstance({trace.wstring(), Path("broken.trf").wstring(), L"7"}));
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_THAT(boxes.shown[0].text, HasSubstr(L"broken.trf\nFailed to read table 'entity', Error 26"));
-        auto* document = dynamic_cast<CKelvoraDoc*>(app.GetDocTemplate()->GetDocuments().front());
-        ASSERT_NE(document, nullptr);
-        EXPECT_EQ(document->GetFlagList().size(), 0u);
-        app.GetMainFrame()->SendMessage(WM_CLOSE);
-        plat::PumpMessages();
-        plat::RunMessageLoop();
-        app.ExitInstance();
-    }
-    CKelvoraApp::SetDocumentFactory(nullptr);
+    RunningApp running({trace.wstring(), Path("broken.trf").wstring(), L"7"});
+    ASSERT_TRUE(running.started);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_THAT(boxes.shown[0].text, HasSubstr(L"broken.trf\nFailed to read table 'entity', Error 26"));
+    ASSERT_NE(running.Document(), nullptr);
+    EXPECT_EQ(running.Document()->GetFlagList().size(), 0u);
 }
 
 } // namespace
