@@ -5,7 +5,7 @@ namespace plat {
 
 class Wnd;
 
-// Raises the window's top-level window above the others and activates it.
+// Activates the window's top-level window, which brings it to the front.
 void SetForegroundWindow(Wnd& window);
 
 } // namespace plat
