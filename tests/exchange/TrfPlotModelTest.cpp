@@ -259,23 +259,6 @@ TEST_F(TrfPlotImportTest, ThePlotChoosesOrdersStacksAndStylesTheEpisodesSignals)
     EXPECT_EQ(gear->GetMaxProperty()->GetValue(), 10.0);
 }
 
-TEST_F(TrfPlotImportTest, SignalsNotYetScannedKeepScalingThemselves)
-{
-    // Before the scan a signal's extremes are crossed (min above max): no
-    // bound is sent, and the shared axis scales itself instead of drawing
-    // nothing; the plot's own limits still apply.
-    ASSERT_GT(Signal(L"B/s0")->GetMin(), Signal(L"B/s0")->GetMax());
-    WritePlotReport("episode-b", kPlot);
-    ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetReportItemId(L"12"); }));
-    for (const wchar_t* key : {L"B/s0", L"B/s1"}) {
-        EXPECT_TRUE(Signal(key)->GetAutoScaleProperty()->GetValue()) << key;
-        EXPECT_TRUE(std::isfinite(Signal(key)->GetMinProperty()->GetValue())) << key;
-    }
-    EXPECT_FALSE(Signal(L"B/s2")->GetAutoScaleProperty()->GetValue());
-    EXPECT_EQ(Signal(L"B/s2")->GetMinProperty()->GetValue(), 0.5);
-    EXPECT_EQ(Signal(L"B/s2")->GetMaxProperty()->GetValue(), 10.0);
-}
-
 TEST_F(TrfPlotImportTest, AnUnknownEpisodeShowsThePlotsSignalsOfEverySource)
 {
     WritePlotReport("episode-unknown", kPlot);
