@@ -11,6 +11,7 @@
 #include "kelvora-app/flags/FlagTexts.h"
 #include "platform/WinMessages.h"
 
+#include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
@@ -25,25 +26,7 @@ namespace {
 
 class AppWithTraces : public app_test::ProfileFolder {};
 
-// Pumps messages until the graph's picture is built and its job queue drained.
-bool WaitForFinishedPicture(CVisGraph& graph)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        plat::PumpMessages();
-        // The queue may only be looked at while the worker is parked.
-        graph.PauseWorker();
-        const bool drained = graph.IsPictureValid() && graph.GetQueuedJobCount() == 0;
-        graph.StartWorker();
-        if (drained) {
-            // The drained worker's last invalidation reaches the screen.
-            plat::PumpMessages();
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+using app_test::WaitForFinishedPicture;
 
 bool Near(COLORREF a, COLORREF b)
 {
