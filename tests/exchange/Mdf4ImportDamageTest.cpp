@@ -161,7 +161,7 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
          true, {1}, 2},
         {"a record cut short", [] {
              Layout l;
-             l.records.resize(l.records.size() - 3);
+             l.records.erase(l.records.end() - 3, l.records.end());
              return Write(l);
          }, true, {0}, 2},
         {"no MDF file at all", [] { return Bytes(200, 'x'); }, false, {0}, 0},
