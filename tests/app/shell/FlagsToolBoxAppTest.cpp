@@ -7,7 +7,6 @@
 #include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
-#include "platform/WindowGrab.h"
 
 #include "ProfileFolder.h"
 
@@ -77,7 +76,7 @@ TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         plat::Bitmap shot;
-        ASSERT_TRUE(plat::GrabWindow(frame, shot));
+        ASSERT_TRUE(frame.Grab(shot));
         EXPECT_TRUE(shot.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/flags-toolbox.png"));
 
         // Closing the window closes the document: nothing is left on its flags.
