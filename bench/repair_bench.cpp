@@ -36,7 +36,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kSignals = 8;
 constexpr std::uint32_t kRowsPerCall = 4096;
@@ -110,9 +110,9 @@ public:
             m_pressed = true;
             OnRepair();
         }
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const bool more = CRepairDlg::OnKickIdle();
-        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+        longest = std::max(longest, std::chrono::duration<double>(SteadyClock::now() - start).count());
         ++slices;
         return more;
     }
@@ -170,9 +170,9 @@ void BM_InflateDeflateFloor(benchmark::State& state)
     const auto path = UnclosedTrace();
     std::uint64_t payload = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         payload = InflateAndDeflate(path);
-        g_floorSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        g_floorSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
         state.SetIterationTime(g_floorSeconds);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload));
@@ -192,10 +192,10 @@ void BM_RepairThroughDialog(benchmark::State& state)
     int slices = 0;
     for (auto _ : state) {
         std::filesystem::remove(target);
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         TimedRepairDlg dialog(path.wstring());
         dialog.DoModal();
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
         state.SetIterationTime(seconds);
         if (!dialog.IsRepaired() || boxes != 0) {
             state.SkipWithError("the repair failed");
