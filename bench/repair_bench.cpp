@@ -3,7 +3,9 @@
 // loop's idle turns, in slices of 100 ms plus one step. Beside it, in the
 // same run, the floor: the same payload bytes inflated by the file's
 // compressors and deflated again by the repairer's, at its level, nothing
-// else. Prints repair / floor (target at most 1.3) and the longest slice.
+// else. Prints repair / floor (target at most 1.3) and the longest slice; on
+// a shared machine wall time swings with the load, so the processor-time
+// ratio is printed as well.
 
 #include "DmBenchSupport.h"
 #include "HeadlessUi.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 
 namespace {
@@ -40,7 +43,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kSignals = 8;
 constexpr std::uint32_t kRowsPerCall = 4096;
-constexpr std::int64_t kRows = 2'000'000;  // 8 x 2 M doubles: about 100 MB once deflated
+constexpr std::int64_t kRows = 1'650'000;  // 8 x 1.65 M doubles: about 100 MB once deflated
 
 // Sines with noise in their low digits, as a measurement has: they deflate
 // to about three quarters.
@@ -128,8 +131,9 @@ private:
 // with the one the repairer writes that kind of payload with.
 std::uint64_t InflateAndDeflate(const std::filesystem::path& path)
 {
+    std::vector<std::uint8_t> file(std::filesystem::file_size(path));
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
     DM::ZlibCompression zlib(DM::CRepairer::OutputZlibLevel);
     DM::TimeCompression timeZlib(false, DM::CRepairer::OutputZlibLevel);
     DM::ICompression* decoders[] = {&DM::GetNoCompression(), &zlib, &timeZlib, &DM::GetSnappyCompression(),
@@ -164,6 +168,14 @@ std::uint64_t InflateAndDeflate(const std::filesystem::path& path)
 }
 
 double g_floorSeconds = 0;
+double g_floorCpuSeconds = 0;
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void BM_InflateDeflateFloor(benchmark::State& state)
 {
@@ -171,8 +183,10 @@ void BM_InflateDeflateFloor(benchmark::State& state)
     std::uint64_t payload = 0;
     for (auto _ : state) {
         const auto start = SteadyClock::now();
+        const double cpuStart = ProcessCpuSeconds();
         payload = InflateAndDeflate(path);
         g_floorSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        g_floorCpuSeconds = ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(g_floorSeconds);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload));
@@ -188,14 +202,16 @@ void BM_RepairThroughDialog(benchmark::State& state)
         ++boxes;
         return plat::IDOK;
     });
-    double longest = 0, seconds = 0;
+    double longest = 0, seconds = 0, cpuSeconds = 0;
     int slices = 0;
     for (auto _ : state) {
         std::filesystem::remove(target);
         const auto start = SteadyClock::now();
+        const double cpuStart = ProcessCpuSeconds();
         TimedRepairDlg dialog(path.wstring());
         dialog.DoModal();
         seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        cpuSeconds = ProcessCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
         if (!dialog.IsRepaired() || boxes != 0) {
             state.SkipWithError("the repair failed");
@@ -209,6 +225,8 @@ void BM_RepairThroughDialog(benchmark::State& state)
     state.counters["slices"] = slices;
     if (g_floorSeconds > 0)
         state.counters["repair_per_floor"] = seconds / g_floorSeconds;
+    if (g_floorCpuSeconds > 0)
+        state.counters["cpu_repair_per_floor"] = cpuSeconds / g_floorCpuSeconds;
     state.counters["ratio_target"] = 1.3;
     std::filesystem::remove(target);
 }
