@@ -92,9 +92,11 @@ ResultCode BlockManager::WriteCachedModifiedBlocks(bool& unwritten)
             pending.push_back(block);
     }
     std::vector<EncodedBlock> encoded;
-    const std::size_t batch = std::max<std::uint32_t>(EncodeThreads, 1);
-    for (std::size_t first = 0; first < pending.size(); first += batch) {
-        const std::span<Block* const> blocks(pending.data() + first, std::min(batch, pending.size() - first));
+    for (std::size_t first = 0, count = 0; first < pending.size(); first += count) {
+        std::uint64_t bytes = 0;
+        for (count = 0; first + count < pending.size() && bytes < WriteBatchBytes; ++count)
+            bytes += pending[first + count]->GetLength();
+        const std::span<Block* const> blocks(pending.data() + first, count);
         EncodeBlocks(blocks, encoded);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             Block* block = blocks[i];
@@ -202,21 +204,23 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
     std::set<const Block*> kept;
     std::vector<Block*> chosen, modified;
     std::vector<EncodedBlock> encoded;
-    const std::size_t batch = std::max<std::uint32_t>(EncodeThreads, 1);
     while (m_unlockedBytes > target) {
-        // The next few blocks in eviction order, as many as it takes.
+        // The next blocks in eviction order, as many as it takes, a batch
+        // of writes at most.
         chosen.clear();
         modified.clear();
-        std::uint64_t freed = 0;
-        for (auto it = m_unlocked.begin(); it != m_unlocked.end() && chosen.size() < batch && m_unlockedBytes - freed > target;
-             ++it) {
+        std::uint64_t freed = 0, toWrite = 0;
+        for (auto it = m_unlocked.begin();
+             it != m_unlocked.end() && toWrite < WriteBatchBytes && m_unlockedBytes - freed > target; ++it) {
             Block* block = *it;
             if (block->m_saveCopy || kept.count(block) != 0)
                 continue;
             chosen.push_back(block);
             freed += block->m_capacity;
-            if (block->IsModified())
+            if (block->IsModified()) {
                 modified.push_back(block);
+                toWrite += block->GetLength();
+            }
         }
         if (chosen.empty())
             break;
@@ -411,14 +415,14 @@ ResultCode BlockManager::DeleteBlock(std::uint32_t id)
 ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
 {
     ScopedLock l1(m_l1);
-    // A few blocks at a time: their copies cost memory beside the cache.
-    const std::size_t batch = std::max<std::uint32_t>(EncodeThreads, 1);
+    // A batch at a time: the copies cost memory beside the cache.
     std::vector<Block*> blocks, copies;
     std::vector<EncodedBlock> encoded;
     ResultCode failure = Result::Success;
     for (std::uint32_t saved = 0; saved < SaveBatchSize && failure == Result::Success;) {
         blocks.clear();
         copies.clear();
+        std::uint64_t bytes = 0;
         {
             ScopedLock l3(m_l3);
             if (m_errorState != Result::Success && !m_ignoreError)
@@ -435,7 +439,8 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
                 block->m_modified = false;
                 blocks.push_back(block);
                 copies.push_back(block->m_saveCopy.get());
-                if (blocks.size() >= batch || saved + blocks.size() >= SaveBatchSize)
+                bytes += block->GetLength();
+                if (bytes >= WriteBatchBytes || saved + blocks.size() >= SaveBatchSize)
                     break;
             }
         }

@@ -8,6 +8,7 @@
 #include "dm/StorageSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <system_error>
@@ -340,24 +341,28 @@ void BlockManager::EncodeBlocks(std::span<Block* const> blocks, std::vector<Enco
         return;
     if (encoded.size() < blocks.size())
         encoded.resize(blocks.size());
-    const auto encode = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < blocks.size(); i += step)
+    std::atomic<std::size_t> next{0};
+    const auto encode = [&] {
+        for (std::size_t i = next++; i < blocks.size(); i = next++)
             encoded[i].code = EncodeInto(*blocks[i], encoded[i].bytes, encoded[i].length);
     };
-    // Deflating is most of a write; the compressors may run side by side.
-    const std::size_t threads = std::min<std::size_t>(blocks.size(), std::max<std::uint32_t>(EncodeThreads, 1));
+    // Deflating is most of a write, so large payloads are compressed side by
+    // side; small ones are not worth a thread.
+    std::uint64_t bytes = 0;
+    for (const Block* block : blocks)
+        bytes += block->GetLength();
+    const std::uint64_t worthwhile = 1 + bytes / ParallelEncodeBytes;
+    const std::size_t threads =
+        std::min<std::uint64_t>({blocks.size(), std::max<std::uint32_t>(EncodeThreads, 1), worthwhile});
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(encode, t, threads);
+            helpers.emplace_back(encode);
         } catch (const std::system_error&) {
-            // Without another thread this one encodes those blocks too.
-            for (std::size_t rest = t; rest < threads; ++rest)
-                encode(rest, threads);
-            break;
+            break;  // this thread encodes what no helper takes
         }
     }
-    encode(0, threads);
+    encode();
     for (std::thread& helper : helpers)
         helper.join();
 }
