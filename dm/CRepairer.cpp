@@ -12,7 +12,6 @@ namespace DM {
 
 namespace {
 
-constexpr int RepairZlibLevel = 9;
 constexpr uint32_t ChunkSize = 4096;
 // No compressor of the format expands a payload further: deflate reaches at
 // most 1032:1 and the time coder halves the stamps before deflating them. A
@@ -28,8 +27,8 @@ uint32_t HeaderChecksum(const uint8_t* header)
 } // namespace
 
 CRepairer::CRepairer()
-    : m_zlib(RepairZlibLevel)
-    , m_timeZlib(false, RepairZlibLevel)
+    : m_zlib(OutputZlibLevel)
+    , m_timeZlib(false, OutputZlibLevel)
     , m_decoders{&GetNoCompression(), &m_zlib, &m_timeZlib, &GetSnappyCompression(), &GetSnappyTimeCompression()}
 {
     m_output.SetCompressor(CompressorId::Zlib, &m_zlib);
