@@ -212,8 +212,8 @@ public:
         const auto small = m_times.find("Open/0");
         const auto large = m_times.find("Open/1");
         if (small != m_times.end() && large != m_times.end() && small->second > 0)
-            std::printf("\nopen time 1 GB / 10 MB, medians: %.3f (must stay at or below 1.2)\n",
-                        large->second / small->second);
+            PrintTargetRatio("trace open time 1 GB / 10 MB, medians", large->second / small->second,
+                             RatioBound::AtMost, 1.2);
     }
 
 private:

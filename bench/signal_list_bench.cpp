@@ -5,6 +5,7 @@
 // (shortened names, symbols, group names). Prints each ratio to the
 // baseline; the target is 1.5.
 
+#include "TargetRatio.h"
 #include "core/ResourceString.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalStoreValues.h"
@@ -292,9 +293,12 @@ int main(int argc, char** argv)
     // On a loaded machine the CPU times compare more fairly than the real ones.
     if (baseline != reporter.times.end() && baseline->second.first > 0 && baseline->second.second > 0)
         for (const auto& [name, time] : reporter.times)
-            if (name != baseline->first)
-                std::printf("%s / baseline = %.2f real, %.2f CPU (target 1.5)\n", name.c_str(),
+            if (name != baseline->first) {
+                std::printf("%s / baseline = %.2f real, %.2f CPU\n", name.c_str(),
                             time.first / baseline->second.first, time.second / baseline->second.second);
+                PrintTargetRatio(name + " / baseline, CPU", time.second / baseline->second.second,
+                                 RatioBound::AtMost, 1.5);
+            }
     benchmark::Shutdown();
     return 0;
 }
