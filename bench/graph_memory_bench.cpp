@@ -96,6 +96,7 @@ void BM_ScrollWholeTrace(benchmark::State& state)
     CKelvoraDoc::SetMemoryBudget(kBudget);
     for (auto _ : state) {
         const bool peakReset = ResetPeak();
+        state.counters["start_rss_MB"] = static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0;
         long peakKilobytes = StatusKilobytes("VmRSS");
         const graphbench::Clock::time_point start = graphbench::Clock::now();
         {
@@ -111,6 +112,7 @@ void BM_ScrollWholeTrace(benchmark::State& state)
                 return;
             }
             plat::PumpMessages();
+            state.counters["open_rss_MB"] = static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0;
             const std::int64_t first = graph.Time.GetDocumentStart();
             const std::int64_t last = graph.Time.GetDocumentEnd() - graph.Time.GetVisibleSpan();
             for (int i = 0; i < kPositions; ++i) {
