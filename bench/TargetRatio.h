@@ -17,6 +17,6 @@ inline void PrintTargetRatio(const std::string& what, double ratio, RatioBound b
         const bool holds = bound == RatioBound::AtMost ? ratio <= target : ratio >= target;
         verdict = holds ? "holds" : "MISSED";
     }
-    std::printf("ratio | %s | %.2f | %s | %s\n", what.c_str(), ratio, goal, verdict);
+    std::printf("ratio | %s | %.3f | %s | %s\n", what.c_str(), ratio, goal, verdict);
     std::fflush(stdout);
 }
