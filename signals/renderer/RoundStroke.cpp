@@ -18,8 +18,9 @@ public:
     {
     }
 
-    // The capsule around the piece from a to b.
-    void AddCapsule(float ax, float ay, float bx, float by)
+    // The capsule around the piece from a to b; without its start cap the
+    // piece joins the one before it, whose end cap covers the join.
+    void AddCapsule(float ax, float ay, float bx, float by, bool startCap)
     {
         const int x0 = std::max(static_cast<int>(std::floor(std::min(ax, bx) - m_reach)) - m_left, 0);
         const int x1 = std::min(static_cast<int>(std::ceil(std::max(ax, bx) + m_reach)) - m_left, m_width - 1);
@@ -34,14 +35,17 @@ public:
             std::uint8_t* line = &m_cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width)];
             for (int x = x0; x <= x1; ++x) {
                 const float px = static_cast<float>(x + m_left) - ax;
-                const float t = std::clamp((px * vx + py * vy) * inverse, 0.0f, 1.0f);
+                const float along = (px * vx + py * vy) * inverse;
+                if (!startCap && along < 0.0f)
+                    continue;
+                const float t = std::clamp(along, 0.0f, 1.0f);
                 const float dx = px - t * vx;
                 const float dy = py - t * vy;
                 const float cover = m_reach - std::sqrt(dx * dx + dy * dy);
                 if (cover <= 0.0f)
                     continue;
-                const auto value = static_cast<std::uint8_t>(std::min(cover, 1.0f) * 255.0f + 0.5f);
-                line[x] = std::max(line[x], value);
+                const int value = static_cast<int>(std::min(cover, 1.0f) * 255.0f + 0.5f);
+                line[x] = static_cast<std::uint8_t>(std::min(255, line[x] + value));
             }
         }
     }
@@ -61,7 +65,7 @@ private:
 
 bool CanDrawRoundStroke(float width)
 {
-    return width >= 1.0f && width <= 64.0f;
+    return width > 1.0f && width <= 64.0f;
 }
 
 bool DrawRoundStroke(plat::Graphics& graphics, plat::Color colour, float width,
@@ -86,22 +90,8 @@ bool DrawRoundStroke(plat::Graphics& graphics, plat::Color colour, float width,
         return false;
     CoverageMask mask(static_cast<int>(boxLeft), static_cast<int>(boxTop), static_cast<int>(boxWidth),
                       static_cast<int>(boxHeight), radius);
-    // Points in one pixel column make one vertical piece from the highest
-    // to the lowest of them: the same union as their back-and-forth pieces.
-    for (int i = 0; i + 1 < count;) {
-        int j = i;
-        float low = points[i].Y, high = low;
-        while (j + 1 < count && points[j + 1].X == points[i].X) {
-            ++j;
-            low = std::min(low, points[j].Y);
-            high = std::max(high, points[j].Y);
-        }
-        if (j > i)
-            mask.AddCapsule(points[i].X, low, points[i].X, high);
-        if (j + 1 < count)
-            mask.AddCapsule(points[j].X, points[j].Y, points[j + 1].X, points[j + 1].Y);
-        i = j + 1;
-    }
+    for (int i = 0; i + 1 < count; ++i)
+        mask.AddCapsule(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, i == 0);
     mask.Paint(graphics, colour);
     return true;
 }

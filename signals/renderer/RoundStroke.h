@@ -1,11 +1,13 @@
 #pragma once
-// Solid anti-aliased polylines with round joins and ends, drawn as the union
-// of the capsules of their pieces: each pixel takes the coverage of the piece
-// nearest to its centre (half the width against that distance) and the whole
-// polyline is painted in one pass. A general stroker spends most of its time
-// on the joins of the many short pieces of a decimated signal row; this gives
-// the same picture to within the rounding of edge pixels at a fraction of
-// the cost.
+// Solid anti-aliased polylines with round joins and ends, drawn as the
+// capsules of their pieces: a piece covers a pixel by half the width less
+// the distance of the pixel's centre to it, and the coverages of the pieces
+// add up (capped at full), as the anti-aliased stroker's winding fill adds
+// up where a line runs back over itself: a pixel column's run drawn down
+// and up again keeps its darker edges. The whole polyline is painted in one
+// pass. A general stroker spends most of its time on the joins of the many
+// short pieces of a decimated signal row; this gives the same picture to
+// within the rounding of edge pixels at a fraction of the cost.
 
 #include "platform/Graphics.h"
 
@@ -13,7 +15,9 @@
 
 namespace plotting::renderer {
 
-// Widths below one pixel are left to the general stroker.
+// Widths up to one pixel are left to the general stroker: there the
+// distance rule is too coarse for diagonal pieces (solid one-pixel lines are
+// drawn by the GDI back end anyway).
 bool CanDrawRoundStroke(float width);
 
 // points as drawn by the anti-aliased back end: integer coordinates are pixel
