@@ -4,6 +4,8 @@
 // storage layer's result codes and the reporter that prints each run's
 // ratio to the same run's baseline.
 
+#include "TargetRatio.h"
+
 #include "core/ResourceString.h"
 #include "dm/ResultCodes.h"
 #include "kelvora-app/document/CDocFrame.h"
@@ -132,9 +134,12 @@ inline int RunWithRatios(int argc, char** argv, const char* baselineName, double
     // On a loaded machine the CPU times compare more fairly than the real ones.
     if (baseline != reporter.times.end() && baseline->second.first > 0 && baseline->second.second > 0)
         for (const auto& [name, time] : reporter.times)
-            if (name != baseline->first)
-                std::printf("%s / baseline = %.2f real, %.2f CPU (target %.1f)\n", name.c_str(),
-                            time.first / baseline->second.first, time.second / baseline->second.second, target);
+            if (name != baseline->first) {
+                std::printf("%s / baseline = %.2f real, %.2f CPU\n", name.c_str(),
+                            time.first / baseline->second.first, time.second / baseline->second.second);
+                PrintTargetRatio(name + " / baseline, CPU", time.second / baseline->second.second,
+                                 RatioBound::AtMost, target);
+            }
     benchmark::Shutdown();
     return 0;
 }

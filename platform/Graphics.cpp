@@ -343,6 +343,27 @@ void Graphics::FillPath(const GraphicsBrush& brush, const GraphicsPath& path)
     Draw(*m_impl, [&](QPainter* p) { FillShape(p, path.GetImpl()->path, brush); });
 }
 
+void Graphics::FillCoverage(Color colour, int left, int top, int width, int height, const std::uint8_t* coverage)
+{
+    if (width <= 0 || height <= 0 || coverage == nullptr || colour.A == 0)
+        return;
+    QPainter* p = m_impl->Begin();
+    if (p == nullptr)
+        return;
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const std::uint8_t* cover = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const unsigned a = (cover[x] * static_cast<unsigned>(colour.A) + 127) / 255;
+            line[x] = qRgba((colour.R * a + 127) / 255, (colour.G * a + 127) / 255, (colour.B * a + 127) / 255, a);
+        }
+    }
+    p->drawImage(QPoint(left, top), layer);
+}
+
 void Graphics::DrawImage(const Bitmap& image, float x, float y)
 {
     DrawImage(image, RectF{x, y, float(image.Width()), float(image.Height())},
