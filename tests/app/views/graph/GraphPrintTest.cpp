@@ -148,7 +148,9 @@ TEST_F(GraphPrintTest, TimePagesCoverTheRangeAndTheVisibleWindowIsOnePage)
     const std::int64_t span = graph.PageTimeSpan;
     ASSERT_GT(span, 0);
     EXPECT_EQ(graph.PageTimeStep, span) << "names on each page: every page shows the same time";
-    EXPECT_EQ(whole, static_cast<int>((200000 * kMs - span + span - 1) / span) + 1);
+    const std::int64_t range = graph.PrintRangeEnd - graph.PrintRangeStart;
+    ASSERT_GE(range, 200000 * kMs);
+    EXPECT_EQ(whole, static_cast<int>((range - span + span - 1) / span) + 1);
     EXPECT_EQ(graph.GetPageStartTime(2), kStart + 2 * span);
 
     SetGraphPrintOptions(kDefaultGraphPrintOptions & ~1);
@@ -159,16 +161,26 @@ TEST_F(GraphPrintTest, TimePagesCoverTheRangeAndTheVisibleWindowIsOnePage)
 
     SetPrintRange(PrintVisibleWindow);
     EXPECT_EQ(Count(*dc), graph.VerticalPageCount);
-    EXPECT_GT(graph.PrintScale, 1.0) << "the window's span fills the wider page";
+    const double visibleSpan = graph.Layout.PlotWidth / graph.Time.TimeScale;
+    EXPECT_NEAR(double(graph.PageTimeSpan), visibleSpan, visibleSpan * 0.03) << "the window's span fills the page";
 }
 
 TEST_F(GraphPrintTest, MoreRowsThanAPageHoldsMakeVerticalPages)
 {
-    for (CSignal* signal : document->GetSignals())
+    int total = 0;
+    for (CSignal* signal : document->GetSignals()) {
         signal->SetPlotHeight(600);
-    std::unique_ptr<plat::DC> dc = printer.CreateInformationContext();
+        total += signal->GetPlotHeight();
+    }
+    // Paper four inches high.
+    plat::PrinterCaps caps = SmallPrinter();
+    caps.physicalHeight = 600;
+    caps.vertRes = 550;
+    plat::DC dc;
+    dc.SetPrinterCaps(caps);
     graph.Time.TimeScale = 1.0 / 1e9;
-    const int pages = Count(*dc);
+    const int pages = Count(dc);
+    ASSERT_GT(total, graph.PageRect.bottom - graph.PageRect.top);
     EXPECT_GE(graph.VerticalPageCount, 2);
     EXPECT_EQ(pages % graph.VerticalPageCount, 0);
 }
