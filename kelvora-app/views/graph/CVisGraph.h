@@ -17,6 +17,7 @@
 #include "kelvora-app/views/graph/CVisGraphLayout.h"
 #include "kelvora-app/views/graph/CVisGraphRows.h"
 #include "kelvora-app/views/graph/CVisGraphTime.h"
+#include "kelvora-app/views/graph/GraphTimeAxis.h"
 #include "kelvora-app/views/graph/CZoomTool.h"
 #include "kelvora-app/flags/CChainDimensioning.h"
 #include "platform/DC.h"
@@ -287,6 +288,8 @@ private:
     void DrawAxisColumn(plat::DC& dc);
     int DrawOverviewStrip(plat::DC* dc, const RECT& rect) const;
     void DrawTimeAxis(plat::DC& dc, const RECT& rect);
+    // What the time axis needs of the document and the scale.
+    TimeAxisContext MakeTimeAxisContext() const;
     // The time axis of [from, to) on paper in the print fonts; without a
     // rectangle only its height.
     int DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to);

@@ -4,7 +4,6 @@
 #include "kelvora-app/views/graph/CVisGraph.h"
 
 #include "core/CXmlArchive.h"
-#include "core/TimeStamp.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -131,19 +130,9 @@ void CVisGraph::SetupPage(plat::DC& dc, bool portrait, bool preview)
 
 int CVisGraph::DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to)
 {
-    CKelvoraDoc* document = GetDocument();
-    TimeAxisContext context;
+    TimeAxisContext context = MakeTimeAxisContext();
     context.Printing = true;
     context.PrintScale = PrintScale;
-    context.TimeScale = Time.TimeScale;
-    context.DocumentStart = document->GetStartTime();
-    if (!document->ShowsRelativeTime())
-        context.Alignment = TimeAxisAlignment::LocalMidnight;
-    else if (document->HasRelativeSignals())
-        context.Alignment = TimeAxisAlignment::Zero;
-    else
-        context.Alignment = TimeAxisAlignment::DocumentStart;
-    context.FormatTime = [document](std::int64_t t) { return document->FormatTime(TimeStamp().FromNanoseconds(t), 8); };
     context.TickFont = &PrintBoldFont;
     context.DayFont = &PrintFont;
     return ::DrawTimeAxis(dc, rect, from, to, context);

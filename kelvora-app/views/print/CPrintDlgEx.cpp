@@ -15,6 +15,7 @@
 #include "ui/CCheckBox.h"
 #include "ui/CCheckListBox.h"
 #include "ui/CComboBox.h"
+#include "ui/DialogItems.h"
 #include "ui/CLineEdit.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/gfx/GraphExColors.h"
@@ -25,18 +26,6 @@
 namespace {
 
 constexpr UINT kNone = static_cast<UINT>(-1);
-
-bool IsChecked(const plat::Wnd& dialog, UINT id)
-{
-    auto* box = dynamic_cast<CCheckBox*>(dialog.GetDlgItem(id));
-    return box != nullptr && box->GetCheck();
-}
-
-void SetChecked(plat::Wnd& dialog, UINT id, bool checked)
-{
-    if (auto* box = dynamic_cast<CCheckBox*>(dialog.GetDlgItem(id)))
-        box->SetCheck(checked);
-}
 
 std::wstring Trimmed(const std::wstring& text)
 {
@@ -185,9 +174,9 @@ bool CPrintDlgEx::OnInitDialogWindow()
     }
     if (plat::Wnd* span = GetDlgItem(IdCursorSpan))
         span->EnableWindow((m_pd.flags & plat::PD_NOSELECTION) == 0);
-    SetChecked(*this, IdWholeDocument, m_range == PrintWholeDocument);
-    SetChecked(*this, IdCursorSpan, m_range == PrintCursorSpan);
-    SetChecked(*this, IdVisibleWindow, m_range == PrintVisibleWindow);
+    CheckDlgButton(*this, IdWholeDocument, m_range == PrintWholeDocument);
+    CheckDlgButton(*this, IdCursorSpan, m_range == PrintCursorSpan);
+    CheckDlgButton(*this, IdVisibleWindow, m_range == PrintVisibleWindow);
     ShowPrinter();
     InitOptions();
     RefreshPreview();
@@ -203,8 +192,8 @@ void CPrintDlgEx::ShowPrinter()
                 selection = i;
         printers->SetCurSel(selection);
     }
-    SetChecked(*this, IdPortrait, m_printer.IsPortrait());
-    SetChecked(*this, IdLandscape, !m_printer.IsPortrait());
+    CheckDlgButton(*this, IdPortrait, m_printer.IsPortrait());
+    CheckDlgButton(*this, IdLandscape, !m_printer.IsPortrait());
     // Last: setting the text reports a change, which reads the other fields.
     if (auto* file = dynamic_cast<CLineEdit*>(GetDlgItem(IdOutputFile))) {
         file->SetText(m_printer.GetOutputFile().wstring());
@@ -222,14 +211,14 @@ void CPrintDlgEx::TakePrinterChoice()
         m_printer.SetOutputFile(file->GetEditText());
         file->EnableWindow(m_printer.IsPdfOutput());
     }
-    m_printer.SetPortrait(!IsChecked(*this, IdLandscape));
+    m_printer.SetPortrait(!IsDlgButtonChecked(*this, IdLandscape));
 }
 
 void CPrintDlgEx::TakeRange()
 {
-    if (IsChecked(*this, IdCursorSpan) && (m_pd.flags & plat::PD_NOSELECTION) == 0)
+    if (IsDlgButtonChecked(*this, IdCursorSpan) && (m_pd.flags & plat::PD_NOSELECTION) == 0)
         m_range = PrintCursorSpan;
-    else if (IsChecked(*this, IdVisibleWindow))
+    else if (IsDlgButtonChecked(*this, IdVisibleWindow))
         m_range = PrintVisibleWindow;
     else
         m_range = PrintWholeDocument;
