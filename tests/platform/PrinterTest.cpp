@@ -80,9 +80,9 @@ TEST_F(PrinterTest, TheApplicationPrinterAnswersThePageOfItsPaperOrientationAndR
         EXPECT_EQ(dc->GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
         EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 600);
         EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSY), 600);
-        // A4: 210 x 297 mm.
-        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALWIDTH), portrait ? 4961 : 7016);
-        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALHEIGHT), portrait ? 7016 : 4961);
+        // A4 as PDF files have it: 595 x 842 points.
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALWIDTH), portrait ? 4958 : 7017);
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALHEIGHT), portrait ? 7017 : 4958);
         EXPECT_EQ(dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(PHYSICALWIDTH) - 2 * dc->GetDeviceCaps(PHYSICALOFFSETX));
         // An 8-point font on the printer: 8/72 in = 67 pixels.
         plat::Font font;

@@ -119,7 +119,7 @@ TEST_F(GraphPrintTest, MarginsOfA4At600DpiFollowTheFilingMarginAndThePhysicalOff
         caps.physicalWidth = dc->GetDeviceCaps(PHYSICALWIDTH);
         caps.physicalHeight = dc->GetDeviceCaps(PHYSICALHEIGHT);
         ASSERT_EQ(caps.logPixelsX, 600);
-        ASSERT_EQ(caps.physicalWidth, c.portrait ? 4961 : 7016) << "A4";
+        ASSERT_EQ(caps.physicalWidth, c.portrait ? 4958 : 7017) << "A4 of 595 x 842 points";
         caps.physicalOffsetX = caps.physicalOffsetY = c.offset;
         caps.horzRes = caps.physicalWidth - 2 * c.offset;
         caps.vertRes = caps.physicalHeight - 2 * c.offset;
@@ -221,7 +221,7 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
 {
     CFlagList& flags = document->GetFlagList();
     const COLORREF flagColour = RGB(0, 160, 0);
-    ASSERT_TRUE(flags.AddFlag(new CFlag(L"start", kStart + 100000 * kMs, flagColour, FlagKind::Flag, true, L"")));
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"start", kStart + 30000 * kMs, flagColour, FlagKind::Flag, true, L"")));
     const plat::PrinterCaps caps = SmallPrinter();
     plat::Bitmap page(caps.horzRes, caps.vertRes);
     plat::DC dc(page);
@@ -259,15 +259,17 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
         EXPECT_LE(widest, static_cast<int>((preview ? 2 : 1) * fx) + 2) << preview;
     }
 
-    // Curves: ink in the plot area of the first rows, right of the names.
+    // Curves: every row's curve in its own colour, right of the names.
     const float fx = graph.PrintTransform.eM11;
-    const float fy = graph.PrintTransform.eM22;
     const int plotLeft = static_cast<int>((graph.PageRect.left + graph.Layout.NameColumnWidth + 10) * fx);
-    int ink = 0;
-    for (int y = int(graph.PageRect.top * fy); y < int((graph.PageRect.top + 100) * fy); ++y)
-        for (int x = plotLeft + 5; x < caps.horzRes - 50; x += 3)
-            ink += page.GetPixel(x, y) != RGB(255, 255, 255) && page.GetPixel(x, y) != flagColour ? 1 : 0;
-    EXPECT_GT(ink, 200);
+    for (CSignal* signal : document->GetSignals()) {
+        const COLORREF curve = signal->GetCurveColor();
+        int ink = 0;
+        for (int y = 0; y < caps.vertRes; ++y)
+            for (int x = plotLeft; x < caps.horzRes; ++x)
+                ink += page.GetPixel(x, y) == curve ? 1 : 0;
+        EXPECT_GT(ink, 100) << signal->GetName();
+    }
     // The footer: text below the page rectangle.
     const int footerTop = static_cast<int>(graph.PageRect.bottom * graph.PrintTransform.eM22);
     int footer = 0;

@@ -324,8 +324,8 @@ TEST(PrintThumbnails, FourPagesCentredInTheAreaWiderInLandscape)
     const Case cases[] = {
         // portrait: height (120 - 6) / 2 = 57, width 0.8 x 57 = 45.
         {RECT{0, 0, 200, 120}, true, RECT{97 - 45, 57 - 57, 97, 57}},
-        // landscape: height (120 - 30) / 2 = 45, width 1.4 x 45 = 63.
-        {RECT{0, 0, 200, 120}, false, RECT{97 - 63, 57 - 45, 97, 57}},
+        // landscape: height (120 - 30) / 2 = 45, width 1.4 x 45 = 62.99..., truncated.
+        {RECT{0, 0, 200, 120}, false, RECT{97 - 62, 57 - 45, 97, 57}},
     };
     for (const Case& c : cases) {
         const std::array<RECT, 4> pages = LayOutPrintThumbnails(c.area, c.portrait);

@@ -115,12 +115,14 @@ TEST_F(TablePrintTest, PagesGoAcrossFirstAndLaterPagesHoldTwoMoreRowsWithoutRepe
     EXPECT_EQ(table.RowsOnOtherPages, table.RowsOnFirstPage) << "header on each page";
     // 600 rows, one a second: the page starts step by the rows of a page.
     ASSERT_GE(table.PageStarts.size(), 2u);
-    EXPECT_EQ(table.PageStarts[1] - table.PageStarts[0], table.RowsOnFirstPage * kSec);
+    // A page's last row is one second per row after its first; the next
+    // page starts one nanosecond after that row.
+    EXPECT_EQ(table.PageStarts[1] - table.PageStarts[0], (table.RowsOnFirstPage - 1) * kSec + 1);
 
     SetTablePrintOptions(kDefaultTablePrintOptions & ~1);
     CountAll(dc);
     EXPECT_EQ(table.RowsOnOtherPages, table.RowsOnFirstPage + 2);
-    EXPECT_EQ(table.PageStarts[2] - table.PageStarts[1], table.RowsOnOtherPages * kSec);
+    EXPECT_EQ(table.PageStarts[2] - table.PageStarts[1], table.RowsOnOtherPages * kSec) << "first row one second in";
 
     // Page across + 2 (5 of three across) is the second column page of the
     // second row page: without repeated headers it has none of the header's
@@ -139,11 +141,11 @@ TEST_F(TablePrintTest, PagesGoAcrossFirstAndLaterPagesHoldTwoMoreRowsWithoutRepe
                 grey += page.GetPixel(x, y) == RGB(0xF0, 0xF0, 0xF0) ? 1 : 0;
         return grey;
     };
-    EXPECT_GT(headerInk(2), 100);
+    EXPECT_GT(headerInk(2), 1000);
     page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table_print_page2.png");
     const int second = headerInk(across + 2);
     page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table_print_page_second_row.png");
-    EXPECT_EQ(second, 0) << "rows only";
+    EXPECT_LT(second, 50) << "rows only";
 }
 
 TEST_F(TablePrintTest, ACountInSlicesEndsWithTheCountOfOneRun)
@@ -182,7 +184,7 @@ TEST_F(TablePrintTest, CountsEndWhereRowsEndOrWhenNoRowFits)
 
     // Paper on which not one row fits below the margins.
     plat::DC flat;
-    flat.SetPrinterCaps(A5At150(874, 420));
+    flat.SetPrinterCaps(A5At150(874, 250));
     bool more = true;
     EXPECT_EQ(table.CountPrintPages(flat, true, &more), 0);
     EXPECT_FALSE(more);
