@@ -85,19 +85,19 @@ bool CPrintDlgEx::LoadTemplate(UINT, CDialogTemplate& layout) const
     using Kind = DialogControlKind;
     layout.Load(L"Print", SIZE{330, 236},
                 {
-                    {kNone, Kind::Static, L"&Printer:", 7, 9, 40, 8, false},
-                    {IdPrinterList, Kind::DropDownList, L"", 50, 7, 192, 80, false},
+                    {kNone, Kind::Static, L"&Printer:", 7, 9, 52, 8, false},
+                    {IdPrinterList, Kind::DropDownList, L"", 62, 7, 180, 80, false},
                     {IdProperties, Kind::Button, L"P&roperties...", 248, 6, 75, 14, false},
-                    {kNone, Kind::Static, L"&File:", 7, 27, 40, 8, false},
-                    {IdOutputFile, Kind::Edit, L"", 50, 25, 273, 13, false},
-                    {kNone, Kind::Static, L"Orientation:", 7, 45, 42, 8, false},
-                    {IdPortrait, Kind::RadioButton, L"Por&trait", 50, 44, 55, 10, false},
-                    {IdLandscape, Kind::RadioButton, L"&Landscape", 110, 44, 60, 10, false},
+                    {kNone, Kind::Static, L"&File:", 7, 27, 52, 8, false},
+                    {IdOutputFile, Kind::Edit, L"", 62, 25, 261, 13, false},
+                    {kNone, Kind::Static, L"Orientation:", 7, 45, 52, 8, false},
+                    {IdPortrait, Kind::RadioButton, L"Por&trait", 62, 44, 55, 10, false},
+                    {IdLandscape, Kind::RadioButton, L"&Landscape", 122, 44, 60, 10, false},
                     {kNone, Kind::Static, L"&Options:", 7, 60, 100, 8, false},
-                    {IdOptions, Kind::CheckListBox, L"", 7, 70, 150, 98, false},
-                    {IdThumbnails, Kind::Static, L"", 162, 60, 161, 62, false},
+                    {IdOptions, Kind::CheckListBox, L"", 7, 70, 160, 98, false},
+                    {IdThumbnails, Kind::Static, L"", 172, 60, 151, 62, false},
                     {IdPagesBox, Kind::GroupBox, L"Pages", 0, 0, 1, 1, false},
-                    {IdPageCount, Kind::Static, L"", 166, 135, 68, 9, false},
+                    {IdPageCount, Kind::Static, L"", 176, 135, 68, 9, false},
                     {kNone, Kind::GroupBox, L"Print range", 7, 174, 316, 28, false},
                     {IdWholeDocument, Kind::RadioButton, L"&Whole document", 14, 186, 90, 10, false},
                     {IdCursorSpan, Kind::RadioButton, L"From \"R\" to \"&B\"", 110, 186, 90, 10, false},
@@ -163,7 +163,7 @@ void CPrintDlgEx::FillOptionList(const std::wstring& items, int mask)
 bool CPrintDlgEx::OnInitDialogWindow()
 {
     if (plat::Wnd* pages = GetDlgItem(IdPagesBox))
-        pages->MoveWindow(DialogUnitsToPixels(RECT{162, 124, 238, 148}));
+        pages->MoveWindow(DialogUnitsToPixels(RECT{172, 124, 248, 148}));
     // The thumbnails are drawn by the dialog itself.
     if (plat::Wnd* area = GetDlgItem(IdThumbnails))
         area->ShowWindow(SW_HIDE);
@@ -346,7 +346,7 @@ void CPrintDlgEx::OnDialogCommand(UINT id, UINT code)
 
 RECT CPrintDlgEx::GetThumbnailArea() const
 {
-    return DialogUnitsToPixels(RECT{162, 60, 323, 122});
+    return DialogUnitsToPixels(RECT{172, 60, 323, 122});
 }
 
 void CPrintDlgEx::OnPaint(plat::DC& dc)

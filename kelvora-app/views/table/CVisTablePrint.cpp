@@ -294,7 +294,9 @@ void CVisTable::PrintPage(plat::DC& dc, plat::PrintInfo* info)
         for (const CTable::Cell& cell : row.Cells) {
             if (cell.Column == table.GetFlagColumn()) {
                 const COLORREF fill = row.Colour & 0xFFFFFF;
-                dc.FillSolidRect(RECT{R.left, y, columnsEnd, bandBottom}, fill);
+                // Through the flag column when it is on the page: the name
+                // is written in the contrasting colour and must stand on the fill.
+                dc.FillSolidRect(RECT{R.left, y, lineEnd, bandBottom}, fill);
                 dc.SetTextColor(ContrastColor(fill));
                 if (flagOn)
                     dc.TextOut(flagLeft + gap, y + pad / 2, Shortened(dc, cell.Text, R.right - flagLeft - 2 * gap));

@@ -202,6 +202,7 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
     plat::Bitmap page(caps.horzRes, caps.vertRes);
     plat::DC dc(page);
     dc.SetPrinterCaps(caps);
+    int flagColumnGreen = 0;
     const auto printFirstPage = [&] {
         const int pages = CountAll(dc);
         plat::PrintInfo info;
@@ -212,12 +213,16 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
         table.PrintPage(dc, &info);
         table.EndPrinting(dc, &info);
         int green = 0;
+        flagColumnGreen = 0;
         for (int y = 0; y < caps.vertRes; ++y)
-            for (int x = 0; x < caps.horzRes; x += 5)
+            for (int x = 0; x < caps.horzRes; x += 5) {
                 green += page.GetPixel(x, y) == flagColour ? 1 : 0;
+                flagColumnGreen += x > table.PrintRect.right - 20 && page.GetPixel(x, y) == flagColour ? 1 : 0;
+            }
         return green;
     };
     EXPECT_GT(printFirstPage(), 100);
+    EXPECT_GT(flagColumnGreen, 0) << "the flag's name stands on its colour in the flag column";
     page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table_print_flags.png");
     SetTablePrintOptions(kDefaultTablePrintOptions & ~(1 << 3));
     EXPECT_EQ(printFirstPage(), 0);
