@@ -233,6 +233,10 @@ void CPrintDlgEx::RefreshPreview()
     TakePrinterChoice();
     TakeRange();
     SetPrintRange(m_range);
+    // Nothing can be printed until the new count is in.
+    for (UINT id : {IdPreview, IdPrint})
+        if (plat::Wnd* button = GetDlgItem(id))
+            button->EnableWindow(false);
     m_counting = false;
     SetTimer(CountTimer, 1);
 }

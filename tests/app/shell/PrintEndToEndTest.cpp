@@ -126,6 +126,18 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
     CKelvoraApp app;
     AppDocumentHost host(app);
     ASSERT_TRUE(app.InitInstance({trace.wstring()}));
+    // The window closes and the run ends however the test ends.
+    struct Closer {
+        CKelvoraApp& app;
+        ~Closer()
+        {
+            SetTablePrintOptions(kDefaultTablePrintOptions);
+            app.GetMainFrame()->SendMessage(WM_CLOSE);
+            for (int i = 0; i < 10; ++i)
+                plat::PumpMessages();
+            app.ExitInstance();
+        }
+    } closer{app};
     for (int i = 0; i < 20; ++i) {
         plat::PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -200,10 +212,4 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
     ASSERT_TRUE(RenderFirstPage(noFlagsPdf, noFlagsPage));
     const RECT tableArea{0, 0, noFlagsPage.Width(), noFlagsPage.Height()};
     EXPECT_EQ(CountColour(noFlagsPage, Reddish, tableArea), 0) << "no flag rows";
-    SetTablePrintOptions(kDefaultTablePrintOptions);
-
-    app.GetMainFrame()->SendMessage(WM_CLOSE);
-    for (int i = 0; i < 10; ++i)
-        plat::PumpMessages();
-    app.ExitInstance();
 }

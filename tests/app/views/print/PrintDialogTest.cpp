@@ -192,6 +192,9 @@ TEST_F(PrintDialogTest, TheCountSaysHowManyPagesAndHoldsTheButtonsUntilItIsDone)
         std::wstring text;
         bool enabled = false;
         Scripted<CPrintDlgTable> dialog(nullptr, Counter(c.pages, c.more), [&](auto& d) {
+            d.RefreshPreview();
+            d.KillTimer(CPrintDlgEx::CountTimer);
+            EXPECT_FALSE(IsEnabled(d, CPrintDlgEx::IdPrint)) << "not before the count";
             d.CountPages();
             text = TextOf(d, CPrintDlgEx::IdPageCount);
             enabled = IsEnabled(d, CPrintDlgEx::IdPrint);
