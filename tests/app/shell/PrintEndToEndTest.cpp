@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -132,6 +133,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
         ~Closer()
         {
             SetTablePrintOptions(kDefaultTablePrintOptions);
+            SetPrintRange(PrintWholeDocument);
             app.GetMainFrame()->SendMessage(WM_CLOSE);
             for (int i = 0; i < 10; ++i)
                 plat::PumpMessages();
@@ -190,7 +192,18 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
     EXPECT_GT(CountColour(graphPage, [](COLORREF c) { return c != RGB(255, 255, 255); }, whole), 2000)
         << "curves and names";
 
-    // The table, with flag rows and without.
+    // The table, with flag rows and without, of the first hundredth between
+    // the cursors (the whole sample makes thousands of pages).
+    const std::int64_t spanEnd = start + (end - start) / 100;
+    for (auto [cursor, name, colour, time] :
+         {std::tuple{flags.GetRedCursor(), L"R", kRedCursorColor, start},
+          std::tuple{flags.GetBlueCursor(), L"B", kBlueCursorColor, spanEnd}}) {
+        if (cursor != nullptr)
+            flags.MoveFlag(cursor, time);
+        else
+            ASSERT_TRUE(flags.AddFlag(new CFlag(name, time, colour, FlagKind::Flag, true, L"")));
+    }
+    SetPrintRange(PrintCursorSpan);
     app.GetMainFrame()->SendMessage(WM_COMMAND, CKelvoraView::CmdShowTable);
     const std::filesystem::path tablePdf = build / "print-table.pdf";
     const int tablePages = print(tablePdf, nullptr);
