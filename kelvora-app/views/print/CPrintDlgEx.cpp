@@ -226,13 +226,14 @@ void CPrintDlgEx::TakeRange()
 
 void CPrintDlgEx::RefreshPreview()
 {
+    // The thumbnails follow the orientation just chosen.
+    TakePrinterChoice();
+    TakeRange();
+    SetPrintRange(m_range);
     const RECT area = GetThumbnailArea();
     InvalidateRect(&area, true);
     UpdateOptionDependencies();
     UpdateWindow();
-    TakePrinterChoice();
-    TakeRange();
-    SetPrintRange(m_range);
     // Nothing can be printed until the new count is in.
     for (UINT id : {IdPreview, IdPrint})
         if (plat::Wnd* button = GetDlgItem(id))
