@@ -97,7 +97,7 @@ bool CPrintDlgEx::LoadTemplate(UINT, CDialogTemplate& layout) const
                     {IdOptions, Kind::CheckListBox, L"", 7, 70, 160, 98, false},
                     {IdThumbnails, Kind::Static, L"", 172, 60, 151, 62, false},
                     {IdPagesBox, Kind::GroupBox, L"Pages", 0, 0, 1, 1, false},
-                    {IdPageCount, Kind::Static, L"", 176, 135, 68, 9, false},
+                    {IdPageCount, Kind::Static, L"", 176, 135, 143, 9, false},
                     {kNone, Kind::GroupBox, L"Print range", 7, 174, 316, 28, false},
                     {IdWholeDocument, Kind::RadioButton, L"&Whole document", 14, 186, 90, 10, false},
                     {IdCursorSpan, Kind::RadioButton, L"From \"R\" to \"&B\"", 110, 186, 90, 10, false},
@@ -163,7 +163,7 @@ void CPrintDlgEx::FillOptionList(const std::wstring& items, int mask)
 bool CPrintDlgEx::OnInitDialogWindow()
 {
     if (plat::Wnd* pages = GetDlgItem(IdPagesBox))
-        pages->MoveWindow(DialogUnitsToPixels(RECT{172, 124, 248, 148}));
+        pages->MoveWindow(DialogUnitsToPixels(RECT{172, 124, 323, 148}));
     // The thumbnails are drawn by the dialog itself.
     if (plat::Wnd* area = GetDlgItem(IdThumbnails))
         area->ShowWindow(SW_HIDE);
@@ -275,8 +275,12 @@ void CPrintDlgEx::CountPages()
         text = plat::LoadString(276);
         enable = false;
     }
-    if (plat::Wnd* label = GetDlgItem(IdPageCount))
+    // Shown at once: while a count goes on, ticks follow one another and a
+    // deferred repaint would wait for the end.
+    if (plat::Wnd* label = GetDlgItem(IdPageCount)) {
         label->SetWindowText(text);
+        label->UpdateWindow();
+    }
     for (UINT id : {IdPreview, IdPrint})
         if (plat::Wnd* button = GetDlgItem(id))
             button->EnableWindow(enable);
