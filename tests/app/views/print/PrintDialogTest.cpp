@@ -82,9 +82,9 @@ protected:
     static void SetUpTestSuite()
     {
         plat::InitUi();
-        if (GetDefaultFont()->IsEmpty())
-            GraphEx_Init();
+        GraphEx_Init();
     }
+    static void TearDownTestSuite() { GraphEx_Exit(); }
 
     void SetUp() override
     {
@@ -240,9 +240,9 @@ protected:
     static void SetUpTestSuite()
     {
         plat::InitUi();
-        if (GetDefaultFont()->IsEmpty())
-            GraphEx_Init();
+        GraphEx_Init();
     }
+    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
         ScratchFolder::SetUp();
