@@ -1,6 +1,7 @@
 #include "ui/CDialogLayout.h"
 
 #include "ui/CCheckBox.h"
+#include "ui/CCheckListBox.h"
 #include "ui/CComboBox.h"
 #include "ui/CDialogButton.h"
 #include "ui/CDialogListBox.h"
@@ -86,6 +87,7 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
             control = std::move(tree);
             break;
         }
+        case DialogControlKind::CheckListBox: control = std::make_unique<CCheckListBox>(&m_font); break;
         case DialogControlKind::EtchedLine:
             continue;
         }

@@ -1,3 +1,4 @@
+#include "kelvora-app/views/PrintSettings.h"
 #include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 
@@ -327,6 +328,9 @@ void CKelvoraApp::LoadSettings()
     m_settings.autoScroll = plat::Profile::GetInt(kSettings, L"AutoScroll", 1) != 0;
     m_settings.printOptions = plat::Profile::GetInt(kSettings, L"PrintOptions", 119);
     m_settings.tablePrintOptions = plat::Profile::GetInt(kSettings, L"TablePrintOptions", 121);
+    // The print dialogs and printing read the masks where the views keep them.
+    SetGraphPrintOptions(m_settings.printOptions);
+    SetTablePrintOptions(m_settings.tablePrintOptions);
     m_settings.flagAlignment = plat::Profile::GetInt(kSettings, L"FlagAlignment", 7);
     m_settings.valueColumn = plat::Profile::GetInt(kSettings, L"ValueColumn", 1) != 0;
     LoadUiSettings();
@@ -343,6 +347,8 @@ void CKelvoraApp::WriteSettings()
                                std::vector<BYTE>(colours, colours + CColorChooser::GetCustomColorsSize()));
     plat::Profile::WriteInt(kSettings, L"InitialTabBarWidth", m_settings.initialTabBarWidth);
     plat::Profile::WriteInt(kSettings, L"AutoScroll", m_settings.autoScroll ? 1 : 0);
+    m_settings.printOptions = GetGraphPrintOptions();
+    m_settings.tablePrintOptions = GetTablePrintOptions();
     plat::Profile::WriteInt(kSettings, L"PrintOptions", m_settings.printOptions);
     plat::Profile::WriteInt(kSettings, L"TablePrintOptions", m_settings.tablePrintOptions);
     plat::Profile::WriteInt(kSettings, L"FlagAlignment", m_settings.flagAlignment);
