@@ -105,6 +105,8 @@ public:
     bool IsRepairRequested() override { return false; }
     bool RunRepairDialog(bool, const std::wstring&, std::wstring&) override { return false; }
     bool IsAutoScroll() override { return false; }
+    void UpdateAllDocuments(LPARAM) override {}
+    bool OpenDocumentFile(const std::wstring&) override { return false; }
 };
 
 std::wstring GroupText(int i)
