@@ -1,6 +1,7 @@
 #include "ui/CDialogLayout.h"
 
 #include "ui/CCheckBox.h"
+#include "ui/CCheckboxTreeCtrl.h"
 #include "ui/CComboBox.h"
 #include "ui/CDialogButton.h"
 #include "ui/CDialogListBox.h"
@@ -82,6 +83,12 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
         }
         case DialogControlKind::TreeView: {
             auto tree = std::make_unique<CTreeCtrl>();
+            tree->SetFont(&m_font);
+            control = std::move(tree);
+            break;
+        }
+        case DialogControlKind::CheckboxTreeView: {
+            auto tree = std::make_unique<CCheckboxTreeCtrl>();
             tree->SetFont(&m_font);
             control = std::move(tree);
             break;

@@ -23,7 +23,8 @@ enum class DialogControlKind {
     CheckBox,
     RadioButton,
     DropDownList,
-    TreeView
+    TreeView,
+    CheckboxTreeView
 };
 
 struct DialogControlTemplate {

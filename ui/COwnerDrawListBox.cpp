@@ -231,16 +231,16 @@ void COwnerDrawListBox::OnLButtonDown(UINT flags, POINT point)
     m_dragging = m_extended;
     if (m_dragging)
         SetCapture();
-    SelectTo(index, (flags & plat::MK_SHIFT) != 0, (flags & plat::MK_CONTROL) != 0);
+    SelectTo(index, (flags & MK_SHIFT) != 0, (flags & MK_CONTROL) != 0);
 }
 
 void COwnerDrawListBox::OnMouseMove(UINT flags, POINT point)
 {
-    if (!m_dragging || (flags & plat::MK_LBUTTON) == 0)
+    if (!m_dragging || (flags & MK_LBUTTON) == 0)
         return;
     const int index = ItemFromPoint(POINT{0, point.y});
     if (index >= 0 && index != m_caret)
-        SelectTo(index, true, (flags & plat::MK_CONTROL) != 0);
+        SelectTo(index, true, (flags & MK_CONTROL) != 0);
 }
 
 void COwnerDrawListBox::OnLButtonUp(UINT, POINT)
@@ -275,7 +275,7 @@ void COwnerDrawListBox::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
     }
     const UINT modifiers = plat::GetKeyModifiers();
     if (target >= 0)
-        SelectTo(target, (modifiers & plat::MK_SHIFT) != 0, false);
+        SelectTo(target, (modifiers & MK_SHIFT) != 0, false);
 }
 
 void COwnerDrawListBox::OnChar(UINT character, UINT repeatCount, UINT flags)

@@ -3,6 +3,7 @@
 // given by the caller; resizable, closed with "Close" (result 8).
 
 #include "kelvora-app/importui/CImportMessageListBox.h"
+#include "exchange/SImportMessage.h"
 #include "ui/CResizableDialog.h"
 
 #include <string>

@@ -264,7 +264,7 @@ void CImportFileListBox::OnMouseLeave()
 void CImportFileListBox::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
 {
     const UINT modifiers = plat::GetKeyModifiers();
-    if ((modifiers & plat::MK_ALT) != 0) {
+    if ((modifiers & MK_ALT) != 0) {
         // Alt and the button's mnemonic press the row button.
         const std::wstring caption = plat::LoadString(IDS_SETTINGS_BUTTON);
         const std::size_t amp = caption.find(L'&');
@@ -273,7 +273,7 @@ void CImportFileListBox::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags
             return;
         }
     }
-    const bool control = (modifiers & plat::MK_CONTROL) != 0;
+    const bool control = (modifiers & MK_CONTROL) != 0;
     if (control && (virtualKey == 'A' || virtualKey == 'I')) {
         SetRedraw(false);
         for (int i = 0; i < GetCount(); ++i)

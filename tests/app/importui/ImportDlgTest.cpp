@@ -63,8 +63,10 @@ public:
             whileRunning(*this);
         const bool more = CImportDlg::OnKickIdle();
         if (IsImportRunning()) {
-            if (!wasRunning || percents.empty())
+            if (m_recordedRun != runs) {
                 percents.emplace_back();
+                m_recordedRun = runs;
+            }
             percents.back().push_back(GetProgressPercent());
         }
         if (wasRunning && !IsImportRunning()) {
@@ -82,6 +84,7 @@ public:
 private:
     std::uint32_t m_clock = 0;
     int m_turns = 0;
+    int m_recordedRun = -1;
 };
 
 class ImportDlgTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "../../ui/GuiTestSupport.h"
+#include "ErrorDialogCloser.h"
 #include "ImportTestFilters.h"
 
 #include "../../core/ScratchDir.h"
@@ -26,28 +27,6 @@ public:
     }
     int changes = 0;
     int settingsShown = 0;
-};
-
-// Ends whatever dialog runs modally when its timer fires, noting what an
-// error dialog listed.
-class DialogCloser : public plat::Wnd {
-public:
-    std::vector<std::int32_t> listedCodes;
-    std::wstring caption;
-    int closed = 0;
-
-protected:
-    void OnTimer(UINT) override
-    {
-        auto* dialog = dynamic_cast<CImportErrorDlg*>(CGuiFontDialog::GetRunningDialog());
-        if (dialog == nullptr)
-            return;
-        for (int i = 0; i < dialog->GetMessageList().GetCount(); ++i)
-            listedCodes.push_back(dialog->GetMessageList().GetMessage(i)->code);
-        caption = dialog->GetCaptionText();
-        ++closed;
-        dialog->EndDialog(CImportErrorDlg::IdClose);
-    }
 };
 
 class ImportFileListTest : public GuiTest {
@@ -132,13 +111,13 @@ TEST_F(ImportFileListTest, RowButtonOnlyForOneSelectedPendingRow)
     EXPECT_EQ(parent.settingsShown, 1);
     EXPECT_EQ(list.GetSelItems(), std::vector<int>{0}) << "the button click does not select";
 
-    plat::SimulateClick(list, plat::MouseButton::Left, RowCentre(1), plat::MK_CONTROL);
+    plat::SimulateClick(list, plat::MouseButton::Left, RowCentre(1), MK_CONTROL);
     EXPECT_FALSE(list.IsRowButtonVisible()) << "ctrl-click added a second row";
 
     // A drag over two rows hides it even though it ends on a single row.
     plat::SimulateMouseDown(list, plat::MouseButton::Left, RowCentre(0));
-    plat::SimulateMouseMove(list, RowCentre(1), plat::MK_LBUTTON);
-    plat::SimulateMouseMove(list, RowCentre(0), plat::MK_LBUTTON);
+    plat::SimulateMouseMove(list, RowCentre(1), MK_LBUTTON);
+    plat::SimulateMouseMove(list, RowCentre(0), MK_LBUTTON);
     EXPECT_FALSE(list.IsRowButtonVisible());
     plat::SimulateMouseUp(list, plat::MouseButton::Left, RowCentre(0));
     plat::SimulateClick(list, plat::MouseButton::Left, RowCentre(1));
@@ -161,17 +140,15 @@ TEST_F(ImportFileListTest, ControlAAndControlISelectAllAndInvert)
     for (const char* name : {"a.stuba", "b.stuba", "c.stuba"})
         list.AddEntry(File(name), &descriptor);
     plat::SimulateClick(list, plat::MouseButton::Left, RowCentre(1));
-    plat::SimulateKey(list, 'I', L"", plat::MK_CONTROL);
+    plat::SimulateKey(list, 'I', L"", MK_CONTROL);
     EXPECT_EQ(list.GetSelItems(), (std::vector<int>{0, 2}));
-    plat::SimulateKey(list, 'A', L"", plat::MK_CONTROL);
+    plat::SimulateKey(list, 'A', L"", MK_CONTROL);
     EXPECT_EQ(list.GetSelItems(), (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(list.IsRowButtonVisible());
 }
 
 TEST_F(ImportFileListTest, FailedRowLinkOpensItsMessagesCannedCodesFirst)
 {
-    DialogCloser closer;
-    ASSERT_TRUE(closer.CreateMessageOnly());
     list.AddEntry(File("a.stuba"), &descriptor);
     SImportFileEntry* failed = list.AddEntry(File("b.stuba"), &descriptor);
     failed->state = SImportFileEntry::Failed;
@@ -200,13 +177,11 @@ TEST_F(ImportFileListTest, FailedRowLinkOpensItsMessagesCannedCodesFirst)
             blue += picture.GetPixel(x, y) == CImportFileListBox::LinkColour;
     EXPECT_GT(blue, 20) << "the status text is drawn as a blue link";
 
-    closer.SetTimer(1, 50);
+    ErrorDialogCloser closer;
     plat::SimulateClick(list, plat::MouseButton::Left, link);
-    closer.KillTimer(1);
     EXPECT_EQ(closer.closed, 1);
     EXPECT_EQ(closer.listedCodes, (std::vector<std::int32_t>{static_cast<std::int32_t>(0x80000000), 12}));
     EXPECT_EQ(closer.caption, failed->statusText);
-    closer.DestroyWindow();
 }
 
 } // namespace
