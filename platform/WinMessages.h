@@ -99,7 +99,6 @@ constexpr UINT VK_SUBTRACT = 0x6D;
 constexpr UINT VK_DECIMAL = 0x6E;
 constexpr UINT VK_DIVIDE = 0x6F;
 constexpr UINT VK_F1 = 0x70;
-constexpr UINT VK_F3 = 0x72;
 constexpr UINT VK_F24 = 0x87;
 constexpr UINT VK_APPS = 0x5D;
 

@@ -14,6 +14,7 @@
 #include "ui/CLineEdit.h"
 #include "ui/CProgressCtrl.h"
 #include "ui/ControlHelpers.h"
+#include "ui/FontTextExtent.h"
 #include "ui/FileDialogs.h"
 #include "platform/Menu.h"
 #include "platform/PopupMenu.h"
@@ -104,15 +105,6 @@ std::wstring Extension(const std::wstring& path)
     return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
 }
 
-class FontExtent : public ITextExtent {
-public:
-    explicit FontExtent(const plat::Font& font) : m_font(font) {}
-    SIZE GetTextExtent(const std::wstring& text) const override { return GetTextExtentIn(m_font, text); }
-
-private:
-    const plat::Font& m_font;
-};
-
 } // namespace
 
 CImportDlg::CImportDlg(CKelvoraDoc* document, plat::Wnd* parent, CImportManager& manager, Clock tick)
@@ -187,10 +179,9 @@ bool CImportDlg::OnInitDialogWindow()
                          plat::WS_CHILD);
     m_addDropDown.SetWindowText(L"&Add");
     resizer.SetControlFlags(m_addDropDown, CResizer::kFixedX | CResizer::kMoveY);
-    if (DetectAttachmentFormats() > 0) {
-        add->ShowWindow(SW_HIDE);
-        m_addDropDown.ShowWindow(SW_SHOWNA);
-    }
+    const bool attachments = DetectAttachmentFormats() > 0;
+    add->ShowWindow(attachments ? SW_HIDE : SW_SHOW);
+    m_addDropDown.ShowWindow(attachments ? SW_SHOWNA : SW_HIDE);
 
     m_folder = GetLastFolder(kFolderRow).wstring();
     SetChecked(IdOpenAfterImport, true);
@@ -403,7 +394,7 @@ void CImportDlg::AddChosenFiles(const std::vector<std::wstring>& paths, const st
                 ++listedCount;
                 if (listedCount <= kListedNamesShown) {
                     std::wstring shortened = path;
-                    CompactPathToWidth(shortened, FontExtent(GetDialogFont()), kListedPathWidth, true, false);
+                    CompactPathToWidth(shortened, FontTextExtent(GetDialogFont()), kListedPathWidth, true, false);
                     listed += shortened + L"   \n";
                 } else if (listedCount == kListedNamesShown + 1) {
                     listed += L"...";

@@ -6,6 +6,7 @@
 #include "exchange/CImportFilter.h"
 #include "core/PathHelpers.h"
 #include "ui/ControlHelpers.h"
+#include "ui/FontTextExtent.h"
 #include "ui/DCTextExtent.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/gfx/GraphExColors.h"
@@ -25,15 +26,6 @@ namespace {
 
 constexpr int kTextLeft = 30;
 constexpr int kButtonGap = 16;
-
-class FontExtent : public ITextExtent {
-public:
-    explicit FontExtent(const plat::Font& font) : m_font(font) {}
-    SIZE GetTextExtent(const std::wstring& text) const override { return GetTextExtentIn(m_font, text); }
-
-private:
-    const plat::Font& m_font;
-};
 
 } // namespace
 
@@ -157,7 +149,7 @@ int CImportFileListBox::HitTestStatusLink(POINT point) const
     const int height = AbsoluteFontHeight();
     std::wstring text = entry->statusText;
     const plat::Font& font = *GetUnderlineFont();
-    const int width = CompactPathToWidth(text, FontExtent(font.IsEmpty() ? ListFont() : font),
+    const int width = CompactPathToWidth(text, FontTextExtent(font.IsEmpty() ? ListFont() : font),
                                          TextRight(row) - row.left - kTextLeft, false, false);
     const RECT link{row.left + kTextLeft, row.top + height + 6, row.left + kTextLeft + width, row.top + 2 * height + 6};
     return point.x >= link.left && point.x < link.right && point.y >= link.top && point.y < link.bottom ? index : -1;

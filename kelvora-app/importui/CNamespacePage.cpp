@@ -435,14 +435,18 @@ void CNamespacePage::SelectNode(const Path& path, CNamespaceNode* node)
     m_tree->SetFocus();
 }
 
+bool CNamespacePage::StartFind(const CImageButton& button, Path& path, CNamespaceNode*& current,
+                               bool& onHiddenLine) const
+{
+    return button.IsWindowEnabled() && GetSelection(path, current, onHiddenLine);
+}
+
 void CNamespacePage::FindNext()
 {
-    if (!m_buttons[2].IsWindowEnabled())
-        return;
     Path path;
     CNamespaceNode* current = nullptr;
     bool onHiddenLine = false;
-    if (!GetSelection(path, current, onHiddenLine))
+    if (!StartFind(m_buttons[2], path, current, onHiddenLine))
         return;
     while (true) {
         if (!current->GetChildren().empty() && HasMatchBelow(*current)) {
@@ -472,12 +476,10 @@ void CNamespacePage::FindNext()
 
 void CNamespacePage::FindPrevious()
 {
-    if (!m_buttons[1].IsWindowEnabled())
-        return;
     Path path;
     CNamespaceNode* current = nullptr;
     bool onHiddenLine = false;
-    if (!GetSelection(path, current, onHiddenLine))
+    if (!StartFind(m_buttons[1], path, current, onHiddenLine))
         return;
     if (onHiddenLine && !IsSkipped(*current)) {
         SelectNode(path, current);

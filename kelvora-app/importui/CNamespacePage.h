@@ -84,6 +84,8 @@ private:
     // The selected node and its ancestors from the root down; false without one.
     bool GetSelection(Path& path, CNamespaceNode*& node, bool& onHiddenLine) const;
     void SelectNode(const Path& path, CNamespaceNode* node);
+    // The selection to search from, while the button of that direction is on.
+    bool StartFind(const CImageButton& button, Path& path, CNamespaceNode*& current, bool& onHiddenLine) const;
     void EnableFindButtons(bool enable);
     void CreateButtons();
 

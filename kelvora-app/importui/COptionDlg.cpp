@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr UINT kKeyF3 = VK_F1 + 2;
 // Where the sheet sits, in dialog units: above the buttons.
 constexpr RECT kSheetUnits{0, 0, 309, 314};
 
@@ -53,7 +54,7 @@ bool COptionDlg::OnInitDialogWindow()
     }
     GetDlgItem(IdSummary)->SetWindowText(L"");
     plat::SetKeyPreview(*this, [this](UINT message, WPARAM key) {
-        if (message != WM_KEYDOWN || key != VK_F3)
+        if (message != WM_KEYDOWN || key != kKeyF3)
             return false;
         OnFindKey(plat::IsKeyDown(VK_SHIFT));
         return true;
@@ -108,8 +109,10 @@ void COptionDlg::UpdateSelectionSummary()
         newlySelected += root->CountNewSelected();
     }
     m_summary = FormatSelectionSummary(present, newlySelected);
-    if (plat::Wnd* summary = GetDlgItem(IdSummary))
+    if (plat::Wnd* summary = GetDlgItem(IdSummary)) {
         summary->SetWindowText(m_summary);
+        summary->Invalidate();
+    }
 }
 
 void COptionDlg::OnFindKey(bool shift)

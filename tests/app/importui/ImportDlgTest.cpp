@@ -9,6 +9,8 @@
 #include "platform/Bitmap.h"
 #include "platform/Resources.h"
 #include "platform/WindowGrab.h"
+#include "platform/SystemColors.h"
+#include "ui/gfx/GraphExColors.h"
 
 #include <filesystem>
 #include <fstream>
@@ -307,6 +309,60 @@ TEST_F(ImportDlgTest, FilesAlreadyListedAreNamedEightAtMost)
     EXPECT_EQ(text.find(L"f8.mf4"), std::wstring::npos);
     EXPECT_TRUE(text.ends_with(L"   \n...")) << text;
     EXPECT_EQ(boxes.shown[0].caption, L"Import");
+}
+
+TEST_F(ImportDlgTest, RowsShowTheirStateProgressAndLinks)
+{
+    std::vector<std::wstring> paths;
+    for (const char* name : {"pending.mf4", "running.mf4", "imported.mf4", "warned.mf4", "failed.mf4"}) {
+        WriteMdf4(folder / name);
+        paths.push_back((folder / name).wstring());
+    }
+    std::vector<COLORREF> iconCentres;
+    std::vector<int> barPixels;
+    COLORREF background = 0;
+    DrivenImportDlg dialog(nullptr, manager);
+    dialog.script = [&](DrivenImportDlg& d) {
+        d.AddChosenFiles(paths, L"");
+        CImportFileListBox& list = d.GetFileList();
+        for (int i = 0; i < list.GetCount(); ++i)
+            list.SetSel(i, false);
+        list.GetEntry(1)->percent = 40;
+        list.GetEntry(2)->state = SImportFileEntry::Imported;
+        list.GetEntry(3)->state = SImportFileEntry::ImportedWithWarnings;
+        list.GetEntry(3)->statusText = plat::LoadString(377);
+        list.GetEntry(3)->hasMessages = true;
+        list.GetEntry(4)->state = SImportFileEntry::Failed;
+        list.GetEntry(4)->statusText = plat::LoadString(378);
+        list.GetEntry(4)->hasMessages = true;
+        list.Invalidate();
+        list.UpdateWindow();
+        plat::Bitmap picture(1, 1);
+        ASSERT_TRUE(PrintWindowTree(d, picture));
+        picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_dialog.png");
+        plat::Bitmap rows(1, 1);
+        ASSERT_TRUE(list.PrintClient(rows));
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const RECT row = list.GetItemRect(i);
+            iconCentres.push_back(rows.GetPixel(16, row.top + row.Height() / 2));
+            int bar = 0;
+            for (int x = 40; x < 200; ++x)
+                bar += rows.GetPixel(x, row.bottom - row.Height() / 4) ==
+                       BlendColor(plat::GetSysColor(COLOR_HIGHLIGHT), plat::GetSysColor(COLOR_BTNFACE), 1);
+            barPixels.push_back(bar);
+        }
+        background = rows.GetPixel(2, list.GetItemRect(0).top + 2);
+        d.EndDialog(plat::IDCANCEL);
+    };
+    dialog.DoModal();
+    ASSERT_EQ(iconCentres.size(), 5u);
+    EXPECT_EQ(iconCentres[0], background) << "a pending row has no icon";
+    EXPECT_EQ(iconCentres[1], background);
+    EXPECT_NE(iconCentres[2], background);
+    EXPECT_NE(iconCentres[3], iconCentres[2]);
+    EXPECT_NE(iconCentres[4], iconCentres[3]);
+    EXPECT_GT(barPixels[1], 20) << "the running row shows its progress";
+    EXPECT_EQ(barPixels[0], 0);
 }
 
 TEST_F(ImportDlgTest, TargetPathsAreNumberedPastTakenNames)

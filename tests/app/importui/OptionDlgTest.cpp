@@ -177,16 +177,30 @@ TEST_F(OptionDlgTest, ReadsTheWholeFileThenShowsTheTreeAndTheSummary)
 {
     std::wstring summary;
     std::vector<std::wstring> rows;
+    std::vector<std::wstring> filtered;
     int turnsWhileReading = 0;
+    bool filterTyped = false;
     OnTurn() = [&](COptionDlg& d, int) {
         if (!d.ArePagesShown()) {
             ++turnsWhileReading;
             return;
         }
-        summary = d.GetSummaryText();
-        CCheckboxTreeCtrl& tree = d.GetSignalPage().GetTree();
+        CNamespacePage& page = d.GetSignalPage();
+        CCheckboxTreeCtrl& tree = page.GetTree();
+        if (!filterTyped) {
+            summary = d.GetSummaryText();
+            for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetChildItem(item))
+                rows.push_back(tree.GetItemText(item));
+            filterTyped = true;
+            page.SetFilterText(L"b");
+            return;
+        }
+        if (page.IsFiltering())
+            return;
+        // The filtered tree: the root, its folder, the match and the line.
         for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetChildItem(item))
-            rows.push_back(tree.GetItemText(item));
+            for (HTREEITEM sibling = item; sibling != nullptr; sibling = tree.GetNextSiblingItem(sibling))
+                filtered.push_back(tree.GetItemText(sibling));
         plat::Bitmap picture(1, 1);
         if (PrintWindowTree(d, picture))
             picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_options_dialog.png");
@@ -195,8 +209,8 @@ TEST_F(OptionDlgTest, ReadsTheWholeFileThenShowsTheTreeAndTheSummary)
     EXPECT_EQ(filter.ShowSettings(), plat::IDOK);
     EXPECT_GE(turnsWhileReading, 3) << "one data group per idle turn";
     EXPECT_EQ(summary, L"3 signals selected");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front(), L"three.mf4");
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"three.mf4", L"device", L"A"}));
+    EXPECT_EQ(filtered, (std::vector<std::wstring>{L"three.mf4", L"device", L"B", L"(2 entries hidden)"}));
     EXPECT_EQ(LeafNames(*filter.GetImport().GetRoot()), (std::vector<std::wstring>{L"A", L"B", L"C"}));
 }
 

@@ -11,6 +11,7 @@
 #include "../../exchange/Mdf4Fixture.h"
 #include "../../ui/GuiTestSupport.h"
 #include "DocumentTestSupport.h"
+#include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
 #include "platform/Bitmap.h"
@@ -176,7 +177,25 @@ TEST_F(ImportEndToEnd, ControlIImportsTheCheckedChannelsOfAFileIntoTheGraph)
         auto* child = dynamic_cast<CChildFrame*>(app.GetActiveChildFrame());
         auto* graph = dynamic_cast<CVisGraph*>(child->GetKelvoraView()->GetActiveVisWnd());
         ASSERT_NE(graph, nullptr);
-        app_test::PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
+        // The new rows that are in view show their curves.
+        plat::Bitmap plot;
+        ASSERT_TRUE(graph->PrintClient(plot));
+        const RECT area = graph->Layout.GetPlotRect();
+        const int right = std::min(static_cast<int>(area.right), plot.Width());
+        int newRows = 0;
+        graph->MakeRows().ForEachPlotRow([&](const GraphRowVisit& row) {
+            const int top = std::max(row.StackTop, static_cast<int>(area.top));
+            const int bottom = std::min({row.StackBottom, static_cast<int>(area.bottom), plot.Height()});
+            CSignal* signal = document->GetSignals()[static_cast<std::size_t>(row.Index)];
+            if (static_cast<std::size_t>(row.Index) < before || row.StackBottom < 0 || bottom - top < 30)
+                return true;
+            ++newRows;
+            EXPECT_GT(app_test::CurveColumns(plot, signal->GetCurveColor(), static_cast<int>(area.left), right, top, bottom), 20)
+                << signal->GetName();
+            return true;
+        });
+        EXPECT_GE(newRows, 1);
         plat::Bitmap picture(1, 1);
         ASSERT_TRUE(plat::GrabWindow(*app.GetMainFrame(), picture));
         picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_main_window.png");
