@@ -2,6 +2,7 @@
 
 #include "ui/CCheckBox.h"
 #include "ui/CCheckListBox.h"
+#include "ui/CCheckboxTreeCtrl.h"
 #include "ui/CComboBox.h"
 #include "ui/CDialogButton.h"
 #include "ui/CDialogListBox.h"
@@ -88,6 +89,12 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
             break;
         }
         case DialogControlKind::CheckListBox: control = std::make_unique<CCheckListBox>(&m_font); break;
+        case DialogControlKind::CheckboxTreeView: {
+            auto tree = std::make_unique<CCheckboxTreeCtrl>();
+            tree->SetFont(&m_font);
+            control = std::move(tree);
+            break;
+        }
         case DialogControlKind::EtchedLine:
             continue;
         }

@@ -24,7 +24,8 @@ enum class DialogControlKind {
     RadioButton,
     DropDownList,
     TreeView,
-    CheckListBox
+    CheckListBox,
+    CheckboxTreeView
 };
 
 struct DialogControlTemplate {

@@ -90,3 +90,7 @@ bool AppDocumentHost::IsOpenDocument(const std::wstring& path) const
 }
 
 bool AppDocumentHost::IsAutoScroll() { return m_app.GetSettings().autoScroll; }
+
+void AppDocumentHost::UpdateAllDocuments(LPARAM hint) { m_app.UpdateAllDocuments(hint); }
+
+bool AppDocumentHost::OpenDocumentFile(const std::wstring& path) { return m_app.OpenDocumentFile(path) != nullptr; }

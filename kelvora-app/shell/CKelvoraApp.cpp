@@ -10,6 +10,7 @@
 #include "core/ResourceString.h"
 #include "exchange/CImportManager.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
+#include "kelvora-app/importui/COptionDlg.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/CColorChooser.h"
 #include "ui/MenuHelpers.h"
@@ -118,11 +119,12 @@ void SetAboutText(plat::Menu& frameMenu, plat::Menu& documentMenu)
     apply(documentMenu);
 }
 
-// The MDF4 filter is built in; the portable layers load their texts from the
-// program's string table.
+// The MDF4 filter is built in, with its signal-selection dialog; the portable
+// layers load their texts from the program's string table.
 void RegisterBuiltinImportFilters()
 {
     SetStringTableLoader(&plat::LoadString);
+    SetMdf4OptionDialogRunner(&RunMdf4OptionDialog);
     CImportDllInfo* info = nullptr;
     GetBuiltinMdf4ImportDllInfo(&info, 0);
     std::vector<CDllInfo*> registered = GetImportManager().GetDlls();

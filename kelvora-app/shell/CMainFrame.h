@@ -81,6 +81,8 @@ public:
     void ShowToolBox(UINT id);
     bool HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key);
     void ResetToolBoxLayout();
+    // File > Import: the import dialog for the active document, if any.
+    void OnFileImport();
     // The visible docked tool boxes in dock-bar order (left, top, right, bottom).
     std::vector<CToolBox*> CollectVisibleToolBoxes() override;
     plat::MainFrameWnd& GetToolBoxFrame() override { return *this; }

@@ -22,33 +22,12 @@
 #include <set>
 #include <thread>
 
+using app_test::CurveColumns;
+using app_test::WaitForFinishedPicture;
+
 namespace {
 
 class AppWithTraces : public app_test::ProfileFolder {};
-
-using app_test::WaitForFinishedPicture;
-
-bool Near(COLORREF a, COLORREF b)
-{
-    auto close = [](int x, int y) { return std::abs(x - y) <= 48; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
-           close(GetBValue(a), GetBValue(b));
-}
-
-// Columns of the band [top, bottom) between left and right where the colour
-// shows without filling the whole height: a curve, not a flag's vertical line.
-int CurveColumns(const plat::Bitmap& picture, COLORREF colour, int left, int right, int top, int bottom)
-{
-    int columns = 0;
-    for (int x = left; x < right; ++x) {
-        int hits = 0;
-        for (int y = top; y < bottom; ++y)
-            hits += Near(picture.GetPixel(x, y), colour) ? 1 : 0;
-        if (hits > 0 && hits < (bottom - top) * 4 / 5)
-            ++columns;
-    }
-    return columns;
-}
 
 } // namespace
 
