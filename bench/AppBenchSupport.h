@@ -90,6 +90,8 @@ public:
     bool IsRepairRequested() override { return false; }
     bool RunRepairDialog(bool, const std::wstring&, std::wstring&) override { return false; }
     bool IsAutoScroll() override { return false; }
+    void UpdateAllDocuments(LPARAM) override {}
+    bool OpenDocumentFile(const std::wstring&) override { return false; }
 };
 
 // Keeps each run's time per iteration so that the ratios can be printed.
