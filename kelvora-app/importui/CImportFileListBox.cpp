@@ -36,6 +36,14 @@ CImportFileListBox::CImportFileListBox() : COwnerDrawListBox(true)
 
 CImportFileListBox::~CImportFileListBox() = default;
 
+// A list made before the application has its default font gets the row
+// height for two lines once its window exists.
+int CImportFileListBox::OnCreate()
+{
+    SetListFont(m_font);
+    return COwnerDrawListBox::OnCreate();
+}
+
 void CImportFileListBox::SetListFont(const plat::Font* font)
 {
     m_font = font;

@@ -49,6 +49,7 @@ public:
     RECT GetRowButtonRect() const;
 
 protected:
+    int OnCreate() override;
     void DrawItem(plat::DC& dc, int index, const RECT& rect, bool selected, bool focused) override;
     void OnSelectionChanged() override;
     void OnLButtonDown(UINT flags, POINT point) override;

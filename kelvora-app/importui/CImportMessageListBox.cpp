@@ -19,6 +19,14 @@ CImportMessageListBox::CImportMessageListBox() : COwnerDrawListBox(false)
     SetListFont(GetDefaultFont());
 }
 
+// A list made before the application has its default font gets its row
+// height once its window exists.
+int CImportMessageListBox::OnCreate()
+{
+    SetListFont(m_font);
+    return COwnerDrawListBox::OnCreate();
+}
+
 void CImportMessageListBox::SetListFont(const plat::Font* font)
 {
     m_font = font;

@@ -22,6 +22,7 @@ public:
     const SImportMessage* GetMessage(int index) const;
 
 protected:
+    int OnCreate() override;
     void DrawItem(plat::DC& dc, int index, const RECT& rect, bool selected, bool focused) override;
 
 private:
