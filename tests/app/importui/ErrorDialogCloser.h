@@ -22,6 +22,7 @@ public:
     ~ErrorDialogCloser() override { DestroyWindow(); }
 
     std::vector<std::int32_t> listedCodes;
+    std::vector<std::wstring> listedTexts;
     std::wstring caption;
     int closed = 0;
 
@@ -31,8 +32,11 @@ protected:
         auto* dialog = dynamic_cast<CImportErrorDlg*>(CGuiFontDialog::GetRunningDialog());
         if (dialog == nullptr)
             return;
-        for (int i = 0; i < dialog->GetMessageList().GetCount(); ++i)
-            listedCodes.push_back(dialog->GetMessageList().GetMessage(i)->code);
+        for (int i = 0; i < dialog->GetMessageList().GetCount(); ++i) {
+            const SImportMessage* message = dialog->GetMessageList().GetMessage(i);
+            listedCodes.push_back(message->code);
+            listedTexts.push_back(message->text);
+        }
         caption = dialog->GetCaptionText();
         ++closed;
         dialog->EndDialog(CImportErrorDlg::IdClose);

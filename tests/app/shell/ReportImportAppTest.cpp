@@ -23,6 +23,7 @@
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
 #include "exchange/TrfReportWriter.h"
+#include "importui/ErrorDialogCloser.h"
 
 #include <gmock/gmock.h>
 
@@ -112,10 +113,12 @@ TEST_F(ReportImportTest, ErrorsAreShownWithTheReportsName)
     CImportMessageLog log;
     log.Add(true, 0, false, L"Failed to open report database, Error 14");
     log.Add(false, 1, false, L"No color for the following verdict: x");
+    importui_test::ErrorDialogCloser closer;
     ShowImportErrors(nullptr, log, L"/data/r.trf");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text,
-              L"/data/r.trf\nFailed to open report database, Error 14\nNo color for the following verdict: x");
+    EXPECT_EQ(closer.closed, 1);
+    EXPECT_EQ(closer.caption, L"/data/r.trf");
+    EXPECT_EQ(closer.listedCodes, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 // The program started in-process on a trace and report arguments, handing
@@ -215,10 +218,13 @@ TEST_F(ReportImportTest, AnUnreadableReportLeavesTheTraceAndSaysWhy)
     app_test::WriteTrace(trace, {{L"a", {{1700000000000000000, 1700000300000000000}}}});
     std::ofstream(Path("broken.trf")) << "not a database, not at all; not a database, not at all";
     app_test::MessageBoxes boxes;
+    importui_test::ErrorDialogCloser closer;
     RunningApp running({trace.wstring(), Path("broken.trf").wstring(), L"7"});
     ASSERT_TRUE(running.started);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_THAT(boxes.shown[0].text, HasSubstr(L"broken.trf\nFailed to read table 'entity', Error 26"));
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(closer.closed, 1);
+    EXPECT_THAT(closer.caption, HasSubstr(L"broken.trf"));
+    EXPECT_THAT(closer.listedTexts, testing::Contains(L"Failed to read table 'entity', Error 26"));
     ASSERT_NE(running.Document(), nullptr);
     EXPECT_EQ(running.Document()->GetFlagList().size(), 0u);
 }
