@@ -192,7 +192,8 @@ void CRepairer::ReadDamaged(uint64_t position, uint8_t* destination, uint32_t co
     // Bytes the scan chunk already holds are taken from it.
     const uint64_t chunkStart = m_chunkEnd - m_chunk.size();
     uint32_t taken = 0;
-    if (position >= chunkStart && position < m_chunkEnd) {
+    // An empty read may come with no buffer at all, which memcpy must not see.
+    if (count > 0 && position >= chunkStart && position < m_chunkEnd) {
         taken = static_cast<uint32_t>(std::min<uint64_t>(count, m_chunkEnd - position));
         std::memcpy(destination, m_chunk.data() + (position - chunkStart), taken);
     }
