@@ -13,6 +13,7 @@
 
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 
@@ -35,10 +36,8 @@ class AppWithTraces : public app_test::ProfileFolder {};
 // the main window under the build folder and closes the window again.
 TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {

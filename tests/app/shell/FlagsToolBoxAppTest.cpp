@@ -9,6 +9,7 @@
 #include "platform/MessageLoop.h"
 
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -31,10 +32,8 @@ std::vector<std::wstring> RowNames(CFlagListCtrl& list)
 // go of both when the document closes. The picture is for a person to look at.
 TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {

@@ -24,6 +24,7 @@
 
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "SampleTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -118,10 +119,8 @@ class PrintEndToEnd : public app_test::ProfileFolder {};
 TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
 {
     const std::filesystem::path build(KV_TEST_BUILD_DIR);
-    const std::filesystem::path tool = build / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     CKelvoraApp app;

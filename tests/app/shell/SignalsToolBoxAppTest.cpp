@@ -11,6 +11,7 @@
 #include "signals/CSignal.h"
 
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -34,10 +35,8 @@ int RowOf(CSignalListCtrl& list, const CSignal* signal)
 // shows it (with groups off) lets go of everything.
 TEST_F(SignalsToolBoxApp, FollowsTheDocumentInTheStartedProgram)
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {

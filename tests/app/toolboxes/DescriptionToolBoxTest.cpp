@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "SampleTrace.h"
 #include "ViewHostStub.h"
 
 #include "kelvora-app/flags/CFlag.h"
@@ -50,9 +51,8 @@ protected:
         ProfileFolder::SetUp();
         plat::InitUi();
         GraphEx_Init();
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
         const auto trace = Path("sample.kvtrace");
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
         documents.active = document.document.get();
 

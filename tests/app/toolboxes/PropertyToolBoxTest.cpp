@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 #include "ViewHostStub.h"
 
 #include "kelvora-app/document/CDocFrame.h"
@@ -89,10 +90,8 @@ protected:
     void SetUp() override
     {
         ProfileFolder::SetUp();
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-        ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
         const auto trace = Path("sample.kvtrace");
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
         ASSERT_GE(document->GetSignals().size(), 3u);
         frame.document = document.document.get();

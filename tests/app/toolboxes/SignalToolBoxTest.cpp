@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
@@ -92,10 +93,8 @@ protected:
     }
     void OpenSample(app_test::OpenDocument& document, const char* name)
     {
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-        ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
         const auto trace = Path(name);
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
         document.view.hints.clear();
     }
