@@ -1,3 +1,4 @@
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "SampleTrace.h"
@@ -5,7 +6,6 @@
 
 #include "core/ResourceString.h"
 #include "core/TimeStamp.h"
-#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/flags/FlagTexts.h"
 #include "kelvora-app/toolboxes/flags/CDescriptionToolBox.h"
@@ -24,25 +24,12 @@
 
 namespace {
 
-class DocumentFrame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return document; }
-    CView* GetActiveView() const override { return view; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-    CDocument* document = nullptr;
-    CView* view = nullptr;
-};
-
+// Keeps who asked for each tool box update.
 class Host : public app_test::ViewHostStub {
 public:
-    CDocFrame* GetActiveChildFrame() override { return active; }
     void UpdateToolBoxes(unsigned kind, const void* sender, bool) override { toolBoxes.push_back({kind, sender}); }
-    void PopUpMeasureToolBox(POINT) override { ++measurePopUps; }
 
-    CDocFrame* active = nullptr;
     std::vector<std::pair<unsigned, const void*>> toolBoxes;
-    int measurePopUps = 0;
 };
 
 // The sample trace (R, B, "Gap", the "Warm-up" range and the chain "Cycle")
@@ -63,7 +50,7 @@ protected:
         OpenSample(first, "first.kvtrace");
         frame.document = first.document.get();
         frame.view = &first.view;
-        host.active = &frame;
+        host.activeFrame = &frame;
         ASSERT_TRUE(description.Create(L"Flag Description", nullptr, CDescriptionToolBox::kId, 0));
         ASSERT_TRUE(box.Create(L"Flags", nullptr, CFlagToolBox::kId, 0));
         box.SetDescriptionEditor(&description);
@@ -145,7 +132,7 @@ protected:
 
     app_test::TestHost documents;
     app_test::OpenDocument first;
-    DocumentFrame frame;
+    app_test::DocFrameStub frame;
     Host host;
     CDescriptionToolBox description;
     CFlagToolBox box;
@@ -358,7 +345,7 @@ TEST_F(FlagToolBoxTest, EnterScrollsToTheFocusedFlagAndTheEditorFollowsTheFocus)
     EXPECT_TRUE(Flags().GetBlueCursor()->IsSelected());
     EXPECT_FALSE(Flags().FindFlag(L"Gap")->IsSelected());
     // Without an active view the list's notifications change nothing.
-    host.active = nullptr;
+    host.activeFrame = nullptr;
     Key(VK_RETURN);
     EXPECT_EQ(first.view.scrolledTo.size(), 1u);
 }

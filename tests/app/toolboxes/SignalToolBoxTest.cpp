@@ -1,10 +1,10 @@
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "SampleTrace.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
-#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "platform/Bitmap.h"
@@ -21,19 +21,8 @@
 
 namespace {
 
-class DocumentFrame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return document; }
-    CView* GetActiveView() const override { return nullptr; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-    CDocument* document = nullptr;
-};
-
 class Host : public app_test::ViewHostStub {
 public:
-    CDocFrame* GetActiveChildFrame() override { return active; }
-    void UpdateToolBoxes(unsigned kind, const void*, bool) override { toolBoxes.push_back(kind); }
     bool HasPropertiesToolBox() override { return true; }
     const void* GetPropertiesOwner() override { return owner; }
     void SetPropertyObjects(const void* newOwner, const std::vector<CSignal*>& signals) override
@@ -42,8 +31,6 @@ public:
         properties = signals;
     }
 
-    CDocFrame* active = nullptr;
-    std::vector<unsigned> toolBoxes;
     const void* owner = nullptr;
     std::vector<CSignal*> properties;
 };
@@ -75,7 +62,7 @@ protected:
         OpenSample(first, "first.kvtrace");
         OpenSample(second, "second.kvtrace");
         frame.document = first.document.get();
-        host.active = &frame;
+        host.activeFrame = &frame;
         documentHost.box = &box;
         ASSERT_TRUE(box.Create(L"Signals", nullptr, 3005, 0));
         box.MoveWindow(0, 0, 320, 500);
@@ -142,7 +129,7 @@ protected:
     DocumentHost documentHost;
     app_test::OpenDocument first;
     app_test::OpenDocument second;
-    DocumentFrame frame;
+    app_test::DocFrameStub frame;
     Host host;
     CSignalToolBox box;
 
@@ -171,7 +158,7 @@ TEST_F(SignalToolBoxTest, ShowsTheActiveDocumentGroupedBySource)
     EXPECT_FALSE(box.GetButton(CSignalToolBox::kSourcesButton).IsWindowEnabled());
     EXPECT_FALSE(box.GetButton(CSignalToolBox::kSourcesButton).GetCheck());
     EXPECT_FALSE(Enabled(32875));
-    host.active = nullptr;
+    host.activeFrame = nullptr;
     box.Sync(false, true);
     EXPECT_EQ(box.GetDocument(), nullptr);
 }
@@ -229,7 +216,7 @@ TEST_F(SignalToolBoxTest, UncheckingHidesAndDeselects)
     ASSERT_TRUE(list.GetItemState(RowOfSignal(L"Torque"), LVIS_SELECTED));
     ASSERT_TRUE(list.GetItemState(RowOfSignal(L"Gear"), LVIS_SELECTED));
     first.view.hints.clear();
-    host.toolBoxes.clear();
+    host.toolBoxUpdates.clear();
 
     list.ToggleCheck(RowOfSignal(L"Torque"), CSignalListCtrlItem::Mixed);
     EXPECT_FALSE(Signal(L"Torque")->IsShown());
@@ -237,7 +224,7 @@ TEST_F(SignalToolBoxTest, UncheckingHidesAndDeselects)
     EXPECT_FALSE(Signal(L"Torque")->IsSelected());
     EXPECT_TRUE(Signal(L"EngineSpeed")->IsShown());
     EXPECT_NE(std::find(first.view.hints.begin(), first.view.hints.end(), 7), first.view.hints.end());
-    EXPECT_EQ(host.toolBoxes, (std::vector<unsigned>{3001, 3004}));
+    EXPECT_EQ(host.toolBoxUpdates, (std::vector<unsigned>{3001, 3004}));
 }
 
 // The list's selection reaches the document only while SyncSelection is on.
