@@ -13,6 +13,7 @@
 
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
+#include "PumpUntil.h"
 #include "SampleTrace.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <set>
-#include <thread>
 
 using app_test::CurveColumns;
 using app_test::WaitForFinishedPicture;
@@ -44,10 +44,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         CKelvoraApp app;
         AppDocumentHost host(app);
         ASSERT_TRUE(app.InitInstance({trace.wstring()}));
-        for (int i = 0; i < 20; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(200));
         ASSERT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
         auto* document = dynamic_cast<CKelvoraDoc*>(app.GetDocTemplate()->GetDocuments().front());
         ASSERT_NE(document, nullptr);

@@ -9,11 +9,11 @@
 #include "platform/MessageLoop.h"
 
 #include "ProfileFolder.h"
+#include "PumpUntil.h"
 #include "SampleTrace.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -40,10 +40,7 @@ TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
         CKelvoraApp app;
         AppDocumentHost host(app);
         ASSERT_TRUE(app.InitInstance({trace.wstring()}));
-        for (int i = 0; i < 20; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(200));
         CMainFrame& frame = *app.GetMainFrame();
         auto* flags = dynamic_cast<CFlagToolBox*>(frame.GetToolBox(CFlagToolBox::kId));
         auto* description = dynamic_cast<CDescriptionToolBox*>(frame.GetToolBox(CDescriptionToolBox::kId));
@@ -70,10 +67,7 @@ TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
         flags->ShowEntry(gap);
         EXPECT_EQ(description->GetEntry(), gap);
         EXPECT_EQ(description->GetLabelText(), L"Flag: Gap");
-        for (int i = 0; i < 10; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(100));
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
         EXPECT_TRUE(shot.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/flags-toolbox.png"));

@@ -32,7 +32,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -139,10 +138,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
             app.ExitInstance();
         }
     } closer{app};
-    for (int i = 0; i < 20; ++i) {
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    app_test::PumpFor(std::chrono::milliseconds(200));
     auto* frame = dynamic_cast<CChildFrame*>(app.GetActiveChildFrame());
     ASSERT_NE(frame, nullptr);
     CKelvoraView* view = frame->GetKelvoraView();

@@ -11,11 +11,11 @@
 #include "signals/CSignal.h"
 
 #include "ProfileFolder.h"
+#include "PumpUntil.h"
 #include "SampleTrace.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -43,10 +43,7 @@ TEST_F(SignalsToolBoxApp, FollowsTheDocumentInTheStartedProgram)
         CKelvoraApp app;
         AppDocumentHost host(app);
         ASSERT_TRUE(app.InitInstance({trace.wstring()}));
-        for (int i = 0; i < 20; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(200));
         CMainFrame& frame = *app.GetMainFrame();
         auto* box = dynamic_cast<CSignalToolBox*>(frame.GetToolBox(3005));
         ASSERT_NE(box, nullptr);

@@ -20,7 +20,6 @@
 #include "ui/gfx/GraphEx.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -255,7 +254,7 @@ protected:
     // Lets the check timer run a few times.
     static void Ticks()
     {
-        app_test::PumpUntil([] { return false; }, std::chrono::milliseconds(3 * CAutoCloseToolBox::kCheckTimerMs));
+        app_test::PumpFor(std::chrono::milliseconds(3 * CAutoCloseToolBox::kCheckTimerMs));
     }
 
     app_test::ToolBoxPaneHost host{CMeasureToolBox::kId};
