@@ -15,15 +15,12 @@
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
+#include "BenchTraceFile.h"
 #include "GraphBenchSupport.h"
 #include "PluginBenchSupport.h"
 #include "TargetRatio.h"
 #include "ui/gfx/GraphEx.h"
-#include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
-#include "dm/Source.h"
-#include "dm/SourceRef.h"
-#include "dm/Trace.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
@@ -34,7 +31,6 @@
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
 #include "signals/CSignal.h"
-#include "signals/SignalDataType.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,55 +66,25 @@ constexpr int kHeight = 1000;
 
 std::filesystem::path TracePath()
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "graph_bench.kvtrace";
+    return benchtrace::ProgramFolder() / "graph_bench.kvtrace";
 }
 
 // Each row a sine of its own frequency with some noise, so that every plot
 // column of every row spans several pixels.
-bool WriteTrace(const std::filesystem::path& path)
-{
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::filesystem::remove(partial);
-    DM::CSharedTraceFile file;
-    if (file.Open(partial, true, false) != 0)
-        return false;
-    DM::Source* source = nullptr;
-    if (file.GetTrace()->AddSource(source, L"Bench", L"Bench", 0) != 0)
-        return false;
-    DM::SourceRef ref(source);
-    std::uint64_t noise = 0x5EED;
-    for (int row = 0; row < kRows; ++row) {
-        DM::SignalRef* signal = nullptr;
-        if (ref.AddSignal(signal, L"Value " + std::to_wstring(row), SDT_DOUBLE, 8, false) != 0)
-            return false;
-        const double step = 0.0001 * (row + 1);
-        for (std::int64_t i = 0; i < kSamples; ++i) {
-            noise = noise * 6364136223846793005ull + 1442695040888963407ull;
-            const double value = 100.0 * std::sin(i * step) + static_cast<double>(noise >> 11) * 0x1p-53 * 20.0;
-            if (signal->AddSample(&value, sizeof value, kStart + i * kPeriod) != 0)
-                return false;
-        }
-    }
-    if (file.Close() != 0)
-        return false;
-    std::filesystem::rename(partial, path);
-    return true;
-}
-
-// The documents open a copy: a run that ends without closing them leaves a
-// trace to be repaired, and the next run starts again from the original.
 const std::filesystem::path& Trace()
 {
     static const std::filesystem::path path = [] {
-        const std::filesystem::path original = TracePath();
-        if (!std::filesystem::exists(original) && !WriteTrace(original)) {
-            std::fprintf(stderr, "cannot write %s\n", original.c_str());
-            std::exit(1);
-        }
-        std::filesystem::path copy = original;
-        copy.replace_filename("graph_bench-open.kvtrace");
-        std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
-        return copy;
+        std::uint64_t noise = 0x5EED;
+        return benchtrace::FreshCopy(TracePath(), kRows, [&noise](int row, DM::SignalRef& signal) {
+            const double step = 0.0001 * (row + 1);
+            for (std::int64_t i = 0; i < kSamples; ++i) {
+                noise = noise * 6364136223846793005ull + 1442695040888963407ull;
+                const double value = 100.0 * std::sin(i * step) + static_cast<double>(noise >> 11) * 0x1p-53 * 20.0;
+                if (signal.AddSample(&value, sizeof value, kStart + i * kPeriod) != 0)
+                    return false;
+            }
+            return true;
+        });
     }();
     return path;
 }
