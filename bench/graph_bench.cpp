@@ -18,6 +18,7 @@
 #include "BenchTraceFile.h"
 #include "GraphBenchSupport.h"
 #include "PluginBenchSupport.h"
+#include "MeanTimeReporter.h"
 #include "TargetRatio.h"
 #include "ui/gfx/GraphEx.h"
 #include "dm/SignalRef.h"
@@ -426,42 +427,33 @@ BENCHMARK(BM_GraphRedraw)
 BENCHMARK(BM_Scan)->ArgName("cold")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Console output, then each redraw's time beside its baseline's as a ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MeanTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         std::printf("\n%-22s %12s %12s %8s\n", "redraw vs scan", "redraw ms", "scan ms", "ratio");
         for (const char* cache : {"1", "0"}) {
-            const auto redraw = m_times.find(std::string("BM_GraphRedraw/cold:") + cache + "/iterations:5/manual_time");
-            const auto scan = m_times.find(std::string("BM_Scan/cold:") + cache + "/iterations:5/manual_time");
-            if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
+            const double redraw = TimeOf(std::string("BM_GraphRedraw/cold:") + cache + "/iterations:5/manual_time");
+            const double scan = TimeOf(std::string("BM_Scan/cold:") + cache + "/iterations:5/manual_time");
+            if (redraw <= 0 || scan <= 0)
                 continue;
             const bool cold = *cache == '1';
-            std::printf("%-22s %12.1f %12.1f %8.2f\n", cold ? "cold cache" : "warm cache", redraw->second * 1e3,
-                        scan->second * 1e3, redraw->second / scan->second);
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", cold ? "cold cache" : "warm cache", redraw * 1e3, scan * 1e3,
+                        redraw / scan);
             m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") + " cache",
-                                redraw->second / scan->second, RatioBound::AtMost, cold ? 1.1 : 1.5});
+                                redraw / scan, RatioBound::AtMost, cold ? 1.1 : 1.5});
         }
         const char* steps[] = {"zoom in", "zoom out", "page (Shift+Right)"};
         for (int step = 0; step < 3; ++step) {
             const std::string arg = std::to_string(step) + "/iterations:5/manual_time";
-            const auto redraw = m_times.find("BM_GraphStep/step:" + arg);
-            const auto scan = m_times.find("BM_StepScan/step:" + arg);
-            if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
+            const double redraw = TimeOf("BM_GraphStep/step:" + arg);
+            const double scan = TimeOf("BM_StepScan/step:" + arg);
+            if (redraw <= 0 || scan <= 0)
                 continue;
-            std::printf("%-22s %12.1f %12.1f %8.2f\n", steps[step], redraw->second * 1e3, scan->second * 1e3,
-                        redraw->second / scan->second);
-            m_ratios.push_back({std::string("graph ") + steps[step] + " / its samples scanned",
-                                redraw->second / scan->second, RatioBound::None, 0.0});
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", steps[step], redraw * 1e3, scan * 1e3, redraw / scan);
+            m_ratios.push_back({std::string("graph ") + steps[step] + " / its samples scanned", redraw / scan,
+                                RatioBound::None, 0.0});
         }
         for (const Ratio& ratio : m_ratios)
             PrintTargetRatio(ratio.what, ratio.value, ratio.bound, ratio.target);
@@ -475,7 +467,6 @@ private:
         double target;
     };
     std::vector<Ratio> m_ratios;
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
