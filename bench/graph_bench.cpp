@@ -17,6 +17,7 @@
 
 #include "BenchTraceFile.h"
 #include "GraphBenchSupport.h"
+#include "LockedBlocks.h"
 #include "PluginBenchSupport.h"
 #include "MeanTimeReporter.h"
 #include "TargetRatio.h"
@@ -127,29 +128,15 @@ std::int64_t ScanSamples(CKelvoraDoc& document)
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (CSignal* signal : document.GetSignals()) {
-        std::int64_t time = signal->GetFirstTime();
-        while (true) {
-            std::int64_t end = 0;
-            std::int64_t first = 0;
-            const void* data = nullptr;
-            const std::int64_t* times = nullptr;
-            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
-            if (count == 0)
-                break;
-            // A block's values need not be aligned for double.
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (int i = 0; i < count; ++i) {
-                double value = 0;
-                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
-            samples += count;
-            signal->Unlock();
-            if (end <= time)
-                break;
-            time = end;
-        }
+        benchblocks::ForEachLockedBlock(*signal, signal->GetFirstTime(), std::numeric_limits<std::int64_t>::max(),
+                                        [&](const unsigned char* values, const std::int64_t*, int count) {
+                                            for (int i = 0; i < count; ++i) {
+                                                const double value = benchblocks::DoubleAt(values, i);
+                                                low = std::min(low, value);
+                                                high = std::max(high, value);
+                                            }
+                                            samples += count;
+                                        });
     }
     benchmark::DoNotOptimize(low);
     benchmark::DoNotOptimize(high);
@@ -281,30 +268,18 @@ std::int64_t ScanWindow(CKelvoraDoc& document, std::int64_t from, std::int64_t t
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (CSignal* signal : document.GetSignals()) {
-        std::int64_t time = std::max(from, signal->GetFirstTime());
-        while (time <= to) {
-            std::int64_t end = 0;
-            std::int64_t first = 0;
-            const void* data = nullptr;
-            const std::int64_t* times = nullptr;
-            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
-            if (count == 0)
-                break;
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (int i = 0; i < count; ++i) {
-                if ((times[i] & CSignal::TimeMask) < from || (times[i] & CSignal::TimeMask) > to)
-                    continue;
-                double value = 0;
-                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-                low = std::min(low, value);
-                high = std::max(high, value);
-                ++samples;
-            }
-            signal->Unlock();
-            if (end <= time)
-                break;
-            time = end;
-        }
+        benchblocks::ForEachLockedBlock(*signal, std::max(from, signal->GetFirstTime()), to,
+                                        [&](const unsigned char* values, const std::int64_t* times, int count) {
+                                            for (int i = 0; i < count; ++i) {
+                                                const std::int64_t t = times[i] & CSignal::TimeMask;
+                                                if (t < from || t > to)
+                                                    continue;
+                                                const double value = benchblocks::DoubleAt(values, i);
+                                                low = std::min(low, value);
+                                                high = std::max(high, value);
+                                                ++samples;
+                                            }
+                                        });
     }
     benchmark::DoNotOptimize(low);
     benchmark::DoNotOptimize(high);

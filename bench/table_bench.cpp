@@ -14,6 +14,7 @@
 // program and reused by later runs.
 
 #include "BenchTraceFile.h"
+#include "LockedBlocks.h"
 #include "PluginBenchSupport.h"
 #include "TargetRatio.h"
 #include "dm/SignalRef.h"
@@ -143,30 +144,16 @@ std::int64_t ReadRows(CKelvoraDoc& document, std::int64_t from, std::int64_t to)
     std::int64_t samples = 0;
     double sum = 0;
     for (CSignal* signal : document.GetSignals()) {
-        std::int64_t time = from - 1;
-        while (time <= to) {
-            std::int64_t end = 0;
-            std::int64_t first = 0;
-            const void* data = nullptr;
-            const std::int64_t* times = nullptr;
-            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
-            if (count == 0)
-                break;
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (int i = 0; i < count; ++i) {
-                const std::int64_t t = times[i] & CSignal::TimeMask;
-                if (t < from - Period(9) || t > to)
-                    continue;
-                double value = 0;
-                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-                sum += value;
-                ++samples;
-            }
-            signal->Unlock();
-            if (end <= time)
-                break;
-            time = end;
-        }
+        benchblocks::ForEachLockedBlock(*signal, from - 1, to,
+                                        [&](const unsigned char* values, const std::int64_t* times, int count) {
+                                            for (int i = 0; i < count; ++i) {
+                                                const std::int64_t t = times[i] & CSignal::TimeMask;
+                                                if (t < from - Period(9) || t > to)
+                                                    continue;
+                                                sum += benchblocks::DoubleAt(values, i);
+                                                ++samples;
+                                            }
+                                        });
     }
     benchmark::DoNotOptimize(sum);
     return samples;
