@@ -1,7 +1,6 @@
 #include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
-#include "ProfileFolder.h"
-#include "SampleTrace.h"
+#include "LoneToolBoxFixture.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
@@ -34,18 +33,11 @@ public:
 
 // The sample trace (R, B, "Gap", the "Warm-up" range and the chain "Cycle")
 // in a lone Flags box whose description editor is a lone Flag Description box.
-class FlagToolBoxTest : public app_test::ProfileFolder {
+class FlagToolBoxTest : public app_test::LoneToolBoxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
-        ProfileFolder::SetUp();
-        m_strings = SetStringTableLoader(&plat::LoadString);
+        LoneToolBoxFixture::SetUp();
         m_beeps = plat::SetBeepHandler([this](UINT) { ++beeps; });
         OpenSample(first, "first.kvtrace");
         frame.document = first.document.get();
@@ -65,15 +57,7 @@ protected:
         description.DestroyWindow();
         plat::PumpMessages();
         plat::SetBeepHandler(m_beeps);
-        SetStringTableLoader(m_strings);
-        ProfileFolder::TearDown();
-    }
-    void OpenSample(app_test::OpenDocument& document, const char* name)
-    {
-        const auto trace = Path(name);
-        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
-        ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
-        document.view.hints.clear();
+        LoneToolBoxFixture::TearDown();
     }
     CFlagList& Flags() { return first->GetFlagList(); }
     CFlagListCtrl& List() { return box.GetList(); }
@@ -139,7 +123,6 @@ protected:
     int beeps = 0;
 
 private:
-    StringTableLoader m_strings = nullptr;
     plat::BeepHandler m_beeps;
 };
 

@@ -1,7 +1,6 @@
 #include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
-#include "ProfileFolder.h"
-#include "SampleTrace.h"
+#include "LoneToolBoxFixture.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
@@ -47,18 +46,11 @@ public:
     CSignalToolBox* box = nullptr;
 };
 
-class SignalToolBoxTest : public app_test::ProfileFolder {
+class SignalToolBoxTest : public app_test::LoneToolBoxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
-        ProfileFolder::SetUp();
-        m_strings = SetStringTableLoader(&plat::LoadString);
+        LoneToolBoxFixture::SetUp();
         OpenSample(first, "first.kvtrace");
         OpenSample(second, "second.kvtrace");
         frame.document = first.document.get();
@@ -75,15 +67,7 @@ protected:
         documentHost.box = nullptr;
         box.DestroyWindow();
         plat::PumpMessages();
-        SetStringTableLoader(m_strings);
-        ProfileFolder::TearDown();
-    }
-    void OpenSample(app_test::OpenDocument& document, const char* name)
-    {
-        const auto trace = Path(name);
-        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
-        ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
-        document.view.hints.clear();
+        LoneToolBoxFixture::TearDown();
     }
     CKelvoraDoc& Document() { return *first.document; }
     CSignal* Signal(const std::wstring& name)
@@ -132,9 +116,6 @@ protected:
     app_test::DocFrameStub frame;
     Host host;
     CSignalToolBox box;
-
-private:
-    StringTableLoader m_strings = nullptr;
 };
 
 // The sample trace shows its data sources with the engine's nested groups.
