@@ -3,6 +3,7 @@
 // contents of about one data block each, and a reporter that prints, after
 // the run, each measured path's throughput beside its baseline.
 
+#include "TargetRatio.h"
 #include "dm/ByteOrder.h"
 
 #include <benchmark/benchmark.h>
@@ -120,11 +121,15 @@ public:
                 const std::string shown = name + " " + m_labels[name];
                 std::printf("%-44s %12.1f %12.1f %8.2f\n", shown.c_str(), rate / 1e6, base->second / 1e6,
                             rate / base->second);
+                m_ratios.emplace_back(name + " / " + baseline + suffix + " throughput", rate / base->second);
             }
         }
+        for (const auto& [what, ratio] : m_ratios)
+            PrintTargetRatio(what, ratio, RatioBound::None);
     }
 
 private:
+    std::vector<std::pair<std::string, double>> m_ratios;
     std::vector<std::pair<std::string, std::string>> m_pairs;
     std::map<std::string, double> m_rates;
     std::map<std::string, std::string> m_labels;

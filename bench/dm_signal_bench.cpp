@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TargetRatio.h"
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
 #include "dm/Compressors.h"
@@ -277,7 +278,7 @@ public:
     {
         const auto m = rates.find(measured), b = rates.find(baseline);
         if (m != rates.end() && b != rates.end() && b->second > 0)
-            std::printf("%-44s %.2f (target >= 0.80)\n", label, m->second / b->second);
+            PrintTargetRatio(label, m->second / b->second, RatioBound::AtLeast, 0.80);
     }
 
     std::map<std::string, double> rates;

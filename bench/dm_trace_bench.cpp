@@ -202,22 +202,31 @@ public:
     {
         RatioReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 m_times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+                m_cpuTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+            }
     }
 
     void Finalize() override
     {
         RatioReporter::Finalize();
-        const auto small = m_times.find("Open/0");
-        const auto large = m_times.find("Open/1");
-        if (small != m_times.end() && large != m_times.end() && small->second > 0)
-            std::printf("\nopen time 1 GB / 10 MB, medians: %.3f (must stay at or below 1.2)\n",
-                        large->second / small->second);
+        PrintOpenRatio(m_times, "trace open time 1 GB / 10 MB, medians");
+        // Processor time: what a machine busy with other work disturbs least.
+        PrintOpenRatio(m_cpuTimes, "trace open time 1 GB / 10 MB, CPU medians");
     }
 
 private:
+    static void PrintOpenRatio(const std::map<std::string, double>& times, const char* what)
+    {
+        const auto small = times.find("Open/0");
+        const auto large = times.find("Open/1");
+        if (small != times.end() && large != times.end() && small->second > 0)
+            PrintTargetRatio(what, large->second / small->second, RatioBound::AtMost, 1.2);
+    }
+
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpuTimes;
 };
 
 } // namespace

@@ -15,7 +15,9 @@
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
+#include "GraphBenchSupport.h"
 #include "PluginBenchSupport.h"
+#include "TargetRatio.h"
 #include "ui/gfx/GraphEx.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
@@ -52,7 +54,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using graphbench::Clock;
+using graphbench::Redraw;
+using graphbench::RunRedraw;
+using graphbench::TimedGraph;
 
 constexpr int kRows = 20;
 constexpr std::int64_t kSamples = 1'000'000;
@@ -127,57 +132,6 @@ std::unique_ptr<CKelvoraDoc> OpenTrace()
     return document;
 }
 
-// The graph, noting how far its background drawing got and when the partial
-// picture timer first put the back buffer on screen.
-class TimedGraph : public CVisGraph {
-public:
-    using CVisGraph::CVisGraph;
-
-    std::atomic<int> queued{0};
-    std::atomic<int> finished{0};
-    Clock::time_point firstPartial{};
-    int finishedAtFirstPartial = -1;
-
-    void Arm()
-    {
-        m_timerFired = false;
-        firstPartial = {};
-        finishedAtFirstPartial = -1;
-    }
-    bool Drained() const { return queued > 0 && finished == queued; }
-
-protected:
-    void QueueJobs() override
-    {
-        CVisGraph::QueueJobs();
-        finished = 0;
-        queued = static_cast<int>(GetQueuedJobCount());
-    }
-    void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override
-    {
-        CVisGraph::RunJob(dc, job, atHead);
-        if (!job)
-            ++finished;
-    }
-    void OnTimer(UINT id) override
-    {
-        if (id == kPartialPictureTimer)
-            m_timerFired = true;
-        CVisGraph::OnTimer(id);
-    }
-    void OnPaint(plat::DC& dc) override
-    {
-        CVisGraph::OnPaint(dc);
-        if (m_timerFired && finishedAtFirstPartial < 0) {
-            firstPartial = Clock::now();
-            finishedAtFirstPartial = finished;
-        }
-    }
-
-private:
-    bool m_timerFired = false;
-};
-
 struct Window {
     explicit Window(CKelvoraDoc* document) : graph(document)
     {
@@ -198,42 +152,6 @@ struct Window {
     TimedGraph graph;
     bool created = false;
 };
-
-struct Redraw {
-    double seconds = 0;
-    double firstPartialMs = -1;
-    int rows = 0;
-    int rowsAtFirstPartial = -1;
-};
-
-// One redraw from an invalid picture until every row job has finished and
-// the final picture is on screen.
-bool RunRedraw(TimedGraph& graph, Redraw& result)
-{
-    graph.Arm();
-    const Clock::time_point start = Clock::now();
-    graph.InvalidateAll();
-    // The paint rebuilds the picture's frame at once and queues the rows.
-    plat::Bitmap shot;
-    if (!graph.PrintClient(shot))
-        return false;
-    const Clock::time_point deadline = start + std::chrono::seconds(120);
-    while (!graph.Drained()) {
-        if (Clock::now() > deadline)
-            return false;
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    // The worker's last invalidation reaches the screen.
-    plat::PumpMessages();
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.rows = graph.queued;
-    if (graph.finishedAtFirstPartial >= 0) {
-        result.firstPartialMs = std::chrono::duration<double, std::milli>(graph.firstPartial - start).count();
-        result.rowsAtFirstPartial = graph.finishedAtFirstPartial;
-    }
-    return true;
-}
 
 // Every block of every signal locked and scanned; answers the samples seen.
 std::int64_t ScanSamples(CKelvoraDoc& document)
@@ -561,8 +479,11 @@ public:
             const auto scan = m_times.find(std::string("BM_Scan/cold:") + cache + "/iterations:5/manual_time");
             if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
                 continue;
-            std::printf("%-22s %12.1f %12.1f %8.2f\n", *cache == '1' ? "cold cache" : "warm cache",
-                        redraw->second * 1e3, scan->second * 1e3, redraw->second / scan->second);
+            const bool cold = *cache == '1';
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", cold ? "cold cache" : "warm cache", redraw->second * 1e3,
+                        scan->second * 1e3, redraw->second / scan->second);
+            m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") + " cache",
+                                redraw->second / scan->second, RatioBound::AtMost, cold ? 1.1 : 1.5});
         }
         const char* steps[] = {"zoom in", "zoom out", "page (Shift+Right)"};
         for (int step = 0; step < 3; ++step) {
@@ -573,10 +494,21 @@ public:
                 continue;
             std::printf("%-22s %12.1f %12.1f %8.2f\n", steps[step], redraw->second * 1e3, scan->second * 1e3,
                         redraw->second / scan->second);
+            m_ratios.push_back({std::string("graph ") + steps[step] + " / its samples scanned",
+                                redraw->second / scan->second, RatioBound::None, 0.0});
         }
+        for (const Ratio& ratio : m_ratios)
+            PrintTargetRatio(ratio.what, ratio.value, ratio.bound, ratio.target);
     }
 
 private:
+    struct Ratio {
+        std::string what;
+        double value;
+        RatioBound bound;
+        double target;
+    };
+    std::vector<Ratio> m_ratios;
     std::map<std::string, double> m_times;
 };
 

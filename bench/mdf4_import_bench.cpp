@@ -5,7 +5,8 @@
 // and closing included. Each import runs in a child process, so its peak
 // resident memory is its own. Targets: b / a at most 2.0; peak memory at most
 // the block-cache budget of an import target (100 MiB) plus 100 MB, also for
-// a file three times larger.
+// a file three times larger. On a shared machine wall time swings with the
+// load, so both sides' processor time and its ratio are printed as well.
 
 #include "tests/exchange/Mdf4Fixture.h"
 
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +119,7 @@ std::uint64_t DecodeFloor(const std::filesystem::path& path)
     while (stream.Read(kRecordBytes, record, length) == MDF4::Ok && length == kRecordBytes) {
         last = group.master->GetDecoder()->timeDecoder(record, group.master->GetEntry(), count);
         for (const auto& channel : group.entries)
-            channel->GetDecoder()->valueDecoder(record, channel->GetEntry(), count, last);
+            channel->GetDecoder()->valueDecoder(record, channel->GetEntry(), count, nullptr);
         ++count;
     }
     benchmark::DoNotOptimize(last);
@@ -126,6 +128,7 @@ std::uint64_t DecodeFloor(const std::filesystem::path& path)
 
 struct ImportFigures {
     double seconds = -1;
+    double cpuSeconds = 0;  // all threads of the child
     long peakKilobytes = 0;
     long long samples = 0;
 };
@@ -175,6 +178,8 @@ void ImportInChild(const std::filesystem::path& source, int pipeOut)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     figures.peakKilobytes = usage.ru_maxrss;
+    figures.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     [[maybe_unused]] const auto written = write(pipeOut, &figures, sizeof figures);
 }
 
@@ -200,6 +205,14 @@ ImportFigures RunImport(const std::filesystem::path& source)
 }
 
 double g_floorSeconds[4] = {};
+double g_floorCpuSeconds[4] = {};
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void BM_DecodeFloor(benchmark::State& state)
 {
@@ -208,13 +221,16 @@ void BM_DecodeFloor(benchmark::State& state)
     std::uint64_t records = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
+        const double cpuStarted = ProcessCpuSeconds();
         records = DecodeFloor(path);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        g_floorCpuSeconds[scale] = ProcessCpuSeconds() - cpuStarted;
         state.SetIterationTime(seconds);
         g_floorSeconds[scale] = seconds;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records * kRecordBytes));
     state.counters["records"] = static_cast<double>(records);
+    state.counters["cpu_s"] = g_floorCpuSeconds[scale];
 }
 
 void BM_ImportIntoNewTrace(benchmark::State& state)
@@ -234,8 +250,11 @@ void BM_ImportIntoNewTrace(benchmark::State& state)
     state.counters["samples"] = static_cast<double>(figures.samples);
     state.counters["peak_rss_MB"] = static_cast<double>(figures.peakKilobytes) / 1024.0;
     state.counters["rss_target_MB"] = (0x6400000 + 100.0 * kMB) / (1024.0 * 1024.0);
+    state.counters["cpu_s"] = figures.cpuSeconds;
     if (g_floorSeconds[scale] > 0)
         state.counters["import_per_floor"] = figures.seconds / g_floorSeconds[scale];
+    if (g_floorCpuSeconds[scale] > 0)
+        state.counters["cpu_import_per_floor"] = figures.cpuSeconds / g_floorCpuSeconds[scale];
     state.counters["ratio_target"] = 2.0;
     std::filesystem::remove(path);
 }

@@ -180,8 +180,8 @@ void BM_DecodeRecords(benchmark::State& state)
     const MDF4::CMdf4Block timeBlock = block("CN", timeCn), valueBlock = block("CN", valueCn), ccBlock = block("CC", cc);
     const auto time = MDF4::CreateDataConverter(timeBlock, &ccBlock);
     const auto value = MDF4::CreateDataConverter(valueBlock, &ccBlock);
-    MDF4::CDecodeEntry timeEntry{0, 0, 64, MDF4::GetBlockData(ccBlock), nullptr, 0};
-    MDF4::CDecodeEntry valueEntry{8, 3, 12, MDF4::GetBlockData(ccBlock), nullptr, 0};
+    MDF4::CDecodeEntry timeEntry{0, 0, 64, MDF4::GetBlockData(ccBlock), 0};
+    MDF4::CDecodeEntry valueEntry{8, 3, 12, MDF4::GetBlockData(ccBlock), 0};
     const Bytes records = Records(0);
     for (auto _ : state) {
         std::int64_t last = 0;
@@ -189,7 +189,7 @@ void BM_DecodeRecords(benchmark::State& state)
         for (std::size_t r = 0; r < kRecordsPerBlock; ++r) {
             const std::uint8_t* record = records.data() + r * kRecordSize;
             last = time->timeDecoder(record, timeEntry, r);
-            value->valueDecoder(record, valueEntry, r, last);
+            value->valueDecoder(record, valueEntry, r, nullptr);
             set += valueEntry.maskFlag;
         }
         benchmark::DoNotOptimize(last);

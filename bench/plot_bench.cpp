@@ -2,9 +2,12 @@
 // plotting loops and each back end, chunk by chunk with a new renderer per
 // chunk as a drawing job does, beside a plain pass that only reads the samples
 // and finds each pixel column's smallest and largest value. The counter
-// "vs_minmax" is the time of a drawing run over the plain pass of the same run.
+// "vs_minmax" is the time of a drawing run over the plain pass of the same run;
+// "vs_minmax_cpu" the same with the thread's processor time, which a machine
+// busy with other work disturbs far less, and which the targets are read on.
 // With 2e4 samples (ten per column) the drawing calls outweigh the reading.
 
+#include "TargetRatio.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "signals/plugins/CSamplePlotContext.h"
@@ -22,7 +25,10 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -51,6 +57,13 @@ const Row& Samples(std::int64_t count)
         row.times[count] = count * 1000;
     }
     return row;
+}
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double TimeScale(std::int64_t count) { return static_cast<double>(kColumns) / (static_cast<double>(count) * 1000.0); }
@@ -126,19 +139,26 @@ void RunDrawing(benchmark::State& state, Back back, What what)
     plat::DC dc(bitmap);
     std::vector<double> lo(kColumns), hi(kColumns);
     double drawing = 0.0, plain = 0.0;
+    double drawingCpu = 0.0, plainCpu = 0.0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         bitmap.Fill(0xFFFFFF);
+        const double c0 = ThreadSeconds();
         const auto t0 = Clock::now();
         DrawRow(dc, back, what, row, timeScale);
         const auto t1 = Clock::now();
+        const double c1 = ThreadSeconds();
         benchmark::DoNotOptimize(MinMaxPass(row, timeScale, lo, hi));
         const auto t2 = Clock::now();
+        const double c2 = ThreadSeconds();
         drawing += std::chrono::duration<double>(t1 - t0).count();
         plain += std::chrono::duration<double>(t2 - t1).count();
+        drawingCpu += c1 - c0;
+        plainCpu += c2 - c1;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     state.counters["vs_minmax"] = drawing / plain;
+    state.counters["vs_minmax_cpu"] = drawingCpu / plainCpu;
     state.counters["minmax_ms"] = plain * 1000.0 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -168,4 +188,60 @@ BENCHMARK(BM_GdiPlusMarkers)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManual
 BENCHMARK(BM_GdiInterpolated)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdiStepped)->Arg(20000)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Console output, then the drawing-to-plain-pass ratio of each row that has
+// a target.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto ratio = run.counters.find("vs_minmax_cpu");
+            if (!run.error_occurred && ratio != run.counters.end())
+                m_ratios[run.benchmark_name()] = ratio->second.value;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        struct Target {
+            const char* run;
+            const char* what;
+            double target;
+        };
+        const Target targets[] = {
+            {"BM_GdiPlusInterpolated/1000000", "anti-aliased interpolated row, 1e6 samples", 2.0},
+            {"BM_GdiPlusStepped/1000000", "anti-aliased stepped row, 1e6 samples", 2.0},
+            {"BM_GdiPlusInterpolated/10000000", "anti-aliased interpolated row, 1e7 samples", 1.5},
+            {"BM_GdiPlusStepped/10000000", "anti-aliased stepped row, 1e7 samples", 1.5},
+            {"BM_GdiInterpolated/1000000", "GDI interpolated row, 1e6 samples", 1.5},
+            {"BM_GdiStepped/1000000", "GDI stepped row, 1e6 samples", 1.5},
+        };
+        std::printf("\n");
+        for (const Target& t : targets) {
+            const auto ratio = m_ratios.find(std::string(t.run) + "/manual_time");
+            if (ratio != m_ratios.end())
+                PrintTargetRatio(std::string(t.what) + " / min-max pass, CPU", ratio->second, RatioBound::AtMost,
+                                 t.target);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_ratios;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

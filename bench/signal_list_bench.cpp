@@ -5,6 +5,8 @@
 // (shortened names, symbols, group names). Prints each ratio to the
 // baseline; the target is 1.5.
 
+#include "AppBenchSupport.h"
+
 #include "core/ResourceString.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalStoreValues.h"
@@ -38,74 +40,14 @@
 
 namespace {
 
+using app_bench::Check;
+using app_bench::DocumentHost;
+using app_bench::ViewHost;
+
 constexpr int kSignals = 10000;
 constexpr int kSources = 3;
 constexpr int kTopGroups = 20;
 constexpr int kSubGroups = 9; // 20 + 20 * 9 = 200 groups
-
-class Frame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return document; }
-    CView* GetActiveView() const override { return nullptr; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-    CDocument* document = nullptr;
-};
-
-// The application around the box: one active document, nothing else.
-void Check(DM::ResultCode code, const char* what)
-{
-    if (code == 0)
-        return;
-    std::fprintf(stderr, "%s failed: %u\n", what, unsigned(code));
-    std::exit(1);
-}
-
-class ViewHost : public IViewHost {
-public:
-    int GetInitialTabBarWidth() override { return 200; }
-    void SetInitialTabBarWidth(int) override {}
-    bool GetValueColumn() override { return true; }
-    void SetValueColumn(bool) override {}
-    int GetFlagAlignment() override { return 0; }
-    void SetFlagAlignment(int) override {}
-    int GetRightClickBehaviour() override { return 0; }
-    void UpdateMenuBar() override {}
-    CDocFrame* GetActiveChildFrame() override { return &frame; }
-    const plat::Menu* GetDocumentMenu() override { return nullptr; }
-    plat::Wnd* GetMainWindow() override { return nullptr; }
-    void UpdateToolBoxes(unsigned, const void*, bool) override {}
-    bool HandleToolBoxHotKey(bool, bool, UINT) override { return false; }
-    bool HasPropertiesToolBox() override { return false; }
-    const void* GetPropertiesOwner() override { return nullptr; }
-    void SetPropertyObjects(const void*, const std::vector<CSignal*>&) override {}
-    void SyncSignals(bool, bool) override {}
-    void ShowSignalSelection(CKelvoraDoc&) override {}
-    void ShowToolBox(unsigned) override {}
-    void UpdateAllDocuments(LPARAM) override {}
-    void ShowInFlagList(CFlag*) override {}
-    void PopUpMeasureToolBox(POINT) override {}
-    void EditFlagDescription(CFlag*, POINT) override {}
-    void ForgetFlag(const CFlag*) override {}
-
-    Frame frame;
-};
-
-class DocumentHost : public IDocumentHost {
-public:
-    HWND GetMainWindow() override { return nullptr; }
-    void* GetUiThread() override { return nullptr; }
-    CKelvoraDoc* GetActiveDocument() override { return nullptr; }
-    void AddToRecentFileList(const std::wstring&) override {}
-    void RemoveFromRecentFileList(const std::wstring&) override {}
-    void UpdateToolBoxes(int) override {}
-    void DrainThreadCommands() override {}
-    void OnSignalRemoved(CKelvoraDoc&) override {}
-    void OnDocumentDestroyed(CKelvoraDoc&) override {}
-    bool IsRepairRequested() override { return false; }
-    bool RunRepairDialog(bool, const std::wstring&, std::wstring&) override { return false; }
-    bool IsAutoScroll() override { return false; }
-};
 
 std::wstring GroupText(int i)
 {
@@ -121,16 +63,7 @@ std::wstring GroupText(int i)
 struct World {
     World()
     {
-        plat::InitUi();
-        GraphEx_Init();
-        SetStringTableLoader(&plat::LoadString);
-        CPluginDllInfo* container = nullptr;
-        GetBuiltinPluginDllInfo(&container);
-        GetPluginManager().RegisterContainer(container);
-        SetViewHost(&host);
-        SetDocumentHost(&documentHost);
-        folder = std::filesystem::temp_directory_path() / ("signal-list-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        folder = app_bench::StartAppBench(host, documentHost, "signal-list-bench");
         const auto path = folder / "large.kvtrace";
         // A new source has 512 slots by default; these sources need more.
         DM::SignalSlotCount = 4096;
@@ -267,34 +200,9 @@ void BM_FilterKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Real and CPU time per iteration.
-    std::map<std::string, std::pair<double, double>> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto baseline = reporter.times.find("BM_BaselineRowTexts");
-    // On a loaded machine the CPU times compare more fairly than the real ones.
-    if (baseline != reporter.times.end() && baseline->second.first > 0 && baseline->second.second > 0)
-        for (const auto& [name, time] : reporter.times)
-            if (name != baseline->first)
-                std::printf("%s / baseline = %.2f real, %.2f CPU (target 1.5)\n", name.c_str(),
-                            time.first / baseline->second.first, time.second / baseline->second.second);
-    benchmark::Shutdown();
-    return 0;
+    return app_bench::RunWithRatios(argc, argv, "BM_BaselineRowTexts", 1.5);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DmBenchSupport.h"
+#include "TargetRatio.h"
 #include "dm/BlockManager.h"
 #include "dm/Signal.h"
 #include "dm/Source.h"
@@ -175,9 +176,10 @@ public:
         ConsoleReporter::Finalize();
         const double start = TimeOf("BM_DrawWindow/atEnd:0");
         const double end = TimeOf("BM_DrawWindow/atEnd:1");
-        if (start > 0 && end > 0)
-            std::printf("\nwindow at start %.3f ms, at end %.3f ms, ratio start/end %.2f (target <= 1.5)\n",
-                        start * 1e3, end * 1e3, start / end);
+        if (start > 0 && end > 0) {
+            std::printf("\nwindow at start %.3f ms, at end %.3f ms\n", start * 1e3, end * 1e3);
+            PrintTargetRatio("string window at start / at end", start / end, RatioBound::AtMost, 1.5);
+        }
     }
 
 private:

@@ -14,6 +14,7 @@
 // program and reused by later runs.
 
 #include "PluginBenchSupport.h"
+#include "TargetRatio.h"
 #include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
 #include "dm/Source.h"
@@ -341,13 +342,15 @@ void PrintRatios()
         const auto y = r.find(b);
         return x != r.end() && y != r.end() && y->second > 0 ? x->second / y->second : -1.0;
     };
-    std::printf("\nratios (target 1.5):\n");
+    std::printf("\n");
     for (const char* where : kWhere)
-        std::printf("  full page at the %-6s / its rows read: %.2f\n", where,
-                    ratio(std::string("page_") + where, std::string("read_") + where));
-    std::printf("  Page Down near the end / its rows read: %.2f\n", ratio("page_down", "read_page_down"));
-    std::printf("  full page end / start: %.2f\n", ratio("page_end", "page_start"));
-    std::printf("  full page at the start, warm / cold: %.2f\n", ratio("page_warm", "page_start"));
+        PrintTargetRatio(std::string("table page at the ") + where + " / its rows read",
+                         ratio(std::string("page_") + where, std::string("read_") + where), RatioBound::AtMost, 1.5);
+    PrintTargetRatio("table Page Down near the end / its rows read", ratio("page_down", "read_page_down"),
+                     RatioBound::AtMost, 1.5);
+    PrintTargetRatio("table page end / start", ratio("page_end", "page_start"), RatioBound::AtMost, 1.5);
+    PrintTargetRatio("table page at the start, warm / cold", ratio("page_warm", "page_start"), RatioBound::AtMost,
+                     1.5);
 }
 
 } // namespace

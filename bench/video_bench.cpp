@@ -4,6 +4,7 @@
 // worker, its hand-over and the drawing add to the decoding itself.
 
 #include "PluginBenchSupport.h"
+#include "TargetRatio.h"
 
 #include "core/CXmlArchive.h"
 
@@ -116,9 +117,10 @@ public:
         ConsoleReporter::Finalize();
         const double row = m_times["BM_DrawRow/min_time:2.000"];
         const double alone = m_times["BM_DecodeAlone/min_time:2.000"];
-        if (row > 0 && alone > 0)
-            std::printf("\nrow %.1f ms, frames decoded alone %.1f ms, ratio %.2f (target <= 1.5)\n", row * 1e3,
-                        alone * 1e3, row / alone);
+        if (row > 0 && alone > 0) {
+            std::printf("\nrow %.1f ms, frames decoded alone %.1f ms\n", row * 1e3, alone * 1e3);
+            PrintTargetRatio("video row / frames decoded alone", row / alone, RatioBound::AtMost, 1.5);
+        }
     }
 
 private:

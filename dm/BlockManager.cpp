@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace DM {
 
@@ -79,6 +80,7 @@ void BlockManager::Unlink(Block* block)
 ResultCode BlockManager::WriteCachedModifiedBlocks(bool& unwritten)
 {
     ResultCode answer = Result::Success;
+    std::vector<Block*> pending;
     for (const auto& [id, block] : m_cache) {
         if (block->m_users.load() > 0) {
             if (answer == Result::Success)
@@ -86,17 +88,28 @@ ResultCode BlockManager::WriteCachedModifiedBlocks(bool& unwritten)
             unwritten = true;
             continue;
         }
-        if (!block->IsModified())
-            continue;
-        const ResultCode code = WriteBlock(*block);
-        if (code != Result::Success) {
-            if (answer == Result::Success)
-                answer = code;
-            unwritten = true;
-            continue;
+        if (block->IsModified())
+            pending.push_back(block);
+    }
+    std::vector<EncodedBlock> encoded;
+    for (std::size_t first = 0, count = 0; first < pending.size(); first += count) {
+        std::uint64_t bytes = 0;
+        for (count = 0; first + count < pending.size() && bytes < WriteBatchBytes; ++count)
+            bytes += pending[first + count]->GetLength();
+        const std::span<Block* const> blocks(pending.data() + first, count);
+        EncodeBlocks(blocks, encoded);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            Block* block = blocks[i];
+            const ResultCode code = WriteBlock(*block, &encoded[i]);
+            if (code != Result::Success) {
+                if (answer == Result::Success)
+                    answer = code;
+                unwritten = true;
+                continue;
+            }
+            block->m_modified = false;
+            m_unlockedModifiedBytes -= block->GetLength();
         }
-        block->m_modified = false;
-        m_unlockedModifiedBytes -= block->GetLength();
     }
     return answer;
 }
@@ -187,32 +200,56 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
         return m_errorState;
 
     ResultCode failure = Result::Success;
-    for (auto it = m_unlocked.begin(); it != m_unlocked.end() && m_unlockedBytes > target;) {
-        Block* block = *it;
-        if (block->m_saveCopy) {
-            ++it;
-            continue;
+    // Blocks whose write failed stay cached, and are passed over.
+    std::set<const Block*> kept;
+    std::vector<Block*> chosen, modified;
+    std::vector<EncodedBlock> encoded;
+    while (m_unlockedBytes > target) {
+        // The next blocks in eviction order, as many as it takes, a batch
+        // of writes at most.
+        chosen.clear();
+        modified.clear();
+        std::uint64_t freed = 0, toWrite = 0;
+        for (auto it = m_unlocked.begin();
+             it != m_unlocked.end() && toWrite < WriteBatchBytes && m_unlockedBytes - freed > target; ++it) {
+            Block* block = *it;
+            if (block->m_saveCopy || kept.count(block) != 0)
+                continue;
+            chosen.push_back(block);
+            freed += block->m_capacity;
+            if (block->IsModified()) {
+                modified.push_back(block);
+                toWrite += block->GetLength();
+            }
         }
-        if (block->IsModified()) {
+        if (chosen.empty())
+            break;
+        EncodeBlocks(modified, encoded);
+        for (std::size_t i = 0; i < modified.size(); ++i) {
+            Block* block = modified[i];
             ResultCode code;
             {
                 ScopedLock l4(m_l4);
-                code = WriteBlock(*block);
+                code = WriteBlock(*block, &encoded[i]);
             }
             if (code != Result::Success) {
                 if (failure == Result::Success)
                     failure = code;
-                ++it;
+                kept.insert(block);
                 continue;
             }
             block->m_modified = false;
             m_unlockedModifiedBytes -= block->GetLength();
         }
-        m_unlockedBytes -= block->m_capacity;
-        block->m_unlocked = false;
-        it = m_unlocked.erase(it);
-        m_cache.erase(block->m_id);
-        delete block;
+        for (Block* block : chosen) {
+            if (kept.count(block) != 0)
+                continue;
+            m_unlockedBytes -= block->m_capacity;
+            block->m_unlocked = false;
+            m_unlocked.erase(block->m_unlockedPos);
+            m_cache.erase(block->m_id);
+            delete block;
+        }
     }
     if (failure != Result::Success) {
         ReportError(failure, "DM::BlockManager::ManageUnlockedMemory_cs1");
@@ -378,35 +415,60 @@ ResultCode BlockManager::DeleteBlock(std::uint32_t id)
 ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
 {
     ScopedLock l1(m_l1);
-    std::vector<Block*> batch;
-    {
-        ScopedLock l3(m_l3);
-        if (m_errorState != Result::Success && !m_ignoreError)
-            return Result::EarlierError;
-        for (Block* block : m_unlocked) {
-            if (stopAtPriority2 && block->m_orderPriority == 2)
-                break;
-            if (!block->IsModified())
-                continue;
-            auto copy = std::make_unique<Block>(block->m_id, block->m_kind, block->m_compressorId);
-            if (block->GetLength())
-                std::memcpy(copy->Load(block->GetLength()), block->GetData(), block->GetLength());
-            block->m_saveCopy = std::move(copy);
-            block->m_modified = false;
-            batch.push_back(block);
-            if (batch.size() >= SaveBatchSize)
-                break;
+    // A batch at a time: the copies cost memory beside the cache.
+    std::vector<Block*> blocks, copies;
+    std::vector<EncodedBlock> encoded;
+    ResultCode failure = Result::Success;
+    for (std::uint32_t saved = 0; saved < SaveBatchSize && failure == Result::Success;) {
+        blocks.clear();
+        copies.clear();
+        std::uint64_t bytes = 0;
+        {
+            ScopedLock l3(m_l3);
+            if (m_errorState != Result::Success && !m_ignoreError)
+                return Result::EarlierError;
+            for (Block* block : m_unlocked) {
+                if (stopAtPriority2 && block->m_orderPriority == 2)
+                    break;
+                if (!block->IsModified() || block->m_saveCopy)
+                    continue;
+                auto copy = std::make_unique<Block>(block->m_id, block->m_kind, block->m_compressorId);
+                if (block->GetLength())
+                    std::memcpy(copy->Load(block->GetLength()), block->GetData(), block->GetLength());
+                block->m_saveCopy = std::move(copy);
+                block->m_modified = false;
+                blocks.push_back(block);
+                copies.push_back(block->m_saveCopy.get());
+                bytes += block->GetLength();
+                if (bytes >= WriteBatchBytes || saved + blocks.size() >= SaveBatchSize)
+                    break;
+            }
         }
+        if (blocks.empty())
+            break;
+        saved += static_cast<std::uint32_t>(blocks.size());
+        // The copies are nobody else's: they are encoded without a lock.
+        EncodeBlocks(copies, encoded);
+        failure = WriteSaveCopies(blocks, encoded);
     }
+    if (failure != Result::Success) {
+        ScopedLock l3(m_l3);
+        ReportError(failure, "DM::BlockManager::SaveUnlockedModifiedBlocks");
+    }
+    return failure;
+}
 
+ResultCode BlockManager::WriteSaveCopies(const std::vector<Block*>& batch, const std::vector<EncodedBlock>& encoded)
+{
     // The blocks stay available while their copies are written; a block
     // changed meanwhile is simply modified again.
     ResultCode failure = Result::Success;
-    for (Block* block : batch) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Block* block = batch[i];
         ResultCode code = Result::Success;
         if (failure == Result::Success) {
             ScopedLock l4(m_l4);
-            code = WriteBlock(*block->m_saveCopy);
+            code = WriteBlock(*block->m_saveCopy, &encoded[i]);
             failure = code;
         }
         ScopedLock l3(m_l3);
@@ -419,10 +481,6 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
                 m_unlockedModifiedBytes += block->GetLength();
         }
         block->m_saveCopy.reset();
-    }
-    if (failure != Result::Success) {
-        ScopedLock l3(m_l3);
-        ReportError(failure, "DM::BlockManager::SaveUnlockedModifiedBlocks");
     }
     return failure;
 }

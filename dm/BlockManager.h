@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,17 @@ public:
     // never overlaps its old one, which is freed only after the new copy and
     // its directory entry are in place.
     [[nodiscard]] ResultCode WriteBlock(Block& block);
+    // A block's bytes as the file holds them, made ahead of its write.
+    struct EncodedBlock {
+        std::vector<std::uint8_t> bytes;  // grows only; length bytes are valid
+        std::uint32_t length = 0;
+        ResultCode code = Result::Success;
+    };
+    // Encodes blocks that have their ids, up to DM::EncodeThreads at once;
+    // encoded[i] receives blocks[i]. Touches no file or cache state.
+    void EncodeBlocks(std::span<Block* const> blocks, std::vector<EncodedBlock>& encoded) const;
+    // WriteBlock with bytes EncodeBlocks made from the block as it is now.
+    [[nodiscard]] ResultCode WriteBlock(Block& block, const EncodedBlock* encoded);
     [[nodiscard]] ResultCode FreeBlockInFile(std::uint32_t id);
     [[nodiscard]] ResultCode AssignNewId(Block& block);
     void SetCompressor(std::uint8_t compressorId, ICompression* compressor);
@@ -110,6 +122,8 @@ private:
     void StampHeaderChecksum();
     void WriteHeader();
     [[nodiscard]] ResultCode EncodeBlock(const Block& block);
+    [[nodiscard]] ResultCode EncodeInto(const Block& block, std::vector<std::uint8_t>& buffer,
+                                        std::uint32_t& encodedLength) const;
     [[nodiscard]] ResultCode LoadDirectory(const Block& directory);
     [[nodiscard]] ResultCode EncodeDirectory();
     [[nodiscard]] ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
@@ -130,6 +144,10 @@ private:
     // Open, Reopen and Close: their answer becomes the state.
     void ReportResult(ResultCode code, const char* operation);
     [[nodiscard]] ResultCode WriteCachedModifiedBlocks(bool& unwritten);
+    // Writes the save copies of the blocks (encoded[i] made from blocks[i]'s
+    // copy) and drops the copies; answers the first failure, after which the
+    // rest are not written and stay modified.
+    [[nodiscard]] ResultCode WriteSaveCopies(const std::vector<Block*>& blocks, const std::vector<EncodedBlock>& encoded);
     // Frees every block nobody holds and detaches the held ones.
     void DropCache();
 

@@ -8,8 +8,11 @@
 #include "dm/StorageSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <zlib.h>
 
 namespace DM {
@@ -296,6 +299,12 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
 
 ResultCode BlockManager::EncodeBlock(const Block& block)
 {
+    return EncodeInto(block, m_encode, m_encodedLength);
+}
+
+ResultCode BlockManager::EncodeInto(const Block& block, std::vector<std::uint8_t>& buffer,
+                                    std::uint32_t& encodedLength) const
+{
     const std::uint8_t compressorId = block.m_compressorId;
     if (compressorId >= m_compressors.size() || !m_compressors[compressorId])
         return Result::BadCompressor;
@@ -305,10 +314,10 @@ ResultCode BlockManager::EncodeBlock(const Block& block)
     ICompression* compressor = m_compressors[compressorId];
     const std::uint32_t capacity = length ? compressor->MaxStoredSize(length) : 0;
     const std::size_t needed = std::size_t(BlockHeaderSize) + capacity;
-    if (m_encode.size() < needed)
-        m_encode.resize(needed);
+    if (buffer.size() < needed)
+        buffer.resize(needed);
 
-    std::uint8_t* header = m_encode.data();
+    std::uint8_t* header = buffer.data();
     StoreLE32(header + BlockId, block.m_id);
     header[BlockKindField] = block.m_kind;
     header[BlockCompressor] = compressorId;
@@ -322,8 +331,40 @@ ResultCode BlockManager::EncodeBlock(const Block& block)
     StoreLE32(header + BlockStoredLength, stored);
     StoreLE16(header, LiveBlockMagic);
     StoreLE32(header + BlockChecksum, Adler0(header + BlockId, 14));
-    m_encodedLength = BlockHeaderSize + stored;
+    encodedLength = BlockHeaderSize + stored;
     return Result::Success;
+}
+
+void BlockManager::EncodeBlocks(std::span<Block* const> blocks, std::vector<EncodedBlock>& encoded) const
+{
+    if (blocks.empty())
+        return;
+    if (encoded.size() < blocks.size())
+        encoded.resize(blocks.size());
+    std::atomic<std::size_t> next{0};
+    const auto encode = [&] {
+        for (std::size_t i = next++; i < blocks.size(); i = next++)
+            encoded[i].code = EncodeInto(*blocks[i], encoded[i].bytes, encoded[i].length);
+    };
+    // Deflating is most of a write, so large payloads are compressed side by
+    // side; small ones are not worth a thread.
+    std::uint64_t bytes = 0;
+    for (const Block* block : blocks)
+        bytes += block->GetLength();
+    const std::uint64_t worthwhile = 1 + bytes / ParallelEncodeBytes;
+    const std::size_t threads =
+        std::min<std::uint64_t>({blocks.size(), std::max<std::uint32_t>(EncodeThreads, 1), worthwhile});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(encode);
+        } catch (const std::system_error&) {
+            break;  // this thread encodes what no helper takes
+        }
+    }
+    encode();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 ResultCode BlockManager::ReadBlock(std::uint32_t id, Block& block)
@@ -389,7 +430,15 @@ ResultCode BlockManager::ReadLiveHeader(std::uint64_t position, std::uint8_t* he
 
 ResultCode BlockManager::WriteBlock(Block& block)
 {
+    return WriteBlock(block, nullptr);
+}
+
+ResultCode BlockManager::WriteBlock(Block& block, const EncodedBlock* encoded)
+{
     if (!m_file.IsOpen() || m_readOnly)
+        return Result::WrongState;
+    // Bytes encoded beforehand carry the block's id in their header.
+    if (encoded != nullptr && block.m_id == 0)
         return Result::WrongState;
     try {
         bool rewrite = false;
@@ -414,16 +463,22 @@ ResultCode BlockManager::WriteBlock(Block& block)
                     return code;
             }
         }
-        if (const ResultCode code = EncodeBlock(block))
-            return code;
+        if (encoded == nullptr) {
+            if (const ResultCode code = EncodeBlock(block))
+                return code;
+        } else if (encoded->code != Result::Success) {
+            return encoded->code;
+        }
+        const std::uint8_t* bytes = encoded ? encoded->bytes.data() : m_encode.data();
+        const std::uint32_t length = encoded ? encoded->length : m_encodedLength;
 
         // The old copy stays live until the new one and its directory entry
         // are in place, so a failed write never loses both.
-        const std::int64_t need = m_encodedLength;
+        const std::int64_t need = length;
         const auto range = m_freeRanges.FindBestFit(need);
         const std::uint64_t position = range ? static_cast<std::uint64_t>(range->position) : m_file.GetLength();
         m_file.Seek(position);
-        m_file.Write(m_encode.data(), m_encodedLength);
+        m_file.Write(bytes, length);
         m_directory[block.m_id] = position;
         if (range) {
             m_freeRanges.Use(*range, need);

@@ -12,7 +12,6 @@ namespace DM {
 
 namespace {
 
-constexpr int RepairZlibLevel = 9;
 constexpr uint32_t ChunkSize = 4096;
 // No compressor of the format expands a payload further: deflate reaches at
 // most 1032:1 and the time coder halves the stamps before deflating them. A
@@ -28,8 +27,8 @@ uint32_t HeaderChecksum(const uint8_t* header)
 } // namespace
 
 CRepairer::CRepairer()
-    : m_zlib(RepairZlibLevel)
-    , m_timeZlib(false, RepairZlibLevel)
+    : m_zlib(OutputZlibLevel)
+    , m_timeZlib(false, OutputZlibLevel)
     , m_decoders{&GetNoCompression(), &m_zlib, &m_timeZlib, &GetSnappyCompression(), &GetSnappyTimeCompression()}
 {
     m_output.SetCompressor(CompressorId::Zlib, &m_zlib);
@@ -193,7 +192,8 @@ void CRepairer::ReadDamaged(uint64_t position, uint8_t* destination, uint32_t co
     // Bytes the scan chunk already holds are taken from it.
     const uint64_t chunkStart = m_chunkEnd - m_chunk.size();
     uint32_t taken = 0;
-    if (position >= chunkStart && position < m_chunkEnd) {
+    // An empty read may come with no buffer at all, which memcpy must not see.
+    if (count > 0 && position >= chunkStart && position < m_chunkEnd) {
         taken = static_cast<uint32_t>(std::min<uint64_t>(count, m_chunkEnd - position));
         std::memcpy(destination, m_chunk.data() + (position - chunkStart), taken);
     }

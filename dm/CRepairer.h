@@ -33,6 +33,9 @@ namespace DM {
 // closed, so it can never pass for a clean trace.
 class CRepairer {
 public:
+    // The copy is deflated at this zlib level.
+    static constexpr int OutputZlibLevel = 9;
+
     CRepairer();
     ~CRepairer();
     CRepairer(const CRepairer&) = delete;

@@ -76,6 +76,20 @@ public:
     // Appends one sample; no data stores a sample without value of the given length.
     [[nodiscard]] ResultCode AddSample(const void* data, uint32_t length, int64_t time);
 
+    // Appends a run of count samples of the fixed sample size, packed back to
+    // back in values, at strictly increasing times; a row whose noValue byte
+    // is set (noValue may be null) is stored without value. It stores what
+    // count AddSample calls would. The run must fit the open data block
+    // (SamplesBeforeBlockEnds; else 7), and a dependent's time base must
+    // already hold exactly these samples (else 15).
+    [[nodiscard]] ResultCode AddSamples(const uint8_t* values, uint32_t count, const int64_t* times,
+                                        const uint8_t* noValue);
+    // Samples of the fixed size that may still be appended before the data
+    // block is closed; at least 1, and never more than fit.
+    uint32_t SamplesBeforeBlockEnds() const;
+    // Takes its time stamps from another signal's time blocks.
+    bool IsTimeDependent() const;
+
     // The block holding sample index (set to the block's first sample). The
     // calling thread keeps the read lock and the blocks until ReleaseReadBlocks
     // or its next lookup. count is bounded by the stamps, the entry's span and
@@ -132,6 +146,11 @@ private:
     [[nodiscard]] ResultCode StartNewBlocks(uint32_t length, int64_t time);
     [[nodiscard]] ResultCode StartDependentTimeBlock(Block* indexBlock, uint32_t newDataId, uint32_t& timeId);
     void CloseBlockPair();
+    // A dependent about to append count samples: false when its base does
+    // not hold exactly them; follows the base to a new pair.
+    bool FollowTimeBase(uint32_t count);
+    // The bookkeeping after samples went into the pinned blocks.
+    void EndAppend(bool ownTime, uint32_t count, int64_t firstTime, int64_t lastTime, bool unpinAfter);
     void UnpinBlocksLocked();
     // Holds a dependent's time-base lock for a scope: the base's appender
     // grows the time block a dependent reads, under the base's lock.

@@ -47,15 +47,8 @@ ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
 
     const BaseLock baseLock(*this);
     const bool ownTime = !baseLock.IsDependent();
-    if (!ownTime) {
-        // The time base must already hold this sample.
-        if (timeBase->sampleCount != sampleCount + 1)
-            return Result::BadLink;
-        // The base moved to a new pair because another of its dependents
-        // filled its block: follow it so that the index entries stay aligned.
-        if (dataBlockId != 0 && timeBase->timeBlockId != 0 && timeBase->timeBlockId != timeBlockId)
-            CloseBlockPair();
-    }
+    if (!ownTime && !FollowTimeBase(1))
+        return Result::BadLink;
 
     const uint32_t lengthBytes = isVaryingSize ? static_cast<uint32_t>(Leb128Size(length)) : 0;
     const uint64_t stored = uint64_t{lengthBytes} + length;
@@ -85,6 +78,14 @@ ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
         StoreLE64(word, 0);
         StoreLE64(word - 8, static_cast<uint64_t>(data != nullptr ? time : (time | NoValueFlag)));
     }
+    if (data != nullptr)
+        lastValueSample = sampleCount;
+    EndAppend(ownTime, 1, time, time, unpinAfter);
+    return Result::Success;
+}
+
+void Signal::EndAppend(bool ownTime, uint32_t count, int64_t firstTime, int64_t lastTime, bool unpinAfter)
+{
     if (pinnedDataBlock->GetLength() >= DataBlockTarget) {
         // A dependent that fills its block closes the base's pair too, so that
         // large samples on a base of small ones cannot grow one block forever.
@@ -100,14 +101,23 @@ ResultCode Signal::AddSample(const void* data, uint32_t length, int64_t time)
     }
 
     if (sampleCount == 0)
-        minTime = time;
-    if (data != nullptr)
-        lastValueSample = sampleCount;
-    maxTime = time + 1;
-    ++sampleCount;
+        minTime = firstTime;
+    maxTime = lastTime + 1;
+    sampleCount += count;
     if (unpinAfter)
         UnpinBlocksLocked();
-    return Result::Success;
+}
+
+bool Signal::FollowTimeBase(uint32_t count)
+{
+    // The time base must already hold exactly these samples.
+    if (timeBase->sampleCount != sampleCount + count)
+        return false;
+    // The base moved to a new pair because another of its dependents filled
+    // its block: follow it so that the index entries stay aligned.
+    if (dataBlockId != 0 && timeBase->timeBlockId != 0 && timeBase->timeBlockId != timeBlockId)
+        CloseBlockPair();
+    return true;
 }
 
 ResultCode Signal::PinBlocks(bool ownTime, uint32_t stored, int64_t time, bool& unpinAfter)

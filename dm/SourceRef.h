@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace DM {
 
 class ISignalListChangeListener;
 class SignalRef;
+struct SampleColumn;
 class Source;
 
 // The handle through which importers and data sources create signals of one
@@ -28,6 +30,11 @@ public:
     // sampleSize −1 makes a signal of varying sample size. out must be empty.
     [[nodiscard]] ResultCode AddSignal(SignalRef*& out, const std::wstring& name, uint32_t type, int64_t sampleSize,
                          bool isEventStream);
+    // Appends rows to signals of fixed sample size, one time per row (strictly
+    // increasing), storing what AddSample row by row in column order would;
+    // a time base goes before the signals that share it. On failure the rows
+    // of the runs before stay stored.
+    [[nodiscard]] ResultCode AddSampleRows(std::span<const SampleColumn> columns, const int64_t* times, uint32_t rows);
     // The cached handle of an occupied slot; none for a free slot.
     SignalRef* GetSignal(uint32_t slot);
     uint32_t GetSignalSlotCount() const;

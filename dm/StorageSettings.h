@@ -15,6 +15,9 @@ inline int ZlibLevel = -1;                        // zlib's default level
 inline std::uint32_t BlockGranule = 1024;         // capacity step of a block buffer
 inline std::uint32_t SaveBatchSize = 1000;        // blocks copied per save pass
 inline std::uint32_t SpinCount = 5000;            // spins before a critical section blocks
+inline std::uint32_t EncodeThreads = 4;           // blocks compressed at once when several are written
+inline std::uint32_t ParallelEncodeBytes = 262144; // payload bytes that are worth one more compressing thread
+inline std::uint32_t WriteBatchBytes = 4194304;   // payload bytes collected per batch of such writes
 
 // Largest payload a block may hold, raw or stored. Lengths read from a file
 // are refused above it before any buffer is sized by them, and the writer

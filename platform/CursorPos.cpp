@@ -1,6 +1,8 @@
 #include "platform/CursorPos.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 namespace plat {
 
@@ -13,6 +15,11 @@ POINT GetCursorPos()
 void SetCursorPos(POINT screen)
 {
     QCursor::setPos(screen.x, screen.y);
+}
+
+UINT GetDoubleClickTime()
+{
+    return static_cast<UINT>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
 } // namespace plat

@@ -83,10 +83,12 @@ QFont ToQFont(const Font& font)
 
 QPainter* DC::Impl::Begin()
 {
-    if (state.bitmap == nullptr)
-        return nullptr;
+    QPainter* painter = nullptr;
     bool fresh = false;
-    QPainter* painter = state.bitmap->GetImpl()->Painter(this, &fresh);
+    if (state.bitmap != nullptr)
+        painter = state.bitmap->GetImpl()->Painter(this, &fresh);
+    else
+        painter = devicePainter;
     if (painter == nullptr)
         return nullptr;
     if (fresh || dirty) {
@@ -99,7 +101,7 @@ QPainter* DC::Impl::Begin()
             painter->setClipRegion(*state.clip);
         else
             painter->setClipping(false);
-        painter->translate(state.origin.x, state.origin.y);
+        painter->setTransform(DeviceTransform());
         // Hatches line up with the bitmap, not with the origin.
         painter->setBrushOrigin(-state.origin.x, -state.origin.y);
         dirty = false;
@@ -110,6 +112,21 @@ QPainter* DC::Impl::Begin()
     return painter;
 }
 
+QTransform DC::Impl::DeviceTransform() const
+{
+    return state.world * QTransform::fromTranslate(state.origin.x, state.origin.y);
+}
+
+QRect DC::Impl::ToDevice(const QRect& logical) const
+{
+    return DeviceTransform().mapRect(logical);
+}
+
+QRect DC::Impl::ToLogical(const QRect& device) const
+{
+    return DeviceTransform().inverted().mapRect(device);
+}
+
 void DC::Impl::Release()
 {
     if (state.bitmap != nullptr && state.bitmap->GetImpl()->lastUser == this)
@@ -118,6 +135,8 @@ void DC::Impl::Release()
 
 QRect DC::Impl::BitmapRect() const
 {
+    if (state.bitmap == nullptr && caps)
+        return QRect(0, 0, caps->horzRes, caps->vertRes);
     if (state.bitmap == nullptr || state.bitmap->IsEmpty())
         return {};
     const double ratio = state.bitmap->GetDevicePixelRatio();
@@ -202,7 +221,7 @@ int RegionKind(const QRegion& region)
 
 int DC::IntersectClipRect(const RECT& rect)
 {
-    QRect device = ToQRect(rect).translated(m_impl->state.origin.x, m_impl->state.origin.y);
+    QRect device = m_impl->ToDevice(ToQRect(rect));
     m_impl->state.clip = m_impl->ClipRegion() & device;
     m_impl->dirty = true;
     return RegionKind(*m_impl->state.clip);
@@ -210,7 +229,7 @@ int DC::IntersectClipRect(const RECT& rect)
 
 int DC::ExcludeClipRect(const RECT& rect)
 {
-    QRect device = ToQRect(rect).translated(m_impl->state.origin.x, m_impl->state.origin.y);
+    QRect device = m_impl->ToDevice(ToQRect(rect));
     m_impl->state.clip = m_impl->ClipRegion() - device;
     m_impl->dirty = true;
     return RegionKind(*m_impl->state.clip);
@@ -220,8 +239,7 @@ int DC::IntersectClipRoundRect(const RECT& rect, int ellipseWidth, int ellipseHe
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(ToQRect(rect)), ellipseWidth / 2.0, ellipseHeight / 2.0);
-    QRegion round(path.toFillPolygon().toPolygon(), Qt::WindingFill);
-    round.translate(m_impl->state.origin.x, m_impl->state.origin.y);
+    QRegion round(m_impl->DeviceTransform().map(path.toFillPolygon()).toPolygon(), Qt::WindingFill);
     m_impl->state.clip = m_impl->ClipRegion() & round;
     m_impl->dirty = true;
     return RegionKind(*m_impl->state.clip);
@@ -242,7 +260,7 @@ int DC::SelectClipRect(const RECT* rect)
 int DC::GetClipBox(RECT* rect) const
 {
     QRegion region = m_impl->ClipRegion();
-    QRect box = region.boundingRect().translated(-m_impl->state.origin.x, -m_impl->state.origin.y);
+    QRect box = m_impl->ToLogical(region.boundingRect());
     if (rect != nullptr)
         *rect = region.isEmpty() ? RECT{} : ToRect(box);
     return RegionKind(region);
@@ -250,13 +268,13 @@ int DC::GetClipBox(RECT* rect) const
 
 bool DC::RectVisible(const RECT& rect) const
 {
-    QRect device = ToQRect(rect).translated(m_impl->state.origin.x, m_impl->state.origin.y);
+    QRect device = m_impl->ToDevice(ToQRect(rect));
     return m_impl->ClipRegion().intersects(device);
 }
 
 bool DC::PtVisible(int x, int y) const
 {
-    return m_impl->ClipRegion().contains(QPoint(x + m_impl->state.origin.x, y + m_impl->state.origin.y));
+    return m_impl->ClipRegion().contains(m_impl->DeviceTransform().map(QPoint(x, y)));
 }
 
 int DC::SaveDC()
@@ -341,6 +359,10 @@ void FillRuns(QPainter* p, const QVector<QRect>& runs, const QBrush& brush)
 // thousands of runs.
 void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector<QRect>& runs, COLORREF colour)
 {
+    if (impl.state.bitmap == nullptr || !impl.state.world.isIdentity()) {
+        FillRuns(p, runs, ToQColor(colour));
+        return;
+    }
     QImage& image = impl.state.bitmap->GetImpl()->image;
     const QImage::Format format = image.format();
     // A shared image would be copied by the first write, away from the painter.
@@ -368,7 +390,7 @@ void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector
 // stepping through.
 QRect Visible(const DC::Impl& impl, const QRegion& clip)
 {
-    return clip.boundingRect().translated(-impl.state.origin.x, -impl.state.origin.y);
+    return impl.ToLogical(clip.boundingRect()).adjusted(-1, -1, 1, 1);
 }
 
 } // namespace
@@ -642,6 +664,21 @@ COLORREF DC::SetPixel(int x, int y, COLORREF colour)
 
 int DC::GetDeviceCaps(int index) const
 {
+    if (const std::optional<PrinterCaps>& caps = m_impl->caps) {
+        switch (index) {
+        case TECHNOLOGY: return DT_RASPRINTER;
+        case BITSPIXEL: return 32;
+        case LOGPIXELSX: return caps->logPixelsX;
+        case LOGPIXELSY: return caps->logPixelsY;
+        case HORZRES: return caps->horzRes;
+        case VERTRES: return caps->vertRes;
+        case PHYSICALWIDTH: return caps->physicalWidth;
+        case PHYSICALHEIGHT: return caps->physicalHeight;
+        case PHYSICALOFFSETX: return caps->physicalOffsetX;
+        case PHYSICALOFFSETY: return caps->physicalOffsetY;
+        default: return 0;
+        }
+    }
     switch (index) {
     case TECHNOLOGY: return m_impl->printing ? DT_RASPRINTER : DT_RASDISPLAY;
     case BITSPIXEL: return 32;
@@ -654,5 +691,45 @@ int DC::GetDeviceCaps(int index) const
 
 bool DC::IsPrinting() const { return m_impl->printing; }
 void DC::SetPrinting(bool printing) { m_impl->printing = printing; }
+
+void DC::SetPrinterCaps(const PrinterCaps& caps)
+{
+    m_impl->caps = caps;
+    m_impl->printing = true;
+    m_impl->dirty = true;
+}
+
+bool DC::IsPortraitPage() const { return !m_impl->caps || m_impl->caps->portrait; }
+
+int DC::SetGraphicsMode(int mode)
+{
+    const int previous = m_impl->state.graphicsMode;
+    if (mode != GM_ADVANCED && mode != GM_COMPATIBLE)
+        return 0;
+    // The compatible mode keeps no transform: leaving the advanced one needs
+    // the identity first.
+    if (mode == GM_COMPATIBLE && !m_impl->state.world.isIdentity())
+        return 0;
+    m_impl->state.graphicsMode = mode;
+    return previous;
+}
+
+int DC::GetGraphicsMode() const { return m_impl->state.graphicsMode; }
+
+bool DC::SetWorldTransform(const XFORM& transform)
+{
+    if (m_impl->state.graphicsMode != GM_ADVANCED)
+        return false;
+    m_impl->state.world = QTransform(transform.eM11, transform.eM12, transform.eM21, transform.eM22, transform.eDx,
+                                     transform.eDy);
+    m_impl->dirty = true;
+    return true;
+}
+
+XFORM DC::GetWorldTransform() const
+{
+    const QTransform& w = m_impl->state.world;
+    return XFORM{float(w.m11()), float(w.m12()), float(w.m21()), float(w.m22()), float(w.dx()), float(w.dy())};
+}
 
 } // namespace plat

@@ -46,6 +46,31 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
+// A world transform: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
+struct XFORM {
+    float eM11 = 1;
+    float eM12 = 0;
+    float eM21 = 0;
+    float eM22 = 1;
+    float eDx = 0;
+    float eDy = 0;
+};
+
+// What a printer page offers, in the printer's device pixels: resolution,
+// printable area (HORZRES, VERTRES), the whole sheet and where the printable
+// area lies on it.
+struct PrinterCaps {
+    int logPixelsX = 96;
+    int logPixelsY = 96;
+    int horzRes = 0;
+    int vertRes = 0;
+    int physicalWidth = 0;
+    int physicalHeight = 0;
+    int physicalOffsetX = 0;
+    int physicalOffsetY = 0;
+    bool portrait = true;
+};
+
 // Stretch modes: dropping pixels, or averaging them for a smooth picture.
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
@@ -170,6 +195,19 @@ public:
     // resolution) answers DT_RASPRINTER and IsPrinting.
     void SetPrinting(bool printing);
     bool IsPrinting() const;
+    // Makes this a printer context with the page's capabilities (printing
+    // included); the printer's own contexts come from plat::Printer.
+    void SetPrinterCaps(const PrinterCaps& caps);
+    // The page is higher than wide (screens answer true).
+    bool IsPortraitPage() const;
+
+    // GM_ADVANCED lets SetWorldTransform map logical to page coordinates,
+    // before the viewport origin is added. Back to GM_COMPATIBLE only with
+    // the identity transform, as on the original platform.
+    int SetGraphicsMode(int mode);
+    int GetGraphicsMode() const;
+    bool SetWorldTransform(const XFORM& transform);
+    XFORM GetWorldTransform() const;
 
     struct Impl;
     Impl* GetImpl() const { return m_impl.get(); }

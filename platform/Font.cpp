@@ -1,5 +1,6 @@
 #include "platform/Font.h"
 
+#include "platform/DC.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/FontImpl.h"
 
@@ -7,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -68,6 +70,12 @@ bool Font::CreateFontIndirect(const LOGFONTW& description)
         if (cell > 0)
             font.setPixelSize(std::max(1, int(std::lround(description.lfHeight * description.lfHeight / cell))));
     }
+    if (description.lfWidth > 0) {
+        // The average character width asked for: the face is stretched to it.
+        const double natural = QFontMetricsF(font).averageCharWidth();
+        if (natural > 0)
+            font.setStretch(std::clamp(int(std::lround(100.0 * description.lfWidth / natural)), 1, 4000));
+    }
     m_impl = std::make_unique<Impl>(Impl{font});
     m_log = description;
     m_valid = true;
@@ -80,6 +88,14 @@ bool Font::CreatePointFont(int pointSizeTenths, const std::wstring& faceName)
     description.lfFaceName = faceName;
     // 96 logical pixels per inch, 72 points per inch.
     description.lfHeight = -static_cast<int>(std::lround(pointSizeTenths * 96.0 / 720.0));
+    return CreateFontIndirect(description);
+}
+
+bool Font::CreatePointFont(int pointSizeTenths, const std::wstring& faceName, const DC& dc)
+{
+    LOGFONTW description;
+    description.lfFaceName = faceName;
+    description.lfHeight = -static_cast<int>(std::lround(pointSizeTenths * dc.GetDeviceCaps(LOGPIXELSY) / 720.0));
     return CreateFontIndirect(description);
 }
 

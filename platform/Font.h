@@ -10,6 +10,8 @@
 
 namespace plat {
 
+class DC;
+
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 
@@ -37,6 +39,8 @@ public:
     bool CreateFontIndirect(const LOGFONTW& description);
     // Point size in tenths of a point at the screen's DPI.
     bool CreatePointFont(int pointSizeTenths, const std::wstring& faceName);
+    // The same at the context's resolution (a printer's, for instance).
+    bool CreatePointFont(int pointSizeTenths, const std::wstring& faceName, const DC& dc);
     void DeleteObject();
     bool IsEmpty() const { return !m_valid; }
     const LOGFONTW& GetLogFont() const { return m_log; }

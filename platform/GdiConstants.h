@@ -88,8 +88,16 @@ constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int DT_RASPRINTER = 2;
+
+// Graphics modes: only the advanced mode takes a world transform.
+constexpr int GM_COMPATIBLE = 1;
+constexpr int GM_ADVANCED = 2;
 
 // Edges
 constexpr UINT BDR_RAISEDOUTER = 0x0001;

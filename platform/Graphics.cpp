@@ -17,6 +17,11 @@ namespace plat {
 struct Graphics::Impl {
     Bitmap* bitmap = nullptr;
     DC* dc = nullptr;
+    // A printer page's painter, when the context draws on one.
+    QPainter* devicePainter = nullptr;
+    QRect deviceRect;
+    // The context's world transform, applied before the origin.
+    QTransform world;
     QPointF origin;
     // The clip the surface started with (a context's clip), in bitmap space.
     std::optional<QRegion> baseClip;
@@ -31,6 +36,13 @@ struct Graphics::Impl {
 
     QPainter* Begin();
     QRegion EffectiveClip() const;
+    // User space to bitmap (or page) space.
+    QTransform Transform() const
+    {
+        return QTransform::fromTranslate(translation.x(), translation.y()) * world *
+               QTransform::fromTranslate(origin.x(), origin.y());
+    }
+    QRect ToDevice(const QRectF& box) const { return Transform().mapRect(box).toAlignedRect(); }
     // With anti-aliasing, pixel centres on integer coordinates need a shift
     // by half a pixel; aliased drawing already puts them there.
     bool HalfPixelShift() const
@@ -43,8 +55,11 @@ struct Graphics::Impl {
 QRegion Graphics::Impl::EffectiveClip() const
 {
     QRegion region;
-    const double ratio = bitmap->GetDevicePixelRatio();
-    QRect all(0, 0, int(bitmap->Width() / ratio), int(bitmap->Height() / ratio));
+    QRect all = deviceRect;
+    if (bitmap != nullptr) {
+        const double ratio = bitmap->GetDevicePixelRatio();
+        all = QRect(0, 0, int(bitmap->Width() / ratio), int(bitmap->Height() / ratio));
+    }
     region = baseClip ? *baseClip & all : QRegion(all);
     if (clip)
         region &= *clip;
@@ -53,10 +68,8 @@ QRegion Graphics::Impl::EffectiveClip() const
 
 QPainter* Graphics::Impl::Begin()
 {
-    if (bitmap == nullptr)
-        return nullptr;
     bool fresh = false;
-    QPainter* painter = bitmap->GetImpl()->Painter(this, &fresh);
+    QPainter* painter = bitmap != nullptr ? bitmap->GetImpl()->Painter(this, &fresh) : devicePainter;
     if (painter == nullptr)
         return nullptr;
     if (fresh || dirty) {
@@ -73,7 +86,7 @@ QPainter* Graphics::Impl::Begin()
                                                                     interpolation != InterpolationMode::LowQuality);
         painter->setCompositionMode(compositing == CompositingMode::SourceCopy ? QPainter::CompositionMode_Source
                                                                                : QPainter::CompositionMode_SourceOver);
-        painter->translate(origin + translation);
+        painter->setTransform(Transform());
         dirty = false;
     }
     return painter;
@@ -180,6 +193,11 @@ Graphics::Graphics(DC& dc) : m_impl(std::make_unique<Impl>())
     DC::Impl* impl = dc.GetImpl();
     m_impl->dc = &dc;
     m_impl->bitmap = impl->state.bitmap != nullptr && !impl->state.bitmap->IsEmpty() ? impl->state.bitmap : nullptr;
+    if (impl->state.bitmap == nullptr) {
+        m_impl->devicePainter = impl->devicePainter;
+        m_impl->deviceRect = impl->BitmapRect();
+    }
+    m_impl->world = impl->state.world;
     m_impl->origin = QPointF(impl->state.origin.x, impl->state.origin.y);
     m_impl->baseClip = impl->state.clip;
 }
@@ -240,7 +258,9 @@ void Graphics::Clear(Color colour)
     p->save();
     p->resetTransform();
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->fillRect(QRectF(0, 0, m_impl->bitmap->Width(), m_impl->bitmap->Height()), ToQColor(colour));
+    const QRectF all = m_impl->bitmap != nullptr ? QRectF(0, 0, m_impl->bitmap->Width(), m_impl->bitmap->Height())
+                                                 : QRectF(m_impl->deviceRect);
+    p->fillRect(all, ToQColor(colour));
     p->restore();
 }
 
@@ -343,6 +363,27 @@ void Graphics::FillPath(const GraphicsBrush& brush, const GraphicsPath& path)
     Draw(*m_impl, [&](QPainter* p) { FillShape(p, path.GetImpl()->path, brush); });
 }
 
+void Graphics::FillCoverage(Color colour, int left, int top, int width, int height, const std::uint8_t* coverage)
+{
+    if (width <= 0 || height <= 0 || coverage == nullptr || colour.A == 0)
+        return;
+    QPainter* p = m_impl->Begin();
+    if (p == nullptr)
+        return;
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const std::uint8_t* cover = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const unsigned a = (cover[x] * static_cast<unsigned>(colour.A) + 127) / 255;
+            line[x] = qRgba((colour.R * a + 127) / 255, (colour.G * a + 127) / 255, (colour.B * a + 127) / 255, a);
+        }
+    }
+    p->drawImage(QPoint(left, top), layer);
+}
+
 void Graphics::DrawImage(const Bitmap& image, float x, float y)
 {
     DrawImage(image, RectF{x, y, float(image.Width()), float(image.Height())},
@@ -369,15 +410,13 @@ void Graphics::DrawImage(const Bitmap& image, const RectF& destination, const Re
 
 void Graphics::SetClip(const RectF& rect)
 {
-    QRectF box(rect.X, rect.Y, rect.Width, rect.Height);
-    m_impl->clip = QRegion(box.translated(m_impl->origin + m_impl->translation).toAlignedRect());
+    m_impl->clip = QRegion(m_impl->ToDevice(QRectF(rect.X, rect.Y, rect.Width, rect.Height)));
     m_impl->dirty = true;
 }
 
 void Graphics::IntersectClip(const RectF& rect)
 {
-    QRectF box(rect.X, rect.Y, rect.Width, rect.Height);
-    QRegion region(box.translated(m_impl->origin + m_impl->translation).toAlignedRect());
+    QRegion region(m_impl->ToDevice(QRectF(rect.X, rect.Y, rect.Width, rect.Height)));
     m_impl->clip = m_impl->clip ? *m_impl->clip & region : region;
     m_impl->dirty = true;
 }
@@ -390,9 +429,9 @@ void Graphics::ResetClip()
 
 RectF Graphics::GetClipBounds() const
 {
-    if (m_impl->bitmap == nullptr)
+    if (m_impl->bitmap == nullptr && m_impl->devicePainter == nullptr)
         return {};
-    QRectF box = QRectF(m_impl->EffectiveClip().boundingRect()).translated(-(m_impl->origin + m_impl->translation));
+    QRectF box = m_impl->Transform().inverted().mapRect(QRectF(m_impl->EffectiveClip().boundingRect()));
     return RectF{float(box.x()), float(box.y()), float(box.width()), float(box.height())};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/GraphicsPen.h"
 #include "platform/GraphicsTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace plat {
@@ -46,6 +47,11 @@ public:
     void FillEllipse(const GraphicsBrush& brush, const RectF& rect);
     void DrawPath(const GraphicsPen& pen, const GraphicsPath& path);
     void FillPath(const GraphicsBrush& brush, const GraphicsPath& path);
+
+    // Paints the colour over a box of whole pixels whose top-left pixel is at
+    // (left, top) in user space, each pixel at its own coverage (0..255, row
+    // by row), as the edges of anti-aliased shapes are painted.
+    void FillCoverage(Color colour, int left, int top, int width, int height, const std::uint8_t* coverage);
 
     void DrawImage(const Bitmap& image, float x, float y);
     // Draws the source part of the image into the destination rectangle at

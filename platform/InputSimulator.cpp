@@ -200,8 +200,9 @@ void SimulateMouseLeave(Wnd& wnd)
 
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {
+    // A window whose focus goes to an inner widget gets its keys there too.
     if (QWidget* widget = ImplOf(wnd)->widget)
-        SendKey(widget, virtualKey, text, modifiers);
+        SendKey(widget->focusProxy() != nullptr ? widget->focusProxy() : widget, virtualKey, text, modifiers);
 }
 
 void SimulateMdiClientKey(MainFrameWnd& frame, UINT virtualKey, const std::wstring& text, UINT modifiers)

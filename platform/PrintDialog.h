@@ -22,6 +22,8 @@ constexpr DWORD PD_NOPAGENUMS = 0x00000008;
 // The dialog's layout comes from the template named by templateId in
 // templateInstance.
 constexpr DWORD PD_ENABLEPRINTTEMPLATE = 0x00004000;
+// Copies and collation are the printer driver's.
+constexpr DWORD PD_USEDEVMODECOPIESANDCOLLATE = 0x00040000;
 
 struct PrintDialogData {
     DWORD flags = PD_ALLPAGES;
@@ -67,6 +69,8 @@ struct PrintInfo {
     std::unique_ptr<PrintDialog> dialog;
     UINT previewPages = 1;
     UINT currentPage = 1;
+    // The pages go to the print preview, not to the printer.
+    bool preview = false;
 };
 
 } // namespace plat

@@ -88,6 +88,8 @@ public:
         return false;
     }
     bool IsAutoScroll() override { return false; }
+    void UpdateAllDocuments(LPARAM) override {}
+    bool OpenDocumentFile(const std::wstring&) override { return false; }
 
     bool needsRepair = false;
 };

@@ -11,6 +11,12 @@
 // every signal's sample count checked. With --unclosed the file is then left
 // as a crash leaves it (every sample, but not closed), so the viewer offers
 // to repair it.
+//
+// Settings blocks 100 and 101 tie the trace to a test report, as a test
+// system that recorded it would: the engine's episode is data source 0, and
+// the engine's signals are known under "<recording>/<name>" (Torque only
+// under its path "<recording>/Powertrain/Torque"). make-sample-report writes
+// a report against them.
 
 #include <cmath>
 #include <cstdint>
@@ -270,6 +276,38 @@ const wchar_t* SymbolOf(const std::wstring& name)
     return L"";
 }
 
+constexpr const char* kRecording = "bench-run-1";
+constexpr const char* kEngineEpisode = "episode-engine";
+
+// Blocks 100 (episode to data source) and 101 (signal key to index block).
+unsigned WriteReportMappings(DM::Trace& trace)
+{
+    std::string episodes = std::string("<EpisodeToSourceMapping><Episode><UUID>") + kEngineEpisode +
+                           "</UUID><SourceIndex>0</SourceIndex></Episode></EpisodeToSourceMapping>";
+    std::string keys = "<SignalMapping>";
+    if (DM::Source* engine = trace.GetSource(0)) {
+        for (uint32_t i = 0; i < engine->GetSignalSlotCount(); ++i) {
+            DM::Signal* signal = engine->GetSignal(i);
+            if (signal == nullptr)
+                continue;
+            std::string name;
+            for (wchar_t c : signal->GetName())
+                name += static_cast<char>(c);
+            const std::string key = name == "Torque" ? "Powertrain/Torque" : name;
+            keys += std::string("<Signal><Key>") + kRecording + "/" + key + "</Key><DirBlockId>" +
+                    std::to_string(signal->GetIndexBlockId()) + "</DirBlockId></Signal>";
+        }
+    }
+    keys += "</SignalMapping>";
+    for (const auto& [block, text] : {std::pair{100u, episodes}, std::pair{101u, keys}}) {
+        CXmlArchive archive(true);
+        archive.AppendArchive(CXmlArchive::FromText(text.c_str(), true), false);
+        if (const unsigned code = trace.WriteMetaData(block, archive); code != 0)
+            return code;
+    }
+    return 0;
+}
+
 int Fail(const char* what, unsigned code)
 {
     std::fprintf(stderr, "make-sample-trace: %s failed with code %u\n", what, code);
@@ -375,6 +413,8 @@ int main(int argc, char** argv)
         settings.EndElement(true);
         if ((code = trace.WriteMetaData(0, settings)) != 0)
             return Fail("writing the document settings", code);
+        if ((code = WriteReportMappings(trace)) != 0)
+            return Fail("writing the report mappings", code);
         if ((code = trace.Close()) != 0)
             return Fail("closing the file", code);
     }

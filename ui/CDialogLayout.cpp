@@ -1,6 +1,8 @@
 #include "ui/CDialogLayout.h"
 
 #include "ui/CCheckBox.h"
+#include "ui/CCheckListBox.h"
+#include "ui/CCheckboxTreeCtrl.h"
 #include "ui/CComboBox.h"
 #include "ui/CDialogButton.h"
 #include "ui/CDialogListBox.h"
@@ -82,6 +84,13 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
         }
         case DialogControlKind::TreeView: {
             auto tree = std::make_unique<CTreeCtrl>();
+            tree->SetFont(&m_font);
+            control = std::move(tree);
+            break;
+        }
+        case DialogControlKind::CheckListBox: control = std::make_unique<CCheckListBox>(&m_font); break;
+        case DialogControlKind::CheckboxTreeView: {
+            auto tree = std::make_unique<CCheckboxTreeCtrl>();
             tree->SetFont(&m_font);
             control = std::move(tree);
             break;

@@ -23,7 +23,9 @@ enum class DialogControlKind {
     CheckBox,
     RadioButton,
     DropDownList,
-    TreeView
+    TreeView,
+    CheckListBox,
+    CheckboxTreeView
 };
 
 struct DialogControlTemplate {

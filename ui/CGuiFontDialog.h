@@ -36,6 +36,8 @@ protected:
     // The modal loop's idle turn (its queue is empty); true asks for another
     // turn at once.
     virtual bool OnKickIdle();
+    // The window the dialog is centred over and modal to.
+    void SetParentWindow(plat::Wnd* parent) { m_parent = parent; }
     // The font the controls show, once the dialog runs.
     const plat::Font& GetDialogFont() const { return m_layout.GetFont(); }
     // A layout rectangle (dialog units) in pixels of the dialog's font.

@@ -68,6 +68,10 @@ public:
     int SetSelectionMark(int index);
 
     int HitTest(POINT point) const;
+    // The column whose header divider is at the point (within a few pixels),
+    // and the column at x; -1 for none.
+    int DividerAt(POINT point) const;
+    int ColumnAt(int x) const;
     RECT GetItemRect(int index) const;
     int GetTopIndex() const { return m_top; }
     int GetCountPerPage() const;
@@ -122,8 +126,6 @@ private:
     void ClickItem(int index, UINT flags);
     void MoveFocus(int index, UINT modifiers);
     void SelectRange(int from, int to, bool keepOthers);
-    int DividerAt(POINT point) const;
-    int ColumnAt(int x) const;
     int RowsTop() const;
     void SetTop(int top);
     void UpdateScrollBar();

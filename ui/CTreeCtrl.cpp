@@ -201,6 +201,14 @@ bool CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask)
     return true;
 }
 
+void CTreeCtrl::SetChildrenOnDemand(HTREEITEM item, bool onDemand)
+{
+    if (item == nullptr)
+        return;
+    item->childrenOnDemand = onDemand;
+    Invalidate();
+}
+
 bool CTreeCtrl::Expand(HTREEITEM item, UINT code)
 {
     if (item == nullptr)
@@ -344,7 +352,7 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const
         if (point.x < ButtonLeft(row.depth))
             part = TVHT_ONITEMINDENT;
         else if (point.x < StateIconLeft(row.depth))
-            part = row.item->children.empty() ? TVHT_ONITEMINDENT : TVHT_ONITEMBUTTON;
+            part = HasExpandButton(row.item) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
         else if (point.x < IconLeft(row.depth))
             part = StateImageIndex(row.item) > 0 ? TVHT_ONITEMSTATEICON : TVHT_ONITEMINDENT;
         else if (point.x < LabelLeft(row.depth))
@@ -404,7 +412,7 @@ void CTreeCtrl::OnPaint(plat::DC& dc)
         const Row& row = rows[std::size_t(index)];
         const int top = (index - m_top) * m_rowHeight;
         const int middle = top + m_rowHeight / 2;
-        if (!row.item->children.empty()) {
+        if (HasExpandButton(row.item)) {
             const int x = ButtonLeft(row.depth) + (kIndent - kButtonBox) / 2;
             const RECT box{x, middle - kButtonBox / 2, x + kButtonBox, middle - kButtonBox / 2 + kButtonBox};
             dc.FillSolidRect(box, plat::GetSysColor(COLOR_WINDOW));
@@ -498,8 +506,8 @@ void CTreeCtrl::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
             SelectItem(m_selected->parent);
         return;
     case VK_RIGHT:
-        if (m_selected != nullptr && !m_selected->children.empty()) {
-            if (m_selected->state & TVIS_EXPANDED)
+        if (HasExpandButton(m_selected)) {
+            if ((m_selected->state & TVIS_EXPANDED) && !m_selected->children.empty())
                 SelectItem(m_selected->children.front().get());
             else
                 Expand(m_selected, TVE_EXPAND);

@@ -27,6 +27,9 @@ struct TreeItem {
     int image = -1;
     LPARAM data = 0;
     UINT state = 0;
+    // Shows an expand button before its children exist: the parent inserts
+    // them when it hears TVN_ITEMEXPANDING.
+    bool childrenOnDemand = false;
     TreeItem* parent = nullptr;
     std::vector<std::unique_ptr<TreeItem>> children;
 };
@@ -59,6 +62,12 @@ public:
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
     HTREEITEM GetParentItem(HTREEITEM item) const { return item != nullptr ? item->parent : nullptr; }
     bool ItemHasChildren(HTREEITEM item) const { return item != nullptr && !item->children.empty(); }
+    void SetChildrenOnDemand(HTREEITEM item, bool onDemand);
+    // Children, or children to come: the item shows an expand button.
+    static bool HasExpandButton(HTREEITEM item)
+    {
+        return item != nullptr && (!item->children.empty() || item->childrenOnDemand);
+    }
     int GetCount() const;
 
     std::wstring GetItemText(HTREEITEM item) const;

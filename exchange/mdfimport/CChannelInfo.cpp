@@ -13,6 +13,11 @@ MDF4::CDecodeEntry CChannelInfo::MakeDecodeEntry() const
     return entry;
 }
 
+std::uint32_t CChannelInfo::ReadFlags() const
+{
+    return MDF4::ReadU32(MDF4::GetBlockData(*GetBlock()) + MDF4::cn::kFlags);
+}
+
 std::uint64_t CChannelInfo::GetBytesNeeded() const
 {
     const std::uint8_t* cn = MDF4::GetBlockData(*GetBlock());

@@ -32,6 +32,8 @@ public:
     // The CN fields the decoders read (bit offset, bit count), with this
     // entry's byte offset and conversion.
     MDF4::CDecodeEntry MakeDecodeEntry() const;
+    // The CN block's flags.
+    std::uint32_t ReadFlags() const;
     // Bytes the decoder reads from the record's start; 0 for virtual channels.
     std::uint64_t GetBytesNeeded() const;
 

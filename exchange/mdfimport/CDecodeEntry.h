@@ -1,13 +1,9 @@
 #pragma once
 // What the record decoders read of a channel entry: where the field sits in
-// the record, its conversion, and where the value goes (the channel's stored
-// signal, or the mask flag of a ".$MASK" companion that has none).
+// the record and its conversion; a ".$MASK" companion, which has no signal,
+// keeps its flag here.
 
 #include <cstdint>
-
-namespace DM {
-class SignalRef;
-}
 
 namespace MDF4 {
 
@@ -21,7 +17,6 @@ struct CDecodeEntry {
     std::uint32_t bitCount = 0;
     // The CC block's data section, read in place; null without conversion.
     const std::uint8_t* conversion = nullptr;
-    DM::SignalRef* signal = nullptr;
     // Set by a companion's decoder: its value in the current record was not 0.
     std::uint8_t maskFlag = 0;
 };

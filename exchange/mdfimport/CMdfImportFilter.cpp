@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -51,10 +52,30 @@ std::wstring CMdfImportFilter::GetFileFilter()
     return LoadResourceString(kFileFilter);
 }
 
+namespace {
+
+Mdf4OptionDialogRunner& OptionDialogRunner()
+{
+    static Mdf4OptionDialogRunner runner = nullptr;
+    return runner;
+}
+
+} // namespace
+
+Mdf4OptionDialogRunner SetMdf4OptionDialogRunner(Mdf4OptionDialogRunner runner)
+{
+    return std::exchange(OptionDialogRunner(), runner);
+}
+
 int CMdfImportFilter::ShowSettings()
 {
-    // The signal-selection dialog comes with the import user interface.
-    return 0;
+    Mdf4OptionDialogRunner runner = OptionDialogRunner();
+    if (runner == nullptr || m_file.Open(GetSourcePath(), false) != MDF4::Ok)
+        return 0;
+    CDevice* source = FindDataSource();
+    const int result = runner(*this, source != nullptr ? source->GetDataSource() : nullptr);
+    m_file.Close();
+    return result;
 }
 
 bool CMdfImportFilter::Import()

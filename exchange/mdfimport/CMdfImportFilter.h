@@ -54,6 +54,13 @@ private:
     bool m_started = false;
 };
 
+// Opens the signal-selection dialog for the filter, whose file is open, with
+// the data source an earlier import of the file made (or null); answers the
+// dialog's result. The dialog lives above this layer, which installs it.
+using Mdf4OptionDialogRunner = int (*)(CMdfImportFilter& filter, DM::SourceRef* target);
+// Answers the previous runner; null leaves ShowSettings without a dialog.
+Mdf4OptionDialogRunner SetMdf4OptionDialogRunner(Mdf4OptionDialogRunner runner);
+
 // The descriptor of the built-in MDF4 filter for index 0, none for any other;
 // always answers 0xA5A51003.
 int GetBuiltinMdf4ImportDllInfo(CImportDllInfo** info, int index);

@@ -8,6 +8,7 @@
 #include "exchange/mdfimport/CArrayChannel.h"
 #include "exchange/mdfimport/CChannelInfoEx.h"
 #include "exchange/mdfimport/CLogicalFolder.h"
+#include "exchange/mdfimport/CRecordBatch.h"
 #include "exchange/mdfimport/Mdf4DataStream.h"
 #include "exchange/mdfimport/Mdf4File.h"
 
@@ -43,9 +44,15 @@ struct DataGroupEntry {
 // A channel group of the plan: its checked channels, companions first.
 struct PlanGroup {
     std::shared_ptr<CMdf4Block> cg;
+    // The CG block's record layout, read once for the import's record loop.
+    std::uint32_t dataBytes = 0;
+    std::uint32_t invalidationBytes = 0;
+    bool vlsd = false;
     std::shared_ptr<CChannelInfoEx> master;
     bool sharesTime = false;
     std::vector<std::shared_ptr<CChannelInfoEx>> entries;
+    // The group's signals, filled record by record and stored in runs.
+    CRecordBatch batch;
 };
 
 struct PlanEntry {
@@ -120,6 +127,10 @@ private:
     bool ImportDataGroup();
     bool ImportRecord(PlanGroup& group, const std::uint8_t* record, const std::uint8_t* timeRecord,
                       const std::uint8_t* invalidation, std::uint32_t invalidationBytes);
+    // Stores the rows the current data group's batches hold; false when the
+    // target refused them.
+    bool FlushBatches();
+    bool FlushBatch(PlanGroup& group);
     void AddDamageMessage();
 
     // Scan and plan fields.

@@ -67,6 +67,10 @@ bool InterpretedSignalImport::BuildImportPlan()
         for (const auto& node : scanned->groups) {
             PlanGroup group;
             group.cg = node->GetBlock();
+            const std::uint8_t* cg = GetBlockData(*group.cg);
+            group.dataBytes = ReadU32(cg + cg::kDataBytes);
+            group.invalidationBytes = ReadU32(cg + cg::kInvalidationBytes);
+            group.vlsd = ReadU16(cg + cg::kFlags) & cg::kFlagVlsd;
             if (node->master)
                 group.master = std::make_shared<CChannelInfoEx>(*node->master, std::wstring());
             group.sharesTime = node->sharesTime;

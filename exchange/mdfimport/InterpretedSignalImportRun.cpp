@@ -24,6 +24,8 @@ constexpr unsigned kImportLog = 7;
 constexpr std::int64_t kRelativeTimeBase = 315529200000000000LL;
 constexpr std::size_t kMaxCommentLength = 65536;
 constexpr auto kSlice = std::chrono::milliseconds(100);
+constexpr unsigned kRecordsPerClockRead = 64;
+constexpr std::uint64_t kLargeRecord = 65536;
 constexpr UINT kDamaged = 23012;
 constexpr UINT kUnknownBlocks = 23013;
 constexpr UINT kTimeOrder = 23014;
@@ -33,24 +35,9 @@ void LogAt(std::source_location where, const wchar_t* format)
     LogMessage(kImportLog, format, where.file_name(), static_cast<int>(where.line()));
 }
 
-std::uint32_t DataBytes(const PlanGroup& group)
-{
-    return ReadU32(GetBlockData(*group.cg) + cg::kDataBytes);
-}
-
-std::uint32_t InvalidationBytes(const PlanGroup& group)
-{
-    return ReadU32(GetBlockData(*group.cg) + cg::kInvalidationBytes);
-}
-
-bool IsVlsd(const PlanGroup& group)
-{
-    return ReadU16(GetBlockData(*group.cg) + cg::kFlags) & cg::kFlagVlsd;
-}
-
 bool IsInvalid(const CChannelInfoEx& entry, const std::uint8_t* invalidation, std::uint32_t invalidationBytes)
 {
-    const std::uint32_t flags = ReadU32(GetBlockData(*entry.GetBlock()) + cn::kFlags);
+    const std::uint32_t flags = entry.GetFlags();
     if (flags & cn::kFlagAllInvalid)
         return true;
     const std::uint32_t bit = entry.GetInvalidationBit();
@@ -189,6 +176,7 @@ bool InterpretedSignalImport::CreateSignals()
             if (result != DM::Result::Success || !signal)
                 return false;
             entry->SetSignal(signal);
+            entry->SetColumn(group.batch.AddColumn(signal->GetIndex(), static_cast<std::uint32_t>(decoder.sampleSize)));
             signal->SetSymbol(entry->GetName());
             signal->SetComment(comment);
             if (group.sharesTime) {
@@ -242,9 +230,9 @@ bool InterpretedSignalImport::ImportDataGroup()
                 m_current = nullptr;
                 return true;
             }
-            recordLength = DataBytes(*group);
+            recordLength = group->dataBytes;
             timeLength = ReadU32(GetBlockData(*remote->groups.front()->GetBlock()) + cg::kDataBytes);
-            invalidationLength = InvalidationBytes(*group);
+            invalidationLength = group->invalidationBytes;
             // The master may come from another group of the remote data
             // group than its first: its field must lie in the time record.
             if (group->master && group->master->GetBytesNeeded() > timeLength) {
@@ -254,7 +242,7 @@ bool InterpretedSignalImport::ImportDataGroup()
                 return true;
             }
         } else {
-            recordLength = std::uint64_t{DataBytes(*group)} + InvalidationBytes(*group);
+            recordLength = std::uint64_t{group->dataBytes} + group->invalidationBytes;
         }
         // A record of no bytes would never end the data; one above the limit
         // is refused before anything is allocated for it.
@@ -268,6 +256,7 @@ bool InterpretedSignalImport::ImportDataGroup()
     }
 
     const auto started = std::chrono::steady_clock::now();
+    unsigned sinceClock = 0;
     while (true) {
         std::uint64_t recordIndex = m_recordIndex;
         if (idSize > 0) {
@@ -298,7 +287,7 @@ bool InterpretedSignalImport::ImportDataGroup()
                 break;
             }
             group = found->second;
-            if (IsVlsd(*group)) {
+            if (group->vlsd) {
                 const std::uint8_t* lengthBytes = nullptr;
                 if (m_dataStream->Read(4, lengthBytes, got) != Ok || got < 4) {
                     LogAt(std::source_location::current(), L"%hs(%i): Failed to read VLSD sample size");
@@ -307,7 +296,7 @@ bool InterpretedSignalImport::ImportDataGroup()
                 }
                 recordLength = ReadU32(lengthBytes);
             } else {
-                recordLength = std::uint64_t{DataBytes(*group)} + InvalidationBytes(*group);
+                recordLength = std::uint64_t{group->dataBytes} + group->invalidationBytes;
             }
             if (recordLength > kMaxRecordLength) {
                 LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from data stream");
@@ -350,9 +339,9 @@ bool InterpretedSignalImport::ImportDataGroup()
                 }
                 invalidationBytes = invalidationLength;
             }
-        } else if (!IsVlsd(*group)) {
-            invalidation = record + DataBytes(*group);
-            invalidationBytes = InvalidationBytes(*group);
+        } else if (!group->vlsd) {
+            invalidation = record + group->dataBytes;
+            invalidationBytes = group->invalidationBytes;
         }
 
         if (group->master) {
@@ -364,10 +353,36 @@ bool InterpretedSignalImport::ImportDataGroup()
             if (idSize == 0)
                 ++m_recordIndex;
         }
-        if (std::chrono::steady_clock::now() - started >= kSlice)
-            return true;
+        // The clock is read every few small records, but after every large one.
+        if (++sinceClock < kRecordsPerClockRead && recordLength < kLargeRecord)
+            continue;
+        sinceClock = 0;
+        if (std::chrono::steady_clock::now() - started >= kSlice) {
+            if (FlushBatches())
+                return true;
+            m_current = nullptr;
+            return false;
+        }
     }
+    // What was read before any damage is kept.
+    const bool stored = FlushBatches();
     m_current = nullptr;
+    return stored;
+}
+
+bool InterpretedSignalImport::FlushBatch(PlanGroup& group)
+{
+    if (group.batch.Flush(*m_sourceRef) == DM::Result::Success)
+        return true;
+    m_filter->AddTargetWriteError();
+    return false;
+}
+
+bool InterpretedSignalImport::FlushBatches()
+{
+    for (PlanGroup& group : m_current->groups)
+        if (!FlushBatch(group))
+            return false;
     return true;
 }
 
@@ -382,32 +397,33 @@ bool InterpretedSignalImport::ImportRecord(PlanGroup& group, const std::uint8_t*
         return true;
     }
     const std::int64_t time = stamp + m_timeOffset;
+    // Every signal of the group takes each record's time, so one check
+    // stands for all of them.
+    const bool accepted = group.batch.Accepts(time);
+    if (!accepted)
+        m_filter->AddMessage(false, 1, false, LoadResourceString(kTimeOrder).c_str());
+    else if (group.batch.GetColumnCount() > 0)
+        group.batch.AddRow(time);
     for (const auto& entry : group.entries) {
         DM::SignalRef* signal = entry->GetSignal();
-        const bool companion = entry->IsHidden();
-        if (!signal && !companion)
-            continue;
         const SDataConverter& decoder = *entry->GetDecoder();
-        DM::ResultCode result = 0;
-        if (const auto& mask = entry->GetMaskCompanion()) {
-            result = mask->GetEntry().maskFlag
-                         ? signal->AddSample(nullptr, static_cast<std::uint32_t>(decoder.sampleSize), time)
-                         : decoder.valueDecoder(record, entry->GetEntry(), m_recordIndex, time);
-        } else if (IsInvalid(*entry, invalidation, invalidationBytes)) {
-            // An invalid companion keeps its flag from the record before.
-            if (signal)
-                result = signal->AddSample(nullptr, static_cast<std::uint32_t>(decoder.sampleSize), time);
-        } else {
-            result = decoder.valueDecoder(record, entry->GetEntry(), m_recordIndex, time);
+        if (!signal) {
+            // A companion takes its flag from every record it is valid in,
+            // also one whose samples are refused.
+            if (entry->IsHidden() && !IsInvalid(*entry, invalidation, invalidationBytes))
+                decoder.valueDecoder(record, entry->GetEntry(), m_recordIndex, nullptr);
+            continue;
         }
-        if (result == DM::Result::TimeStampOrder) {
-            m_filter->AddMessage(false, 1, false, LoadResourceString(kTimeOrder).c_str());
-        } else if (result != DM::Result::Success) {
-            m_filter->AddTargetWriteError();
-            return false;
-        }
+        if (!accepted)
+            continue;
+        const std::size_t column = entry->GetColumn();
+        const auto& mask = entry->GetMaskCompanion();
+        if ((mask && mask->GetEntry().maskFlag) || (!mask && IsInvalid(*entry, invalidation, invalidationBytes)))
+            group.batch.SetNoValue(column);
+        else
+            decoder.valueDecoder(record, entry->GetEntry(), m_recordIndex, group.batch.Value(column));
     }
-    return true;
+    return !group.batch.IsFull() || FlushBatch(group);
 }
 
 } // namespace MDF4

@@ -4,7 +4,6 @@
 // time decoders combine the two. Every member is one instantiation, picked
 // once per channel by CreateDataConverter.
 
-#include "dm/SignalRef.h"
 #include "exchange/mdfimport/CDecodeEntry.h"
 #include "exchange/mdfimport/CMdf4Block.h"
 
@@ -134,23 +133,23 @@ inline std::int64_t IntegerSecondsToTime(Integer seconds)
 }
 
 template <typename Extractor, Conversion C, typename Sample>
-DM::ResultCode DecodeValue(const std::uint8_t* record, CDecodeEntry& e, std::uint64_t index, std::int64_t time)
+void DecodeValue(const std::uint8_t* record, CDecodeEntry& e, std::uint64_t index, std::uint8_t* out)
 {
     const auto raw = Extractor::Get(record, e, index);
     if constexpr (C == Conversion::None) {
-        if (!e.signal) {
+        if (!out) {
             e.maskFlag = IsSet(raw) ? 1 : 0;
-            return 0;
+            return;
         }
         const Sample sample = static_cast<Sample>(raw);
-        return e.signal->AddSample(&sample, sizeof sample, time);
+        std::memcpy(out, &sample, sizeof sample);
     } else {
         const double value = Convert<C>(static_cast<double>(raw), e);
-        if (!e.signal) {
+        if (!out) {
             e.maskFlag = IsSet(value) ? 1 : 0;
-            return 0;
+            return;
         }
-        return e.signal->AddSample(&value, sizeof value, time);
+        std::memcpy(out, &value, sizeof value);
     }
 }
 

@@ -2,7 +2,6 @@
 // The decoder pair of one channel, chosen once from its CN and CC blocks so
 // that the import loop makes one indirect call per channel and record.
 
-#include "dm/ResultCodes.h"
 #include "exchange/mdfimport/CDecodeEntry.h"
 #include "exchange/mdfimport/CMdf4Block.h"
 
@@ -11,10 +10,10 @@
 
 namespace MDF4 {
 
-// Appends the record's value to the entry's signal (or sets its mask flag);
-// answers the storage result.
-using ValueDecoder = DM::ResultCode (*)(const std::uint8_t* record, CDecodeEntry& entry, std::uint64_t recordIndex,
-                                        std::int64_t time);
+// Writes the record's value as a sample of the converter's type and size to
+// out, or, without out, sets the entry's mask flag.
+using ValueDecoder = void (*)(const std::uint8_t* record, CDecodeEntry& entry, std::uint64_t recordIndex,
+                              std::uint8_t* out);
 // The master value as nanoseconds, or -1 when not finite or outside [0, 2^62].
 using TimeDecoder = std::int64_t (*)(const std::uint8_t* record, const CDecodeEntry& entry,
                                      std::uint64_t recordIndex);

@@ -6,23 +6,12 @@
 #include "platform/SystemColors.h"
 #include "ui/CCheckBox.h"
 #include "ui/CDialogListBox.h"
+#include "ui/DialogItems.h"
 #include "ui/CLineEdit.h"
 
 namespace {
 
 constexpr UINT kNone = static_cast<UINT>(-1);
-
-bool IsChecked(const plat::Wnd& dialog, UINT id)
-{
-    auto* box = dynamic_cast<CCheckBox*>(dialog.GetDlgItem(id));
-    return box != nullptr && box->GetCheck();
-}
-
-void SetChecked(plat::Wnd& dialog, UINT id, bool checked)
-{
-    if (auto* box = dynamic_cast<CCheckBox*>(dialog.GetDlgItem(id)))
-        box->SetCheck(checked);
-}
 
 std::wstring EditText(const plat::Wnd& dialog, UINT id)
 {
@@ -106,44 +95,44 @@ bool CSplitFileDlg::OnInitDialogWindow()
 
 void CSplitFileDlg::ShowForm(const SplitFileForm& form)
 {
-    SetChecked(*this, IdNoSplit, form.mode == CFileSplitSettings::DoNotSplit);
-    SetChecked(*this, IdBySize, form.mode == CFileSplitSettings::BySize);
-    SetChecked(*this, IdByTime, form.mode == CFileSplitSettings::ByTime);
+    CheckDlgButton(*this, IdNoSplit, form.mode == CFileSplitSettings::DoNotSplit);
+    CheckDlgButton(*this, IdBySize, form.mode == CFileSplitSettings::BySize);
+    CheckDlgButton(*this, IdByTime, form.mode == CFileSplitSettings::ByTime);
     SetEditText(*this, IdFileSize, form.fileSize);
     SetEditText(*this, IdTimeValue, form.timeValue);
     if (auto* units = dynamic_cast<CDialogListBox*>(GetDlgItem(IdTimeUnit)))
         units->SetCurSel(form.unit);
-    SetChecked(*this, IdAlign, form.align);
+    CheckDlgButton(*this, IdAlign, form.align);
     SetEditText(*this, IdAlignDate, form.date);
     SetEditText(*this, IdAlignTime, form.time);
-    SetChecked(*this, IdRingBuffer, form.ringBuffer);
+    CheckDlgButton(*this, IdRingBuffer, form.ringBuffer);
     SetEditText(*this, IdRingDays, form.ringDays);
 }
 
 SplitFileForm CSplitFileDlg::ReadForm() const
 {
     SplitFileForm form;
-    form.mode = IsChecked(*this, IdNoSplit)  ? CFileSplitSettings::DoNotSplit
-                : IsChecked(*this, IdBySize) ? CFileSplitSettings::BySize
-                : IsChecked(*this, IdByTime) ? CFileSplitSettings::ByTime
+    form.mode = IsDlgButtonChecked(*this, IdNoSplit)  ? CFileSplitSettings::DoNotSplit
+                : IsDlgButtonChecked(*this, IdBySize) ? CFileSplitSettings::BySize
+                : IsDlgButtonChecked(*this, IdByTime) ? CFileSplitSettings::ByTime
                                              : CFileSplitSettings::NoChoice;
     form.fileSize = EditText(*this, IdFileSize);
     form.timeValue = EditText(*this, IdTimeValue);
     auto* units = dynamic_cast<CDialogListBox*>(GetDlgItem(IdTimeUnit));
     form.unit = units != nullptr ? units->GetCurSel() : -1;
-    form.align = IsChecked(*this, IdAlign);
+    form.align = IsDlgButtonChecked(*this, IdAlign);
     form.date = EditText(*this, IdAlignDate);
     form.time = EditText(*this, IdAlignTime);
-    form.ringBuffer = IsChecked(*this, IdRingBuffer);
+    form.ringBuffer = IsDlgButtonChecked(*this, IdRingBuffer);
     form.ringDays = EditText(*this, IdRingDays);
     return form;
 }
 
 void CSplitFileDlg::UpdateEnabling()
 {
-    Enable(*this, {IdFileSize, IdSizeUnit}, IsChecked(*this, IdBySize));
-    Enable(*this, {IdTimeValue, IdTimeUnit, IdAlign, IdAlignDate, IdAlignTime}, IsChecked(*this, IdByTime));
-    Enable(*this, {IdRingDays}, IsChecked(*this, IdRingBuffer));
+    Enable(*this, {IdFileSize, IdSizeUnit}, IsDlgButtonChecked(*this, IdBySize));
+    Enable(*this, {IdTimeValue, IdTimeUnit, IdAlign, IdAlignDate, IdAlignTime}, IsDlgButtonChecked(*this, IdByTime));
+    Enable(*this, {IdRingDays}, IsDlgButtonChecked(*this, IdRingBuffer));
 }
 
 void CSplitFileDlg::UpdateSplitNow()

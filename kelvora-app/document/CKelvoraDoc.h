@@ -171,6 +171,9 @@ public:
 
     // Bytes of block cache shared by all open documents: half the physical memory.
     static std::uint64_t GetMemoryBudget() { return s_memoryBudget; }
+    // Replaces the budget for documents opened from now on (measurements
+    // that must see the cache's bound on a machine with much memory).
+    static void SetMemoryBudget(std::uint64_t bytes) { s_memoryBudget = bytes; }
     static int GetOpenDocumentCount() { return s_openDocuments; }
 
 private:

@@ -33,6 +33,11 @@ public:
     virtual bool RunRepairDialog(bool repairRequested, const std::wstring& path, std::wstring& target) = 0;
     // The "AutoScroll" setting.
     virtual bool IsAutoScroll() = 0;
+    // Sends the update hint to the views of every open document.
+    virtual void UpdateAllDocuments(LPARAM hint) = 0;
+    // Opens the file in a window of its own, as File > Open does; false when
+    // it did not open.
+    virtual bool OpenDocumentFile(const std::wstring& path) = 0;
 
 protected:
     ~IDocumentHost() = default;

@@ -212,9 +212,17 @@ CFlagList::const_iterator CFlagList::LowerBound(std::int64_t time) const
 
 CFlagGroup* CFlagList::FindGroup(const std::wstring& name) const
 {
+    // A group's members mostly follow one another in time, and a name can be
+    // costly to make (a chain's text), so each run of one group is asked once:
+    // an import adding thousands of flags to its groups stays fast.
+    const CFlagGroup* asked = nullptr;
     for (CFlag* flag : m_flags) {
-        if (flag->GetGroup() != nullptr && flag->GetGroup()->GetName() == name)
-            return flag->GetGroup();
+        CFlagGroup* group = flag->GetGroup();
+        if (group == nullptr || group == asked)
+            continue;
+        if (group->GetName() == name)
+            return group;
+        asked = group;
     }
     return nullptr;
 }

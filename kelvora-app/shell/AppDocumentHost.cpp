@@ -6,6 +6,8 @@
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/toolboxes/flags/CDescriptionToolBox.h"
+#include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 
 #include <filesystem>
@@ -50,6 +52,13 @@ void AppDocumentHost::OnDocumentDestroyed(CKelvoraDoc& document)
     auto* box = frame != nullptr ? dynamic_cast<CSignalToolBox*>(frame->GetToolBox(kSignalsToolBox)) : nullptr;
     if (box != nullptr && box->IsCreated() && box->GetDocument() == &document)
         box->Sync(true, true);
+    // Neither the flag list nor the description editor may keep its flags.
+    auto* flags = frame != nullptr ? dynamic_cast<CFlagToolBox*>(frame->GetToolBox(kFlagsToolBox)) : nullptr;
+    if (flags != nullptr && flags->IsCreated() && flags->GetList().GetDocument() == &document)
+        flags->Refresh(true);
+    if (auto* description = frame != nullptr ? dynamic_cast<CDescriptionToolBox*>(frame->GetToolBox(kDescriptionToolBox))
+                                             : nullptr)
+        description->ForgetFlagsOf(document.GetFlagList());
 }
 
 bool AppDocumentHost::IsRepairRequested() { return CKelvoraApp::IsRepairRequested(); }
@@ -81,3 +90,7 @@ bool AppDocumentHost::IsOpenDocument(const std::wstring& path) const
 }
 
 bool AppDocumentHost::IsAutoScroll() { return m_app.GetSettings().autoScroll; }
+
+void AppDocumentHost::UpdateAllDocuments(LPARAM hint) { m_app.UpdateAllDocuments(hint); }
+
+bool AppDocumentHost::OpenDocumentFile(const std::wstring& path) { return m_app.OpenDocumentFile(path) != nullptr; }

@@ -25,6 +25,8 @@ public:
     bool IsRepairRequested() override;
     bool RunRepairDialog(bool repairRequested, const std::wstring& path, std::wstring& target) override;
     bool IsAutoScroll() override;
+    void UpdateAllDocuments(LPARAM hint) override;
+    bool OpenDocumentFile(const std::wstring& path) override;
 
 private:
     bool IsOpenDocument(const std::wstring& path) const;

@@ -1,3 +1,4 @@
+#include "kelvora-app/views/PrintSettings.h"
 #include "kelvora-app/views/UiSettings.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 
@@ -9,6 +10,7 @@
 #include "core/ResourceString.h"
 #include "exchange/CImportManager.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
+#include "kelvora-app/importui/COptionDlg.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/CColorChooser.h"
 #include "ui/MenuHelpers.h"
@@ -117,11 +119,12 @@ void SetAboutText(plat::Menu& frameMenu, plat::Menu& documentMenu)
     apply(documentMenu);
 }
 
-// The MDF4 filter is built in; the portable layers load their texts from the
-// program's string table.
+// The MDF4 filter is built in, with its signal-selection dialog; the portable
+// layers load their texts from the program's string table.
 void RegisterBuiltinImportFilters()
 {
     SetStringTableLoader(&plat::LoadString);
+    SetMdf4OptionDialogRunner(&RunMdf4OptionDialog);
     CImportDllInfo* info = nullptr;
     GetBuiltinMdf4ImportDllInfo(&info, 0);
     std::vector<CDllInfo*> registered = GetImportManager().GetDlls();
@@ -327,6 +330,9 @@ void CKelvoraApp::LoadSettings()
     m_settings.autoScroll = plat::Profile::GetInt(kSettings, L"AutoScroll", 1) != 0;
     m_settings.printOptions = plat::Profile::GetInt(kSettings, L"PrintOptions", 119);
     m_settings.tablePrintOptions = plat::Profile::GetInt(kSettings, L"TablePrintOptions", 121);
+    // The print dialogs and printing read the masks where the views keep them.
+    SetGraphPrintOptions(m_settings.printOptions);
+    SetTablePrintOptions(m_settings.tablePrintOptions);
     m_settings.flagAlignment = plat::Profile::GetInt(kSettings, L"FlagAlignment", 7);
     m_settings.valueColumn = plat::Profile::GetInt(kSettings, L"ValueColumn", 1) != 0;
     LoadUiSettings();
@@ -343,6 +349,8 @@ void CKelvoraApp::WriteSettings()
                                std::vector<BYTE>(colours, colours + CColorChooser::GetCustomColorsSize()));
     plat::Profile::WriteInt(kSettings, L"InitialTabBarWidth", m_settings.initialTabBarWidth);
     plat::Profile::WriteInt(kSettings, L"AutoScroll", m_settings.autoScroll ? 1 : 0);
+    m_settings.printOptions = GetGraphPrintOptions();
+    m_settings.tablePrintOptions = GetTablePrintOptions();
     plat::Profile::WriteInt(kSettings, L"PrintOptions", m_settings.printOptions);
     plat::Profile::WriteInt(kSettings, L"TablePrintOptions", m_settings.tablePrintOptions);
     plat::Profile::WriteInt(kSettings, L"FlagAlignment", m_settings.flagAlignment);

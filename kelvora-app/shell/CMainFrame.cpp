@@ -3,11 +3,14 @@
 #include "core/CKelvoraCommand.h"
 #include "core/MessageTarget.h"
 #include "kelvora-app/document/CDocument.h"
+#include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMDIClientWnd.h"
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
+#include "kelvora-app/toolboxes/flags/CDescriptionToolBox.h"
+#include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
 #include "kelvora-app/toolboxes/measure/CMeasureToolBox.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "kelvora-app/toolboxes/video/CVideoToolBox.h"
@@ -101,8 +104,35 @@ CMainFrame::CMainFrame(CKelvoraApp& app) : m_app(app)
     CVideoToolBox* videoBox = video.get();
     m_toolBoxes[kVideoToolBox - kToolBoxFirstId] = std::move(video);
     m_hooks.syncVideo = [videoBox](bool noDocument) { videoBox->Sync(noDocument); };
+    InstallFlagBoxes();
     g_mainFrame = this;
     SetToolBoxHost(this);
+}
+
+void CMainFrame::InstallFlagBoxes()
+{
+    auto flagsBox = std::make_unique<CFlagToolBox>();
+    CFlagToolBox* flags = flagsBox.get();
+    m_toolBoxes[kFlagsToolBox - kToolBoxFirstId] = std::move(flagsBox);
+    auto descriptionBox = std::make_unique<CDescriptionToolBox>();
+    CDescriptionToolBox* description = descriptionBox.get();
+    m_toolBoxes[kDescriptionToolBox - kToolBoxFirstId] = std::move(descriptionBox);
+    flags->SetDescriptionEditor(description);
+    m_hooks.refreshFlags = [flags](bool noDocument) {
+        if (flags->IsCreated())
+            flags->Refresh(noDocument);
+    };
+    m_hooks.updateDescriptionEditor = [flags] { flags->UpdateDescriptionEditor(); };
+    m_hooks.showInFlagList = [this, flags](CFlag* flag) {
+        ShowToolBox(kFlagsToolBox);
+        flags->Refresh(false);
+        flags->ShowEntry(flag);
+    };
+    m_hooks.editFlagDescription = [description](CFlag* flag, POINT screen) {
+        description->SetEntry(flag);
+        description->PopUpAt(screen.x, screen.y);
+    };
+    m_hooks.forgetFlagDescription = [description](const CFlag* flag) { description->ForgetFlag(flag); };
 }
 
 CMainFrame::~CMainFrame()

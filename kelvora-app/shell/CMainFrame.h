@@ -82,6 +82,8 @@ public:
     void ShowToolBox(UINT id);
     bool HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key);
     void ResetToolBoxLayout();
+    // File > Import: the import dialog for the active document, if any.
+    void OnFileImport();
     // The visible docked tool boxes in dock-bar order (left, top, right, bottom).
     std::vector<CToolBox*> CollectVisibleToolBoxes() override;
     plat::MainFrameWnd& GetToolBoxFrame() override { return *this; }
@@ -141,6 +143,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The Flags and Flag Description tool boxes, connected to each other and
+    // to the hooks the document windows reach them through.
+    void InstallFlagBoxes();
     bool RouteCommand(UINT id, plat::CommandState* state);
     bool OnFrameCommand(UINT id, plat::CommandState* state);
     void OnClose();

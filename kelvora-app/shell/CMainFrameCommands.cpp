@@ -10,6 +10,8 @@
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "exchange/CDynamicMenusManager.h"
 #include "exchange/CImportManager.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/importui/CImportDlg.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -131,10 +133,11 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
             ResetToolBoxLayout();
         return true;
     case kCmdImport:
-        // Enabled while an import filter is registered; the import dialog
-        // itself belongs to the import subsystem.
+        // Enabled while an import filter is registered.
         if (state != nullptr)
             state->enabled = !GetImportManager().GetDlls().empty();
+        else
+            OnFileImport();
         return true;
     case kCmdFindNext:
     case kCmdFindPrevious:
@@ -193,4 +196,13 @@ std::wstring CMainFrame::GetMessageString(UINT id)
         return prompt;
     prompt = plat::LoadString(id);
     return prompt.substr(0, prompt.find(L'\n'));
+}
+
+void CMainFrame::OnFileImport()
+{
+    CKelvoraApp* app = GetKelvoraApp();
+    auto* document = app != nullptr ? dynamic_cast<CKelvoraDoc*>(app->GetActiveDocument()) : nullptr;
+    CImportDlg dialog(document, this, GetImportManager());
+    dialog.DoModal();
+    UpdateToolBoxes(3000, nullptr, false);
 }

@@ -1,12 +1,12 @@
 #include "kelvora-app/shell/CommandLineHandOver.h"
 
-#include "core/LogMessage.h"
-#include "core/TextHelpers.h"
-#include "kelvora-app/shell/CKelvoraApp.h"
+#include "exchange/CImportMessageLog.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
-
-#include <filesystem>
+#include "kelvora-app/shell/ImportErrorDisplay.h"
+#include "kelvora-app/shell/ReportImport.h"
+#include "platform/ForegroundWindow.h"
 
 void HandOverCommandLine(CKelvoraApp& app, CDocument& document, const CKelvoraCommandLineInfo& commandLine)
 {
@@ -18,12 +18,14 @@ void HandOverCommandLine(CKelvoraApp& app, CDocument& document, const CKelvoraCo
     if (!GetReportImportRequest(commandLine.m_extraArguments, request))
         return;
     // Only report databases are imported; anything else is ignored silently.
-    if (!EqualsNoCase(std::filesystem::path(request.reportPath).extension().wstring(), L".trf"))
+    CImportMessageLog messages;
+    if (!RunReportImport(*trace, request, &messages))
         return;
-    // The report import itself belongs to the import subsystem; until it is
-    // there the request is only recorded.
-    LogMessage(3, L"Report import of %ls (%ls %ls) is not available in this build", request.reportPath.c_str(),
-               request.byReportItem ? L"report item" : L"entity", request.id.c_str());
-    if (CMainFrame* frame = app.GetMainFrame())
+    CMainFrame* frame = app.GetMainFrame();
+    if (messages.HasErrors())
+        ShowImportErrors(frame, messages, request.reportPath);
+    if (frame != nullptr) {
         frame->UpdateToolBoxes(3000, nullptr, false);
+        plat::SetForegroundWindow(*frame);
+    }
 }

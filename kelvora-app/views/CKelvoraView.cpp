@@ -11,6 +11,7 @@
 #include "platform/GdiConstants.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
+#include "platform/Printer.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -240,13 +241,48 @@ bool CKelvoraView::OnPreparePrinting(plat::PrintInfo* info)
     data.templateInstance = nullptr;
     data.templateId = PrintTemplateId;
     data.flags |= plat::PD_ENABLEPRINTTEMPLATE;
-    // While it is shown, the dialog counts the pages.
-    const bool prepared = info->dialog->DoModal(this) == plat::IDOK;
+    // While it is shown, the dialog counts the pages; the preview it asked
+    // for takes that count without showing it again.
+    const bool prepared = info->preview || info->dialog->DoModal(this) == plat::IDOK;
     const int pages = std::clamp(GetLastPrintPageCount(), 0, MaxPrintPages);
     data.toPage = static_cast<WORD>(pages);
     info->SetMaxPage(static_cast<UINT>(pages));
     info->previewPages = static_cast<UINT>(std::min(pages, MaxPreviewPages));
     return prepared;
+}
+
+namespace {
+
+plat::PrintJobSteps MakePrintSteps(CKelvoraView& view, plat::PrintInfo& info)
+{
+    plat::PrintJobSteps steps;
+    steps.begin = [&view, &info](plat::DC& dc) { view.OnBeginPrinting(dc, &info); };
+    steps.pageCount = [&info] { return static_cast<int>(info.GetMaxPage()); };
+    steps.page = [&view, &info](plat::DC& dc, int page) {
+        info.currentPage = static_cast<UINT>(page);
+        view.OnPrint(dc, &info);
+    };
+    steps.end = [&view, &info](plat::DC& dc) { view.OnEndPrinting(dc, &info); };
+    return steps;
+}
+
+} // namespace
+
+void CKelvoraView::OnFilePrint()
+{
+    plat::PrintInfo info;
+    if (!OnPreparePrinting(&info))
+        return;
+    plat::Printer::GetApplicationPrinter().Print(MakePrintSteps(*this, info));
+}
+
+void CKelvoraView::OnFilePrintPreview()
+{
+    plat::PrintInfo info;
+    info.preview = true;
+    if (!OnPreparePrinting(&info))
+        return;
+    plat::Printer::GetApplicationPrinter().Preview(this, MakePrintSteps(*this, info));
 }
 
 void CKelvoraView::OnBeginPrinting(plat::DC& dc, plat::PrintInfo* info)
@@ -334,6 +370,17 @@ bool CKelvoraView::OnCmdMsg(UINT id, plat::CommandState* state)
     case CmdRefresh:
         if (state == nullptr)
             Refresh();
+        return true;
+    case CmdPrint:
+    case CmdPrintPreview:
+        if (state != nullptr)
+            state->enabled = !m_document.IsEmpty();
+        else if (m_document.IsEmpty())
+            return true;
+        else if (id == CmdPrint)
+            OnFilePrint();
+        else
+            OnFilePrintPreview();
         return true;
     case CmdShowGraph:
     case CmdShowTable: {

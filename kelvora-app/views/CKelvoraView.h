@@ -42,6 +42,8 @@ public:
     static constexpr UINT CmdRefresh = 32801;
     static constexpr UINT CmdShowGraph = 32781;
     static constexpr UINT CmdShowTable = 32782;
+    static constexpr UINT CmdPrint = 57607;
+    static constexpr UINT CmdPrintPreview = 57609;
 
     CKelvoraView(CKelvoraDoc& document, CDocFrame& frame);
     ~CKelvoraView() override;
@@ -76,6 +78,12 @@ public:
     void OnBeginPrinting(plat::DC& dc, plat::PrintInfo* info);
     void OnPrint(plat::DC& dc, plat::PrintInfo* info);
     void OnEndPrinting(plat::DC& dc, plat::PrintInfo* info);
+    // The print command: the current window's dialog, then its pages on the
+    // application's printer (or into its PDF file).
+    void OnFilePrint();
+    // The print preview the dialog's Preview button asks for: no dialog
+    // again, the page count it left.
+    void OnFilePrintPreview();
 
     // CView
     void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;

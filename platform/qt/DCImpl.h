@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QTransform>
 
 #include <optional>
 #include <vector>
@@ -28,6 +29,8 @@ struct DCState {
     POINT position;
     // In logical coordinates without the origin (the bitmap's own space).
     std::optional<QRegion> clip;
+    int graphicsMode = GM_COMPATIBLE;
+    QTransform world;
 };
 
 struct DC::Impl {
@@ -35,6 +38,11 @@ struct DC::Impl {
     std::vector<DCState> saved;
     bool printing = false;
     bool dirty = true;
+    // A printer context: its page's capabilities, and the painter of the
+    // page while output runs (owned by the print job; null for a context
+    // that only measures).
+    std::optional<PrinterCaps> caps;
+    QPainter* devicePainter = nullptr;
 
     // The painter with this context's origin and clip applied, or nullptr
     // without a bitmap. Pen, brush and modes are set by each call.
@@ -42,6 +50,10 @@ struct DC::Impl {
     void Release();
     QRect BitmapRect() const;
     QRegion ClipRegion() const;
+    // Logical to device coordinates: the world transform, then the origin.
+    QTransform DeviceTransform() const;
+    QRect ToDevice(const QRect& logical) const;
+    QRect ToLogical(const QRect& device) const;
 };
 
 QPen ToQPen(const Pen& pen);

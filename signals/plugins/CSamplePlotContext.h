@@ -141,6 +141,11 @@ private:
         const float leftEdge = static_cast<float>(left);
         const float rightEdge = static_cast<float>(right);
         for (std::int32_t i = 0; i < count; ++i) {
+            if (columnPending && columnX < rightEdge) {
+                i = TakeColumnSamples<rowTest>(values, times, i, count, read);
+                if (i == count)
+                    break;
+            }
             const std::int64_t stamp = times[i];
             float x = TimeToColumn(stamp);
             bool gap = (stamp & SampleNoValueBit) != 0;
@@ -189,6 +194,46 @@ private:
         if (polyline)
             renderer.DrawPolyline(polyline.get(), linePen.get());
         return true;
+    }
+
+    // Takes the samples from i on that belong to the pending column as the
+    // loop would (valued, not a gap row, stamps inside the column) and
+    // answers the index of the first one that does not. Only the stamps are
+    // compared: columns with many samples cost little more than reading them.
+    template <bool rowTest, class Values>
+    std::int32_t TakeColumnSamples(const T* values, const std::int64_t* times, std::int32_t i, std::int32_t count,
+                                   const Values& read)
+    {
+        if (!ColumnStampsKnown()) {
+            // Searched only for a column that goes on past its first sample.
+            const std::int64_t next = times[i];
+            if ((next & SampleNoValueBit) != 0 || TimeToColumn(next) != columnX)
+                return i;
+            FindColumnStamps(next);
+        }
+        const std::int64_t first = columnStampFirst;
+        const std::int64_t last = columnStampLast;
+        Stored low = columnMin;
+        Stored high = columnMax;
+        std::int32_t j = i;
+        for (; j < count; ++j) {
+            const std::int64_t stamp = times[j];
+            if (stamp < first || stamp > last)
+                break;
+            const Stored s = Conversion::Read(values + j);
+            if constexpr (rowTest) {
+                if (std::isnan((read.Value(s) - valueMin) * valueScale))
+                    break;
+            }
+            low = read.Less(s, low) ? s : low;
+            high = read.Less(high, s) ? s : high;
+        }
+        if (j > i) {
+            columnMin = low;
+            columnMax = high;
+            columnLast = Conversion::Read(values + j - 1);
+        }
+        return j;
     }
 
     // Draws the pending column's run (smallest, largest, last) and the join

@@ -88,3 +88,64 @@ void PlotDrawContext::FlushMarkerColumn(Renderer& renderer)
     }
     columnPending = false;
 }
+
+void PlotDrawContext::FindColumnStamps(std::int64_t inColumn)
+{
+    columnStampsX = columnX;
+    columnStampsScale = timeScale;
+    columnStampsOriginX = originX;
+    columnStampsOriginTime = originTime;
+    columnStampFirst = inColumn;
+    columnStampLast = inColumn;
+    constexpr std::int64_t kLastStamp = SampleNoValueBit - 1;
+    if (!(timeScale > 0.0) || inColumn < 0 || std::isnan(columnX))
+        return;
+    // Stamps from inColumn on map to columnX or to columns further right.
+    const auto inside = [this](std::int64_t stamp) { return !(TimeToColumn(stamp) > columnX); };
+
+    // Start next to where the column's right half-pixel ends, then bracket
+    // the last stamp inside by doubling steps and narrow it down.
+    const double estimate =
+        static_cast<double>(originTime) + (static_cast<double>(columnX) + 0.5 - originX) / timeScale;
+    std::int64_t guess = inColumn;
+    if (!(estimate < static_cast<double>(kLastStamp)))
+        guess = kLastStamp;
+    else if (estimate > static_cast<double>(inColumn))
+        guess = static_cast<std::int64_t>(estimate);
+    std::int64_t lo = inColumn; // inside
+    std::int64_t hi = 0;        // outside
+    if (inside(guess)) {
+        lo = guess;
+        for (std::int64_t step = 1;; step *= 2) {
+            if (lo > kLastStamp - step) {
+                if (inside(kLastStamp)) {
+                    columnStampLast = kLastStamp;
+                    return;
+                }
+                hi = kLastStamp;
+                break;
+            }
+            if (!inside(lo + step)) {
+                hi = lo + step;
+                break;
+            }
+            lo += step;
+        }
+    } else {
+        hi = guess;
+        for (std::int64_t step = 1;; step *= 2) {
+            if (hi - lo <= step)
+                break;
+            if (inside(hi - step)) {
+                lo = hi - step;
+                break;
+            }
+            hi -= step;
+        }
+    }
+    while (hi - lo > 1) {
+        const std::int64_t middle = lo + (hi - lo) / 2;
+        (inside(middle) ? lo : hi) = middle;
+    }
+    columnStampLast = lo;
+}

@@ -12,6 +12,7 @@
 #include "signals/renderer/SampleMarker.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,21 @@ public:
     std::int64_t stampCounter = 0;
 
 protected:
+    // The stamps known to fall in the pending line column: every stamp in
+    // [columnStampFirst, columnStampLast] maps to columnX, because columns
+    // follow stamps in order. Lets the line loops take the samples of a busy
+    // column without mapping each one.
+    bool ColumnStampsKnown() const
+    {
+        return columnStampsX == columnX && columnStampsScale == timeScale && columnStampsOriginX == originX &&
+               columnStampsOriginTime == originTime;
+    }
+    // Finds the stamps of the pending column from one stamp that maps to it.
+    void FindColumnStamps(std::int64_t inColumn);
+
+    std::int64_t columnStampFirst = 0;
+    std::int64_t columnStampLast = -1;
+
     // On screen the marker is drawn once into a stamp bitmap; when printing
     // every marker is drawn as a shape.
     void PrepareMarkerStamp(plotting::renderer::Renderer& renderer, bool printing);
@@ -111,4 +127,11 @@ protected:
         columnX = x;
         return !(x > static_cast<float>(markerRight));
     }
+
+private:
+    // The column and mapping that the column's stamps were found for.
+    float columnStampsX = std::numeric_limits<float>::quiet_NaN();
+    double columnStampsScale = 0.0;
+    double columnStampsOriginX = 0.0;
+    std::int64_t columnStampsOriginTime = 0;
 };

@@ -6,6 +6,7 @@
 #include "signals/renderer/GdiPlusBitmap.h"
 #include "signals/renderer/GdiPlusPen.h"
 #include "signals/renderer/GdiPlusSegment.h"
+#include "signals/renderer/RoundStroke.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,8 +154,13 @@ void GdiPlusRenderer::DrawPolyline(Polyline* polyline, Pen* pen)
     if (open && polyline->GetRunningLength() - open->GetStartLength() >= kOpenSegmentDrawLength)
         polyline->CloseOpenSegment();
     const auto* source = static_cast<const GdiPlusPen*>(pen);
+    // Solid lines need no pattern phase: they are drawn as one union of pieces.
+    const plat::GraphicsPen& solid = source->GetGraphicsPen();
+    const bool asUnion = source->GetDashPattern() == nullptr && CanDrawRoundStroke(solid.GetWidth());
     for (const auto& segment : polyline->TakeFinishedSegments()) {
         const auto& points = static_cast<const GdiPlusSegment*>(segment.get())->GetPoints();
+        if (asUnion && DrawRoundStroke(*m_graphics, solid.GetColor(), solid.GetWidth(), points))
+            continue;
         StrokeInPieces(*m_graphics, *source, points, segment->GetStartLength());
     }
 }

@@ -56,6 +56,12 @@ public:
         return !repairTarget.empty();
     }
     bool IsAutoScroll() override { return autoScroll; }
+    void UpdateAllDocuments(LPARAM hint) override { documentHints.push_back(static_cast<int>(hint)); }
+    bool OpenDocumentFile(const std::wstring& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
 
     HWND mainWindow = nullptr;
     CKelvoraDoc* active = nullptr;
@@ -67,6 +73,8 @@ public:
     std::vector<std::wstring> repairs;
     std::wstring repairTarget;
     bool autoScroll = false;
+    std::vector<int> documentHints;
+    std::vector<std::wstring> opened;
 
 private:
     IDocumentHost* m_previous;

@@ -407,6 +407,50 @@ TEST_F(BlockCacheTest, RandomWorkloadKeepsContentsAndCounters)
     ASSERT_EQ(manager.Close(false), 0u);
 }
 
+// Saving, eviction and closing write blocks in batches compressed side by
+// side; whatever the batch width, every block reads back as written.
+TEST_F(BlockCacheTest, BatchedWritesKeepEveryBlock)
+{
+    struct RestoreThreads {
+        std::uint32_t saved = DM::EncodeThreads;
+        ~RestoreThreads() { DM::EncodeThreads = saved; }
+    } restore;
+    for (std::uint32_t threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        DM::EncodeThreads = threads;
+        const auto path = Path(("batched" + std::to_string(threads) + ".kvtrace").c_str());
+        DM::BlockManager manager;
+        ASSERT_EQ(manager.Open(path, true, false), 0u);
+        std::map<std::uint32_t, Bytes> model;
+        for (std::uint8_t i = 0; i < 10; ++i) {
+            const std::uint32_t length = 100u * (i + 1);
+            model[Create(manager, length, i, i % 2 ? 1 : 0)] = Bytes(length, i);
+        }
+        auto grow = [&](std::size_t first, std::size_t last) {
+            auto entry = std::next(model.begin(), static_cast<std::ptrdiff_t>(first));
+            for (std::size_t k = first; k < last; ++k, ++entry) {
+                DM::Block* block = nullptr;
+                ASSERT_EQ(manager.AccessBlock(entry->first, block, DM::AccessMode::Update), 0u);
+                std::memset(block->Append(7), 0xEE, 7);
+                entry->second.resize(entry->second.size() + 7, 0xEE);
+                manager.ReleaseBlock(block, DM::AccessMode::Update, true);
+            }
+        };
+        ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(false), 0u);
+        EXPECT_EQ(Status(manager).unlockedModifiedBytes, 0u);
+        grow(0, 5);
+        ASSERT_EQ(manager.ManageUnlockedMemory(0), 0u);
+        EXPECT_EQ(Status(manager).unlockedBytes, 0u);
+        grow(3, 10);
+        ASSERT_EQ(manager.Close(false), 0u);
+
+        ASSERT_EQ(manager.Open(path, false, true), 0u);
+        for (const auto& [id, bytes] : model)
+            EXPECT_EQ(Contents(manager, id), bytes) << "block " << id;
+        ASSERT_EQ(manager.Close(false), 0u);
+    }
+}
+
 TEST_F(BlockCacheTest, ConcurrentReadersWriterAndSaver)
 {
     const auto path = Path("threads.kvtrace");

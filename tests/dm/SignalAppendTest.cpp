@@ -19,18 +19,6 @@ std::vector<uint8_t> DoubleBytes(double v)
     return b;
 }
 
-// The index entries of a signal, straight from its index block.
-std::vector<DM::IndexEntry> Entries(DM::BlockManager& blocks, DM::Signal* s)
-{
-    DM::Block* index = nullptr;
-    EXPECT_EQ(blocks.AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
-    std::vector<DM::IndexEntry> out;
-    for (uint32_t pos = 0; pos + DM::IndexEntry::Size <= index->GetLength(); pos += DM::IndexEntry::Size)
-        out.push_back(DM::IndexEntry::Read(index->GetData() + pos));
-    blocks.ReleaseBlock(index, DM::AccessMode::Read, false);
-    return out;
-}
-
 TEST_F(SignalAppendTest, FixedSizeSamplesCloseBlocksAtTheTarget)
 {
     DM::Signal* s = Add(L"Speed", 8);
@@ -39,7 +27,7 @@ TEST_F(SignalAppendTest, FixedSizeSamplesCloseBlocksAtTheTarget)
         const double v = static_cast<double>(i) * 0.5;
         ASSERT_EQ(s->AddSample(&v, 8, i * 1000000), 0u) << i;
     }
-    const auto entries = Entries(*blocks, s);
+    const auto entries = Entries(s);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].firstSample, 0);
     EXPECT_EQ(entries[1].firstSample, 131072);
@@ -106,7 +94,7 @@ TEST_F(SignalAppendTest, VaryingSizeSamplesCarryTheirLength)
     ASSERT_EQ(s->AddSample(nullptr, 3, 3), 0u);
 
     // Raw data block: owner word, 0x00, 0x80 0x01 + 128 bytes, 0x03 + 3 zeros.
-    const auto entries = Entries(*blocks, s);
+    const auto entries = Entries(s);
     ASSERT_EQ(entries.size(), 1u);
     DM::Block* data = nullptr;
     ASSERT_EQ(blocks->AccessBlock(entries[0].dataBlockId, data, DM::AccessMode::Read), 0u);
@@ -172,7 +160,7 @@ TEST_F(SignalAppendTest, AppendersPinTheirBlocksWithinTheLimit)
     EXPECT_EQ(DM::PinnedSignalCount, before + 1);
     // The appender holds its data block exclusively between appends.
     DM::Block* data = nullptr;
-    EXPECT_EQ(blocks->AccessBlock(Entries(*blocks, a)[0].dataBlockId, data, DM::AccessMode::Exclusive), 12u);
+    EXPECT_EQ(blocks->AccessBlock(Entries(a)[0].dataBlockId, data, DM::AccessMode::Exclusive), 12u);
     a->UnpinBlocks();
     EXPECT_EQ(DM::PinnedSignalCount, before);
 
@@ -254,7 +242,7 @@ TEST_F(SignalAppendTest, LoadedOpenPairOfTheWrongShapeIsNotContinued)
     const auto all = ReadAll(loaded);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[3].stamp, 13);
-    EXPECT_EQ(Entries(*blocks, loaded).size(), 2u);
+    EXPECT_EQ(Entries(loaded).size(), 2u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "dm/BlockManager.h"
+#include "dm/IndexEntry.h"
 #include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -86,6 +87,20 @@ protected:
             index = first + count;
         }
         (void)signal->ReleaseReadBlocks(); // nothing held is no failure here
+        return out;
+    }
+
+    // The signal's index entries, one per block pair.
+    std::vector<DM::IndexEntry> Entries(DM::Signal* s)
+    {
+        DM::Block* index = nullptr;
+        EXPECT_EQ(blocks->AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+        std::vector<DM::IndexEntry> out;
+        if (index == nullptr)
+            return out;
+        for (uint32_t pos = 0; pos + DM::IndexEntry::Size <= index->GetLength(); pos += DM::IndexEntry::Size)
+            out.push_back(DM::IndexEntry::Read(index->GetData() + pos));
+        blocks->ReleaseBlock(index, DM::AccessMode::Read, false);
         return out;
     }
 

@@ -12,17 +12,6 @@ namespace {
 
 class SignalTimeBaseTest : public SignalStoreFixture {
 protected:
-    std::vector<DM::IndexEntry> Entries(DM::Signal* s)
-    {
-        DM::Block* index = nullptr;
-        EXPECT_EQ(blocks->AccessBlock(s->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
-        std::vector<DM::IndexEntry> out;
-        for (uint32_t pos = 0; pos + DM::IndexEntry::Size <= index->GetLength(); pos += DM::IndexEntry::Size)
-            out.push_back(DM::IndexEntry::Read(index->GetData() + pos));
-        blocks->ReleaseBlock(index, DM::AccessMode::Read, false);
-        return out;
-    }
-
     // Kind and raw payload of a block.
     std::pair<uint8_t, std::vector<uint8_t>> Payload(uint32_t id)
     {

@@ -216,6 +216,57 @@ TEST(Mdf4Import, EveryChannelKindOfTheFixtureIsStoredAsWritten)
     EXPECT_EQ(outcome.sourceNames, std::vector<std::wstring>{file.Path().filename().wstring()});
 }
 
+// Groups long enough for many runs of rows and many storage blocks (small
+// blocks here), so that runs end inside and across blocks: a group sharing
+// one time block list over values of three sizes, and one with own times and
+// an invalidation bit. Two repeated stamps are refused, one on a run's edge.
+TEST(Mdf4Import, LongGroupsKeepEveryValueAcrossRunsAndBlocks)
+{
+    struct RestoreTarget {
+        std::uint32_t saved = DM::DataBlockTarget;
+        ~RestoreTarget() { DM::DataBlockTarget = saved; }
+    } restore;
+    DM::DataBlockTarget = 4 + 2 * 1000;
+    constexpr int kRecords = 3 * 4096 + 77;
+    const auto seconds = [](int k) { return (k == 4096 || k == 9000 ? k - 1 : k) * 0.001; };
+    const auto refused = [](int k) { return k == 4096 || k == 9000; };
+
+    Mdf4Writer w;
+    Bytes shared, own;
+    for (int k = 0; k < kRecords; ++k) {
+        const Bytes a = Record().F64(seconds(k)).U16(static_cast<std::uint16_t>(k)).F64(k * 0.25)
+                            .U8(static_cast<std::uint8_t>(k % 251)).bytes;
+        const Bytes b = Record().F64(k * 0.002).U32(static_cast<std::uint32_t>(7 * k)).U8(k % 7 == 3 ? 1 : 0).bytes;
+        shared.insert(shared.end(), a.begin(), a.end());
+        own.insert(own.end(), b.begin(), b.end());
+    }
+    const std::uint64_t sharedCn = AddCnChain(w, {Master(), {"W", 0, 0, 0, 0, 8, 16}, {"X", 0, 0, 4, 0, 10, 64},
+                                                  {"Y", 0, 0, 0, 0, 18, 8}});
+    const std::uint64_t ownCn = AddCnChain(w, {Master(), {"Z", 0, 0, 0, 0, 8, 32, 0, 0, 0, 0, 2}});
+    ChainDataGroups(w, {AddDg(w, AddCg(w, {0, kRecords, 19}, sharedCn), w.AddDT(shared)),
+                        AddDg(w, AddCg(w, {0, kRecords, 12, 1}, ownCn), w.AddDT(own))});
+    ScratchFile file(w.GetBytes());
+    ImportTarget target;
+    const ImportOutcome outcome = target.Import(file.Path());
+    ASSERT_TRUE(outcome.finishedInTime);
+
+    Expected expectW, expectX, expectY, expectZ;
+    for (int k = 0; k < kRecords; ++k) {
+        if (!refused(k)) {
+            expectW.push_back({At(seconds(k)), k});
+            expectX.push_back({At(seconds(k)), k * 0.25});
+            expectY.push_back({At(seconds(k)), k % 251});
+        }
+        expectZ.push_back({At(k * 0.002), k % 7 == 3 ? std::optional<double>() : 7.0 * k});
+    }
+    EXPECT_EQ(outcome.signals.at(L"W").samples, expectW);
+    EXPECT_EQ(outcome.signals.at(L"X").samples, expectX);
+    EXPECT_EQ(outcome.signals.at(L"Y").samples, expectY);
+    EXPECT_EQ(outcome.signals.at(L"Z").samples, expectZ);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_TRUE(outcome.HasMessage(1, L"text 23014"));
+}
+
 } // namespace
 
 namespace {

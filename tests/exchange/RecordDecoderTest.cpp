@@ -1,4 +1,3 @@
-#include "DecoderSink.h"
 #include "Mdf4Writer.h"
 
 #include "exchange/mdfimport/SDataConverter.h"
@@ -70,6 +69,17 @@ Bytes FloatBytes(float v)
 
 std::optional<Bytes> Linear(double p1, double p2) { return CcData(1, {p1, p2}); }
 
+// The sample the value decoder writes, with a guard byte that must stay.
+Bytes Decode(Decoder& d, const std::uint8_t* record, std::uint64_t index)
+{
+    const auto size = static_cast<std::size_t>(d.converter->sampleSize);
+    Bytes out(size + 1, 0xA5);
+    d.converter->valueDecoder(record, d.entry, index, out.data());
+    EXPECT_EQ(out.back(), 0xA5) << "wrote past its sample";
+    out.pop_back();
+    return out;
+}
+
 struct ValueCase {
     const char* name;
     Channel channel;
@@ -105,37 +115,29 @@ TEST(RecordDecoders, ValueCases)
         {"rational", {0, 0, 0, 8}, CcData(2, {1, 0, 0, 0, 1, 1}), {3}, ST::Double, 8, DoubleBytes(9.0 / 4)},
         {"one-to-one conversion block", {0, 0, 0, 8}, CcData(0, {}), {7}, ST::Byte, 1, {7}},
     };
-    DecoderSink sink;
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
         Decoder d(c.channel, c.conversion);
         ASSERT_NE(d.converter, nullptr);
         EXPECT_EQ(d.converter->dataType, c.type);
         EXPECT_EQ(d.converter->sampleSize, c.size);
-        d.entry.signal = sink.AddSignal(static_cast<std::uint32_t>(c.type), c.size);
         Bytes record = c.record;
         record.resize(16, 0);
-        EXPECT_EQ(d.converter->valueDecoder(record.data(), d.entry, 0, 1000), 0u);
-        EXPECT_EQ(sink.ReadAll(d.entry.signal), (std::vector<DecoderSink::Sample>{{1000, c.sample}}));
+        EXPECT_EQ(Decode(d, record.data(), 0), c.sample);
     }
 }
 
 TEST(RecordDecoders, VirtualChannelsAppendTheRecordIndex)
 {
-    DecoderSink sink;
     Decoder plain({6, 0, 0, 0}, {});
     Decoder linear({6, 0, 0, 0}, Linear(10, 2));
     for (Decoder* d : {&plain, &linear}) {
         ASSERT_NE(d->converter, nullptr);
         EXPECT_EQ(d->converter->dataType, ST::Double);
-        d->entry.signal = sink.AddSignal(ST::Double, 8);
-        for (std::uint64_t i = 0; i < 3; ++i)
-            EXPECT_EQ(d->converter->valueDecoder(nullptr, d->entry, i, static_cast<std::int64_t>(i)), 0u);
     }
-    const auto samples = sink.ReadAll(linear.entry.signal);
-    ASSERT_EQ(samples.size(), 3u);
-    EXPECT_EQ(samples[2].bytes, DoubleBytes(14));
-    EXPECT_EQ(sink.ReadAll(plain.entry.signal)[2].bytes, DoubleBytes(2));
+    EXPECT_EQ(Decode(linear, nullptr, 2), DoubleBytes(14));
+    EXPECT_EQ(Decode(plain, nullptr, 2), DoubleBytes(2));
+    EXPECT_EQ(Decode(plain, nullptr, 0), DoubleBytes(0));
 }
 
 TEST(RecordDecoders, CompanionsSetTheMaskFlag)
@@ -162,7 +164,7 @@ TEST(RecordDecoders, CompanionsSetTheMaskFlag)
         Decoder d(c.channel, c.conversion);
         ASSERT_NE(d.converter, nullptr);
         d.entry.maskFlag = 7;
-        EXPECT_EQ(d.converter->valueDecoder(c.record.data(), d.entry, 0, 0), 0u);
+        d.converter->valueDecoder(c.record.data(), d.entry, 0, nullptr);
         EXPECT_EQ(d.entry.maskFlag, c.mask);
     }
 }
@@ -280,7 +282,6 @@ Bytes LittleEndian(std::uint64_t value, int size)
 TEST(RecordDecoders, EveryIntegerAndFloatMemberMatchesAReferenceExtractor)
 {
     std::mt19937_64 random(20261212);
-    DecoderSink sink;
     constexpr int kRecords = 6;
     constexpr std::uint32_t kByteOffset = 3;
     const double p1 = 0.25, p2 = -1.5;
@@ -291,11 +292,6 @@ TEST(RecordDecoders, EveryIntegerAndFloatMemberMatchesAReferenceExtractor)
         for (std::uint32_t bitCount = 1; bitCount <= 64; ++bitCount) {
             if (isFloat && bitCount != 32 && bitCount != 64)
                 continue;
-            // One signal per layout class; every bit offset appends to it.
-            DM::SignalRef* plainSignal = nullptr;
-            DM::SignalRef* linearSignal = nullptr;
-            std::vector<DecoderSink::Sample> plainExpected, linearExpected;
-            std::int64_t time = 0;
             for (std::uint8_t bitOffset = 0; bitOffset <= 7 && bitOffset + bitCount <= 64; ++bitOffset) {
                 SCOPED_TRACE(testing::Message() << "type " << int(dataType) << " bits " << bitCount << " offset "
                                                 << int(bitOffset));
@@ -304,13 +300,6 @@ TEST(RecordDecoders, EveryIntegerAndFloatMemberMatchesAReferenceExtractor)
                 Decoder linear(channel, Linear(p1, p2));
                 ASSERT_NE(plain.converter, nullptr);
                 ASSERT_NE(linear.converter, nullptr);
-                if (!plainSignal) {
-                    plainSignal = sink.AddSignal(static_cast<std::uint32_t>(plain.converter->dataType),
-                                                 plain.converter->sampleSize);
-                    linearSignal = sink.AddSignal(ST::Double, 8);
-                }
-                plain.entry.signal = plainSignal;
-                linear.entry.signal = linearSignal;
                 for (int r = 0; r < kRecords; ++r) {
                     Bytes record(16);
                     std::uint64_t field = 0;
@@ -335,16 +324,9 @@ TEST(RecordDecoders, EveryIntegerAndFloatMemberMatchesAReferenceExtractor)
                                      : static_cast<double>(field);
                         sample = LittleEndian(field, plain.converter->sampleSize);
                     }
-                    ++time;
-                    ASSERT_EQ(plain.converter->valueDecoder(record.data(), plain.entry, 0, time), 0u);
-                    ASSERT_EQ(linear.converter->valueDecoder(record.data(), linear.entry, 0, time), 0u);
-                    plainExpected.push_back({time, sample});
-                    linearExpected.push_back({time, DoubleBytes(x * p2 + p1)});
+                    ASSERT_EQ(Decode(plain, record.data(), 0), sample);
+                    ASSERT_EQ(Decode(linear, record.data(), 0), DoubleBytes(x * p2 + p1));
                 }
-            }
-            if (plainSignal) {
-                EXPECT_EQ(sink.ReadAll(plainSignal), plainExpected) << "type " << int(dataType) << " bits " << bitCount;
-                EXPECT_EQ(sink.ReadAll(linearSignal), linearExpected) << "type " << int(dataType) << " bits " << bitCount;
             }
         }
     }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -29,6 +32,16 @@ int CountDifferences(const plat::Bitmap& a, const plat::Bitmap& b, int right, in
         for (int x = 0; x < right; ++x)
             n += ChannelDifference(a.GetPixel(x, y), b.GetPixel(x, y)) > tolerance;
     return n;
+}
+
+// The ink on white: every pixel's darkening, in full pixels.
+double InkOf(const plat::Bitmap& b, int right, int bottom)
+{
+    double ink = 0.0;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            ink += ChannelDifference(b.GetPixel(x, y), kWhite) / 255.0;
+    return ink;
 }
 
 } // namespace
@@ -163,6 +176,70 @@ TEST(GdiPlusRenderer, LongSegmentsKeepTheirDashPatternWhenStrokedInPieces)
     EXPECT_GT(CountOtherThan(pieces, kWhite, 0, 0, width, height), 500);
     const int differences = CountDifferences(pieces, reference, width, height, 64);
     EXPECT_LE(differences, 12);
+}
+
+TEST(GdiPlusRenderer, SolidRowsLookLikeOneRoundJoinedStroke)
+{
+    // A decimated row: per pixel column a vertical run (first, lowest,
+    // highest, last value) and a piece on to the next column; some columns
+    // hold one value only. Drawn through a polyline, it must match one
+    // stroke of the whole path with round joins and ends.
+    std::vector<plat::PointF> path;
+    std::uint32_t noise = 7;
+    auto next = [&noise](int range) {
+        noise = noise * 1103515245u + 12345u;
+        return static_cast<float>((noise >> 16) % static_cast<std::uint32_t>(range));
+    };
+    for (int x = 4; x < 196; ++x) {
+        const float centre = 30.0f + 18.0f * std::sin(x / 15.0f);
+        if (x % 9 == 0) {
+            path.push_back({float(x), centre});
+            continue;
+        }
+        const float low = centre - next(8), high = centre + next(8);
+        path.push_back({float(x), centre});
+        path.push_back({float(x), low});
+        path.push_back({float(x), high});
+        path.push_back({float(x), std::min(high, low + next(12))});
+    }
+    const int width = 200, height = 60;
+    for (float penWidth : {1.5f, 2.0f, 3.0f}) {
+        plat::Bitmap row = WhiteBitmap(width, height);
+        {
+            plat::DC dc(row);
+            GdiPlusRenderer r(&dc);
+            r.SetClip(0, 0, width, height);
+            auto pen = r.CreatePen(kInk, 1, penWidth);
+            auto line = r.CreatePolyline();
+            for (const plat::PointF& p : path)
+                line->LineTo(p.X, p.Y);
+            r.FinishPolyline(line.get(), pen.get());
+        }
+        plat::Bitmap reference = WhiteBitmap(width, height);
+        {
+            plat::Graphics g(reference);
+            g.SetSmoothingMode(plat::SmoothingMode::AntiAlias);
+            plat::GraphicsPen pen(plat::Color::FromCOLORREF(kInk), penWidth);
+            pen.SetStartCap(plat::LineCap::Round);
+            pen.SetEndCap(plat::LineCap::Round);
+            pen.SetLineJoin(plat::LineJoin::Round);
+            g.DrawLines(pen, path.data(), static_cast<int>(path.size()));
+        }
+        if (penWidth == 1.5f) {
+            row.SaveAsPng(OutputPath("gdiplus-solid-row.png"));
+            reference.SaveAsPng(OutputPath("gdiplus-solid-row-reference.png"));
+        }
+        // Where the path runs back over itself the stroke's edges are darker
+        // (its winding fill adds up); a drawing of the bare union lacks that
+        // ink and differs in a sixth of the pixels.
+        const int inked = CountOtherThan(reference, kWhite, 0, 0, width, height);
+        const double ink = InkOf(row, width, height);
+        const double referenceInk = InkOf(reference, width, height);
+        const int differences = CountDifferences(row, reference, width, height, 64);
+        EXPECT_GT(inked, 1000) << penWidth;
+        EXPECT_NEAR(ink, referenceInk, referenceInk * 0.04) << penWidth;
+        EXPECT_LE(differences, inked / 20) << penWidth;
+    }
 }
 
 TEST(GdiPlusRenderer, StampsDrawACachedCopyWithTransparentBackground)

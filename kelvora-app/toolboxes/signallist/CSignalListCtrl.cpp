@@ -55,6 +55,18 @@ int CSignalListCtrl::OnCreate()
     const int height = (metrics.tmHeight + metrics.tmExternalLeading + 2) & ~1;
     SetRowHeight(std::clamp(height, 18, 32));
     CreateColumns();
+    // A cut cell shows its whole text as the tip; the records come from the
+    // last paint.
+    if (m_tips.Create())
+        m_tips.SetHitTest(*this, [this](POINT point, CToolTipCtrl::ToolHit& hit) {
+            const ToolTipRecord* record = HitTestToolTip(point);
+            if (record == nullptr)
+                return false;
+            hit.id = record->id;
+            hit.rect = record->rect;
+            hit.text = record->text;
+            return true;
+        });
     return 0;
 }
 
@@ -67,6 +79,7 @@ void CSignalListCtrl::OnDestroy()
     m_tree.reset();
     m_document = nullptr;
     m_toolTips.clear();
+    m_tips.DestroyWindow();
     CListCtrl::OnDestroy();
 }
 

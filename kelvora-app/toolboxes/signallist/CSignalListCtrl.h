@@ -11,6 +11,7 @@
 #include "ui/CInPlaceEditor.h"
 #include "platform/Menu.h"
 #include "ui/CListCtrl.h"
+#include "ui/CToolTipCtrl.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,8 @@ public:
     // The record under a client point; null when none.
     const ToolTipRecord* HitTestToolTip(POINT point) const;
     const std::vector<ToolTipRecord>& GetToolTipRecords() const { return m_toolTips; }
+    // The tip control that shows the records under the mouse.
+    CToolTipCtrl& GetToolTips() { return m_tips; }
     // The key of the last 0xF002: 'A' (Ctrl+A, Shift may be held) or the
     // Properties letter. The layer cannot ask whether a letter is held down.
     UINT GetNotifiedKey() const { return m_notifiedKey; }
@@ -142,4 +145,5 @@ private:
     UINT m_notifiedKey = 0;
     bool m_notifiedWithShift = false;
     std::vector<ToolTipRecord> m_toolTips;
+    CToolTipCtrl m_tips;
 };

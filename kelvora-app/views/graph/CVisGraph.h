@@ -17,8 +17,11 @@
 #include "kelvora-app/views/graph/CVisGraphLayout.h"
 #include "kelvora-app/views/graph/CVisGraphRows.h"
 #include "kelvora-app/views/graph/CVisGraphTime.h"
+#include "kelvora-app/views/graph/GraphTimeAxis.h"
 #include "kelvora-app/views/graph/CZoomTool.h"
 #include "kelvora-app/flags/CChainDimensioning.h"
+#include "platform/DC.h"
+#include "platform/Font.h"
 
 #include <array>
 #include <cstdint>
@@ -96,6 +99,10 @@ public:
     void ToggleMeasureBinaryMode();
     void ToggleMeasureTimeSpansMode();
     bool IsMeasureTimeSpansMode() const { return Chain.IsActive(); }
+    // The Flags tool window hands over a chain for the next clicks to
+    // continue (the mode switches on), and asks whether a group is that chain.
+    void ContinueChainDimensioning(CFlagGroup* group);
+    bool IsContinuingChain(const CFlagGroup* group) const { return Chain.IsContinuing(group); }
     // Ends the Measure Time Spans mode; a chain of fewer than two points is removed.
     void EndChainDimensioning();
 
@@ -117,6 +124,20 @@ public:
     bool IsValueColumnShown() const;
     int GetFlagAlignment() const;
     int GetRightClickBehaviour() const;
+
+    // Printing: the range is cut into time pages across and, where the rows
+    // do not fit, into vertical pages; pages are laid out in screen pixels
+    // and scaled onto the paper by the world transform.
+    std::unique_ptr<plat::PrintDialog> CreatePrintDialog() override;
+    // Always final.
+    int CountPrintPages(plat::DC& printerDC, bool portrait, bool* countNotFinal) override;
+    void BeginPrinting(plat::DC& dc, plat::PrintInfo* info) override;
+    void PrintPage(plat::DC& dc, plat::PrintInfo* info) override;
+    void EndPrinting(plat::DC& dc, plat::PrintInfo* info) override;
+    // Range, margins, transform, fonts and scale of the pages on this printer.
+    void SetupPage(plat::DC& dc, bool portrait, bool preview);
+    // Where time page k starts.
+    std::int64_t GetPageStartTime(int timePage) const;
 
     bool OnCmdMsg(UINT id, plat::CommandState* state) override;
     // Also drops the hovered or dragged flag when it is gone.
@@ -172,6 +193,19 @@ public:
     int ResizeRowTop = 0;
     // The time under the last right click, for the context commands.
     std::int64_t ContextTime = 0;
+
+    // The page in screen pixels, its transform onto the paper, fonts and the
+    // time scale factor, set by SetupPage; the time pages by CountPrintPages.
+    RECT PageRect{0, 0, 0, 0};
+    plat::XFORM PrintTransform;
+    plat::Font PrintFont;
+    plat::Font PrintBoldFont;
+    double PrintScale = 1.0;
+    std::int64_t PrintRangeStart = 0;
+    std::int64_t PrintRangeEnd = 0;
+    std::int64_t PageTimeSpan = 0;
+    std::int64_t PageTimeStep = 0;
+    int VerticalPageCount = 1;
 
 protected:
     int OnCreate() override;
@@ -258,6 +292,20 @@ private:
     void DrawAxisColumn(plat::DC& dc);
     int DrawOverviewStrip(plat::DC* dc, const RECT& rect) const;
     void DrawTimeAxis(plat::DC& dc, const RECT& rect);
+    // What the time axis needs of the document and the scale.
+    TimeAxisContext MakeTimeAxisContext() const;
+    // The time axis of [from, to) on paper in the print fonts; without a
+    // rectangle only its height.
+    int DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to);
+    struct PrintedRow;
+    // The plot rows of vertical page v with their tops, as PrintPage lays them out.
+    std::vector<PrintedRow> LayOutPrintRows(int page, const RECT& plot, int lastPageBottom) const;
+    void PrintNameCell(plat::DC& dc, const RECT& names, int index, int lineTop, int lineBottom);
+    void PrintFlags(plat::DC& dc, const RECT& page, const RECT& plot, std::int64_t start, std::int64_t end,
+                    int rowsEnd, bool labels, int penWidth, const std::vector<PrintedRow>& rows);
+    void PrintDimensions(plat::DC& dc, const RECT& page, const RECT& plot, std::int64_t start, bool firstPage,
+                         int rowsEnd, const std::vector<PrintedRow>& rows);
+    void PrintFooter(plat::DC& dc, const RECT& page, int pageNumber, int pageCount);
     void DrawSampleBar(plat::DC& dc);
     enum InfoBarKind { InfoBarLabels = 0, InfoBarValues = 1, InfoBarUnits = 2 };
     void DrawInfoBar(plat::DC& dc, const RECT& rect, InfoBarKind kind, std::int64_t time, COLORREF colour);

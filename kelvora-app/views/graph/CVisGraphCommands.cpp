@@ -461,3 +461,13 @@ void CVisGraph::ToggleMeasureTimeSpansMode()
     Chain.Start();
     Chain.SetChain(chain);
 }
+
+void CVisGraph::ContinueChainDimensioning(CFlagGroup* group)
+{
+    if (group == nullptr)
+        return;
+    ZoomTool.SetOn(false);
+    SetFlagsMode = false;
+    MeasureBinaryMode = false;
+    Chain.Continue(GetDocument()->GetFlagList(), group);
+}

@@ -62,7 +62,7 @@ void CVisGraph::DrawBackground(plat::DC& dc, const RECT& client)
     DrawSampleBar(dc);
 }
 
-void CVisGraph::DrawTimeAxis(plat::DC& dc, const RECT& rect)
+TimeAxisContext CVisGraph::MakeTimeAxisContext() const
 {
     CKelvoraDoc* document = GetDocument();
     TimeAxisContext context;
@@ -75,6 +75,12 @@ void CVisGraph::DrawTimeAxis(plat::DC& dc, const RECT& rect)
     else
         context.Alignment = TimeAxisAlignment::DocumentStart;
     context.FormatTime = [document](std::int64_t t) { return document->FormatTime(TimeStamp().FromNanoseconds(t), 8); };
+    return context;
+}
+
+void CVisGraph::DrawTimeAxis(plat::DC& dc, const RECT& rect)
+{
+    const TimeAxisContext context = MakeTimeAxisContext();
     const std::int64_t from = Time.VisibleStart;
     const auto span = static_cast<std::int64_t>(double(rect.right - rect.left) / Time.TimeScale);
     ::DrawTimeAxis(dc, &rect, from, from + span, context);

@@ -18,6 +18,7 @@
 #include "kelvora-app/views/SignalHeaderCell.h"
 #include "kelvora-app/views/table/CTable.h"
 #include "kelvora-app/views/table/TableLayout.h"
+#include "platform/Font.h"
 
 #include <cstdint>
 #include <map>
@@ -74,6 +75,19 @@ public:
     void ScrollToEnd() override;
     bool OnCmdMsg(UINT id, plat::CommandState* state) override;
     void OnFlagsChanged() override;
+
+    // Printing: signal columns that do not fit across are spread over
+    // horizontal pages, rows are cut into vertical pages whose first times
+    // the count finds in advance.
+    std::unique_ptr<plat::PrintDialog> CreatePrintDialog() override;
+    // more: in/out; false starts a new count, true on return while pages
+    // remain to be found (each call works at most PrintCountSliceMs).
+    int CountPrintPages(plat::DC& printerDC, bool portrait, bool* more) override;
+    void BeginPrinting(plat::DC& dc, plat::PrintInfo* info) override;
+    void PrintPage(plat::DC& dc, plat::PrintInfo* info) override;
+    void EndPrinting(plat::DC& dc, plat::PrintInfo* info) override;
+    // Range, fonts, scales, print rectangle and rows per page on this printer.
+    void PreparePrint(plat::DC& dc, bool portrait);
 
     // IMutableScroller
     void Scroll(CScrollTool& tool, int part) override;
@@ -160,6 +174,22 @@ public:
     CScrollTool ScrollTool;
     CScrollBarCtrl ColumnScrollBar;
 
+    // The print state, set by PreparePrint and CountPrintPages.
+    plat::Font PrintFont;
+    plat::Font PrintBoldFont;
+    double PrintScaleX = 1.0;
+    double PrintScaleY = 1.0;
+    RECT PrintRect{0, 0, 0, 0};
+    std::int64_t PrintFrom = 0;
+    std::int64_t PrintTo = 0;
+    std::int64_t NextPageStart = 0;
+    int HorizontalPageCount = 1;
+    int RowsOnFirstPage = 0;
+    int RowsOnOtherPages = 0;
+    std::vector<std::int64_t> PageStarts;
+    int VerticalPageCount = 0;
+    unsigned PrintCountSliceMs = 200;
+
     const CTable* GetCachedTable() const { return m_cache.get(); }
     // The column resize steps: start at the pointer, track to x, end.
     void BeginColumnResize(int kind, int x);
@@ -191,6 +221,15 @@ protected:
 
 private:
     void DrawCell(plat::DC& dc, int row, int column, const std::wstring& text);
+    // Column edges of horizontal page h on paper: signal index to (left, width).
+    struct PrintColumn {
+        int Signal = -1;
+        int Left = 0;
+        int Width = 0;
+    };
+    std::vector<PrintColumn> LayOutPrintColumns(int page) const;
+    bool IsTimeColumnPrinted(int page) const;
+    bool IsFlagColumnPrinted(int page) const;
     void DrawHeader(plat::DC& dc, bool scrollFocusIntoView);
     void DrawOverviewStrip(plat::DC& dc, const RECT& client);
     void UpdateHorizontalScrollRange();

@@ -365,6 +365,22 @@ TEST(FlagListTest, ModuleFlagsJoinGroupsByName)
     EXPECT_EQ(group->GetMembers().size(), 2u);
 }
 
+TEST(FlagListTest, InterleavedGroupsAreEachFoundByName)
+{
+    CFlagList list;
+    const std::pair<std::int64_t, const wchar_t*> flags[] = {{10, L"One"}, {20, L"Two"}, {30, L"One"},
+                                                             {40, L"Two"}, {50, L"One"}, {25, L"Three"}};
+    for (const auto& [time, group] : flags)
+        ASSERT_TRUE(list.AddFlag(L"f", time, 0xFF, true, L"", FlagKind::Shading, 1, group, L""));
+    const std::pair<const wchar_t*, std::size_t> sizes[] = {{L"One", 3}, {L"Two", 2}, {L"Three", 1}};
+    for (const auto& [name, members] : sizes) {
+        CFlagGroup* group = list.FindGroup(name);
+        ASSERT_NE(group, nullptr) << name;
+        EXPECT_EQ(group->GetMembers().size(), members) << name;
+    }
+    EXPECT_EQ(list.FindGroup(L"Four"), nullptr);
+}
+
 class RecordingListener : public IFlagListListener {
 public:
     void OnFlagsChanged(int hint) override { hints.push_back(hint); }

@@ -10,6 +10,7 @@
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/views/PrintPageCount.h"
+#include "kelvora-app/views/print/CPrintDlgGraph.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/MainFrameWnd.h"
@@ -271,11 +272,11 @@ TEST_F(KelvoraViewTest, PrintingUsesTheCurrentWindowsDialogAndCapsTheLastPageCou
 {
     plat::Bitmap paper(100, 100);
     plat::DC printer(paper);
-    // The graph is current: it has no print dialog, so nothing is printed.
+    // The graph is current: its own dialog, its own pages (a page too small
+    // for anything prints nothing and breaks nothing).
     {
+        EXPECT_NE(dynamic_cast<CPrintDlgGraph*>(view.GetVisWnd(0)->CreatePrintDialog().get()), nullptr);
         plat::PrintInfo info;
-        EXPECT_FALSE(view.OnPreparePrinting(&info));
-        EXPECT_EQ(spy->lastDialog, nullptr);
         view.OnBeginPrinting(printer, &info);
         view.OnPrint(printer, &info);
         view.OnEndPrinting(printer, &info);

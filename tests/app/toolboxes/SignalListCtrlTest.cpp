@@ -157,6 +157,16 @@ TEST_F(SignalListCtrlTest, ToolTipsOnlyForCutTexts)
     const POINT inside{(tips[0].rect.left + tips[0].rect.right) / 2, (tips[0].rect.top + tips[0].rect.bottom) / 2};
     ASSERT_NE(list.HitTestToolTip(inside), nullptr);
     EXPECT_EQ(list.HitTestToolTip(RowPoint(RowOf(L"short"), inside.x)), nullptr);
+
+    // The mouse resting on the cut cell shows the whole text; on the cell
+    // that fits, nothing.
+    CToolTipCtrl& shown = list.GetToolTips();
+    shown.SetDelayTime(CToolTipCtrl::TTDT_AUTOMATIC, 0);
+    plat::SimulateMouseMove(list, inside);
+    ASSERT_TRUE(shown.IsTipShown());
+    EXPECT_EQ(shown.GetShownText(), longName);
+    plat::SimulateMouseMove(list, RowPoint(RowOf(L"short"), inside.x));
+    EXPECT_FALSE(shown.IsTipShown());
 }
 
 // The match mark follows the filter's range onto the cut text.

@@ -1,0 +1,30 @@
+#pragma once
+// The warnings and errors of one import run, one word-wrapped row per
+// message with its severity icon. The rows point into the log; the list
+// owns nothing.
+
+#include "ui/COwnerDrawListBox.h"
+
+class CImportMessageLog;
+struct SImportMessage;
+namespace plat {
+class Font;
+}
+
+class CImportMessageListBox : public COwnerDrawListBox {
+public:
+    CImportMessageListBox();
+
+    // The font rows are measured and drawn with; before the rows are filled.
+    void SetListFont(const plat::Font* font);
+    // One row per message in the log's order.
+    void Fill(const CImportMessageLog& log);
+    const SImportMessage* GetMessage(int index) const;
+
+protected:
+    int OnCreate() override;
+    void DrawItem(plat::DC& dc, int index, const RECT& rect, bool selected, bool focused) override;
+
+private:
+    const plat::Font* m_font = nullptr;
+};

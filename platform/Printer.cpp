@@ -1,0 +1,177 @@
+#include "platform/Printer.h"
+
+#include "platform/DC.h"
+#include "platform/MessageLoop.h"
+#include "platform/qt/Convert.h"
+#include "platform/qt/DCImpl.h"
+#include "platform/qt/WndImpl.h"
+
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace plat {
+
+struct Printer::Impl {
+    std::wstring printerName;
+    std::filesystem::path outputFile;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QPageSize pageSize{QPageSize::A4};
+    int resolution = 600;
+    // Made on first use: a printer needs the user interface running.
+    std::unique_ptr<QPrinter> printer;
+
+    QPrinter& Get()
+    {
+        InitUi();
+        if (!printer)
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (printerName.empty()) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdWString(outputFile.wstring()));
+            // A file has no unprintable edge.
+            printer->setFullPage(true);
+        } else {
+            printer->setOutputFormat(QPrinter::NativeFormat);
+            printer->setPrinterName(ToQString(printerName));
+            printer->setFullPage(false);
+        }
+        printer->setResolution(resolution);
+        printer->setPageSize(pageSize);
+        printer->setPageOrientation(orientation);
+        return *printer;
+    }
+
+    // Takes over what the platform's dialogs changed.
+    void Adopt(const QPrinter& changed)
+    {
+        orientation = changed.pageLayout().orientation();
+        pageSize = changed.pageLayout().pageSize();
+    }
+};
+
+namespace {
+
+PrinterCaps CapsOf(const QPrinter& printer)
+{
+    PrinterCaps caps;
+    caps.logPixelsX = printer.resolution();
+    caps.logPixelsY = printer.resolution();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    caps.physicalWidth = paper.width();
+    caps.physicalHeight = paper.height();
+    caps.horzRes = page.width();
+    caps.vertRes = page.height();
+    caps.physicalOffsetX = page.left() - paper.left();
+    caps.physicalOffsetY = page.top() - paper.top();
+    caps.portrait = printer.pageLayout().orientation() == QPageLayout::Portrait;
+    return caps;
+}
+
+// Runs the job on an open device; false without pages.
+bool RunPages(QPrinter& printer, const PrintJobSteps& steps)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    DC dc;
+    dc.SetPrinterCaps(CapsOf(printer));
+    dc.GetImpl()->devicePainter = &painter;
+    if (steps.begin)
+        steps.begin(dc);
+    const int pages = steps.pageCount ? steps.pageCount() : 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            printer.newPage();
+        // Each page starts from the context's own state.
+        dc.GetImpl()->dirty = true;
+        if (steps.page)
+            steps.page(dc, page);
+    }
+    if (steps.end)
+        steps.end(dc);
+    dc.GetImpl()->devicePainter = nullptr;
+    painter.end();
+    return pages > 0;
+}
+
+QWidget* OwnerOf(Wnd* parent)
+{
+    return parent != nullptr && ImplOf(*parent) != nullptr ? ImplOf(*parent)->widget.data() : nullptr;
+}
+
+} // namespace
+
+Printer& Printer::GetApplicationPrinter()
+{
+    static Printer printer;
+    return printer;
+}
+
+Printer::Printer() : m_impl(std::make_unique<Impl>()) {}
+Printer::~Printer() = default;
+
+std::vector<std::wstring> Printer::GetSystemPrinterNames()
+{
+    InitUi();
+    std::vector<std::wstring> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        names.push_back(name.toStdWString());
+    return names;
+}
+
+std::wstring Printer::GetPrinterName() const { return m_impl->printerName; }
+void Printer::SetPrinterName(const std::wstring& name) { m_impl->printerName = name; }
+std::filesystem::path Printer::GetOutputFile() const { return m_impl->outputFile; }
+void Printer::SetOutputFile(const std::filesystem::path& file) { m_impl->outputFile = file; }
+bool Printer::IsPortrait() const { return m_impl->orientation == QPageLayout::Portrait; }
+
+void Printer::SetPortrait(bool portrait)
+{
+    m_impl->orientation = portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+}
+
+void Printer::SetPaperSize(double widthMm, double heightMm)
+{
+    m_impl->pageSize = QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter);
+}
+
+void Printer::SetResolution(int dotsPerInch) { m_impl->resolution = dotsPerInch; }
+
+bool Printer::ShowPageSetup(Wnd* parent)
+{
+    QPrinter& printer = m_impl->Get();
+    QPageSetupDialog dialog(&printer, OwnerOf(parent));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_impl->Adopt(printer);
+    return true;
+}
+
+std::unique_ptr<DC> Printer::CreateInformationContext() const
+{
+    auto dc = std::make_unique<DC>();
+    dc->SetPrinterCaps(CapsOf(m_impl->Get()));
+    return dc;
+}
+
+bool Printer::Print(const PrintJobSteps& steps)
+{
+    return RunPages(m_impl->Get(), steps);
+}
+
+void Printer::Preview(Wnd* parent, const PrintJobSteps& steps)
+{
+    QPrinter& printer = m_impl->Get();
+    QPrintPreviewDialog preview(&printer, OwnerOf(parent));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&steps](QPrinter* target) { RunPages(*target, steps); });
+    preview.exec();
+    m_impl->Adopt(printer);
+}
+
+} // namespace plat

@@ -1,0 +1,122 @@
+// Printer contexts: the world transform of the advanced graphics mode, the
+// capabilities of the application's printer, and jobs written into PDF files.
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/GdiConstants.h"
+#include "platform/MessageLoop.h"
+#include "platform/Printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class PrinterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plat::InitUi(); }
+};
+
+// What pdfinfo says of the file's page count; -1 when it cannot tell.
+int PdfPages(const std::filesystem::path& file)
+{
+    const std::string command = "pdfinfo '" + file.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char line[512];
+    int pages = -1;
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        if (std::sscanf(line, "Pages: %d", &pages) == 1)
+            break;
+    pclose(pipe);
+    return pages;
+}
+
+} // namespace
+
+TEST_F(PrinterTest, TheWorldTransformScalesDrawingAndClipsOnlyInTheAdvancedMode)
+{
+    plat::Bitmap bitmap(40, 40);
+    plat::DC dc(bitmap);
+    dc.FillSolidRect(RECT{0, 0, 40, 40}, RGB(255, 255, 255));
+    EXPECT_FALSE(dc.SetWorldTransform(plat::XFORM{2, 0, 0, 3, 0, 0})) << "compatible mode takes none";
+    ASSERT_EQ(dc.SetGraphicsMode(GM_ADVANCED), GM_COMPATIBLE);
+    ASSERT_TRUE(dc.SetWorldTransform(plat::XFORM{2, 0, 0, 3, 0, 0}));
+    dc.SetViewportOrg(1, 0);
+    dc.FillSolidRect(RECT{1, 1, 3, 2}, RGB(255, 0, 0));
+    // Logical (1,1)-(3,2) is (2,3)-(6,6) on the page, then one to the right.
+    EXPECT_EQ(bitmap.GetPixel(3, 3), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.GetPixel(6, 5), RGB(255, 0, 0));
+    EXPECT_EQ(bitmap.GetPixel(7, 5), RGB(255, 255, 255));
+    EXPECT_EQ(bitmap.GetPixel(3, 6), RGB(255, 255, 255));
+    EXPECT_EQ(bitmap.GetPixel(2, 3), RGB(255, 255, 255));
+
+    dc.IntersectClipRect(RECT{0, 0, 5, 5});
+    RECT box{};
+    dc.GetClipBox(&box);
+    EXPECT_EQ(box, (RECT{0, 0, 5, 5})) << "the clip box comes back in logical units";
+    dc.FillSolidRect(RECT{0, 0, 20, 20}, RGB(0, 0, 255));
+    EXPECT_EQ(bitmap.GetPixel(10, 14), RGB(0, 0, 255));
+    EXPECT_EQ(bitmap.GetPixel(12, 14), RGB(255, 255, 255)) << "clipped at logical x 5";
+
+    EXPECT_EQ(dc.SetGraphicsMode(GM_COMPATIBLE), 0) << "not back while a transform is set";
+    ASSERT_TRUE(dc.SetWorldTransform(plat::XFORM{}));
+    EXPECT_EQ(dc.SetGraphicsMode(GM_COMPATIBLE), GM_ADVANCED);
+}
+
+TEST_F(PrinterTest, TheApplicationPrinterAnswersThePageOfItsPaperOrientationAndResolution)
+{
+    plat::Printer printer;
+    printer.SetResolution(600);
+    for (bool portrait : {true, false}) {
+        printer.SetPortrait(portrait);
+        std::unique_ptr<plat::DC> dc = printer.CreateInformationContext();
+        EXPECT_TRUE(dc->IsPrinting());
+        EXPECT_EQ(dc->IsPortraitPage(), portrait);
+        EXPECT_EQ(dc->GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+        EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 600);
+        EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSY), 600);
+        // A4 as PDF files have it: 595 x 842 points.
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALWIDTH), portrait ? 4958 : 7017);
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALHEIGHT), portrait ? 7017 : 4958);
+        EXPECT_EQ(dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(PHYSICALWIDTH) - 2 * dc->GetDeviceCaps(PHYSICALOFFSETX));
+        // An 8-point font on the printer: 8/72 in = 67 pixels.
+        plat::Font font;
+        ASSERT_TRUE(font.CreatePointFont(80, L"Liberation Sans", *dc));
+        EXPECT_EQ(font.GetLogFont().lfHeight, -67);
+    }
+}
+
+TEST_F(PrinterTest, AJobWritesItsPagesIntoThePdfFileWithText)
+{
+    plat::Printer printer;
+    printer.SetResolution(300);
+    const std::filesystem::path file = std::filesystem::path(KV_TEST_BUILD_DIR) / "printer_job.pdf";
+    std::filesystem::remove(file);
+    printer.SetOutputFile(file);
+    ASSERT_TRUE(printer.IsPdfOutput());
+    std::vector<std::string> steps;
+    plat::PrintJobSteps job;
+    job.begin = [&](plat::DC& dc) {
+        steps.push_back("begin");
+        EXPECT_TRUE(dc.IsPrinting());
+    };
+    job.pageCount = [] { return 3; };
+    job.page = [&](plat::DC& dc, int page) {
+        steps.push_back("page " + std::to_string(page));
+        dc.FillSolidRect(RECT{100, 100, 400, 200}, RGB(0, 0, 255));
+        dc.TextOut(100, 300, L"Page " + std::to_wstring(page));
+    };
+    job.end = [&](plat::DC&) { steps.push_back("end"); };
+    ASSERT_TRUE(printer.Print(job));
+    EXPECT_EQ(steps, (std::vector<std::string>{"begin", "page 1", "page 2", "page 3", "end"}));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(PdfPages(file), 3);
+
+    job.pageCount = [] { return 0; };
+    EXPECT_FALSE(printer.Print(job)) << "a job without pages reports so";
+}
