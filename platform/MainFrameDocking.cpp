@@ -243,6 +243,7 @@ bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
     auto* pane = new QDockWidget(ToQString(title), m_frame->window);
     pane->setObjectName(QStringLiteral("Pane%1").arg(id));
     pane->installEventFilter(new PaneKeyFilter(pane));
+    WatchPaneDrags(*this, m_frame->window, pane, id);
     new FloatingPaneAltFilter(pane, this);
     pane->setWidget(ImplOf(*content)->widget);
     ImplOf(*content)->widget->show();
@@ -360,8 +361,11 @@ RECT MainFrameWnd::GetPaneFrameRect(UINT id) const
     if (it == m_frame->panes.end())
         return RECT{};
     const QDockWidget* pane = it->second;
+    // A docked pane may have a native window of its own whose position the
+    // window system does not know: its place is taken through the frame.
+    const QWidget* host = GetImpl()->widget;
     const QRect frame = pane->isWindow() ? pane->frameGeometry()
-                                         : QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+                                         : QRect(host->mapToGlobal(pane->mapTo(host, QPoint(0, 0))), pane->size());
     return RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
 }
 
@@ -383,9 +387,6 @@ void MainFrameWnd::UpdatePaneCaption(UINT id)
     const bool vertical = title->Caption()->IsCaptionVertical();
     if (vertical != pane->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar)) {
         pane->setFeatures(pane->features() ^ QDockWidget::DockWidgetVerticalTitleBar);
-        // A vertical caption is all the pane shows: it narrows to a strip.
-        pane->setMaximumWidth(vertical ? title->sizeHint().width() + 2 * pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, pane)
-                                       : QWIDGETSIZE_MAX);
         title->updateGeometry();
         if (pane->layout() != nullptr)
             pane->layout()->activate();
