@@ -4,24 +4,17 @@
 // profile for each test.
 
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 #include "ProfileFolder.h"
 #include "SampleTrace.h"
 
 #include "core/ResourceString.h"
 #include "platform/Resources.h"
-#include "platform/MessageLoop.h"
-#include "ui/gfx/GraphEx.h"
 
 namespace app_test {
 
-class LoneToolBoxFixture : public ProfileFolder {
+class LoneToolBoxFixture : public GraphExSuite<ProfileFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
         ProfileFolder::SetUp();

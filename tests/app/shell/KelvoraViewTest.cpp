@@ -1,5 +1,6 @@
 #include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/document/CCmdTarget.h"
@@ -99,15 +100,8 @@ public:
 };
 
 // Windows that draw graphs, around documents with the application's plug-ins.
-class GraphWindowTest : public ScratchFolder {
+class GraphWindowTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     TestHost host;
 };
 
