@@ -36,7 +36,11 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE && m_frame->window == nullptr) {
         QWidget* host = GetImpl()->widget;
-        auto* window = new QMainWindow(host, Qt::Widget);
+        auto* window = new QMainWindow(host);
+        // QMainWindow always makes itself a window of its own; the frame's
+        // bars and MDI area must live inside the frame's window instead, or
+        // the frame's shortcuts (on the frame's window) never see a key.
+        window->setWindowFlags(Qt::Widget);
         window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
         window->setGeometry(host->rect());
         auto* mdi = new QMdiArea(window);
