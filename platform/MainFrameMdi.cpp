@@ -108,6 +108,9 @@ bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
     QWidget* widget = ImplOf(*child)->widget;
     widget->show();
     QMdiSubWindow* sub = m_frame->mdi->addSubWindow(widget);
+    // Hidden until shown: in an area that is not on screen yet (the frame not
+    // shown) Qt would count the new frame as shown and reveal it with the area.
+    sub->hide();
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(ToQString(title));
     sub->resize(640, 420);
