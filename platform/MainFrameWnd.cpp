@@ -37,10 +37,12 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CREATE && m_frame->window == nullptr) {
         QWidget* host = GetImpl()->widget;
         auto* window = new QMainWindow(host);
-        // QMainWindow always makes itself a window of its own; the frame's
-        // bars and MDI area must live inside the frame's window instead, or
-        // the frame's shortcuts (on the frame's window) never see a key.
+        // A main window is a window of its own unless told otherwise; this
+        // one is the inside of the frame's window.
         window->setWindowFlags(Qt::Widget);
+        // As a window it filled its background itself; as a child it would
+        // let the frame's window colour show between the panes.
+        window->setAutoFillBackground(true);
         window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
         window->setGeometry(host->rect());
         auto* mdi = new QMdiArea(window);
