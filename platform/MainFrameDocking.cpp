@@ -145,23 +145,31 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_pane && m_pane->isFloating()) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                if (auto* mouse = static_cast<QMouseEvent*>(event); mouse->button() == Qt::LeftButton)
-                    m_observer->OnFrameButtonDown(HitTest(mouse->position().toPoint()));
-                break;
-            case QEvent::Move: m_observer->OnFrameMoved(); break;
-            case QEvent::Resize: m_observer->OnFrameSized(); break;
-            case QEvent::WindowActivate: m_observer->OnFrameActivated(true); break;
-            case QEvent::WindowDeactivate: m_observer->OnFrameActivated(false); break;
-            default: break;
-            }
+        // The event's kind is looked at first: the pane also hears of its
+        // children leaving while it is being destroyed, when it no longer
+        // answers as a pane.
+        if (!IsFrameEvent(event->type()) || watched != m_pane || !m_pane->isFloating())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (auto* mouse = static_cast<QMouseEvent*>(event); mouse->button() == Qt::LeftButton)
+                m_observer->OnFrameButtonDown(HitTest(mouse->position().toPoint()));
+            break;
+        case QEvent::Move: m_observer->OnFrameMoved(); break;
+        case QEvent::Resize: m_observer->OnFrameSized(); break;
+        case QEvent::WindowActivate: m_observer->OnFrameActivated(true); break;
+        case QEvent::WindowDeactivate: m_observer->OnFrameActivated(false); break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static bool IsFrameEvent(QEvent::Type type)
+    {
+        return type == QEvent::MouseButtonPress || type == QEvent::Move || type == QEvent::Resize ||
+               type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+    }
     UINT HitTest(QPoint point) const
     {
         const int border = std::max(4, m_pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, m_pane));
