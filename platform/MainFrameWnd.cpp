@@ -40,6 +40,9 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // A main window is a window of its own unless told otherwise; this
         // one is the inside of the frame's window.
         window->setWindowFlags(Qt::Widget);
+        // As a window it filled its background itself; as a child it would
+        // let the frame's window colour show between the panes.
+        window->setAutoFillBackground(true);
         window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
         window->setGeometry(host->rect());
         auto* mdi = new QMdiArea(window);
