@@ -1,6 +1,7 @@
 // Caption drags of docked and floating panes: the frame hears their start
-// and their drop; Ctrl floats the pane at once, Escape puts the arrangement
-// of the drag's start back.
+// and their drop; Ctrl floats the pane at once and it follows the mouse to
+// where the button is released, Escape puts the arrangement of the drag's
+// start back.
 
 #include "platform/MainFrameWnd.h"
 
@@ -28,6 +29,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (m_following)
+            return Follow(event);
         if (m_dragging && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape || key == Qt::Key_Control) {
@@ -67,16 +70,49 @@ private:
         m_offset = mouse->position().toPoint();
         m_snapshot = m_window->saveState();
         m_frame.OnPaneDragStarted(m_id);
+        QCoreApplication::instance()->installEventFilter(this);
         if (mouse->modifiers() & Qt::ControlModifier) {
-            // Held from the start: the pane floats where it is, no drag follows.
-            FloatAtCursor();
-            m_frame.OnPaneDropped(m_id, false);
+            // Held from the start: the pane floats where it is and Qt's
+            // docking drag never begins.
+            FloatAndFollow();
             return true;
         }
         m_dragging = true;
         m_ending = Ending::Drop;
-        QCoreApplication::instance()->installEventFilter(this);
         return false;
+    }
+
+    // The floating pane goes with the mouse until the button is released;
+    // Escape puts it back where the drag began.
+    bool Follow(QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            m_pane->move(m_last - m_offset);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            m_pane->move(m_last - m_offset);
+            StopFollowing(false);
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+                return false;
+            m_window->restoreState(m_snapshot);
+            StopFollowing(true);
+            return true;
+        default: return false;
+        }
+    }
+
+    void StopFollowing(bool cancelled)
+    {
+        m_following = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_frame.OnPaneDropped(m_id, cancelled);
     }
 
     // Ends the pane's own drag with a release where the mouse is.
@@ -91,20 +127,24 @@ private:
     void Finish(QEvent* release)
     {
         m_dragging = false;
-        QCoreApplication::instance()->removeEventFilter(this);
         static_cast<QObject*>(m_pane)->event(release);
+        if (m_ending == Ending::Float) {
+            // The button is still down: the pane now floats with the mouse.
+            FloatAndFollow();
+            return;
+        }
+        QCoreApplication::instance()->removeEventFilter(this);
         if (m_ending == Ending::Cancel)
             m_window->restoreState(m_snapshot);
-        else if (m_ending == Ending::Float)
-            FloatAtCursor();
         m_frame.OnPaneDropped(m_id, m_ending == Ending::Cancel);
     }
 
-    void FloatAtCursor()
+    void FloatAndFollow()
     {
         m_pane->setFloating(true);
         m_pane->move(m_last - m_offset);
         m_pane->show();
+        m_following = true;
     }
 
     MainFrameWnd& m_frame;
@@ -112,6 +152,7 @@ private:
     QDockWidget* m_pane;
     UINT m_id;
     bool m_dragging = false;
+    bool m_following = false;
     Ending m_ending = Ending::Drop;
     QPoint m_last;
     QPoint m_offset;

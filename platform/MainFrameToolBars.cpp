@@ -73,6 +73,8 @@ protected:
             QStyleOptionToolBar option;
             option.initFrom(m_bar);
             option.state |= look.horizontal ? QStyle::State_Horizontal : QStyle::State_None;
+            // Without it the style places no handle at all.
+            option.features = QStyleOptionToolBar::Movable;
             option.rect = m_bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, m_bar);
             if (option.rect.isValid())
                 m_bar->style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, m_bar);

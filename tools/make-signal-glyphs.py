@@ -32,12 +32,12 @@ class Canvas:
             self.px[y][x] = c
 
     def hline(self, x0, x1, y, c, dotted=False):
-        for x in range(x0, x1 + 1):
+        for x in range(min(x0, x1), max(x0, x1) + 1):
             if not dotted or (x + y) % 2 == 0:
                 self.set(x, y, c)
 
     def vline(self, x, y0, y1, c, dotted=False):
-        for y in range(y0, y1 + 1):
+        for y in range(min(y0, y1), max(y0, y1) + 1):
             if not dotted or (x + y) % 2 == 0:
                 self.set(x, y, c)
 

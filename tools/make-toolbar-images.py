@@ -7,35 +7,18 @@ Measure (Set Flags, Time Spans, Binary Signals) in 16 and 24 pixels.
 Magenta is transparent. Run from the repository root.
 """
 
-PALETTE = {
-    ".": "#FF00FF",  # transparent
-    "k": "#000000",
-    "g": "#808080",
-    "w": "#FFFFFF",
-    "b": "#1F4E99",
-    "p": "#9DB7E0",
-    "r": "#C02020",
-    "G": "#2E8B3A",
-}
+import importlib.util
+import os
+
+_here = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("glyphs", os.path.join(_here, "make-signal-glyphs.py"))
+glyphs = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(glyphs)
+# The tool bars' red is a little brighter than the Signals window's.
+glyphs.PALETTE.update({"r": "#C02020"})
 
 
-class Canvas:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [["."] * w for _ in range(h)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def hline(self, x0, x1, y, c):
-        for x in range(min(x0, x1), max(x0, x1) + 1):
-            self.set(x, y, c)
-
-    def vline(self, x, y0, y1, c):
-        for y in range(min(y0, y1), max(y0, y1) + 1):
-            self.set(x, y, c)
-
+class Canvas(glyphs.Canvas):
     def disc(self, cx, cy, r, c, fill):
         for y in range(cy - r, cy + r + 1):
             for x in range(cx - r, cx + r + 1):
@@ -123,21 +106,11 @@ def strip(s, drawings):
     return c
 
 
-def write_xpm(path, name, c):
-    used = sorted({p for row in c.px for p in row})
-    lines = [f'"{c.w} {c.h} {len(used)} 1",']
-    lines += [f'"{k} c {PALETTE[k] if k != "." else "#FF00FF"}",' for k in used]
-    lines += [f'"{"".join(row)}",' for row in c.px]
-    lines[-1] = lines[-1].rstrip(",")
-    with open(path, "w") as f:
-        f.write("/* XPM */\nstatic const char* " + name + "[] = {\n" + "\n".join(lines) + "\n};\n")
-
-
 ZOOM = [lambda c, o, s: magnifier(c, o, s, "+"), lambda c, o, s: magnifier(c, o, s, "-"), all_range, cursor_zoom]
 MARK = [flag, time_span, binary]
 
 if __name__ == "__main__":
-    write_xpm("resources/bitmaps/145.xpm", "zoom_bar", strip(16, ZOOM))
-    write_xpm("resources/bitmaps/287.xpm", "zoom_bar_large", strip(24, ZOOM))
-    write_xpm("resources/bitmaps/444.xpm", "mark_bar", strip(16, MARK))
-    write_xpm("resources/bitmaps/443.xpm", "mark_bar_large", strip(24, MARK))
+    glyphs.write_xpm("resources/bitmaps/145.xpm", "zoom_bar", strip(16, ZOOM))
+    glyphs.write_xpm("resources/bitmaps/287.xpm", "zoom_bar_large", strip(24, ZOOM))
+    glyphs.write_xpm("resources/bitmaps/444.xpm", "mark_bar", strip(16, MARK))
+    glyphs.write_xpm("resources/bitmaps/443.xpm", "mark_bar_large", strip(24, MARK))

@@ -4,6 +4,10 @@
 #include "platform/InputSimulator.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
+#include "platform/SystemColors.h"
+#include "platform/qt/WndTestAccess.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +96,16 @@ TEST_F(PaneRowsTest, ASeparatorDragIsReportedWhenItEnds)
     const POINT inside{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
     plat::SimulateDrag(frame, inside, POINT{inside.x + 10, inside.y});
     EXPECT_EQ(frame.separatorDrags.size(), 1u);
+}
+
+TEST_F(PaneRowsTest, GapsBetweenPanesShowTheButtonFaceNotTheFramesOwnBackground)
+{
+    // The frame's window erases to the window colour; the dock areas
+    // around the panes must not let it through.
+    const RECT first = PaneRect(101);
+    const RECT second = PaneRect(102);
+    ASSERT_LT(first.right, second.left);
+    const QImage shot = plat::test::WidgetOf(frame)->grab().toImage();
+    const QColor gap = shot.pixelColor(first.right, first.top + 4);
+    EXPECT_EQ(RGB(gap.red(), gap.green(), gap.blue()), plat::GetSysColor(COLOR_BTNFACE));
 }

@@ -104,6 +104,9 @@ TEST_F(ToolBarAndMdi, ButtonsShowPicturesGreyedWhileTheirCommandIsUnavailable)
     // The bar's own background between the buttons.
     const RECT bar = frame.GetToolBarRect(kZoomToolBarId);
     EXPECT_EQ(shot.GetPixel(bar.right - 4, (bar.top + bar.bottom) / 2), GetBarBackgroundColor());
+    // The gripper before the first button, where a person takes the bar
+    // (inside the frame and its corner pixels).
+    EXPECT_GT(ColoursIn(shot, RECT{bar.left + 4, bar.top + 4, zoomIn.left, bar.bottom - 4}).size(), 1u);
 
     // A change of the system colours greys the pictures anew on the new face.
     const COLORREF face = plat::GetSysColor(COLOR_BTNFACE);

@@ -246,10 +246,30 @@ TEST_F(ToolBoxRowsApp, CaptionDragsKeepOwnRowSizesFloatWithCtrlAndCancelWithEsca
     EXPECT_EQ(frame.GetPaneSide(3002), plat::DockSide::Bottom);
     EXPECT_EQ(frame.GetPaneRows(plat::DockSide::Bottom), before);
 
-    // Ctrl held at the start floats it at once.
-    plat::SimulateDrag(frame, CaptionPoint(3002), POINT{properties.left + 300, properties.top - 200}, MK_CONTROL);
+    // Ctrl, held at the start or pressed on the way, floats the box at once
+    // and it goes with the mouse to where the button is released.
+    struct CtrlCase {
+        UINT id;
+        UINT modifiers;
+        UINT key;
+    };
+    for (const CtrlCase& drag : {CtrlCase{3002, MK_CONTROL, 0}, CtrlCase{3000, 0, VK_CONTROL}}) {
+        const POINT from = CaptionPoint(drag.id);
+        const POINT to{from.x + 250, from.y - 200};
+        const RECT docked = frame.GetPaneFrameRect(drag.id);
+        plat::SimulateDrag(frame, from, to, drag.modifiers, drag.key);
+        plat::PumpMessages();
+        EXPECT_EQ(frame.GetPaneSide(drag.id), plat::DockSide::Floating) << drag.id;
+        const RECT floating = frame.GetPaneFrameRect(drag.id);
+        EXPECT_EQ(floating.left - docked.left, to.x - from.x) << drag.id;
+        EXPECT_EQ(floating.top - docked.top, to.y - from.y) << drag.id;
+    }
+
+    // Escape during a Ctrl drag puts the box back.
+    plat::SimulateDrag(frame, CaptionPoint(3004), POINT{properties.left + 300, properties.top - 200}, MK_CONTROL,
+                       VK_ESCAPE);
     plat::PumpMessages();
-    EXPECT_EQ(frame.GetPaneSide(3002), plat::DockSide::Floating);
+    EXPECT_EQ(frame.GetPaneSide(3004), plat::DockSide::Bottom);
     CloseAndExit();
 }
 
