@@ -1,27 +1,67 @@
 #pragma once
-// Converts the bus loggings of an MDF4 file into trace files of their own.
-// No bus logging can be chosen in this edition, so a conversion has nothing
-// to do: it starts, reports no progress of its own and stops.
+// Has the test-automation server decode the chosen bus loggings of an MDF4
+// file into trace files of their own beside the target document, and links
+// their signals into the import's data source when the import ends.
+//
+// The server calls run on a below-normal worker thread while the filter
+// imports the channels; the worker shares only the cancel, progress and done
+// flags with the UI thread. The written paths and the messages are read
+// after the worker has been joined.
 
 #include "exchange/mdfimport/BusLoggingSettings.h"
 
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
 class CMdfImportFilter;
+class CXmlRpcClient;
+namespace DM {
+class SourceRef;
+}
+
+// "<folder>/<base>_<key>_<n>.kvtrace" for the document path "<folder>/<base>.<ext>",
+// with the key made valid as a file name and n the first number from 1 for
+// which no file exists.
+std::filesystem::path MakeBusTraceFileName(const std::filesystem::path& documentPath, const std::wstring& busKey);
 
 class BusLoggingConversion {
 public:
-    explicit BusLoggingConversion(CMdfImportFilter* filter) : m_filter(filter) {}
+    BusLoggingConversion(CXmlRpcClient* client, CMdfImportFilter* filter);
+    ~BusLoggingConversion();
+    BusLoggingConversion(const BusLoggingConversion&) = delete;
+    BusLoggingConversion& operator=(const BusLoggingConversion&) = delete;
 
     BusLoggingSettings& GetSettings() { return m_settings; }
-    bool Start() { return true; }
-    // percent -1: there is no bus logging to convert. True while work remains.
-    bool GetProgress(int& percent)
-    {
-        percent = -1;
-        return false;
-    }
-    void Stop(bool /*aborted*/) {}
+
+    // False when no data source can receive the signals. Without a chosen
+    // bus it is done at once (and makes no data source).
+    bool Start();
+    // percent: buses finished of those chosen, -1 when none was chosen. True
+    // while the worker runs.
+    bool GetProgress(int& percent);
+    // Joins the worker; unless aborted links the written traces and reports
+    // the messages as warnings 2, 3, ...
+    void Stop(bool aborted);
+
+    // Adds one signal linked to each signal of the trace at path.
+    void LinkConvertedTrace(const std::wstring& path);
+
+    const std::vector<std::wstring>& GetWrittenFiles() const { return m_writtenFiles; }
 
 private:
+    void Convert(std::filesystem::path documentPath, std::wstring missingDeviceFormat);
+
     BusLoggingSettings m_settings;
-    [[maybe_unused]] CMdfImportFilter* m_filter;
+    CXmlRpcClient* m_client;
+    CMdfImportFilter* m_filter;
+    DM::SourceRef* m_targetSource = nullptr;
+    std::thread m_worker;
+    std::atomic<std::int32_t> m_cancel{0};
+    std::atomic<std::int32_t> m_progress{0};
+    std::atomic<std::int32_t> m_done{0};
+    std::vector<std::wstring> m_writtenFiles;
+    std::vector<std::wstring> m_messages;
 };

@@ -8,6 +8,8 @@
 #include "dm/TraceAttachments.h"
 #include "kelvora-app/document/CDevice.h"
 #include "kelvora-app/document/IDeviceManager.h"
+#include "exchange/BusTreeCache.h"
+#include "exchange/CXmlRpcClient.h"
 #include "exchange/IImportDlgSettings.h"
 
 #include <ctime>
@@ -40,8 +42,11 @@ std::wstring LocalDate()
 
 } // namespace
 
-CMdfImportFilter::CMdfImportFilter(const wchar_t* path)
-    : CImportFilter(path), m_import(m_file, this), m_busLogging(this)
+CMdfImportFilter::CMdfImportFilter(const wchar_t* path, CXmlRpcClient* client)
+    : CImportFilter(path),
+      m_client(client ? client : &::GetXmlRpcClient()),
+      m_import(m_file, this),
+      m_busLogging(m_client, this)
 {
 }
 
@@ -74,6 +79,7 @@ int CMdfImportFilter::ShowSettings()
         return 0;
     CDevice* source = FindDataSource();
     const int result = runner(*this, source != nullptr ? source->GetDataSource() : nullptr);
+    ClearBusTreeCache();
     m_file.Close();
     return result;
 }

@@ -14,13 +14,16 @@
 #include <cstdint>
 
 class CDevice;
+class CXmlRpcClient;
 namespace DM {
 class SourceRef;
 }
 
 class CMdfImportFilter : public CImportFilter {
 public:
-    explicit CMdfImportFilter(const wchar_t* path);
+    // The bus loggings are converted through client, the process-wide one
+    // when none is given.
+    explicit CMdfImportFilter(const wchar_t* path, CXmlRpcClient* client = nullptr);
     ~CMdfImportFilter() override;
 
     std::wstring GetFileFilter() override;
@@ -41,10 +44,13 @@ public:
     const IKelvoraDocument* GetTargetDocument() const { return m_targetDocument; }
     MDF4::InterpretedSignalImport& GetImport() { return m_import; }
     MDF4::Mdf4File& GetFile() { return m_file; }
+    BusLoggingConversion& GetBusLogging() { return m_busLogging; }
+    CXmlRpcClient* GetXmlRpcClient() const { return m_client; }
 
 private:
     CDevice* m_dataSource = nullptr;
     DM::SourceRef* m_sourceHandle = nullptr;
+    CXmlRpcClient* m_client;
     MDF4::Mdf4File m_file;
     MDF4::InterpretedSignalImport m_import;
     BusLoggingConversion m_busLogging;

@@ -48,8 +48,8 @@ public:
     void StopFilter();
     bool IsFiltering() const { return m_worker.joinable(); }
     // The dialog's OK and Cancel: commit or revert the tree.
-    void OnOK();
-    void OnCancel();
+    virtual void OnOK();
+    virtual void OnCancel();
     // As typed into the filter box.
     void SetFilterText(const std::wstring& text);
     const std::wstring& GetFilterText() const { return m_filter; }

@@ -1,0 +1,42 @@
+#include "platform/NamedLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::wstring kName = L"Global\\KelvoraTest Lock " + std::to_wstring(getpid());
+
+TEST(NamedLock, ExistsOnlyWhileAHolderKeepsIt)
+{
+    EXPECT_FALSE(plat::NamedLock::Exists(kName));
+    {
+        plat::NamedLock holder;
+        ASSERT_TRUE(holder.Acquire(kName));
+        EXPECT_TRUE(plat::NamedLock::Exists(kName));
+        plat::NamedLock second;
+        EXPECT_FALSE(second.Acquire(kName));
+    }
+    EXPECT_FALSE(plat::NamedLock::Exists(kName));
+}
+
+// Another process sees the lock through its file.
+TEST(NamedLock, IsSeenByOtherProcesses)
+{
+    const std::string file = plat::NamedLock::FilePath(kName);
+    EXPECT_EQ(file.find('\\'), std::string::npos);
+    const std::string probe = "flock -n -s '" + file + "' true";
+    plat::NamedLock holder;
+    ASSERT_TRUE(holder.Acquire(kName));
+    const int busy = std::system(probe.c_str());
+    holder.Release();
+    const int free = std::system(probe.c_str());
+    ASSERT_TRUE(WIFEXITED(busy) && WIFEXITED(free));
+    EXPECT_EQ(WEXITSTATUS(busy), 1);
+    EXPECT_EQ(WEXITSTATUS(free), 0);
+}
+
+} // namespace
