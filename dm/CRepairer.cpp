@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "dm/ByteOrder.h"
+#include "dm/ChecksumCheck.h"
 #include "dm/Compressors.h"
 #include "dm/StorageSettings.h"
 
@@ -212,7 +213,7 @@ bool CRepairer::ValidateHeader(uint64_t position)
     if (!complete)
         return false;
     const uint16_t magic = LoadLE16(m_header);
-    if ((magic != LiveBlockMagic && magic != FreedBlockMagic) || LoadLE32(m_header + 16) != HeaderChecksum(m_header))
+    if ((magic != LiveBlockMagic && magic != FreedBlockMagic) || !ChecksumMatches(LoadLE32(m_header + 16), HeaderChecksum(m_header)))
         return false;
     const uint8_t compressorId = m_header[7];
     const uint32_t stored = LoadLE32(m_header + 8);

@@ -1,4 +1,4 @@
-// make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]
+// make-sample-trace [--unclosed] [--compressor zlib|snappy|none] OUT.kvtrace [MINUTES]
 //
 // Writes a trace that looks like a short test-bench recording: three data
 // sources with Boolean, integer, BCD, floating-point, time-span, alarm,
@@ -10,7 +10,8 @@
 // on when the background saves run). The file is reopened at the end and
 // every signal's sample count checked. With --unclosed the file is then left
 // as a crash leaves it (every sample, but not closed), so the viewer offers
-// to repair it.
+// to repair it. --compressor picks how blocks are stored (zlib by default);
+// "none" keeps every payload readable as it is, which the fuzz seeds use.
 //
 // Settings blocks 100 and 101 tie the trace to a test report, as a test
 // system that recorded it would: the engine's episode is data source 0, and
@@ -37,6 +38,7 @@
 #include "dm/SignalRef.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
+#include "dm/StorageSettings.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -350,8 +352,19 @@ int main(int argc, char** argv)
         --argc;
         ++argv;
     }
+    if (argc > 2 && std::strcmp(argv[1], "--compressor") == 0) {
+        const std::string compressor = argv[2];
+        if (compressor == "snappy")
+            DM::UseSnappy = true;
+        else if (compressor == "none")
+            DM::StoreUncompressed = true;
+        else if (compressor != "zlib")
+            argc = 0;
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]\n");
+        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] [--compressor zlib|snappy|none] OUT.kvtrace [MINUTES]\n");
         return 2;
     }
     const std::filesystem::path path = argv[1];

@@ -217,6 +217,27 @@ TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
     }
 }
 
+TEST_F(RepairTest, UncompressedTracesReadAndRepairIntact)
+{
+    DM::StoreUncompressed = true;
+    const auto path = Path("plain.kvtrace");
+    WriteTrace(path, {8}, 1000);
+    DM::StoreUncompressed = false;
+    const Bytes closed = ReadAll(path);
+    const auto blocks = WalkBlocks(closed);
+    ASSERT_FALSE(OfKind(blocks, DM::BlockKind::SignalTime).empty());
+    for (const auto& b : blocks)
+        EXPECT_EQ(b.compressorId, 0) << b.id << " kind " << int(b.kind);
+    {
+        DM::Trace plain;
+        ASSERT_EQ(plain.Open(path, false, true), 0u);
+        ExpectIntact(plain.GetSource(0)->GetSignal(0), 0, 8, 1000);
+    }
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed), trace);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 1000);
+}
+
 TEST_F(RepairTest, SnappyBlocksComeOutAsZlib)
 {
     DM::UseSnappy = true;
