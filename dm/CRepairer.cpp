@@ -14,10 +14,6 @@ namespace DM {
 namespace {
 
 constexpr uint32_t ChunkSize = 4096;
-// No compressor of the format expands a payload further: deflate reaches at
-// most 1032:1 and the time coder halves the stamps before deflating them. A
-// candidate claiming more is a false one and must not size a buffer.
-constexpr uint64_t MaxExpansion = 4096;
 constexpr uint64_t ExpansionSlack = 64;
 
 uint32_t HeaderChecksum(const uint8_t* header)

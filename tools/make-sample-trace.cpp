@@ -347,6 +347,8 @@ int LeaveUnclosed(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    // The film is kept beside the program; options shift argv below.
+    const char* const program = argv[0];
     const bool unclosed = argc > 1 && std::strcmp(argv[1], "--unclosed") == 0;
     if (unclosed) {
         --argc;
@@ -463,7 +465,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%zu flags\n", flags.size());
-    WriteSampleFilm(path, argv[0]);
+    WriteSampleFilm(path, program);
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
     if (!unclosed)
