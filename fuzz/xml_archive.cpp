@@ -19,14 +19,18 @@ namespace {
 
 void ReadCurrentElement(CXmlArchive& archive)
 {
+    // Names first: a lookup by name moves the archive's attribute cursor, so
+    // it must not run inside the walk (a repeated name would loop forever).
+    std::vector<std::string> names;
     std::string name, value;
-    for (bool more = archive.NextAttribute(name, value, false); more; more = archive.NextAttribute(name, value, true)) {
-        std::string again;
+    for (bool more = archive.NextAttribute(name, value, false); more; more = archive.NextAttribute(name, value, true))
+        names.push_back(name);
+    for (const std::string& attribute : names) {
         std::uint64_t wide = 0;
         std::uint32_t narrow = 0;
-        archive.GetAttribute(name.c_str(), again, false);
-        archive.GetAttributeUInt64(name.c_str(), wide, false);
-        archive.GetAttributeUInt32(name.c_str(), narrow, false);
+        archive.GetAttribute(attribute.c_str(), value, false);
+        archive.GetAttributeUInt64(attribute.c_str(), wide, false);
+        archive.GetAttributeUInt32(attribute.c_str(), narrow, false);
     }
     std::string text;
     std::int64_t i64 = 0;
