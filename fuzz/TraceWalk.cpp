@@ -120,8 +120,6 @@ void ReadRecords(DM::Trace& trace, const DM::MetaDataContainer& owner)
     }
 }
 
-} // namespace
-
 void WalkTrace(DM::Trace& trace)
 {
     ReadRecords(trace, trace);
@@ -141,6 +139,17 @@ void WalkTrace(DM::Trace& trace)
             ReadByTime(*signal);
         }
     }
+}
+
+} // namespace
+
+void OpenAndWalkTrace(const std::filesystem::path& path)
+{
+    DM::Trace trace;
+    if (trace.Open(path, false, true) != 0)
+        return;
+    WalkTrace(trace);
+    (void)trace.Close();
 }
 
 } // namespace fuzz

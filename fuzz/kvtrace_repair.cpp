@@ -5,7 +5,6 @@
 #include "TraceWalk.h"
 
 #include "dm/CRepairer.h"
-#include "dm/Trace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,13 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto damaged = fuzz::WriteScratchFile("damaged.kvtrace", data, size);
     const auto output = damaged.parent_path() / "repaired.kvtrace";
-    if (Repair(damaged, output)) {
-        DM::Trace trace;
-        if (trace.Open(output, false, true) == 0) {
-            fuzz::WalkTrace(trace);
-            (void)trace.Close();
-        }
-    }
+    if (Repair(damaged, output))
+        fuzz::OpenAndWalkTrace(output);
     fuzz::ClearScratchFolder();
     return 0;
 }
