@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <zlib.h>
 
 #include "dm/ByteOrder.h"
@@ -65,6 +66,11 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
         return Result::RepairReadFailed;
     try {
         m_damagedLength = m_damaged.GetLength();
+        // The stamps of every missing sample were stored in this file: no
+        // more of them can be missing than its bytes hold at the format's
+        // largest expansion.
+        m_fillerBudget = static_cast<int64_t>(
+            std::min<uint64_t>(m_damagedLength / 8 * MaxExpansion, std::numeric_limits<int64_t>::max()));
     } catch (const FileException&) {
         m_damaged.Abort();
         return Result::RepairReadFailed;

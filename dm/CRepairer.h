@@ -123,6 +123,8 @@ private:
 
     File m_damaged;
     uint64_t m_damagedLength = 0;
+    // Samples the fillers of all gaps may still add.
+    int64_t m_fillerBudget = 0;
     BlockManager m_output;
     ZlibCompression m_zlib;
     TimeCompression m_timeZlib;

@@ -165,11 +165,10 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
             // nanoseconds between their neighbours: a larger gap comes from
             // a damaged sample number, and filling it would only write
             // endless blocks of repeated stamps.
-            // Nor can more be missing than their 8-byte stamps, at the
-            // format's largest expansion, could have filled of this file.
-            const int64_t storable = static_cast<int64_t>(
-                std::min<uint64_t>(m_damagedLength / 8 * MaxExpansion, std::numeric_limits<int64_t>::max()));
-            const int64_t fillable = gap <= fill.span && gap <= storable ? gap : 0;
+            // Nor can more be missing, over all gaps, than the file could
+            // have held the stamps of.
+            const int64_t fillable = gap <= fill.span && gap <= m_fillerBudget ? gap : 0;
+            m_fillerBudget -= fillable;
             for (int64_t done = 0; done < fillable; done += MaxFillerSamples) {
                 const auto count = static_cast<uint32_t>(std::min(gap - done, MaxFillerSamples));
                 Fact filler;
