@@ -6,6 +6,7 @@
 //   metadata REPORT DIR the "metadata" texts of a report's plot entities
 //   mdf4 DIR            MDF4 files of the MDF4 tests' byte-level writer
 //   copydata DIR        hand-over payloads of a few paths
+//   xmlrpc DIR          answers of the test-automation server, as its tests give them
 // fuzz/make-seeds runs it after the sample-trace and sample-report tools.
 
 #include "dm/MetaDataContainer.h"
@@ -188,12 +189,43 @@ int WriteCopyData(const std::filesystem::path& dir)
     return 0;
 }
 
+std::string Response(const std::string& value)
+{
+    return "<?xml version=\"1.0\"?>\n<methodResponse>\n<params>\n<param>\n<value>" + value +
+           "</value>\n</param>\n</params>\n</methodResponse>\n";
+}
+
+int WriteXmlRpc(const std::filesystem::path& dir)
+{
+    const std::string bus = R"({"bus": {"key": "CAN1", "children": [{"name": "Engine", "type": 1, "children": [)"
+                            R"({"name": "Speed", "type": 2}, {"name": "Torque", "type": 2}]}]}})";
+    const std::string answers[] = {
+        Response("<int>42</int>"),
+        Response("<boolean>1</boolean>"),
+        Response("<double>-1.5e3</double>"),
+        Response("<string>" + bus + "</string>"),
+        Response(bus),
+        Response("<array><data><value><i4>1</i4></value><value><i4>2</i4></value></data></array>"),
+        Response("<array><data><value><double>0.5</double></value><value><double>2</double></value></data></array>"),
+        Response("<array><data><value><string>a</string></value><value>b</value></data></array>"),
+        "<methodResponse><fault><value><struct><member><name>faultCode</name><value><int>4</int></value></member>"
+        "<member><name>faultString</name><value><string>Too many parameters.</string></value></member>"
+        "</struct></value></fault></methodResponse>",
+    };
+    int n = 0;
+    for (const std::string& answer : answers) {
+        if (!WriteFile(dir / ("answer-" + std::to_string(n++) + ".xml"), answer.data(), answer.size()))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fuzz-seeds records TRACE DIR | metadata REPORT DIR | mdf4 DIR | copydata DIR\n");
+        std::fprintf(stderr, "usage: fuzz-seeds records TRACE DIR | metadata REPORT DIR | mdf4 DIR | copydata DIR | xmlrpc DIR\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -207,6 +239,8 @@ int main(int argc, char** argv)
         return WriteMdf4(dir);
     if (kind == "copydata")
         return WriteCopyData(dir);
+    if (kind == "xmlrpc")
+        return WriteXmlRpc(dir);
     std::fprintf(stderr, "fuzz-seeds: unknown kind %s\n", argv[1]);
     return 2;
 }
