@@ -194,6 +194,11 @@ void ReportRedraws(benchmark::State& state, const std::vector<Redraw>& redraws)
     double partial = 0;
     double rowsAtPartial = 0;
     int partials = 0;
+    double processSeconds = 0;
+    for (const Redraw& redraw : redraws)
+        processSeconds += redraw.processSeconds;
+    if (!redraws.empty())
+        state.counters["process_cpu_ms"] = processSeconds * 1e3 / static_cast<double>(redraws.size());
     for (const Redraw& redraw : redraws) {
         if (redraw.firstPartialMs < 0)
             continue;
@@ -283,6 +288,7 @@ void BM_GraphRedraw(benchmark::State& state)
 void BM_Scan(benchmark::State& state)
 {
     const bool cold = state.range(0) != 0;
+    double processSeconds = 0;
     std::unique_ptr<CKelvoraDoc> document;
     if (!cold && (document = OpenTrace()))
         ScanSamples(*document);
@@ -295,14 +301,18 @@ void BM_Scan(benchmark::State& state)
             state.SkipWithError("cannot open the trace");
             break;
         }
+        const double processStart = graphbench::ProcessSeconds();
         const Clock::time_point start = Clock::now();
         const std::int64_t samples = ScanSamples(*document);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        processSeconds += graphbench::ProcessSeconds() - processStart;
         if (samples != kRows * kSamples) {
             state.SkipWithError(("scanned " + std::to_string(samples) + " samples").c_str());
             break;
         }
     }
+    if (state.iterations() > 0)
+        state.counters["process_cpu_ms"] = processSeconds * 1e3 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows * kSamples);
 }
 
@@ -465,9 +475,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (const auto cpu = run.counters.find("process_cpu_ms"); cpu != run.counters.end())
+                m_processMs[run.benchmark_name()] = cpu->second.value;
+        }
     }
 
     void Finalize() override
@@ -484,6 +498,13 @@ public:
                         scan->second * 1e3, redraw->second / scan->second);
             m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") + " cache",
                                 redraw->second / scan->second, RatioBound::AtMost, cold ? 1.1 : 1.5});
+            // The same on processor time, which a loaded machine leaves as it is.
+            const auto redrawCpu = m_processMs.find(redraw->first);
+            const auto scanCpu = m_processMs.find(scan->first);
+            if (redrawCpu != m_processMs.end() && scanCpu != m_processMs.end() && scanCpu->second > 0)
+                m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") +
+                                        " cache, processor time",
+                                    redrawCpu->second / scanCpu->second, RatioBound::AtMost, cold ? 1.1 : 1.5});
         }
         const char* steps[] = {"zoom in", "zoom out", "page (Shift+Right)"};
         for (int step = 0; step < 3; ++step) {
@@ -510,6 +531,7 @@ private:
     };
     std::vector<Ratio> m_ratios;
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_processMs;
 };
 
 } // namespace
