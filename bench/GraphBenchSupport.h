@@ -4,7 +4,6 @@
 // put the back buffer on screen, and one timed redraw of it.
 
 #include "kelvora-app/views/graph/CVisGraph.h"
-#include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 
 #include <atomic>
@@ -36,10 +35,6 @@ public:
         finishedAtFirstPartial = -1;
     }
     bool Drained() const { return queued > 0 && finished == queued; }
-
-    // The picture of each redraw's first paint, kept so that the redraws
-    // after the first reuse its pixels.
-    plat::Bitmap shot;
 
 protected:
     void QueueJobs() override
@@ -100,7 +95,10 @@ inline bool RunRedraw(TimedGraph& graph, Redraw& result)
     const Clock::time_point start = Clock::now();
     graph.InvalidateAll();
     // The paint rebuilds the picture's frame at once and queues the rows.
-    if (!graph.PrintClient(graph.shot))
+    // It is the window's own paint, as on screen, so that no picture is
+    // held for the measurement alone.
+    graph.UpdateWindow();
+    if (!graph.IsPictureValid())
         return false;
     const Clock::time_point deadline = start + std::chrono::seconds(120);
     while (!graph.Drained()) {
