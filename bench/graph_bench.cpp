@@ -148,6 +148,11 @@ void ReportRedraws(benchmark::State& state, const std::vector<Redraw>& redraws)
     double partial = 0;
     double rowsAtPartial = 0;
     int partials = 0;
+    double processSeconds = 0;
+    for (const Redraw& redraw : redraws)
+        processSeconds += redraw.processSeconds;
+    if (!redraws.empty())
+        state.counters["process_cpu_ms"] = processSeconds * 1e3 / static_cast<double>(redraws.size());
     for (const Redraw& redraw : redraws) {
         if (redraw.firstPartialMs < 0)
             continue;
@@ -237,6 +242,7 @@ void BM_GraphRedraw(benchmark::State& state)
 void BM_Scan(benchmark::State& state)
 {
     const bool cold = state.range(0) != 0;
+    double processSeconds = 0;
     std::unique_ptr<CKelvoraDoc> document;
     if (!cold && (document = OpenTrace()))
         ScanSamples(*document);
@@ -249,14 +255,18 @@ void BM_Scan(benchmark::State& state)
             state.SkipWithError("cannot open the trace");
             break;
         }
+        const double processStart = graphbench::ProcessSeconds();
         const Clock::time_point start = Clock::now();
         const std::int64_t samples = ScanSamples(*document);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        processSeconds += graphbench::ProcessSeconds() - processStart;
         if (samples != kRows * kSamples) {
             state.SkipWithError(("scanned " + std::to_string(samples) + " samples").c_str());
             break;
         }
     }
+    if (state.iterations() > 0)
+        state.counters["process_cpu_ms"] = processSeconds * 1e3 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows * kSamples);
 }
 
@@ -404,6 +414,14 @@ BENCHMARK(BM_Scan)->ArgName("cold")->Arg(1)->Arg(0)->UseManualTime()->Unit(bench
 // Console output, then each redraw's time beside its baseline's as a ratio.
 class RatioReporter : public MeanTimeReporter {
 public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MeanTimeReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (const auto cpu = run.counters.find("process_cpu_ms"); !run.error_occurred && cpu != run.counters.end())
+                m_processMs[run.benchmark_name()] = cpu->second.value;
+    }
+
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -418,6 +436,14 @@ public:
                         redraw / scan);
             m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") + " cache",
                                 redraw / scan, RatioBound::AtMost, cold ? 1.1 : 1.5});
+            // The same on processor time, which a loaded machine leaves as it is.
+            const std::string runs = std::string("/cold:") + cache + "/iterations:5/manual_time";
+            const double redrawCpu = ProcessMsOf("BM_GraphRedraw" + runs);
+            const double scanCpu = ProcessMsOf("BM_Scan" + runs);
+            if (redrawCpu > 0 && scanCpu > 0)
+                m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") +
+                                        " cache, processor time",
+                                    redrawCpu / scanCpu, RatioBound::AtMost, cold ? 1.1 : 1.5});
         }
         const char* steps[] = {"zoom in", "zoom out", "page (Shift+Right)"};
         for (int step = 0; step < 3; ++step) {
@@ -442,6 +468,13 @@ private:
         double target;
     };
     std::vector<Ratio> m_ratios;
+    // Processor milliseconds of the run whose name starts with `name`; 0 when none ran.
+    double ProcessMsOf(const std::string& name) const
+    {
+        const auto run = m_processMs.lower_bound(name);
+        return run != m_processMs.end() && run->first.compare(0, name.size(), name) == 0 ? run->second : 0.0;
+    }
+    std::map<std::string, double> m_processMs;
 };
 
 } // namespace
