@@ -4,6 +4,7 @@
 // storage layer's result codes and the reporter that prints each run's
 // ratio to the same run's baseline.
 
+#include "HeadlessUi.h"
 #include "TargetRatio.h"
 
 #include "core/ResourceString.h"
@@ -112,7 +113,7 @@ public:
 // hosts; answers a new temporary folder for the benchmark's files.
 inline std::filesystem::path StartAppBench(IViewHost& host, IDocumentHost& documentHost, const std::string& name)
 {
-    plat::InitUi();
+    StartHeadlessUi();
     GraphEx_Init();
     SetStringTableLoader(&plat::LoadString);
     CPluginDllInfo* container = nullptr;

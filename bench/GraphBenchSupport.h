@@ -4,13 +4,14 @@
 // put the back buffer on screen, and one timed redraw of it.
 
 #include "kelvora-app/views/graph/CVisGraph.h"
-#include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <time.h>
 
 namespace graphbench {
 
@@ -67,8 +68,19 @@ private:
     bool m_timerFired = false;
 };
 
+// Processor time of the whole process (every thread), in seconds.
+inline double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct Redraw {
     double seconds = 0;
+    // Processor time of every thread meanwhile: the worker's drawing, the
+    // paints and the waiting loop's own polls.
+    double processSeconds = 0;
     double firstPartialMs = -1;
     int rows = 0;
     int rowsAtFirstPartial = -1;
@@ -79,11 +91,14 @@ struct Redraw {
 inline bool RunRedraw(TimedGraph& graph, Redraw& result)
 {
     graph.Arm();
+    const double processStart = ProcessSeconds();
     const Clock::time_point start = Clock::now();
     graph.InvalidateAll();
     // The paint rebuilds the picture's frame at once and queues the rows.
-    plat::Bitmap shot;
-    if (!graph.PrintClient(shot))
+    // It is the window's own paint, as on screen, so that no picture is
+    // held for the measurement alone.
+    graph.UpdateWindow();
+    if (!graph.IsPictureValid())
         return false;
     const Clock::time_point deadline = start + std::chrono::seconds(120);
     while (!graph.Drained()) {
@@ -95,6 +110,7 @@ inline bool RunRedraw(TimedGraph& graph, Redraw& result)
     // The worker's last invalidation reaches the screen.
     plat::PumpMessages();
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.processSeconds = ProcessSeconds() - processStart;
     result.rows = graph.queued;
     if (graph.finishedAtFirstPartial >= 0) {
         result.firstPartialMs = std::chrono::duration<double, std::milli>(graph.firstPartial - start).count();

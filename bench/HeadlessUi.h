@@ -13,3 +13,10 @@ inline void StartHeadlessUi(int& argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     plat::InitUi(argc, argv);
 }
+
+// The same for benchmarks that start the platform without the arguments.
+inline void StartHeadlessUi()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::InitUi();
+}

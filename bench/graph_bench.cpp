@@ -15,15 +15,14 @@
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
+#include "BenchTraceFile.h"
 #include "GraphBenchSupport.h"
+#include "LockedBlocks.h"
 #include "PluginBenchSupport.h"
+#include "MeanTimeReporter.h"
 #include "TargetRatio.h"
 #include "ui/gfx/GraphEx.h"
-#include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
-#include "dm/Source.h"
-#include "dm/SourceRef.h"
-#include "dm/Trace.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/Bitmap.h"
@@ -34,7 +33,6 @@
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
 #include "signals/CSignal.h"
-#include "signals/SignalDataType.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,55 +68,25 @@ constexpr int kHeight = 1000;
 
 std::filesystem::path TracePath()
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "graph_bench.kvtrace";
+    return benchtrace::ProgramFolder() / "graph_bench.kvtrace";
 }
 
 // Each row a sine of its own frequency with some noise, so that every plot
 // column of every row spans several pixels.
-bool WriteTrace(const std::filesystem::path& path)
-{
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::filesystem::remove(partial);
-    DM::CSharedTraceFile file;
-    if (file.Open(partial, true, false) != 0)
-        return false;
-    DM::Source* source = nullptr;
-    if (file.GetTrace()->AddSource(source, L"Bench", L"Bench", 0) != 0)
-        return false;
-    DM::SourceRef ref(source);
-    std::uint64_t noise = 0x5EED;
-    for (int row = 0; row < kRows; ++row) {
-        DM::SignalRef* signal = nullptr;
-        if (ref.AddSignal(signal, L"Value " + std::to_wstring(row), SDT_DOUBLE, 8, false) != 0)
-            return false;
-        const double step = 0.0001 * (row + 1);
-        for (std::int64_t i = 0; i < kSamples; ++i) {
-            noise = noise * 6364136223846793005ull + 1442695040888963407ull;
-            const double value = 100.0 * std::sin(i * step) + static_cast<double>(noise >> 11) * 0x1p-53 * 20.0;
-            if (signal->AddSample(&value, sizeof value, kStart + i * kPeriod) != 0)
-                return false;
-        }
-    }
-    if (file.Close() != 0)
-        return false;
-    std::filesystem::rename(partial, path);
-    return true;
-}
-
-// The documents open a copy: a run that ends without closing them leaves a
-// trace to be repaired, and the next run starts again from the original.
 const std::filesystem::path& Trace()
 {
     static const std::filesystem::path path = [] {
-        const std::filesystem::path original = TracePath();
-        if (!std::filesystem::exists(original) && !WriteTrace(original)) {
-            std::fprintf(stderr, "cannot write %s\n", original.c_str());
-            std::exit(1);
-        }
-        std::filesystem::path copy = original;
-        copy.replace_filename("graph_bench-open.kvtrace");
-        std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
-        return copy;
+        std::uint64_t noise = 0x5EED;
+        return benchtrace::FreshCopy(TracePath(), kRows, [&noise](int row, DM::SignalRef& signal) {
+            const double step = 0.0001 * (row + 1);
+            for (std::int64_t i = 0; i < kSamples; ++i) {
+                noise = noise * 6364136223846793005ull + 1442695040888963407ull;
+                const double value = 100.0 * std::sin(i * step) + static_cast<double>(noise >> 11) * 0x1p-53 * 20.0;
+                if (signal.AddSample(&value, sizeof value, kStart + i * kPeriod) != 0)
+                    return false;
+            }
+            return true;
+        });
     }();
     return path;
 }
@@ -160,29 +128,15 @@ std::int64_t ScanSamples(CKelvoraDoc& document)
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (CSignal* signal : document.GetSignals()) {
-        std::int64_t time = signal->GetFirstTime();
-        while (true) {
-            std::int64_t end = 0;
-            std::int64_t first = 0;
-            const void* data = nullptr;
-            const std::int64_t* times = nullptr;
-            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
-            if (count == 0)
-                break;
-            // A block's values need not be aligned for double.
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (int i = 0; i < count; ++i) {
-                double value = 0;
-                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
-            samples += count;
-            signal->Unlock();
-            if (end <= time)
-                break;
-            time = end;
-        }
+        benchblocks::ForEachLockedBlock(*signal, signal->GetFirstTime(), std::numeric_limits<std::int64_t>::max(),
+                                        [&](const unsigned char* values, const std::int64_t*, int count) {
+                                            for (int i = 0; i < count; ++i) {
+                                                const double value = benchblocks::DoubleAt(values, i);
+                                                low = std::min(low, value);
+                                                high = std::max(high, value);
+                                            }
+                                            samples += count;
+                                        });
     }
     benchmark::DoNotOptimize(low);
     benchmark::DoNotOptimize(high);
@@ -194,6 +148,11 @@ void ReportRedraws(benchmark::State& state, const std::vector<Redraw>& redraws)
     double partial = 0;
     double rowsAtPartial = 0;
     int partials = 0;
+    double processSeconds = 0;
+    for (const Redraw& redraw : redraws)
+        processSeconds += redraw.processSeconds;
+    if (!redraws.empty())
+        state.counters["process_cpu_ms"] = processSeconds * 1e3 / static_cast<double>(redraws.size());
     for (const Redraw& redraw : redraws) {
         if (redraw.firstPartialMs < 0)
             continue;
@@ -283,6 +242,7 @@ void BM_GraphRedraw(benchmark::State& state)
 void BM_Scan(benchmark::State& state)
 {
     const bool cold = state.range(0) != 0;
+    double processSeconds = 0;
     std::unique_ptr<CKelvoraDoc> document;
     if (!cold && (document = OpenTrace()))
         ScanSamples(*document);
@@ -295,14 +255,18 @@ void BM_Scan(benchmark::State& state)
             state.SkipWithError("cannot open the trace");
             break;
         }
+        const double processStart = graphbench::ProcessSeconds();
         const Clock::time_point start = Clock::now();
         const std::int64_t samples = ScanSamples(*document);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        processSeconds += graphbench::ProcessSeconds() - processStart;
         if (samples != kRows * kSamples) {
             state.SkipWithError(("scanned " + std::to_string(samples) + " samples").c_str());
             break;
         }
     }
+    if (state.iterations() > 0)
+        state.counters["process_cpu_ms"] = processSeconds * 1e3 / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows * kSamples);
 }
 
@@ -314,30 +278,18 @@ std::int64_t ScanWindow(CKelvoraDoc& document, std::int64_t from, std::int64_t t
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (CSignal* signal : document.GetSignals()) {
-        std::int64_t time = std::max(from, signal->GetFirstTime());
-        while (time <= to) {
-            std::int64_t end = 0;
-            std::int64_t first = 0;
-            const void* data = nullptr;
-            const std::int64_t* times = nullptr;
-            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
-            if (count == 0)
-                break;
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (int i = 0; i < count; ++i) {
-                if ((times[i] & CSignal::TimeMask) < from || (times[i] & CSignal::TimeMask) > to)
-                    continue;
-                double value = 0;
-                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-                low = std::min(low, value);
-                high = std::max(high, value);
-                ++samples;
-            }
-            signal->Unlock();
-            if (end <= time)
-                break;
-            time = end;
-        }
+        benchblocks::ForEachLockedBlock(*signal, std::max(from, signal->GetFirstTime()), to,
+                                        [&](const unsigned char* values, const std::int64_t* times, int count) {
+                                            for (int i = 0; i < count; ++i) {
+                                                const std::int64_t t = times[i] & CSignal::TimeMask;
+                                                if (t < from || t > to)
+                                                    continue;
+                                                const double value = benchblocks::DoubleAt(values, i);
+                                                low = std::min(low, value);
+                                                high = std::max(high, value);
+                                                ++samples;
+                                            }
+                                        });
     }
     benchmark::DoNotOptimize(low);
     benchmark::DoNotOptimize(high);
@@ -460,14 +412,14 @@ BENCHMARK(BM_GraphRedraw)
 BENCHMARK(BM_Scan)->ArgName("cold")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Console output, then each redraw's time beside its baseline's as a ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MeanTimeReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        MeanTimeReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (const auto cpu = run.counters.find("process_cpu_ms"); !run.error_occurred && cpu != run.counters.end())
+                m_processMs[run.benchmark_name()] = cpu->second.value;
     }
 
     void Finalize() override
@@ -475,27 +427,34 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-22s %12s %12s %8s\n", "redraw vs scan", "redraw ms", "scan ms", "ratio");
         for (const char* cache : {"1", "0"}) {
-            const auto redraw = m_times.find(std::string("BM_GraphRedraw/cold:") + cache + "/iterations:5/manual_time");
-            const auto scan = m_times.find(std::string("BM_Scan/cold:") + cache + "/iterations:5/manual_time");
-            if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
+            const double redraw = TimeOf(std::string("BM_GraphRedraw/cold:") + cache + "/iterations:5/manual_time");
+            const double scan = TimeOf(std::string("BM_Scan/cold:") + cache + "/iterations:5/manual_time");
+            if (redraw <= 0 || scan <= 0)
                 continue;
             const bool cold = *cache == '1';
-            std::printf("%-22s %12.1f %12.1f %8.2f\n", cold ? "cold cache" : "warm cache", redraw->second * 1e3,
-                        scan->second * 1e3, redraw->second / scan->second);
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", cold ? "cold cache" : "warm cache", redraw * 1e3, scan * 1e3,
+                        redraw / scan);
             m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") + " cache",
-                                redraw->second / scan->second, RatioBound::AtMost, cold ? 1.1 : 1.5});
+                                redraw / scan, RatioBound::AtMost, cold ? 1.1 : 1.5});
+            // The same on processor time, which a loaded machine leaves as it is.
+            const std::string runs = std::string("/cold:") + cache + "/iterations:5/manual_time";
+            const double redrawCpu = ProcessMsOf("BM_GraphRedraw" + runs);
+            const double scanCpu = ProcessMsOf("BM_Scan" + runs);
+            if (redrawCpu > 0 && scanCpu > 0)
+                m_ratios.push_back({std::string("graph redraw / scan, ") + (cold ? "cold" : "warm") +
+                                        " cache, processor time",
+                                    redrawCpu / scanCpu, RatioBound::AtMost, cold ? 1.1 : 1.5});
         }
         const char* steps[] = {"zoom in", "zoom out", "page (Shift+Right)"};
         for (int step = 0; step < 3; ++step) {
             const std::string arg = std::to_string(step) + "/iterations:5/manual_time";
-            const auto redraw = m_times.find("BM_GraphStep/step:" + arg);
-            const auto scan = m_times.find("BM_StepScan/step:" + arg);
-            if (redraw == m_times.end() || scan == m_times.end() || scan->second <= 0)
+            const double redraw = TimeOf("BM_GraphStep/step:" + arg);
+            const double scan = TimeOf("BM_StepScan/step:" + arg);
+            if (redraw <= 0 || scan <= 0)
                 continue;
-            std::printf("%-22s %12.1f %12.1f %8.2f\n", steps[step], redraw->second * 1e3, scan->second * 1e3,
-                        redraw->second / scan->second);
-            m_ratios.push_back({std::string("graph ") + steps[step] + " / its samples scanned",
-                                redraw->second / scan->second, RatioBound::None, 0.0});
+            std::printf("%-22s %12.1f %12.1f %8.2f\n", steps[step], redraw * 1e3, scan * 1e3, redraw / scan);
+            m_ratios.push_back({std::string("graph ") + steps[step] + " / its samples scanned", redraw / scan,
+                                RatioBound::None, 0.0});
         }
         for (const Ratio& ratio : m_ratios)
             PrintTargetRatio(ratio.what, ratio.value, ratio.bound, ratio.target);
@@ -509,7 +468,13 @@ private:
         double target;
     };
     std::vector<Ratio> m_ratios;
-    std::map<std::string, double> m_times;
+    // Processor milliseconds of the run whose name starts with `name`; 0 when none ran.
+    double ProcessMsOf(const std::string& name) const
+    {
+        const auto run = m_processMs.lower_bound(name);
+        return run != m_processMs.end() && run->first.compare(0, name.size(), name) == 0 ? run->second : 0.0;
+    }
+    std::map<std::string, double> m_processMs;
 };
 
 } // namespace

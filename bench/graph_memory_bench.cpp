@@ -9,6 +9,7 @@
 //
 // The traces are written next to the program once and reused by later runs.
 
+#include "BenchTraceFile.h"
 #include "GraphBenchSupport.h"
 #include "PluginBenchSupport.h"
 #include "TargetRatio.h"
@@ -34,19 +35,14 @@ constexpr int kPositions = 200;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
-std::filesystem::path ProgramFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
 // The sample trace of the given length, written by the tool when missing.
 std::filesystem::path SampleTrace(int minutes)
 {
-    const std::filesystem::path path = ProgramFolder() / ("graph_memory_" + std::to_string(minutes) + ".kvtrace");
+    const std::filesystem::path path = benchtrace::ProgramFolder() / ("graph_memory_" + std::to_string(minutes) + ".kvtrace");
     if (std::filesystem::exists(path))
         return path;
     const std::filesystem::path partial = path.string() + ".partial";
-    const std::filesystem::path tool = ProgramFolder().parent_path() / "tools" / "make-sample-trace";
+    const std::filesystem::path tool = benchtrace::ProgramFolder().parent_path() / "tools" / "make-sample-trace";
     std::filesystem::remove(partial);
     std::fprintf(stderr, "writing %s ...\n", path.c_str());
     std::string command = "'";

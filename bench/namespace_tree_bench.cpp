@@ -4,6 +4,7 @@
 // same tree control. Targets: both ratios at most 1.5.
 
 #include "HeadlessUi.h"
+#include "TargetRatio.h"
 
 #include "kelvora-app/importui/CNamespacePage.h"
 #include "exchange/CNamespaceNode.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -174,12 +174,12 @@ public:
     std::map<std::string, double> times;
 };
 
-void PrintRatio(const RatioReporter& reporter, const char* measured, const char* baseline)
+void PrintRatio(const RatioReporter& reporter, const char* measured, const char* baseline, const std::string& what)
 {
     const auto m = reporter.times.find(measured);
     const auto b = reporter.times.find(baseline);
     if (m != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-        std::printf("%s / %s = %.2f CPU (target 1.5)\n", measured, baseline, m->second / b->second);
+        PrintTargetRatio(what, m->second / b->second, RatioBound::AtMost, 1.5);
 }
 
 } // namespace
@@ -191,8 +191,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_CountMatches", "BM_BaselineWildcardFlatList");
-    PrintRatio(reporter, "BM_ExpandFolder", "BM_BaselineInsertPlainItems");
+    PrintRatio(reporter, "BM_CountMatches", "BM_BaselineWildcardFlatList",
+               "filter count over the tree / wildcard over a flat list (CPU)");
+    PrintRatio(reporter, "BM_ExpandFolder", "BM_BaselineInsertPlainItems",
+               "expanding a folder of 10,000 / inserting 10,000 plain items (CPU)");
     benchmark::Shutdown();
     GraphEx_Exit();
     return 0;

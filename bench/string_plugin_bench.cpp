@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DmBenchSupport.h"
+#include "MeanTimeReporter.h"
 #include "TargetRatio.h"
 #include "dm/BlockManager.h"
 #include "dm/Signal.h"
@@ -161,16 +162,8 @@ void BM_LockBlocks(benchmark::State& state)
 BENCHMARK(BM_DrawWindow)->ArgName("atEnd")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LockBlocks)->ArgName("toSignalEnd")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MeanTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -181,17 +174,6 @@ public:
             PrintTargetRatio("string window at start / at end", start / end, RatioBound::AtMost, 1.5);
         }
     }
-
-private:
-    double TimeOf(const std::string& prefix) const
-    {
-        for (const auto& [name, seconds] : m_times)
-            if (name.compare(0, prefix.size(), prefix) == 0)
-                return seconds;
-        return 0.0;
-    }
-
-    std::map<std::string, double> m_times;
 };
 
 } // namespace

@@ -13,20 +13,17 @@
 // The trace is written once through the storage API next to the benchmark
 // program and reused by later runs.
 
+#include "BenchTraceFile.h"
+#include "LockedBlocks.h"
 #include "PluginBenchSupport.h"
 #include "TargetRatio.h"
-#include "dm/CSharedTraceFile.h"
 #include "dm/SignalRef.h"
-#include "dm/Source.h"
-#include "dm/SourceRef.h"
-#include "dm/Trace.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/table/CVisTable.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
 #include "platform/WinMessages.h"
 #include "signals/CSignal.h"
-#include "signals/SignalDataType.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,51 +51,22 @@ std::int64_t Period(int signal) { return 100'000 + 7'000 * signal; }
 
 std::filesystem::path TracePath()
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "table_bench.kvtrace";
+    return benchtrace::ProgramFolder() / "table_bench.kvtrace";
 }
 
-bool WriteTrace(const std::filesystem::path& path)
+bool AddSignalSamples(int s, DM::SignalRef& signal)
 {
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::filesystem::remove(partial);
-    DM::CSharedTraceFile file;
-    if (file.Open(partial, true, false) != 0)
-        return false;
-    DM::Source* source = nullptr;
-    if (file.GetTrace()->AddSource(source, L"Bench", L"Bench", 0) != 0)
-        return false;
-    DM::SourceRef ref(source);
-    for (int s = 0; s < kSignals; ++s) {
-        DM::SignalRef* signal = nullptr;
-        if (ref.AddSignal(signal, L"Value " + std::to_wstring(s), SDT_DOUBLE, 8, false) != 0)
+    for (std::int64_t i = 0; i < kSamples; ++i) {
+        const double value = std::sin(0.001 * double(i) * (s + 1)) * 1000.0;
+        if (signal.AddSample(&value, sizeof value, kStart + i * Period(s)) != 0)
             return false;
-        for (std::int64_t i = 0; i < kSamples; ++i) {
-            const double value = std::sin(0.001 * double(i) * (s + 1)) * 1000.0;
-            if (signal->AddSample(&value, sizeof value, kStart + i * Period(s)) != 0)
-                return false;
-        }
     }
-    if (file.Close() != 0)
-        return false;
-    std::filesystem::rename(partial, path);
     return true;
 }
 
-// The documents open a copy: a run that ends without closing them leaves a
-// trace to be repaired, and the next run starts again from the original.
 const std::filesystem::path& Trace()
 {
-    static const std::filesystem::path path = [] {
-        const std::filesystem::path original = TracePath();
-        if (!std::filesystem::exists(original) && !WriteTrace(original)) {
-            std::fprintf(stderr, "cannot write %s\n", original.c_str());
-            std::exit(1);
-        }
-        std::filesystem::path copy = original;
-        copy.replace_filename("table_bench-open.kvtrace");
-        std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
-        return copy;
-    }();
+    static const std::filesystem::path path = benchtrace::FreshCopy(TracePath(), kSignals, AddSignalSamples);
     return path;
 }
 
@@ -176,30 +144,16 @@ std::int64_t ReadRows(CKelvoraDoc& document, std::int64_t from, std::int64_t to)
     std::int64_t samples = 0;
     double sum = 0;
     for (CSignal* signal : document.GetSignals()) {
-        std::int64_t time = from - 1;
-        while (time <= to) {
-            std::int64_t end = 0;
-            std::int64_t first = 0;
-            const void* data = nullptr;
-            const std::int64_t* times = nullptr;
-            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
-            if (count == 0)
-                break;
-            const auto* bytes = static_cast<const unsigned char*>(data);
-            for (int i = 0; i < count; ++i) {
-                const std::int64_t t = times[i] & CSignal::TimeMask;
-                if (t < from - Period(9) || t > to)
-                    continue;
-                double value = 0;
-                std::memcpy(&value, bytes + i * sizeof value, sizeof value);
-                sum += value;
-                ++samples;
-            }
-            signal->Unlock();
-            if (end <= time)
-                break;
-            time = end;
-        }
+        benchblocks::ForEachLockedBlock(*signal, from - 1, to,
+                                        [&](const unsigned char* values, const std::int64_t* times, int count) {
+                                            for (int i = 0; i < count; ++i) {
+                                                const std::int64_t t = times[i] & CSignal::TimeMask;
+                                                if (t < from - Period(9) || t > to)
+                                                    continue;
+                                                sum += benchblocks::DoubleAt(values, i);
+                                                ++samples;
+                                            }
+                                        });
     }
     benchmark::DoNotOptimize(sum);
     return samples;

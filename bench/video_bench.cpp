@@ -4,6 +4,7 @@
 // worker, its hand-over and the drawing add to the decoding itself.
 
 #include "PluginBenchSupport.h"
+#include "MeanTimeReporter.h"
 #include "TargetRatio.h"
 
 #include "core/CXmlArchive.h"
@@ -103,28 +104,18 @@ void BM_DecodeAlone(benchmark::State& state)
 BENCHMARK(BM_DrawRow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MeanTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double row = m_times["BM_DrawRow/min_time:2.000"];
-        const double alone = m_times["BM_DecodeAlone/min_time:2.000"];
+        const double row = TimeOf("BM_DrawRow/min_time:2.000");
+        const double alone = TimeOf("BM_DecodeAlone/min_time:2.000");
         if (row > 0 && alone > 0) {
             std::printf("\nrow %.1f ms, frames decoded alone %.1f ms\n", row * 1e3, alone * 1e3);
             PrintTargetRatio("video row / frames decoded alone", row / alone, RatioBound::AtMost, 1.5);
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 } // namespace

@@ -2,8 +2,10 @@
 // free space of a trace file.
 
 #include "dm/BlockManager.h"
+#include "dm/SignalCompressors.h"
 
 #include "dm/ByteOrder.h"
+#include "dm/ChecksumCheck.h"
 #include "dm/Compressors.h"
 #include "dm/StorageSettings.h"
 
@@ -41,7 +43,7 @@ std::uint32_t Adler0(const std::uint8_t* data, std::uint32_t length)
 
 bool BlockHeaderValid(const std::uint8_t* header)
 {
-    return LoadLE16(header) == LiveBlockMagic && LoadLE32(header + BlockChecksum) == Adler0(header + BlockId, 14);
+    return LoadLE16(header) == LiveBlockMagic && ChecksumMatches(LoadLE32(header + BlockChecksum), Adler0(header + BlockId, 14));
 }
 
 } // namespace
@@ -175,7 +177,7 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
         std::array<std::uint8_t, FileHeaderSize> header{};
         m_file.Seek(0);
         if (m_file.Read(header.data(), FileHeaderSize) < FileHeaderSize ||
-            LoadLE32(header.data() + HeaderChecksum) != Adler0(header.data(), HeaderChecksum)) {
+            !ChecksumMatches(LoadLE32(header.data() + HeaderChecksum), Adler0(header.data(), HeaderChecksum))) {
             m_file.Abort();
             return Result::BadHeader;
         }
@@ -552,7 +554,7 @@ ResultCode BlockManager::EncodeDirectory()
     const std::uint64_t length = 8 + 12ull * m_directory.size() + 16ull * ranges.size();
     if (length > MaxBlockPayload)
         return Result::LimitReached;
-    Block directory(0, BlockKind::Directory, UseSnappy ? CompressorId::Snappy : CompressorId::Zlib);
+    Block directory(0, BlockKind::Directory, GeneralCompressor());
     std::uint8_t* at = directory.Load(static_cast<std::uint32_t>(length));
     StoreLE32(at, static_cast<std::uint32_t>(m_directory.size()));
     StoreLE32(at + 4, static_cast<std::uint32_t>(ranges.size()));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <zlib.h>
 
 #include "dm/ByteOrder.h"
+#include "dm/ChecksumCheck.h"
 #include "dm/Compressors.h"
 #include "dm/StorageSettings.h"
 
@@ -13,10 +15,6 @@ namespace DM {
 namespace {
 
 constexpr uint32_t ChunkSize = 4096;
-// No compressor of the format expands a payload further: deflate reaches at
-// most 1032:1 and the time coder halves the stamps before deflating them. A
-// candidate claiming more is a false one and must not size a buffer.
-constexpr uint64_t MaxExpansion = 4096;
 constexpr uint64_t ExpansionSlack = 64;
 
 uint32_t HeaderChecksum(const uint8_t* header)
@@ -68,6 +66,11 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
         return Result::RepairReadFailed;
     try {
         m_damagedLength = m_damaged.GetLength();
+        // The stamps of every missing sample were stored in this file: no
+        // more of them can be missing than its bytes hold at the format's
+        // largest expansion.
+        m_fillerBudget = static_cast<int64_t>(
+            std::min<uint64_t>(m_damagedLength / 8 * MaxExpansion, std::numeric_limits<int64_t>::max()));
     } catch (const FileException&) {
         m_damaged.Abort();
         return Result::RepairReadFailed;
@@ -212,7 +215,7 @@ bool CRepairer::ValidateHeader(uint64_t position)
     if (!complete)
         return false;
     const uint16_t magic = LoadLE16(m_header);
-    if ((magic != LiveBlockMagic && magic != FreedBlockMagic) || LoadLE32(m_header + 16) != HeaderChecksum(m_header))
+    if ((magic != LiveBlockMagic && magic != FreedBlockMagic) || !ChecksumMatches(LoadLE32(m_header + 16), HeaderChecksum(m_header)))
         return false;
     const uint8_t compressorId = m_header[7];
     const uint32_t stored = LoadLE32(m_header + 8);

@@ -35,6 +35,10 @@ class CRepairer {
 public:
     // The copy is deflated at this zlib level.
     static constexpr int OutputZlibLevel = 9;
+    // No compressor of the format expands a payload further: deflate reaches
+    // at most 1032:1 and the time coder halves the stamps before deflating
+    // them. A block claiming more is a false one and must not size a buffer.
+    static constexpr uint64_t MaxExpansion = 4096;
 
     CRepairer();
     ~CRepairer();
@@ -119,6 +123,8 @@ private:
 
     File m_damaged;
     uint64_t m_damagedLength = 0;
+    // Samples the fillers of all gaps may still add.
+    int64_t m_fillerBudget = 0;
     BlockManager m_output;
     ZlibCompression m_zlib;
     TimeCompression m_timeZlib;

@@ -5,6 +5,7 @@
 
 #include <absl/numeric/int128.h>
 #include <algorithm>
+#include <limits>
 
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
@@ -21,6 +22,14 @@ constexpr int64_t MaxFillerSamples = 65536;
 constexpr uint32_t FillerSampleSize = 10;
 
 // a * b / c without 64-bit overflow; c > 0 and the result fits.
+// Sample numbers and stamps of a damaged file may be anything; sums and
+// differences of them stop at the ends of the range instead of wrapping.
+int64_t Saturated(absl::int128 value)
+{
+    return static_cast<int64_t>(std::clamp<absl::int128>(value, std::numeric_limits<int64_t>::min(),
+                                                         std::numeric_limits<int64_t>::max()));
+}
+
 int64_t MulDiv(int64_t a, int64_t b, int64_t c)
 {
     return static_cast<int64_t>(absl::int128(a) * b / c);
@@ -141,21 +150,25 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
     int64_t expectedSample = 0;
     int64_t expectedStart = 0;
     for (auto it = facts.begin(); it != facts.end(); ++it) {
-        const int64_t gap = it->firstSample - expectedSample;
+        const int64_t gap = Saturated(absl::int128(it->firstSample) - expectedSample);
         if (gap > 0) {
             // The missing samples lay between the previous block's last
             // stamp and this block's first one; they are spread evenly over
             // that time, never before zero, in fillers of at most 65536.
             Gap fill;
-            fill.start = expectedStart != 0 ? expectedStart : std::max<int64_t>(0, it->firstStamp - gap);
-            fill.span = std::max<int64_t>(0, it->firstStamp - fill.start);
+            fill.start = expectedStart != 0 ? expectedStart
+                                            : std::max<int64_t>(0, Saturated(absl::int128(it->firstStamp) - gap));
+            fill.span = std::max<int64_t>(0, Saturated(absl::int128(it->firstStamp) - fill.start));
             fill.samples = gap;
             fill.firstSample = expectedSample;
             // Samples with strictly increasing stamps cannot outnumber the
             // nanoseconds between their neighbours: a larger gap comes from
             // a damaged sample number, and filling it would only write
             // endless blocks of repeated stamps.
-            const int64_t fillable = gap <= fill.span ? gap : 0;
+            // Nor can more be missing, over all gaps, than the file could
+            // have held the stamps of.
+            const int64_t fillable = gap <= fill.span && gap <= m_fillerBudget ? gap : 0;
+            m_fillerBudget -= fillable;
             for (int64_t done = 0; done < fillable; done += MaxFillerSamples) {
                 const auto count = static_cast<uint32_t>(std::min(gap - done, MaxFillerSamples));
                 Fact filler;
@@ -165,8 +178,8 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
                 facts.insert(filler);
             }
         }
-        expectedSample = it->firstSample + it->count;
-        expectedStart = it->lastStamp + 1;
+        expectedSample = Saturated(absl::int128(it->firstSample) + it->count);
+        expectedStart = Saturated(absl::int128(it->lastStamp) + 1);
     }
     Block index(indexId, BlockKind::SignalIndex, CompressorId::Zlib);
     uint8_t* entries = index.Resize(static_cast<uint32_t>(facts.size() * IndexEntry::Size));

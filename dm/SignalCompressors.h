@@ -9,7 +9,17 @@
 // and time-coded (time blocks).
 namespace DM {
 
-inline uint8_t GeneralCompressor() { return UseSnappy ? CompressorId::Snappy : CompressorId::Zlib; }
-inline uint8_t TimeCompressor() { return UseSnappy ? CompressorId::TimeSnappy : CompressorId::TimeZlib; }
+inline uint8_t GeneralCompressor()
+{
+    if (StoreUncompressed)
+        return CompressorId::None;
+    return UseSnappy ? CompressorId::Snappy : CompressorId::Zlib;
+}
+inline uint8_t TimeCompressor()
+{
+    if (StoreUncompressed)
+        return CompressorId::None;
+    return UseSnappy ? CompressorId::TimeSnappy : CompressorId::TimeZlib;
+}
 
 } // namespace DM

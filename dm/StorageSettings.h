@@ -11,6 +11,7 @@ inline std::uint32_t MaxBlockCount = 10'000'000;  // directory entries and block
 inline std::uint32_t MaxBlockId = 0xFFFFFFFF;
 inline std::uint32_t MaxFreeRanges = 1024;
 inline bool UseSnappy = false;                    // write new blocks and the directory with Snappy
+inline bool StoreUncompressed = false;            // write them uncompressed instead (test and fuzz inputs)
 inline int ZlibLevel = -1;                        // zlib's default level
 inline std::uint32_t BlockGranule = 1024;         // capacity step of a block buffer
 inline std::uint32_t SaveBatchSize = 1000;        // blocks copied per save pass

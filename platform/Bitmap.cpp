@@ -91,7 +91,16 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
 bool Bitmap::Create(int width, int height, bool alpha)
 {
     m_impl->EndPainter();
-    m_impl->image = QImage();
+    QImage& current = m_impl->image;
+    if (current.width() == width && current.height() == height && current.format() == FormatFor(alpha) &&
+        width > 0 && height > 0) {
+        // The same size again reuses the pixels: fresh memory of a
+        // window-sized bitmap costs a page fault per page at first touch.
+        current.setDevicePixelRatio(1.0);
+        current.fill(alpha ? 0x00000000u : 0xFF000000u);
+        return true;
+    }
+    current = QImage();
     if (width <= 0 || height <= 0)
         return false;
     QImage image(width, height, FormatFor(alpha));

@@ -13,9 +13,12 @@ namespace plat {
 
 namespace {
 
-// The source part in device pixels, copied so that a blit within one bitmap
-// reads the pixels as they were before it.
-QImage SourcePart(const DC* source, int x, int y, int width, int height)
+// The source part in device pixels. A blit within one bitmap reads a copy,
+// so that it sees the pixels as they were before it. From another bitmap
+// the part is read in place: copying a window-sized back buffer at every
+// paint costs far more than the blit itself. Whoever changes the part's
+// pixels (key colour) gets a copy of its own, as QImage detaches.
+QImage SourcePart(const DC* source, const DC::Impl& target, int x, int y, int width, int height)
 {
     DC::Impl* impl = source->GetImpl();
     Bitmap* bitmap = impl->state.bitmap;
@@ -25,7 +28,12 @@ QImage SourcePart(const DC* source, int x, int y, int width, int height)
     const double ratio = image.devicePixelRatio();
     QRect part(int((x + impl->state.origin.x) * ratio), int((y + impl->state.origin.y) * ratio), int(width * ratio),
                int(height * ratio));
-    QImage copy = image.copy(part);
+    QImage copy;
+    if (bitmap != target.state.bitmap && image.rect().contains(part))
+        copy = QImage(image.constScanLine(part.top()) + part.left() * (image.depth() / 8), part.width(),
+                      part.height(), image.bytesPerLine(), image.format());
+    else
+        copy = image.copy(part);
     copy.setDevicePixelRatio(1.0);
     return copy;
 }
@@ -77,7 +85,7 @@ bool DrawSourcePart(DC::Impl& impl, QRect target, const DC* source, QRect from, 
 {
     if (source == nullptr || target.width() <= 0 || target.height() <= 0 || from.width() <= 0 || from.height() <= 0)
         return false;
-    QImage part = SourcePart(source, from.x(), from.y(), from.width(), from.height());
+    QImage part = SourcePart(source, impl, from.x(), from.y(), from.width(), from.height());
     QPainter* p = impl.Begin();
     if (p == nullptr || part.isNull())
         return false;

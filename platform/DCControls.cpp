@@ -48,6 +48,41 @@ QImage Silhouette(const QImage& image, COLORREF colour)
     return mask;
 }
 
+// The round, sunken well of a radio button: two rings whose upper left
+// halves are in shadow, the window colour inside, a dot when it is chosen.
+void DrawRadioWell(QPainter& p, const RECT& rect, bool filled, bool checked, COLORREF dot)
+{
+    const int side = std::min(rect.Width(), rect.Height());
+    if (side < 4)
+        return;
+    const QRectF outer(rect.left + (rect.Width() - side) / 2.0 + 0.5, rect.top + (rect.Height() - side) / 2.0 + 0.5,
+                       side - 1, side - 1);
+    const QRectF inner = outer.adjusted(1, 1, -1, -1);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    auto ring = [&p](const QRectF& box, int shadow, int light) {
+        // Angles in sixteenths of a degree, counter-clockwise from three o'clock.
+        p.setPen(QPen(ToQColor(GetSysColor(shadow)), 1));
+        p.drawArc(box, 45 * 16, 180 * 16);
+        p.setPen(QPen(ToQColor(GetSysColor(light)), 1));
+        p.drawArc(box, 225 * 16, 180 * 16);
+    };
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(GetSysColor(filled ? COLOR_WINDOW : COLOR_BTNFACE)));
+    p.drawEllipse(inner);
+    p.setBrush(Qt::NoBrush);
+    ring(outer, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    ring(inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    if (checked) {
+        const double radius = std::max(1.5, side / 6.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToQColor(dot));
+        p.drawEllipse(outer.center(), radius, radius);
+    }
+    p.restore();
+}
+
 } // namespace
 
 void DC::DrawSizeGrip(const RECT& rect)
@@ -81,13 +116,18 @@ bool DC::DrawFrameControl(RECT* rect, UINT type, UINT state)
     const bool pushed = (state & DFCS_PUSHED) != 0;
     const COLORREF glyphColour = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
     if (type == DFC_BUTTON && !(state & DFCS_BUTTONPUSH)) {
-        // Check boxes and radio buttons: a sunken white box with its mark.
+        // Check boxes: a sunken white box with its tick.
         const bool radio = (state & 0x000F) == DFCS_BUTTONRADIO;
+        if (radio) {
+            if (QPainter* p = m_impl->Begin())
+                DrawRadioWell(*p, r, !(state & DFCS_INACTIVE) && !pushed, (state & DFCS_CHECKED) != 0, glyphColour);
+            return true;
+        }
         DrawEdge(&r, EDGE_SUNKEN, BF_RECT);
         const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
         FillSolidRect(inside, GetSysColor((state & DFCS_INACTIVE) || pushed ? COLOR_BTNFACE : COLOR_WINDOW));
         if (state & DFCS_CHECKED)
-            DrawGlyph(*this, inside, radio ? L'n' : L'a', glyphColour);
+            DrawGlyph(*this, inside, L'a', glyphColour);
         return true;
     }
     if (type != DFC_BUTTON && type != DFC_SCROLL && type != DFC_CAPTION)

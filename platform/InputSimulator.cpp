@@ -94,6 +94,30 @@ int QtKey(UINT vk)
     }
 }
 
+// The innermost visible child under the point (the widget's coordinates),
+// the topmost of siblings first; the widget itself when none covers it.
+QWidget* InnermostAt(QWidget* widget, QPoint point)
+{
+    const QObjectList& children = widget->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* child = qobject_cast<QWidget*>(*it);
+        if (child != nullptr && !child->isWindow() && child->isVisible() && child->geometry().contains(point) &&
+            !child->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return InnermostAt(child, point - child->pos());
+    }
+    return widget;
+}
+
+void SendKey(QWidget* widget, UINT virtualKey, const std::wstring& text, UINT modifiers)
+{
+    const int key = QtKey(virtualKey);
+    QKeyEvent press(QEvent::KeyPress, key, Modifiers(modifiers), ToQString(text));
+    const SimulatedModifiers held(modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Modifiers(modifiers), ToQString(text));
+    QApplication::sendEvent(widget, &release);
+}
+
 } // namespace
 
 void SimulateMouseDown(Wnd& wnd, MouseButton button, POINT point, UINT modifiers)
@@ -124,6 +148,35 @@ void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
     SendMouse(wnd, QEvent::MouseMove, Qt::NoButton, Buttons(buttons), point, buttons);
 }
 
+void SimulateDrag(Wnd& wnd, POINT from, POINT to, UINT modifiers, UINT keyBeforeRelease)
+{
+    QWidget* host = ImplOf(wnd)->widget;
+    if (host == nullptr)
+        return;
+    const QPoint start = QPoint(from.x, from.y) + ClientOffset(&wnd);
+    QWidget* target = InnermostAt(host, start);
+    const SimulatedModifiers held(modifiers & (MK_SHIFT | MK_CONTROL | MK_ALT));
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, POINT point) {
+        const QPoint global = host->mapToGlobal(QPoint(point.x, point.y) + ClientOffset(&wnd));
+        const QPointF local = target->mapFromGlobal(QPointF(global));
+        QMouseEvent event(type, local, QPointF(global), button, buttons, Modifiers(modifiers));
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+    constexpr int kSteps = 4;
+    for (int step = 1; step <= kSteps; ++step) {
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+             POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+        // The user's moves come one event-loop turn apart; widgets act on
+        // them in that turn (a separator moves on a zero timer).
+        QCoreApplication::processEvents();
+    }
+    if (keyBeforeRelease != 0)
+        SendKey(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : target, keyBeforeRelease, {},
+                modifiers);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+}
+
 void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
 {
     QWidget* widget = ImplOf(wnd)->widget;
@@ -144,20 +197,6 @@ void SimulateMouseLeave(Wnd& wnd)
         QApplication::sendEvent(widget, &event);
     }
 }
-
-namespace {
-
-void SendKey(QWidget* widget, UINT virtualKey, const std::wstring& text, UINT modifiers)
-{
-    const int key = QtKey(virtualKey);
-    QKeyEvent press(QEvent::KeyPress, key, Modifiers(modifiers), ToQString(text));
-    const SimulatedModifiers held(modifiers);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Modifiers(modifiers), ToQString(text));
-    QApplication::sendEvent(widget, &release);
-}
-
-} // namespace
 
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {

@@ -23,6 +23,11 @@ void SimulateClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0
 // Press, release, double click, release: a double click's full sequence.
 void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
 void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons = 0);
+// A drag with the left button: the press goes to the innermost widget under
+// the start point, inside the window's children as the window system would
+// choose it, and that widget gets the moves (in a few steps) and the release.
+// A key given (a virtual key) is pressed at the end of the moves, before the release.
+void SimulateDrag(Wnd& wnd, POINT from, POINT to, UINT modifiers = 0, UINT keyBeforeRelease = 0);
 void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers = 0);
 void SimulateMouseLeave(Wnd& wnd);
 // Key press and release of the virtual key, typing the text with the press.

@@ -145,23 +145,31 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_pane && m_pane->isFloating()) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                if (auto* mouse = static_cast<QMouseEvent*>(event); mouse->button() == Qt::LeftButton)
-                    m_observer->OnFrameButtonDown(HitTest(mouse->position().toPoint()));
-                break;
-            case QEvent::Move: m_observer->OnFrameMoved(); break;
-            case QEvent::Resize: m_observer->OnFrameSized(); break;
-            case QEvent::WindowActivate: m_observer->OnFrameActivated(true); break;
-            case QEvent::WindowDeactivate: m_observer->OnFrameActivated(false); break;
-            default: break;
-            }
+        // The event's kind is looked at first: the pane also hears of its
+        // children leaving while it is being destroyed, when it no longer
+        // answers as a pane.
+        if (!IsFrameEvent(event->type()) || watched != m_pane || !m_pane->isFloating())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (auto* mouse = static_cast<QMouseEvent*>(event); mouse->button() == Qt::LeftButton)
+                m_observer->OnFrameButtonDown(HitTest(mouse->position().toPoint()));
+            break;
+        case QEvent::Move: m_observer->OnFrameMoved(); break;
+        case QEvent::Resize: m_observer->OnFrameSized(); break;
+        case QEvent::WindowActivate: m_observer->OnFrameActivated(true); break;
+        case QEvent::WindowDeactivate: m_observer->OnFrameActivated(false); break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static bool IsFrameEvent(QEvent::Type type)
+    {
+        return type == QEvent::MouseButtonPress || type == QEvent::Move || type == QEvent::Resize ||
+               type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+    }
     UINT HitTest(QPoint point) const
     {
         const int border = std::max(4, m_pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, m_pane));
@@ -243,6 +251,7 @@ bool MainFrameWnd::AddDockPane(Wnd* content, UINT id, const std::wstring& title)
     auto* pane = new QDockWidget(ToQString(title), m_frame->window);
     pane->setObjectName(QStringLiteral("Pane%1").arg(id));
     pane->installEventFilter(new PaneKeyFilter(pane));
+    WatchPaneDrags(*this, m_frame->window, pane, id);
     new FloatingPaneAltFilter(pane, this);
     pane->setWidget(ImplOf(*content)->widget);
     ImplOf(*content)->widget->show();
@@ -360,8 +369,11 @@ RECT MainFrameWnd::GetPaneFrameRect(UINT id) const
     if (it == m_frame->panes.end())
         return RECT{};
     const QDockWidget* pane = it->second;
+    // A docked pane may have a native window of its own whose position the
+    // window system does not know: its place is taken through the frame.
+    const QWidget* host = GetImpl()->widget;
     const QRect frame = pane->isWindow() ? pane->frameGeometry()
-                                         : QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+                                         : QRect(host->mapToGlobal(pane->mapTo(host, QPoint(0, 0))), pane->size());
     return RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
 }
 
@@ -383,9 +395,6 @@ void MainFrameWnd::UpdatePaneCaption(UINT id)
     const bool vertical = title->Caption()->IsCaptionVertical();
     if (vertical != pane->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar)) {
         pane->setFeatures(pane->features() ^ QDockWidget::DockWidgetVerticalTitleBar);
-        // A vertical caption is all the pane shows: it narrows to a strip.
-        pane->setMaximumWidth(vertical ? title->sizeHint().width() + 2 * pane->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, pane)
-                                       : QWIDGETSIZE_MAX);
         title->updateGeometry();
         if (pane->layout() != nullptr)
             pane->layout()->activate();

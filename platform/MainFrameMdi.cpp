@@ -72,6 +72,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A click on the empty background gives it the keyboard focus.
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (auto* mdi = qobject_cast<QMdiArea*>(parent()))
+                mdi->setFocus(Qt::MouseFocusReason);
+            return false;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (const UINT vk = VirtualKeyFromQt(key->key(), key->modifiers()); vk != 0)
@@ -86,7 +92,24 @@ private:
 
 } // namespace
 
-void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi) { mdi->installEventFilter(new MdiClientKeys(frame, mdi)); }
+void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi)
+{
+    auto* watch = new MdiClientKeys(frame, mdi);
+    mdi->installEventFilter(watch);
+    mdi->viewport()->installEventFilter(watch);
+}
+
+void MainFrameWnd::SetMdiBackground(COLORREF colour)
+{
+    if (m_frame->mdi != nullptr)
+        m_frame->mdi->setBackground(QBrush(ToQColor(colour)));
+}
+
+bool MainFrameWnd::IsMdiClientFocused() const
+{
+    // The window's focus child, also while the window is not the active one.
+    return m_frame->mdi != nullptr && m_frame->mdi->window()->focusWidget() == m_frame->mdi;
+}
 
 bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
 {
@@ -108,6 +131,9 @@ bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
     QWidget* widget = ImplOf(*child)->widget;
     widget->show();
     QMdiSubWindow* sub = m_frame->mdi->addSubWindow(widget);
+    // Hidden until shown: in an area that is not on screen yet (the frame not
+    // shown) Qt would count the new frame as shown and reveal it with the area.
+    sub->hide();
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(ToQString(title));
     sub->resize(640, 420);

@@ -36,12 +36,19 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE && m_frame->window == nullptr) {
         QWidget* host = GetImpl()->widget;
-        auto* window = new QMainWindow(host, Qt::Widget);
+        auto* window = new QMainWindow(host);
+        // A main window is a window of its own unless told otherwise; this
+        // one is the inside of the frame's window.
+        window->setWindowFlags(Qt::Widget);
+        // As a window it filled its background itself; as a child it would
+        // let the frame's window colour show between the panes.
+        window->setAutoFillBackground(true);
         window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
         window->setGeometry(host->rect());
         auto* mdi = new QMdiArea(window);
         window->setCentralWidget(mdi);
         WatchMdiClientKeys(*this, mdi);
+        WatchPaneSeparators(*this, window);
         window->show();
         m_frame->window = window;
         m_frame->mdi = mdi;
@@ -114,6 +121,7 @@ bool MainFrameWnd::AddToolBar(UINT id, const std::wstring& title, const std::vec
             continue;
         }
         QAction* action = bar->addAction(ToQString(button.text));
+        action->setData(button.id);
         UINT command = button.id;
         QObject::connect(action, &QAction::triggered, [this, command] { PostMessage(WM_COMMAND, command, 0); });
     }

@@ -37,6 +37,7 @@ class Bitmap;
 class Menu;
 class PaneCaption;
 class PaneFrameObserver;
+class ToolBarPainter;
 
 enum class DockSide { Top, Left, Right, Bottom, Floating };
 
@@ -72,6 +73,19 @@ public:
     void DockToolBar(UINT id, UINT neighbour = 0);
     void ShowToolBar(UINT id, bool show);
     bool IsToolBarVisible(UINT id) const;
+    // The buttons' pictures: strips of equal pieces, one per button in order,
+    // for the enabled and the disabled look; pixels of the transparent colour
+    // are see-through. Each button becomes the picture's size + (7, 7).
+    bool SetToolBarImages(UINT id, const Bitmap& normal, const Bitmap& disabled, SIZE image, COLORREF transparent);
+    // The bar's background is drawn by the painter (kept by the caller; null
+    // gives the bar its own look back).
+    void SetToolBarPainter(UINT id, ToolBarPainter* painter);
+    // Asks UpdateCommandUI for every button of the visible tool bars.
+    void UpdateToolBarStates();
+    bool IsToolBarButtonEnabled(UINT id, UINT command) const;
+    // In client coordinates; empty while not shown.
+    RECT GetToolBarButtonRect(UINT id, UINT command) const;
+    RECT GetToolBarRect(UINT id) const;
 
     // Pane 0 is the message pane; the others show short indicator texts.
     void SetStatusPanes(const std::vector<std::wstring>& indicators);
@@ -112,6 +126,25 @@ public:
 
     // Sizes of docked panes across (widths when horizontal) in pixels.
     void ResizePanes(const std::vector<UINT>& ids, const std::vector<int>& sizes, bool horizontal);
+    // The least and the largest size of a pane (title included); equal
+    // sizes fix it.
+    void SetPaneSizeLimits(UINT id, SIZE minimum, SIZE maximum);
+
+    // The rows of the visible panes docked at a side in screen order (top to
+    // bottom, left to right), each row in screen order along the side.
+    std::vector<std::vector<UINT>> GetPaneRows(DockSide side) const;
+    // Docks the listed panes at the side anew in these rows, in screen order;
+    // their sizes are the caller's to set afterwards.
+    void ArrangePaneRows(DockSide side, const std::vector<std::vector<UINT>>& rows);
+    // A separator between panes was pressed, and its drag ended (frame
+    // client coordinates); at the end the panes have their new sizes.
+    virtual void OnPaneSeparatorPressed(POINT at);
+    virtual void OnPaneSeparatorDragged(POINT from, POINT to);
+    // A drag at a pane's caption began, and it ended: dropped where the pane
+    // is now, or cancelled with the arrangement of its start back. Ctrl held
+    // at the start or pressed during the drag floats the pane at once.
+    virtual void OnPaneDragStarted(UINT id);
+    virtual void OnPaneDropped(UINT id, bool cancelled);
 
     // Opaque bytes of the positions of all panes and tool bars.
     std::vector<BYTE> SaveLayout() const;
@@ -151,6 +184,10 @@ public:
     // A key pressed while the MDI background has the keyboard focus; the
     // area's own handling follows.
     virtual void OnMdiClientKeyDown(UINT virtualKey);
+    // The colour of the MDI background where no document window covers it.
+    void SetMdiBackground(COLORREF colour);
+    // True while the MDI background itself has the keyboard focus.
+    bool IsMdiClientFocused() const;
 
     struct FrameImpl;
 

@@ -30,6 +30,7 @@ public:
     // Loads the container modules of a folder, then registers the records of
     // every descriptor of the module list; answers the load's count.
     int LoadDlls(const std::filesystem::path& folder, const std::wstring& pattern);
+    using CDllList::LoadDlls;
 
     // The registry listed in a tree: by container module (name, developer,
     // version and the plug-ins it offers), or by data type (the plug-ins

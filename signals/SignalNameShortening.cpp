@@ -14,8 +14,10 @@ void SignalNameShortening::ReadJson(const std::string& text)
     if (document.HasParseError() || !document.IsObject())
         return;
     const auto readInt = [&document](const char* key, std::int32_t& field) {
-        const auto it = document.FindMember(key);
-        if (it == document.MemberEnd())
+        // Const iterators on both sides: clang finds the mixed comparison ambiguous.
+        const rapidjson::Value& object = document;
+        const auto it = object.FindMember(key);
+        if (it == object.MemberEnd())
             return false;
         if (it->value.IsInt())
             field = it->value.GetInt();

@@ -9,24 +9,18 @@
 
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
-#include "dm/Trace.h"
 #include "dm/SignalStoreValues.h"
-#include "exchange/mdfimport/CMdfImportFilter.h"
-#include "kelvora-app/document/CKelvoraDoc.h"
+#include "exchange/mdfimport/Mdf4FileImport.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "signals/BuiltinPluginContainer.h"
 #include "signals/CPluginManager.h"
-#include "signals/CSignal.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
-
-constexpr std::uint64_t kCacheLimit = 0x6400000;
 
 int Refuse(const char* format, const char* argument)
 {
@@ -36,17 +30,9 @@ int Refuse(const char* format, const char* argument)
     return 2;
 }
 
-bool CreateEmptyTrace(const std::filesystem::path& path)
+void PrintMessages(const CImportMessageLog& messages)
 {
-    DM::Trace trace;
-    if (trace.Open(path, true, false) != 0)
-        return false;
-    return trace.Close() == 0;
-}
-
-void PrintMessages(CImportFilter& filter)
-{
-    for (const auto& [code, message] : *filter.GetMessageLog()) {
+    for (const auto& [code, message] : messages) {
         std::printf("%s %d: %s\n", message.isError ? "error" : "warning", code, WideToUtf8(message.text).c_str());
     }
 }
@@ -77,48 +63,17 @@ int main(int argc, char** argv)
     GetBuiltinPluginDllInfo(&builtins);
     GetPluginManager().RegisterContainer(builtins);
 
-    if (!CreateEmptyTrace(target))
+    const Mdf4FileImport run = ImportMdf4File(source, target, [](int percent) {
+        std::printf("%d %%\n", percent);
+        std::fflush(stdout);
+    });
+    if (run.outcome == Mdf4FileImport::TargetNotCreated)
         return Refuse("%s cannot be created", argv[2]);
-    auto* document = new CKelvoraDoc;
-    if (!document->OnOpenDocument(target.wstring())) {
-        delete document;
-        std::filesystem::remove(target, error);
+    if (run.outcome == Mdf4FileImport::TargetNotOpened)
         return Refuse("%s cannot be opened as a trace", argv[2]);
-    }
-    document->SetPathName(target.wstring(), false);
-    document->GetTraceFile().GetTrace()->SetMemoryLimit(kCacheLimit);
-
-    CImportDllInfo* info = nullptr;
-    GetBuiltinMdf4ImportDllInfo(&info, 0);
-    std::unique_ptr<CImportFilter> filter(info->CreateFilter(source.wstring().c_str()));
-    filter->SetTarget(&document->GetDeviceManager(), document, nullptr);
-    if (filter->Import()) {
-        int shown = -1;
-        for (int percent = 0; filter->Step(percent);) {
-            if (percent != shown) {
-                std::printf("%d %%\n", percent);
-                std::fflush(stdout);
-                shown = percent;
-            }
-        }
-    }
-    filter->Finish(false);
-    document->UpdateSignals(true);
-    document->OnUpdateDocumentRange();
-
-    long long samples = 0;
-    for (const CSignal* signal : document->GetSignals())
-        samples += signal->GetSampleCount();
-    std::printf("signals: %zu\nsamples: %lld\n", document->GetSignals().size(), samples);
-    PrintMessages(*filter);
-
-    const bool failed = filter->GetMessageLog()->HasErrors();
-    if (failed)
-        document->SetDeleteOnClose(true);
-    filter.reset();
-    document->OnCloseDocument();
-    if (failed) {
-        std::filesystem::remove(target, error);
+    std::printf("signals: %zu\nsamples: %lld\n", run.signals, run.samples);
+    PrintMessages(run.messages);
+    if (run.outcome == Mdf4FileImport::Failed) {
         std::fprintf(stderr, "kvimport: %s could not be imported; %s was not kept\n", argv[1], argv[2]);
         return 1;
     }

@@ -30,17 +30,11 @@ def row_icons():
         return i * 20
 
     # 0, 1: boxed plus and minus
-    for i in (0, 1):
-        x = at(i)
-        c.rect(x + 5, mid - 4, x + 13, mid + 4, "g", "w")
-        c.hline(x + 7, x + 11, mid, "k")
-        if i == 0:
-            c.vline(x + 9, mid - 2, mid + 2, "k")
+    c.expander(at(0), mid, collapsed=True)
+    c.expander(at(1), mid, collapsed=False)
     # 2: tee, 3: corner (dotted, at x 9)
-    c.vline(at(2) + 9, 0, 31, "g", dotted=True)
-    c.hline(at(2) + 10, at(2) + 17, mid, "g", dotted=True)
-    c.vline(at(3) + 9, 0, mid, "g", dotted=True)
-    c.hline(at(3) + 10, at(3) + 17, mid, "g", dotted=True)
+    c.tree_branch(at(2), mid, 17, last=False)
+    c.tree_branch(at(3), mid, 17, last=True)
     # 4, 5: eye open and shut
     for i, shut in ((4, False), (5, True)):
         x = at(i)

@@ -1,4 +1,4 @@
-// make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]
+// make-sample-trace [--unclosed] [--compressor zlib|snappy|none] OUT.kvtrace [MINUTES]
 //
 // Writes a trace that looks like a short test-bench recording: three data
 // sources with Boolean, integer, BCD, floating-point, time-span, alarm,
@@ -10,7 +10,8 @@
 // on when the background saves run). The file is reopened at the end and
 // every signal's sample count checked. With --unclosed the file is then left
 // as a crash leaves it (every sample, but not closed), so the viewer offers
-// to repair it.
+// to repair it. --compressor picks how blocks are stored (zlib by default);
+// "none" keeps every payload readable as it is, which the fuzz seeds use.
 //
 // Settings blocks 100 and 101 tie the trace to a test report, as a test
 // system that recorded it would: the engine's episode is data source 0, and
@@ -37,6 +38,7 @@
 #include "dm/SignalRef.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
+#include "dm/StorageSettings.h"
 #include "dm/SourceRef.h"
 #include "dm/Trace.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -345,13 +347,26 @@ int LeaveUnclosed(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    // The film is kept beside the program; options shift argv below.
+    const char* const program = argv[0];
     const bool unclosed = argc > 1 && std::strcmp(argv[1], "--unclosed") == 0;
     if (unclosed) {
         --argc;
         ++argv;
     }
+    if (argc > 2 && std::strcmp(argv[1], "--compressor") == 0) {
+        const std::string compressor = argv[2];
+        if (compressor == "snappy")
+            DM::UseSnappy = true;
+        else if (compressor == "none")
+            DM::StoreUncompressed = true;
+        else if (compressor != "zlib")
+            argc = 0;
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] OUT.kvtrace [MINUTES]\n");
+        std::fprintf(stderr, "usage: make-sample-trace [--unclosed] [--compressor zlib|snappy|none] OUT.kvtrace [MINUTES]\n");
         return 2;
     }
     const std::filesystem::path path = argv[1];
@@ -450,7 +465,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%zu flags\n", flags.size());
-    WriteSampleFilm(path, argv[0]);
+    WriteSampleFilm(path, program);
     std::printf("%lld samples in %ju bytes: %s\n", static_cast<long long>(total),
                 static_cast<uintmax_t>(std::filesystem::file_size(path)), path.string().c_str());
     if (!unclosed)

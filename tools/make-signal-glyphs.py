@@ -32,12 +32,12 @@ class Canvas:
             self.px[y][x] = c
 
     def hline(self, x0, x1, y, c, dotted=False):
-        for x in range(x0, x1 + 1):
+        for x in range(min(x0, x1), max(x0, x1) + 1):
             if not dotted or (x + y) % 2 == 0:
                 self.set(x, y, c)
 
     def vline(self, x, y0, y1, c, dotted=False):
-        for y in range(y0, y1 + 1):
+        for y in range(min(y0, y1), max(y0, y1) + 1):
             if not dotted or (x + y) % 2 == 0:
                 self.set(x, y, c)
 
@@ -50,6 +50,19 @@ class Canvas:
         self.vline(x0, y0, y1, c)
         self.vline(x1, y0, y1, c)
 
+    def expander(self, x, mid, collapsed):
+        """A list row's boxed plus (collapsed) or minus, box 9 x 9 at x 5..13."""
+        self.rect(x + 5, mid - 4, x + 13, mid + 4, "g", "w")
+        self.hline(x + 7, x + 11, mid, "k")
+        if collapsed:
+            self.vline(x + 9, mid - 2, mid + 2, "k")
+
+    def tree_branch(self, x, mid, reach, last):
+        """A dotted tree line at x 9 with its branch to x `reach`; ends in a
+        corner on the last member."""
+        self.vline(x + 9, 0, mid if last else self.h - 1, "g", dotted=True)
+        self.hline(x + 10, x + reach, mid, "g", dotted=True)
+
 
 def row_glyphs():
     c = Canvas(300, 32)
@@ -58,21 +71,15 @@ def row_glyphs():
     def at(i):
         return i * 20
 
-    # 1, 2: boxed plus and minus (box 9 x 9 at x 5..13)
-    for i in (1, 2):
-        x = at(i)
-        c.rect(x + 5, mid - 4, x + 13, mid + 4, "g", "w")
-        c.hline(x + 7, x + 11, mid, "k")
-        if i == 1:
-            c.vline(x + 9, mid - 2, mid + 2, "k")
+    # 1, 2: boxed plus and minus
+    c.expander(at(1), mid, collapsed=True)
+    c.expander(at(2), mid, collapsed=False)
     # 3: stub from the expander's left edge towards the parent's line
     c.hline(at(3) + 0, at(3) + 4, mid, "g", dotted=True)
     # 4: vertical line; 5: tee; 6: corner (line at x 9)
     c.vline(at(4) + 9, 0, 31, "g", dotted=True)
-    c.vline(at(5) + 9, 0, 31, "g", dotted=True)
-    c.hline(at(5) + 10, at(5) + 19, mid, "g", dotted=True)
-    c.vline(at(6) + 9, 0, mid, "g", dotted=True)
-    c.hline(at(6) + 10, at(6) + 19, mid, "g", dotted=True)
+    c.tree_branch(at(5), mid, 19, last=False)
+    c.tree_branch(at(6), mid, 19, last=True)
     # 7, 8, 9: check boxes (empty, ticked, grey tick)
     for i, tick in ((7, None), (8, "k"), (9, "g")):
         x = at(i)

@@ -46,13 +46,13 @@ void CTreeCtrl::SetFont(const plat::Font* font)
 {
     m_font = font;
     m_rowHeight = std::max(18, GetFontMetrics(GetTreeFont()).tmHeight + 4);
-    Invalidate();
+    Redraw();
 }
 
 void CTreeCtrl::SetImageList(const CImageList* images, int which)
 {
     (which == TVSIL_STATE ? m_stateImages : m_images) = images;
-    Invalidate();
+    Redraw();
 }
 
 const CImageList* CTreeCtrl::GetImageList(int which) const
@@ -69,10 +69,21 @@ int CTreeCtrl::OnCreate()
 
 HTREEITEM CTreeCtrl::InsertItem(const std::wstring& text, HTREEITEM parent, HTREEITEM after, int image)
 {
+    TreeItemInit init;
+    init.text = text;
+    init.image = image;
+    return InsertItem(init, parent, after);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const TreeItemInit& init, HTREEITEM parent, HTREEITEM after)
+{
     TreeItem* owner = parent != nullptr ? parent : &m_root;
     auto item = std::make_unique<TreeItem>();
     item->parent = parent;
-    item->image = image;
+    item->image = init.image;
+    item->data = init.data;
+    item->state = init.state;
+    item->childrenOnDemand = init.childrenOnDemand;
     TreeItem* raw = item.get();
     auto& children = owner->children;
     auto at = children.end();
@@ -83,7 +94,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::wstring& text, HTREEITEM parent, HTRE
             if (it->get() == after)
                 at = it + 1;
     children.insert(at, std::move(item));
-    SetItemText(raw, text);
+    SetItemText(raw, init.text);
     UpdateScrollBar();
     return raw;
 }
@@ -101,7 +112,7 @@ bool CTreeCtrl::DeleteItem(HTREEITEM item)
             m_selected = nullptr;
     siblings.erase(it);
     UpdateScrollBar();
-    Invalidate();
+    Redraw();
     return true;
 }
 
@@ -111,7 +122,7 @@ void CTreeCtrl::DeleteAllItems()
     m_selected = nullptr;
     m_top = 0;
     UpdateScrollBar();
-    Invalidate();
+    Redraw();
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const
@@ -169,7 +180,7 @@ void CTreeCtrl::SetItemText(HTREEITEM item, const std::wstring& text)
         return;
     item->textCallback = text == TextCallback();
     item->text = item->textCallback ? std::wstring() : text;
-    Invalidate();
+    Redraw();
 }
 
 void CTreeCtrl::SetItemData(HTREEITEM item, LPARAM data)
@@ -197,7 +208,7 @@ bool CTreeCtrl::SetItemState(HTREEITEM item, UINT state, UINT mask)
     item->state = changed;
     info.hdr.code = TVN_ITEMCHANGED;
     NotifyParent(info.hdr);
-    Invalidate();
+    Redraw();
     return true;
 }
 
@@ -206,7 +217,7 @@ void CTreeCtrl::SetChildrenOnDemand(HTREEITEM item, bool onDemand)
     if (item == nullptr)
         return;
     item->childrenOnDemand = onDemand;
-    Invalidate();
+    Redraw();
 }
 
 bool CTreeCtrl::Expand(HTREEITEM item, UINT code)
@@ -232,7 +243,7 @@ bool CTreeCtrl::Expand(HTREEITEM item, UINT code)
     info.hdr.code = TVN_ITEMEXPANDED;
     NotifyParent(info.hdr);
     UpdateScrollBar();
-    Invalidate();
+    Redraw();
     return true;
 }
 
@@ -253,7 +264,7 @@ bool CTreeCtrl::SelectItem(HTREEITEM item)
     info.itemOld = old;
     info.itemNew = item;
     NotifyParent(info.hdr);
-    Invalidate();
+    Redraw();
     return true;
 }
 
@@ -276,7 +287,7 @@ void CTreeCtrl::SortChildrenByData(HTREEITEM parent, const std::function<int(LPA
     auto& children = (parent != nullptr ? parent : &m_root)->children;
     std::stable_sort(children.begin(), children.end(),
                      [&](const auto& a, const auto& b) { return compare(a->data, b->data) < 0; });
-    Invalidate();
+    Redraw();
 }
 
 std::vector<CTreeCtrl::Row> CTreeCtrl::AllRows() const
@@ -373,12 +384,27 @@ void CTreeCtrl::SetTop(int top)
     m_top = std::clamp(top, 0, std::max(0, count - PageRows()));
     if (m_scrollBar.IsCreated())
         m_scrollBar.SetScrollInfo(std::max(0, count - 1), PageRows(), m_top);
-    Invalidate();
+    Redraw();
+}
+
+void CTreeCtrl::SetRedraw(bool redraw)
+{
+    m_redraw = redraw;
+    if (redraw) {
+        UpdateScrollBar();
+        Invalidate();
+    }
+}
+
+void CTreeCtrl::Redraw()
+{
+    if (m_redraw)
+        Invalidate();
 }
 
 void CTreeCtrl::UpdateScrollBar()
 {
-    if (!m_scrollBar.IsCreated())
+    if (!m_scrollBar.IsCreated() || !m_redraw)
         return;
     RECT client;
     GetClientRect(&client);
@@ -521,14 +547,14 @@ void CTreeCtrl::OnSetFocus(plat::Wnd* oldWnd)
 {
     plat::Wnd::OnSetFocus(oldWnd);
     m_focused = true;
-    Invalidate();
+    Redraw();
 }
 
 void CTreeCtrl::OnKillFocus(plat::Wnd* newWnd)
 {
     plat::Wnd::OnKillFocus(newWnd);
     m_focused = false;
-    Invalidate();
+    Redraw();
 }
 
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

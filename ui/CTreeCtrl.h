@@ -34,6 +34,16 @@ struct TreeItem {
     std::vector<std::unique_ptr<TreeItem>> children;
 };
 
+// What an item starts with, all set as it is inserted (no change
+// notifications), as the tree view's insert structure does.
+struct TreeItemInit {
+    std::wstring text;
+    int image = -1;
+    LPARAM data = 0;
+    UINT state = 0;
+    bool childrenOnDemand = false;
+};
+
 class CTreeCtrl : public plat::Wnd, public IControlClass {
 public:
     // A text the parent gives when asked (TVN_GETDISPINFO).
@@ -55,6 +65,7 @@ public:
     // Parent null: a top-level item. After: First(), Last() or a sibling.
     HTREEITEM InsertItem(const std::wstring& text, HTREEITEM parent = nullptr, HTREEITEM after = Last(),
                          int image = -1);
+    HTREEITEM InsertItem(const TreeItemInit& init, HTREEITEM parent, HTREEITEM after = Last());
     bool DeleteItem(HTREEITEM item);
     void DeleteAllItems();
     HTREEITEM GetRootItem() const;
@@ -94,6 +105,11 @@ public:
     std::vector<HTREEITEM> GetVisibleRows() const;
     RECT GetItemRect(HTREEITEM item) const;
 
+    // Off: changes are neither drawn nor counted into the scroll bar, so a
+    // large fill stays cheap; on again, both catch up at once.
+    void SetRedraw(bool redraw);
+    bool GetRedraw() const { return m_redraw; }
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -124,6 +140,8 @@ private:
     int PageRows() const;
     void SetTop(int top);
     void UpdateScrollBar();
+    // Invalidates the window unless redrawing is off.
+    void Redraw();
     const plat::Font& GetTreeFont() const;
 
     TreeItem m_root;
@@ -134,5 +152,6 @@ private:
     int m_rowHeight = 18;
     int m_top = 0;
     bool m_focused = false;
+    bool m_redraw = true;
     CScrollBarCtrl m_scrollBar;
 };

@@ -5,6 +5,7 @@
 // import plan. Its import half creates one signal per planned channel and
 // reads the records in slices of about 100 ms.
 
+#include "core/SourceLocation.h"
 #include "exchange/mdfimport/CArrayChannel.h"
 #include "exchange/mdfimport/CChannelInfoEx.h"
 #include "exchange/mdfimport/CLogicalFolder.h"
@@ -16,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -113,7 +113,7 @@ private:
     std::wstring GetSourceName(const CMdf4Block& cn);
     void BuildFolders(ChannelGroupNode& group, const std::wstring& acquisitionName, std::uint8_t state);
     void LogSkipped(std::uint64_t cn, bool damaged);
-    void LogDamage(std::source_location where, const wchar_t* format, std::uint64_t offset);
+    void LogDamage(SourceLocation where, const wchar_t* format, std::uint64_t offset);
 
     // Plan.
     void CollectSelectedChannels(PlanGroup& group, const CNamespaceNode& container, const CNamespaceNode* parent,

@@ -30,7 +30,7 @@ constexpr UINT kDamaged = 23012;
 constexpr UINT kUnknownBlocks = 23013;
 constexpr UINT kTimeOrder = 23014;
 
-void LogAt(std::source_location where, const wchar_t* format)
+void LogAt(SourceLocation where, const wchar_t* format)
 {
     LogMessage(kImportLog, format, where.file_name(), static_cast<int>(where.line()));
 }
@@ -140,8 +140,8 @@ bool InterpretedSignalImport::PrepareNextDataGroup()
                              m_planIndex);
     } else if (result != NothingToDo) {
         LogMessage(kImportLog, L"%hs(%i): Failed to prepare readers for Data Group %i",
-                   std::source_location::current().file_name(),
-                   static_cast<int>(std::source_location::current().line()), m_planIndex);
+                   SourceLocation::current().file_name(),
+                   static_cast<int>(SourceLocation::current().line()), m_planIndex);
         AddDamageMessage();
     }
     m_current = nullptr;
@@ -212,21 +212,21 @@ bool InterpretedSignalImport::ImportDataGroup()
     const DataGroupEntry* remote = m_current->remoteMaster;
     if (remote && idSize != 0) {
         // Column storage has no record ids: such a group cannot be read.
-        LogAt(std::source_location::current(), L"%hs(%i): Invalid dg_rec_id_size");
+        LogAt(SourceLocation::current(), L"%hs(%i): Invalid dg_rec_id_size");
         AddDamageMessage();
         m_current = nullptr;
         return true;
     }
     if (idSize == 0) {
         if (m_current->groups.empty()) {
-            LogAt(std::source_location::current(), L"%hs(%i): Skipped empty data group");
+            LogAt(SourceLocation::current(), L"%hs(%i): Skipped empty data group");
             m_current = nullptr;
             return true;
         }
         group = &m_current->groups.front();
         if (remote) {
             if (remote->groups.empty()) {
-                LogAt(std::source_location::current(), L"%hs(%i): Skipped data group, remote master was empty");
+                LogAt(SourceLocation::current(), L"%hs(%i): Skipped data group, remote master was empty");
                 m_current = nullptr;
                 return true;
             }
@@ -236,7 +236,7 @@ bool InterpretedSignalImport::ImportDataGroup()
             // The master may come from another group of the remote data
             // group than its first: its field must lie in the time record.
             if (group->master && group->master->GetBytesNeeded() > timeLength) {
-                LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from time stream");
+                LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record from time stream");
                 AddDamageMessage();
                 m_current = nullptr;
                 return true;
@@ -248,7 +248,7 @@ bool InterpretedSignalImport::ImportDataGroup()
         // is refused before anything is allocated for it.
         if ((recordLength == 0 && timeLength == 0) || recordLength > kMaxRecordLength
             || timeLength > kMaxRecordLength || invalidationLength > kMaxRecordLength) {
-            LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from data stream");
+            LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record from data stream");
             AddDamageMessage();
             m_current = nullptr;
             return true;
@@ -261,7 +261,7 @@ bool InterpretedSignalImport::ImportDataGroup()
         std::uint64_t recordIndex = m_recordIndex;
         if (idSize > 0) {
             if (idSize > 8) {
-                LogAt(std::source_location::current(), L"%hs(%i): Invalid dg_rec_id_size");
+                LogAt(SourceLocation::current(), L"%hs(%i): Invalid dg_rec_id_size");
                 AddDamageMessage();
                 break;
             }
@@ -269,7 +269,7 @@ bool InterpretedSignalImport::ImportDataGroup()
             std::uint64_t got = 0;
             const Result result = m_dataStream->Read(idSize, idBytes, got);
             if (result != Ok || (got > 0 && got < idSize)) {
-                LogAt(std::source_location::current(), L"%hs(%i): Failed to read record ID");
+                LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record ID");
                 AddDamageMessage();
                 break;
             }
@@ -280,8 +280,8 @@ bool InterpretedSignalImport::ImportDataGroup()
                 id |= std::uint64_t{idBytes[i]} << (8 * i);
             const auto found = m_recordMap.find(id);
             if (found == m_recordMap.end()) {
-                LogMessage(kImportLog, L"%hs(%i): Invalid record ID %llu", std::source_location::current().file_name(),
-                           static_cast<int>(std::source_location::current().line()),
+                LogMessage(kImportLog, L"%hs(%i): Invalid record ID %llu", SourceLocation::current().file_name(),
+                           static_cast<int>(SourceLocation::current().line()),
                            static_cast<unsigned long long>(id));
                 AddDamageMessage();
                 break;
@@ -290,7 +290,7 @@ bool InterpretedSignalImport::ImportDataGroup()
             if (group->vlsd) {
                 const std::uint8_t* lengthBytes = nullptr;
                 if (m_dataStream->Read(4, lengthBytes, got) != Ok || got < 4) {
-                    LogAt(std::source_location::current(), L"%hs(%i): Failed to read VLSD sample size");
+                    LogAt(SourceLocation::current(), L"%hs(%i): Failed to read VLSD sample size");
                     AddDamageMessage();
                     break;
                 }
@@ -299,7 +299,7 @@ bool InterpretedSignalImport::ImportDataGroup()
                 recordLength = std::uint64_t{group->dataBytes} + group->invalidationBytes;
             }
             if (recordLength > kMaxRecordLength) {
-                LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from data stream");
+                LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record from data stream");
                 AddDamageMessage();
                 break;
             }
@@ -313,7 +313,7 @@ bool InterpretedSignalImport::ImportDataGroup()
             if (result == Ok && got == 0)
                 break;
             if (result != Ok || got < recordLength) {
-                LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from data stream");
+                LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record from data stream");
                 AddDamageMessage();
                 break;
             }
@@ -326,14 +326,14 @@ bool InterpretedSignalImport::ImportDataGroup()
             if (result != Ok || got < timeLength) {
                 if (recordLength == 0 && result == Ok && got == 0)
                     break;
-                LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from time stream");
+                LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record from time stream");
                 AddDamageMessage();
                 break;
             }
             if (invalidationLength != 0 && m_hasInvalidationStream) {
                 const Result read = m_invalidationStream->Read(invalidationLength, invalidation, got);
                 if (read != Ok || got < invalidationLength) {
-                    LogAt(std::source_location::current(), L"%hs(%i): Failed to read record from invalidation stream");
+                    LogAt(SourceLocation::current(), L"%hs(%i): Failed to read record from invalidation stream");
                     AddDamageMessage();
                     break;
                 }

@@ -46,7 +46,7 @@ Result InterpretedSignalImport::ReadDataGroupBlock(std::uint64_t offset, CMdf4Bl
                                                                                                    : FormatError;
 }
 
-void InterpretedSignalImport::LogDamage(std::source_location where, const wchar_t* format, std::uint64_t offset)
+void InterpretedSignalImport::LogDamage(SourceLocation where, const wchar_t* format, std::uint64_t offset)
 {
     m_scanDamaged = true;
     LogMessage(kImportLog, format, where.file_name(), static_cast<int>(where.line()),
@@ -77,7 +77,7 @@ bool InterpretedSignalImport::ScanNextDataGroup(std::uint8_t state, std::uint32_
     entry->dg = NewBlock();
     const std::uint64_t offset = m_nextDg;
     if (!m_visitedDgs.insert(offset).second || ReadDataGroupBlock(offset, *entry->dg) != Ok) {
-        LogDamage(std::source_location::current(), L"%hs(%i): Failed to read DGBLOCK @ 0x%llX", offset);
+        LogDamage(SourceLocation::current(), L"%hs(%i): Failed to read DGBLOCK @ 0x%llX", offset);
         m_nextDg = 0;
         return false;
     }
@@ -121,14 +121,14 @@ bool InterpretedSignalImport::ReadChannelGroups(DataGroupEntry& entry, std::uint
 {
     if (firstCg == 0) {
         LogMessage(kImportLog, L"%hs(%i): dg_cg_first für Data Group %i ist NULL.",
-                   std::source_location::current().file_name(),
-                   static_cast<int>(std::source_location::current().line()), m_dgIndex + 1);
+                   SourceLocation::current().file_name(),
+                   static_cast<int>(SourceLocation::current().line()), m_dgIndex + 1);
     }
     for (std::uint64_t at = firstCg; at != 0;) {
         auto cg = NewBlock();
         if (!m_visitedInGroup.insert(at).second || m_file.ReadBlock(at, *cg) != Ok
             || GetBlockType(*cg) != BlockType('C', 'G') || !HasShape(*cg, cg::kMinLinks, cg::kMinData)) {
-            LogDamage(std::source_location::current(), L"%hs(%i): Failed to read CGBLOCK @ 0x%llX", at);
+            LogDamage(SourceLocation::current(), L"%hs(%i): Failed to read CGBLOCK @ 0x%llX", at);
             return false;
         }
         auto node = std::make_shared<ChannelGroupNode>(cg);
@@ -177,7 +177,7 @@ bool InterpretedSignalImport::ReadChannels(ChannelGroupNode& group, CStructuredC
         auto cnBlock = NewBlock();
         if (depth > kMaxDepth || !m_visitedInGroup.insert(at).second || m_file.ReadBlock(at, *cnBlock) != Ok
             || GetBlockType(*cnBlock) != BlockType('C', 'N') || !HasShape(*cnBlock, cn::kMinLinks, cn::kMinData)) {
-            LogDamage(std::source_location::current(), L"%hs(%i): Failed to read CNBLOCK @ 0x%llX", at);
+            LogDamage(SourceLocation::current(), L"%hs(%i): Failed to read CNBLOCK @ 0x%llX", at);
             return false;
         }
         const CMdf4Block& cn = *cnBlock;
@@ -193,7 +193,7 @@ bool InterpretedSignalImport::ReadChannels(ChannelGroupNode& group, CStructuredC
         if (const std::uint64_t composition = GetBlockLink(cn, cn::kLinkComposition)) {
             auto block = NewBlock();
             if (!m_visitedInGroup.insert(composition).second || m_file.ReadBlock(composition, *block) != Ok) {
-                LogDamage(std::source_location::current(), L"%hs(%i): Failed to read CABLOCK @ 0x%llX", composition);
+                LogDamage(SourceLocation::current(), L"%hs(%i): Failed to read CABLOCK @ 0x%llX", composition);
                 return false;
             }
             const std::uint16_t type = GetBlockType(*block);
@@ -213,7 +213,7 @@ bool InterpretedSignalImport::ReadChannels(ChannelGroupNode& group, CStructuredC
                 const std::uint64_t size = GetBlockDataSize(*block);
                 if (GetLinkCount(*block) == 0 || !ca || size < ca::kMinData
                     || size < ca::kMinData + 8ull * ReadU16(ca + ca::kDimensions)) {
-                    LogDamage(std::source_location::current(), L"%hs(%i): Failed to read CABLOCK @ 0x%llX",
+                    LogDamage(SourceLocation::current(), L"%hs(%i): Failed to read CABLOCK @ 0x%llX",
                               composition);
                     return false;
                 }
@@ -234,7 +234,7 @@ bool InterpretedSignalImport::ReadChannels(ChannelGroupNode& group, CStructuredC
         if (const std::uint64_t conversion = GetBlockLink(cn, cn::kLinkConversion)) {
             ccBlock = NewBlock();
             if (m_file.ReadBlock(conversion, *ccBlock) != Ok || !HasShape(*ccBlock, cc::kMinLinks, cc::kMinData)) {
-                LogDamage(std::source_location::current(), L"%hs(%i): Failed to read CCBLOCK @ 0x%llX", conversion);
+                LogDamage(SourceLocation::current(), L"%hs(%i): Failed to read CCBLOCK @ 0x%llX", conversion);
                 return false;
             }
             const std::uint8_t* cc = GetBlockData(*ccBlock);

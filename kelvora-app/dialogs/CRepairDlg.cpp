@@ -9,7 +9,6 @@
 #include "ui/CStaticCtrl.h"
 #include "ui/FileDialogs.h"
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -28,12 +27,6 @@ constexpr UINT IDS_TRACE_EXTENSION = 131;
 constexpr DM::ResultCode ReadFailed = 17;
 constexpr DM::ResultCode Complete = 18;
 
-uint32_t MillisecondTick()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
 } // namespace
 
 CRepairDlg::CRepairDlg(int mode, std::wstring source, plat::Wnd* parent, std::unique_ptr<IRepairEngine> engine,
@@ -43,7 +36,7 @@ CRepairDlg::CRepairDlg(int mode, std::wstring source, plat::Wnd* parent, std::un
       m_source(std::move(source)),
       m_target(ProposeRepairTarget(m_source)),
       m_engine(std::move(engine)),
-      m_tick(tick ? std::move(tick) : Clock(MillisecondTick))
+      m_tick(tick ? std::move(tick) : Clock(SteadyMilliseconds))
 {
 }
 
@@ -192,12 +185,11 @@ bool CRepairDlg::OnKickIdle()
     if (!m_running)
         return false;
     int percent = m_percent;
-    const uint32_t start = m_tick();
     DM::ResultCode result = 0;
-    // Unsigned difference: a slice across the counter's wrap still ends.
-    do {
+    RunTimeSlice(m_tick, SliceMilliseconds, [&] {
         result = m_engine->Step(percent);
-    } while (result == 0 && static_cast<uint32_t>(m_tick() - start) < SliceMilliseconds);
+        return result == 0;
+    });
     if (result == Complete) {
         // The copy is only complete once it is closed.
         if (const DM::ResultCode closed = m_engine->End(); closed != 0)

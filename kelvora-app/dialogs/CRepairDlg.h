@@ -6,6 +6,7 @@
 // source is never changed, and only a file the repair made is deleted.
 
 #include "kelvora-app/dialogs/IRepairEngine.h"
+#include "core/TimeSlice.h"
 #include "ui/CGuiFontDialog.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ public:
     static constexpr UINT IdAbort = 1159;
     static constexpr unsigned SliceMilliseconds = 100;
 
-    using Clock = std::function<uint32_t()>;
+    using Clock = MillisecondClock;
     using ProgressSink = std::function<void(const void* owner, int percent)>;
     using OpenDocumentCheck = std::function<bool(const std::wstring& path)>;
 

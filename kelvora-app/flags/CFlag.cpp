@@ -63,6 +63,7 @@ void CFlag::JoinGroup(CFlagGroup* group)
         return;
     group->m_members.insert(this);
     m_group = group;
+    CFlagGroup::NoteChange();
 }
 
 void CFlag::LeaveGroup(bool deleteIfEmpty)
@@ -76,6 +77,7 @@ void CFlag::LeaveGroup(bool deleteIfEmpty)
     if (it != end)
         group->m_members.erase(it);
     m_group = nullptr;
+    CFlagGroup::NoteChange();
     if (deleteIfEmpty && group->IsEmpty())
         delete group;
 }

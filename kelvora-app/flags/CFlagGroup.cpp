@@ -2,6 +2,14 @@
 
 #include "kelvora-app/flags/FlagTexts.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<std::uint64_t> g_changes{0};
+
+} // namespace
+
 CFlagGroup::CFlagGroup()
 {
     // The default names are loaded by the first group, before any comparison.
@@ -9,11 +17,27 @@ CFlagGroup::CFlagGroup()
     GetSignalDimensioningText();
 }
 
+CFlagGroup::~CFlagGroup()
+{
+    NoteChange();
+}
+
+std::uint64_t CFlagGroup::GetChangeCount()
+{
+    return g_changes.load(std::memory_order_relaxed);
+}
+
+void CFlagGroup::NoteChange()
+{
+    g_changes.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CFlagGroup::SetName(const std::wstring& name)
 {
     const std::wstring trimmed = TrimFlagName(name, true);
     if (trimmed.empty())
         return;
+    NoteChange();
     const FlagKind kind = GetKind();
     if ((kind == FlagKind::TimeMeasurement && trimmed == GetChainDimensioningText()) ||
         (kind == FlagKind::BinaryMeasurement && trimmed == GetSignalDimensioningText()))
@@ -93,6 +117,7 @@ bool CFlagGroup::HasMixedColors() const
 
 void CFlagGroup::Dissolve(bool markSelected)
 {
+    NoteChange();
     for (CFlag* member : m_members) {
         member->m_group = nullptr;
         if (markSelected)

@@ -8,6 +8,7 @@
 class CFlagGroup : public CFlagListCtrlEntry {
 public:
     CFlagGroup();
+    ~CFlagGroup() override;
     CFlagGroup(const CFlagGroup&) = delete;
     CFlagGroup& operator=(const CFlagGroup&) = delete;
 
@@ -41,8 +42,15 @@ public:
     // caller deletes the group afterwards.
     void Dissolve(bool markSelected);
 
+    // Counts the changes of any group's name or members (renames, joins,
+    // leaves, dissolving, deleting): an index of groups by name still holds
+    // while the count stays.
+    static std::uint64_t GetChangeCount();
+
 private:
     friend class CFlag;
+
+    static void NoteChange();
 
     int m_level = 0;
     std::wstring m_name;

@@ -48,6 +48,8 @@ bool CFlagList::AddFlag(CFlag* flag)
         return false;
     }
     m_flags.insert(flag);
+    if (flag->GetGroup() != nullptr)
+        ForgetGroupIndex();
     if (red) {
         m_redCursor = flag;
         return true;
@@ -80,12 +82,14 @@ bool CFlagList::AddFlag(const std::wstring& name, std::int64_t time, COLORREF co
     if (CFlagGroup* group = FindGroup(groupName)) {
         flag->JoinGroup(group);
         group->SetVisible(visible);
+        KeepGroupIndex(group, groupName, false);
         return true;
     }
     auto* group = new CFlagGroup;
     flag->JoinGroup(group);
     group->SetName(groupName);
     group->SetDescription(groupDescription);
+    KeepGroupIndex(group, groupName, true);
     return true;
 }
 
@@ -103,6 +107,7 @@ CFlag* CFlagList::RemoveFlag(CFlag* flag, CFlagGroup** formerGroup)
         m_blueCursor = nullptr;
     m_flags.erase(it);
     if (CFlagGroup* group = flag->GetGroup()) {
+        ForgetGroupIndex();
         const bool bordering = flag->IsFirstInGroup() || flag->IsLastInGroup();
         if (formerGroup != nullptr)
             *formerGroup = group;
@@ -212,19 +217,51 @@ CFlagList::const_iterator CFlagList::LowerBound(std::int64_t time) const
 
 CFlagGroup* CFlagList::FindGroup(const std::wstring& name) const
 {
+    if (!IsGroupIndexCurrent())
+        RebuildGroupIndex();
+    const auto found = m_groupsByName.find(name);
+    return found != m_groupsByName.end() ? found->second : nullptr;
+}
+
+bool CFlagList::IsGroupIndexCurrent() const
+{
+    return m_groupIndexValid && m_groupIndexChangeCount == CFlagGroup::GetChangeCount();
+}
+
+void CFlagList::RebuildGroupIndex() const
+{
+    m_groupsByName.clear();
     // A group's members mostly follow one another in time, and a name can be
-    // costly to make (a chain's text), so each run of one group is asked once:
-    // an import adding thousands of flags to its groups stays fast.
+    // costly to make (a chain's text), so each run of one group is asked once.
     const CFlagGroup* asked = nullptr;
     for (CFlag* flag : m_flags) {
         CFlagGroup* group = flag->GetGroup();
         if (group == nullptr || group == asked)
             continue;
-        if (group->GetName() == name)
-            return group;
+        // The walk is in time order: the first group of a name stays.
+        m_groupsByName.try_emplace(group->GetName(), group);
         asked = group;
     }
-    return nullptr;
+    m_groupIndexValid = true;
+    m_groupIndexChangeCount = CFlagGroup::GetChangeCount();
+}
+
+void CFlagList::KeepGroupIndex(CFlagGroup* group, const std::wstring& groupName, bool made)
+{
+    // Groups change on the list's thread only, so every change counted since
+    // FindGroup made the index current is this one. A found group only grew
+    // (it stays the first of its name); a group made for a name no group had
+    // is the first of its own. Anything else is left to the next rebuild.
+    const std::wstring name = group->GetName();
+    bool kept = false;
+    if (made)
+        kept = m_groupsByName.try_emplace(name, group).second;
+    else
+        kept = name == groupName;
+    if (kept)
+        m_groupIndexChangeCount = CFlagGroup::GetChangeCount();
+    else
+        ForgetGroupIndex();
 }
 
 void CFlagList::UpdateChainLevels()
@@ -259,6 +296,7 @@ void CFlagList::TakeFlags(CFlagList& other)
     AssertOwnerThread();
     const std::vector<CFlag*> incoming(other.m_flags.begin(), other.m_flags.end());
     other.m_flags.clear();
+    other.ForgetGroupIndex();
     other.m_redCursor = nullptr;
     other.m_blueCursor = nullptr;
     other.m_levelCount = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 class CSignal;
 class CXmlArchive;
@@ -63,6 +64,7 @@ public:
     CFlag* FindFlagAt(std::int64_t time, const CSignal* signal) const;
     CFlag* FindSignalFlag(const CSignal* signal) const;
     const_iterator LowerBound(std::int64_t time) const;
+    // The first group in time order whose name is `name`, or null.
     CFlagGroup* FindGroup(const std::wstring& name) const;
     CFlag* GetRedCursor() const { return m_redCursor; }
     CFlag* GetBlueCursor() const { return m_blueCursor; }
@@ -94,6 +96,14 @@ private:
     // Changes come from the thread that made the list (a document's: the UI
     // thread); the drawing and other threads only read copies.
     void AssertOwnerThread() const;
+    bool IsGroupIndexCurrent() const;
+    void RebuildGroupIndex() const;
+    // The list's own change of which grouped flags it holds; changes of the
+    // groups themselves show in their change count.
+    void ForgetGroupIndex() { m_groupIndexValid = false; }
+    // After AddFlag put its flag into `group`, found or made for `groupName`
+    // by an index that was current: the only group change since.
+    void KeepGroupIndex(CFlagGroup* group, const std::wstring& groupName, bool made);
 
     FlagSet m_flags;
     CFlag* m_redCursor = nullptr;
@@ -101,4 +111,10 @@ private:
     int m_levelCount = 0;
     IFlagListListener* m_listener = nullptr;
     DWORD m_ownerThread;
+    // Name -> the first group of that name in time order: an import adds
+    // thousands of flags to groups by name. Rebuilt when looked into after a
+    // change it does not follow.
+    mutable std::unordered_map<std::wstring, CFlagGroup*> m_groupsByName;
+    mutable bool m_groupIndexValid = false;
+    mutable std::uint64_t m_groupIndexChangeCount = 0;
 };

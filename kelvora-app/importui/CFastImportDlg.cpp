@@ -15,7 +15,6 @@
 #include "platform/WindowFrame.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -29,12 +28,6 @@ constexpr UINT IDS_REPLACE = 369;
 constexpr UINT IDS_WARNINGS = 377;
 constexpr UINT IDS_ERRORS = 378;
 constexpr int kTraceDialogRow = 0;
-
-std::uint32_t MillisecondTick()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
 
 // Both paths name the same file, whether or not it exists yet.
 bool SameFile(const std::wstring& a, const std::wstring& b)
@@ -55,7 +48,7 @@ CFastImportDlg::CFastImportDlg(std::wstring source, CKelvoraDoc& document, CImpo
       m_source(std::move(source)),
       m_document(document),
       m_info(info),
-      m_tick(tick ? std::move(tick) : Clock(MillisecondTick))
+      m_tick(tick ? std::move(tick) : Clock(SteadyMilliseconds))
 {
     m_defaultTarget = std::filesystem::path(m_source)
                           .replace_extension(L"." + plat::LoadString(IDS_TRACE_EXTENSION))
@@ -225,11 +218,7 @@ bool CFastImportDlg::OnKickIdle()
         return false;
     auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IdProgress));
     int percent = bar != nullptr ? bar->GetPos() : 0;
-    const std::uint32_t begin = m_tick();
-    bool more = true;
-    do {
-        more = m_filter->Step(percent);
-    } while (more && static_cast<std::uint32_t>(m_tick() - begin) < SliceMilliseconds);
+    const bool more = RunTimeSlice(m_tick, SliceMilliseconds, [&] { return m_filter->Step(percent); });
     SetRunning(more, percent);
     if (more)
         return true;

@@ -5,6 +5,7 @@
 // slices of at most 100 ms on the modal loop's idle turn. The source is
 // deleted only on request and only after a clean step-wise conversion.
 
+#include "core/TimeSlice.h"
 #include "ui/CGuiFontDialog.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     static constexpr unsigned SliceMilliseconds = 100;
     static constexpr std::uint64_t TargetCacheLimit = 0x6400000;
 
-    using Clock = std::function<std::uint32_t()>;
+    using Clock = MillisecondClock;
 
     CFastImportDlg(std::wstring source, CKelvoraDoc& document, CImportDllInfo& info, plat::Wnd* parent,
                    Clock tick = {});

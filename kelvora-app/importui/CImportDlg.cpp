@@ -24,7 +24,6 @@
 #include "platform/WindowFrame.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cwctype>
 #include <filesystem>
 #include <map>
@@ -53,12 +52,6 @@ constexpr int kToolBoxesAll = 3000;
 constexpr int kToolBoxesSignals = 3005;
 // Where the list sits, in dialog units; the dialog makes it itself.
 constexpr RECT kListUnits{7, 7, 7 + 316, 7 + 120};
-
-std::uint32_t MillisecondTick()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
 
 std::wstring Lower(std::wstring text)
 {
@@ -111,7 +104,7 @@ CImportDlg::CImportDlg(CKelvoraDoc* document, plat::Wnd* parent, CImportManager&
     : CResizableDialog(IDD, parent),
       m_manager(manager),
       m_document(document),
-      m_tick(tick ? std::move(tick) : Clock(MillisecondTick))
+      m_tick(tick ? std::move(tick) : Clock(SteadyMilliseconds))
 {
 }
 
@@ -553,15 +546,9 @@ bool CImportDlg::OnKickIdle()
 {
     if (!m_running)
         return false;
-    const std::uint32_t begin = m_tick();
     bool finished = false;
     if (m_current != nullptr) {
-        bool more = true;
-        // Unsigned difference: a slice across the counter's wrap still ends.
-        do {
-            more = StepCurrentFile();
-        } while (more && static_cast<std::uint32_t>(m_tick() - begin) < SliceMilliseconds);
-        finished = !more;
+        finished = !RunTimeSlice(m_tick, SliceMilliseconds, [this] { return StepCurrentFile(); });
     } else {
         if (m_next >= m_files.GetCount()) {
             if (IDocumentHost* host = GetDocumentHost())

@@ -9,6 +9,7 @@
 #include "kelvora-app/importui/CImportFileListBox.h"
 #include "kelvora-app/importui/IImportFileListBoxParent.h"
 #include "exchange/IImportDlgSettings.h"
+#include "core/TimeSlice.h"
 #include "ui/CDropDownButton.h"
 #include "ui/CResizableDialog.h"
 
@@ -45,7 +46,7 @@ public:
     static constexpr unsigned SliceMilliseconds = 100;
     static constexpr std::uint64_t TargetCacheLimit = 0x6400000;
 
-    using Clock = std::function<std::uint32_t()>;
+    using Clock = MillisecondClock;
 
     // document may be null; the manager lists the filters offered.
     CImportDlg(CKelvoraDoc* document, plat::Wnd* parent, CImportManager& manager, Clock tick = {});

@@ -170,6 +170,7 @@ void CNamespacePage::FillTree()
     bool onHiddenLine = false;
     const bool hadSelection = m_tree->GetSelectedItem() != nullptr && GetSelection(path, selected, onHiddenLine);
 
+    m_tree->SetRedraw(false);
     const bool previous = m_settingStates;
     m_settingStates = true;
     m_tree->DeleteAllItems();
@@ -194,6 +195,7 @@ void CNamespacePage::FillTree()
     if (hadSelection)
         SelectNode(path, selected);
     EnableFindButtons(!m_filter.empty());
+    m_tree->SetRedraw(true);
 }
 
 void CNamespacePage::InsertChildren(HTREEITEM item)
@@ -201,6 +203,9 @@ void CNamespacePage::InsertChildren(HTREEITEM item)
     CNamespaceNode* node = NodeOf(*m_tree, item);
     if (node == nullptr)
         return;
+    // Also on expansion by the user: a folder may hold thousands of channels.
+    const bool redraw = m_tree->GetRedraw();
+    m_tree->SetRedraw(false);
     const bool previous = m_settingStates;
     m_settingStates = true;
     std::vector<UINT> hiddenStates;
@@ -210,10 +215,13 @@ void CNamespacePage::InsertChildren(HTREEITEM item)
         if (node->GetPendingState() != 2)
             child->SetPendingState(node->GetPendingState());
         if (m_filter.empty() || child->GetMatchCount() != 0) {
-            HTREEITEM childItem = m_tree->InsertItem(child->GetName(), item, CTreeCtrl::Last(), GetImage(item, child.get()));
-            m_tree->SetItemData(childItem, reinterpret_cast<LPARAM>(child.get()));
-            m_tree->SetChildrenOnDemand(childItem, !child->GetChildren().empty());
-            m_tree->SetCheckState(childItem, INDEXTOSTATEIMAGEMASK(GetStateImage(*child)));
+            TreeItemInit init;
+            init.text = child->GetName();
+            init.image = GetImage(item, child.get());
+            init.data = reinterpret_cast<LPARAM>(child.get());
+            init.state = INDEXTOSTATEIMAGEMASK(GetStateImage(*child));
+            init.childrenOnDemand = !child->GetChildren().empty();
+            HTREEITEM childItem = m_tree->InsertItem(init, item);
             if (child->IsExpanded())
                 m_toExpand.push_back(childItem);
         } else {
@@ -227,6 +235,8 @@ void CNamespacePage::InsertChildren(HTREEITEM item)
         m_tree->SetCheckState(line, CombineCheckStates(hiddenStates));
     }
     m_settingStates = previous;
+    if (redraw)
+        m_tree->SetRedraw(true);
 }
 
 bool CNamespacePage::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)

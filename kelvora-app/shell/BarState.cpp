@@ -2,7 +2,11 @@
 
 #include "platform/Profile.h"
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kMostSavedBars = 1024;
 
 std::wstring BarSection(const std::wstring& profileName, size_t index)
 {
@@ -11,12 +15,12 @@ std::wstring BarSection(const std::wstring& profileName, size_t index)
 
 } // namespace
 
-bool ReadBarState(const std::wstring& profileName, SavedBarState& state)
+bool ReadBarState(const std::wstring& profileName, SavedBarState& state, size_t maxBars)
 {
     state = SavedBarState{};
     const std::wstring summary = profileName + L"-Summary";
     int count = plat::Profile::GetInt(summary, L"Bars", -1);
-    if (count < 0)
+    if (count < 0 || size_t(count) > maxBars)
         return false;
     state.screenCx = plat::Profile::GetInt(summary, L"ScreenCX", 0);
     state.screenCy = plat::Profile::GetInt(summary, L"ScreenCY", 0);
@@ -26,6 +30,10 @@ bool ReadBarState(const std::wstring& profileName, SavedBarState& state)
         bar.id = UINT(plat::Profile::GetInt(section, L"BarID", 0));
         bar.floating = plat::Profile::GetInt(section, L"Floating", 0) != 0;
         int contained = plat::Profile::GetInt(section, L"Bars", 0);
+        if (contained < 0 || size_t(contained) > 2 * maxBars + 1) {
+            state = SavedBarState{};
+            return false;
+        }
         for (int k = 0; k < contained; ++k)
             bar.contained.push_back(DWORD(plat::Profile::GetInt(section, L"Bar#" + std::to_wstring(k), 0)));
         state.bars.push_back(std::move(bar));
@@ -36,8 +44,9 @@ bool ReadBarState(const std::wstring& profileName, SavedBarState& state)
 
 void WriteBarState(const std::wstring& profileName, const SavedBarState& state)
 {
-    // Bars of an earlier, longer state must not linger.
-    int previous = plat::Profile::GetInt(profileName + L"-Summary", L"Bars", 0);
+    // Bars of an earlier, longer state must not linger; a damaged count
+    // names no more bars than any state could hold.
+    const int previous = std::min(plat::Profile::GetInt(profileName + L"-Summary", L"Bars", 0), kMostSavedBars);
     for (int i = 0; i < previous; ++i)
         plat::Profile::DeleteSection(BarSection(profileName, size_t(i)));
     const std::wstring summary = profileName + L"-Summary";

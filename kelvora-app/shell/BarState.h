@@ -24,8 +24,10 @@ struct SavedBarState {
 };
 
 // Sections "<name>-Summary" (Bars, ScreenCX, ScreenCY), "<name>-Bar<i>"
-// (BarID, Floating, Bars, Bar#<k>) and "<name>-Layout" (State).
-bool ReadBarState(const std::wstring& profileName, SavedBarState& state);
+// (BarID, Floating, Bars, Bar#<k>) and "<name>-Layout" (State). A state of
+// more bars than maxBars, or a bar listing more than two entries per bar
+// (each with its row end), is refused before it is read.
+bool ReadBarState(const std::wstring& profileName, SavedBarState& state, size_t maxBars = 64);
 void WriteBarState(const std::wstring& profileName, const SavedBarState& state);
 
 // A saved state fits the frame when every id listed inside a saved bar

@@ -5,6 +5,7 @@
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/shell/CMDIClientWnd.h"
 #include "kelvora-app/shell/CopyDataPayload.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
@@ -14,6 +15,7 @@
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "kelvora-app/toolboxes/video/CVideoToolBox.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
+#include "kelvora-app/views/UiSettings.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeyState.h"
 #include "platform/Resources.h"
@@ -144,12 +146,15 @@ CMainFrame::~CMainFrame()
 
 int CMainFrame::OnCreate()
 {
-    if (!AddToolBar(kZoomToolBarId, plat::LoadString(133),
-                    {{32779, L"Zoom In"}, {32780, L"Zoom Out"}, {0, {}}, {32800, L"All"}, {32803, L"Cursor Zoom"}}))
+    // Magenta is the pictures' transparent colour.
+    const bool large = GetLargeIcons() != 0;
+    m_zoomToolBar.Create(*this, kZoomToolBarId, plat::LoadString(133));
+    if (!m_zoomToolBar.LoadToolBar(145, large ? 287 : 145, 0xFF00FF))
         return -1;
-    if (!AddToolBar(kMarkMeasureToolBarId, plat::LoadString(136),
-                    {{32877, L"Set Flags"}, {32878, L"Time Spans"}, {32879, L"Binary Signals"}}))
+    m_markMeasureToolBar.Create(*this, kMarkMeasureToolBarId, plat::LoadString(136));
+    if (!m_markMeasureToolBar.LoadToolBar(444, large ? 443 : 444, 0xFF00FF))
         return -1;
+    SetMdiBackground(CMDIClientWnd::GetBackgroundColor());
     SetStatusPanes({L"CAP", L"NUM", L"SCRL"});
     // Creation order: Flags, Measure, Properties, Flag Description, then Video and Signals.
     for (UINT id : {3000u, 3001u, 3002u, 3003u, 3004u, 3005u}) {
@@ -182,6 +187,7 @@ void CMainFrame::OnTimer(UINT id)
         return plat::MainFrameWnd::OnTimer(id);
     // The idle turn of the title and the control bars.
     OnUpdateFrameTitle();
+    UpdateToolBarStates();
     for (auto& toolBox : m_toolBoxes)
         toolBox->OnIdleUpdate();
 }
@@ -264,7 +270,17 @@ void CMainFrame::ShowToolBox(UINT id)
         return;
     if (!IsPaneVisible(id)) {
         toolBox->MarkJustShown();
+        // It keeps its length; its neighbours in the row absorb the change.
+        const SIZE horizontal = toolBox->m_horzSize;
+        const SIZE vertical = toolBox->m_vertSize;
         ShowPane(id, true);
+        switch (GetPaneSide(id)) {
+        case plat::DockSide::Top:
+        case plat::DockSide::Bottom: ResizePanes({id}, {int(horizontal.cx)}, true); break;
+        case plat::DockSide::Left:
+        case plat::DockSide::Right: ResizePanes({id}, {int(vertical.cy)}, false); break;
+        default: break;
+        }
     } else if (toolBox->IsMinimized()) {
         toolBox->Restore();
     }
@@ -290,11 +306,7 @@ bool CMainFrame::HandleToolBoxHotKey(bool shiftDown, bool ctrlDown, UINT key)
     return true;
 }
 
-void CMainFrame::OnMdiClientKeyDown(UINT virtualKey)
-{
-    const UINT modifiers = plat::GetKeyModifiers();
-    HandleToolBoxHotKey((modifiers & MK_SHIFT) != 0, (modifiers & MK_CONTROL) != 0, virtualKey);
-}
+void CMainFrame::OnMdiClientKeyDown(UINT virtualKey) { CMDIClientWnd::OnKeyDown(*this, virtualKey); }
 
 void CMainFrame::SetToolBoxHotKeys(const std::wstring& text)
 {
@@ -394,9 +406,16 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         // Commands still waiting would be lost with the window: they are deleted unrun.
         DrainThreadCommands(false);
-        // The captions call back into the tool boxes; they go first.
-        for (auto& toolBox : m_toolBoxes)
+        // Captions and floating frames call back into the tool boxes; they go first.
+        for (auto& toolBox : m_toolBoxes) {
             SetPaneCaption(toolBox->GetDlgCtrlID(), nullptr);
+            SetPaneFrameObserver(toolBox->GetDlgCtrlID(), nullptr);
+        }
+        break;
+    case WM_SYSCOLORCHANGE:
+        m_zoomToolBar.OnSysColorChange();
+        m_markMeasureToolBar.OnSysColorChange();
+        SetMdiBackground(CMDIClientWnd::GetBackgroundColor());
         break;
     case WM_COPYDATA:
         if (const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam))

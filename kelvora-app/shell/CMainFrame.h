@@ -9,6 +9,7 @@
 #include "kelvora-app/document/CCmdTarget.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
 #include "kelvora-app/toolboxes/IToolBoxHost.h"
+#include "kelvora-app/shell/CKelvoraToolBar.h"
 #include "kelvora-app/shell/ToolBoxCascade.h"
 #include "platform/MainFrameWnd.h"
 
@@ -119,6 +120,14 @@ public:
 
     // The tool-box letters work while the MDI background has the focus.
     void OnMdiClientKeyDown(UINT virtualKey) override;
+    // The boxes of the dragged separator's rows take their sizes as preferred.
+    void OnPaneSeparatorPressed(POINT at) override;
+    void OnPaneSeparatorDragged(POINT from, POINT to) override;
+    void OnPaneDragStarted(UINT id) override;
+    void OnPaneDropped(UINT id, bool cancelled) override;
+
+    CKelvoraToolBar& GetZoomToolBar() { return m_zoomToolBar; }
+    CKelvoraToolBar& GetMarkMeasureToolBar() { return m_markMeasureToolBar; }
 
     // Handles the copy-data request of another instance.
     void OnCopyData(std::uintptr_t dataWord, const void* data, DWORD size);
@@ -147,6 +156,17 @@ private:
     CKelvoraApp& m_app;
     std::wstring m_appTitle;
     std::array<std::unique_ptr<CToolBox>, kToolBoxCount> m_toolBoxes;
+    // The rows beside the separator being dragged, and which of their
+    // dimensions it changes.
+    struct SeparatorRow {
+        std::vector<UINT> ids;
+        bool horizontal = true;
+        bool widths = false;
+        bool heights = false;
+    };
+    std::vector<SeparatorRow> m_separatorRows;
+    CKelvoraToolBar m_zoomToolBar;
+    CKelvoraToolBar m_markMeasureToolBar;
     const void* m_progressOwner = nullptr;
     bool m_layoutRestored = false;
     int m_showCommand = SW_SHOWNORMAL;

@@ -65,7 +65,9 @@ bool CMainFrame::OnCommand(WPARAM wParam, LPARAM)
 
 void CMainFrame::UpdateCommandUI(UINT id, plat::CommandState& state)
 {
-    RouteCommand(id, &state);
+    // A command nobody handles now cannot be chosen.
+    if (!RouteCommand(id, &state))
+        state.enabled = false;
 }
 
 bool CMainFrame::RouteCommand(UINT id, plat::CommandState* state)

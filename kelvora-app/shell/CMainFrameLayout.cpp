@@ -19,6 +19,11 @@ namespace {
 const wchar_t* const kBarStateName = L"ControlBarState";
 const wchar_t* const kSettings = L"Settings";
 
+// The four dock bars, a floating dock bar for each bar that can float (the
+// tool boxes and the two tool bars), and the bars themselves with the
+// status bar.
+constexpr size_t kMaxSavedBars = 4 + (kToolBoxCount + 2) + (kToolBoxCount + 3);
+
 // The platform's window-placement record: length, flags, show command,
 // minimised and maximised positions, normal rectangle; 44 bytes.
 constexpr size_t kPlacementSize = 44;
@@ -61,14 +66,78 @@ void CMainFrame::OnActivate(bool active)
     m_layoutRestored = true;
     if (IsBarStateValid(kBarStateName)) {
         SavedBarState state;
-        ReadBarState(kBarStateName, state);
+        ReadBarState(kBarStateName, state, kMaxSavedBars);
         MinimizedOrder order = LoadToolBoxStates(GetAllToolBoxes(), kBarStateName);
-        RestoreLayout(state.layout);
-        SyncDockBarIds();
-        MinimizeInSavedOrder(GetAllToolBoxes(), order);
-    } else {
-        ResetToolBoxLayout();
+        // Layout bytes the frame refuses would leave every box hidden.
+        if (RestoreLayout(state.layout)) {
+            SyncDockBarIds();
+            // The boxes' saved sizes are what the user last saw.
+            for (plat::DockSide side : {plat::DockSide::Top, plat::DockSide::Left, plat::DockSide::Right,
+                                        plat::DockSide::Bottom})
+                CToolBox::ApplyRowSizes(side);
+            MinimizeInSavedOrder(GetAllToolBoxes(), order);
+            return;
+        }
     }
+    ResetToolBoxLayout();
+}
+
+void CMainFrame::OnPaneSeparatorPressed(POINT at)
+{
+    // The separator lies beside the panes around the press point: to their
+    // left or right it changes widths, above or below them heights.
+    constexpr int kReach = 8;
+    m_separatorRows.clear();
+    for (plat::DockSide side : {plat::DockSide::Top, plat::DockSide::Left, plat::DockSide::Right,
+                                plat::DockSide::Bottom}) {
+        for (const auto& row : GetPaneRows(side)) {
+            SeparatorRow beside{row, side == plat::DockSide::Top || side == plat::DockSide::Bottom, false, false};
+            for (UINT id : row) {
+                const RECT screen = GetPaneFrameRect(id);
+                POINT a{screen.left, screen.top};
+                POINT b{screen.right, screen.bottom};
+                ScreenToClient(&a);
+                ScreenToClient(&b);
+                const bool withinY = at.y >= a.y && at.y < b.y;
+                const bool withinX = at.x >= a.x && at.x < b.x;
+                beside.widths |= withinY && !withinX && at.x >= a.x - kReach && at.x < b.x + kReach;
+                beside.heights |= withinX && !withinY && at.y >= a.y - kReach && at.y < b.y + kReach;
+            }
+            if (beside.widths || beside.heights)
+                m_separatorRows.push_back(std::move(beside));
+        }
+    }
+}
+
+void CMainFrame::OnPaneSeparatorDragged(POINT, POINT)
+{
+    // Every box of a row beside the separator takes the dragged dimension as preferred.
+    for (const SeparatorRow& row : m_separatorRows)
+        for (UINT id : row.ids) {
+            CToolBox* box = GetToolBox(id);
+            if (box == nullptr || box->IsMinimized())
+                continue;
+            box->FollowPane();
+            const SIZE size = row.horizontal ? box->m_horzSize : box->m_vertSize;
+            SIZE& preferred = row.horizontal ? box->m_preferredHorzSize : box->m_preferredVertSize;
+            if (row.widths)
+                preferred.cx = size.cx;
+            if (row.heights)
+                preferred.cy = size.cy;
+        }
+    m_separatorRows.clear();
+}
+
+void CMainFrame::OnPaneDragStarted(UINT id)
+{
+    if (CToolBox* toolBox = GetToolBox(id))
+        toolBox->OnDragStarted();
+}
+
+void CMainFrame::OnPaneDropped(UINT id, bool cancelled)
+{
+    if (CToolBox* toolBox = GetToolBox(id))
+        toolBox->OnDropped(cancelled);
 }
 
 void CMainFrame::SyncDockBarIds()
@@ -83,8 +152,8 @@ std::vector<CToolBox*> CMainFrame::CollectVisibleToolBoxes()
     std::vector<CToolBox*> visible;
     for (plat::DockSide side : {plat::DockSide::Left, plat::DockSide::Top, plat::DockSide::Right,
                                 plat::DockSide::Bottom})
-        for (UINT id : GetPanesAt(side))
-            if (IsPaneVisible(id))
+        for (const auto& row : GetPaneRows(side))
+            for (UINT id : row)
                 visible.push_back(GetToolBox(id));
     return visible;
 }
@@ -158,7 +227,8 @@ SavedBarState CMainFrame::MakeBarState() const
 bool CMainFrame::IsBarStateValid(const std::wstring& profileName) const
 {
     SavedBarState state;
-    ReadBarState(profileName, state);
+    if (!ReadBarState(profileName, state, kMaxSavedBars))
+        return false;
     std::set<UINT> bars{kDockBarTop, kDockBarLeft, kDockBarRight, kDockBarBottom, kZoomToolBarId,
                         kMarkMeasureToolBarId, kStatusBarId};
     for (const auto& toolBox : m_toolBoxes)

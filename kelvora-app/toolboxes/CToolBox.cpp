@@ -2,7 +2,10 @@
 
 #include "kelvora-app/toolboxes/IToolBoxHost.h"
 #include "platform/MainFrameWnd.h"
+#include "platform/Monitor.h"
 #include "platform/Profile.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,13 @@ void CToolBox::LoadState(const std::wstring& profileName)
     LoadClamped(section, L"PreferredVertCY", m_preferredVertSize.cy, kBaseMinVertSize.cy);
     LoadClamped(section, L"FloatingCX", m_floatSize.cx, kBaseMinFloatSize.cx);
     LoadClamped(section, L"FloatingCY", m_floatSize.cy, kBaseMinFloatSize.cy);
+    // No box is given more than the screens hold.
+    const RECT screen = plat::GetVirtualScreenRect();
+    const SIZE most{std::max(1, int(screen.right - screen.left)), std::max(1, int(screen.bottom - screen.top))};
+    for (SIZE* size : {&m_horzSize, &m_vertSize, &m_floatSize, &m_preferredHorzSize, &m_preferredVertSize}) {
+        size->cx = std::min(size->cx, most.cx);
+        size->cy = std::min(size->cy, most.cy);
+    }
 }
 
 void CToolBox::SaveState(const std::wstring& profileName)
@@ -83,42 +93,13 @@ void CToolBox::SaveState(const std::wstring& profileName)
     plat::Profile::WriteInt(section, L"FloatingCY", int(m_floatSize.cy));
 }
 
-void CToolBox::Minimize()
-{
-    // The pane keeps its caption; the client area goes away.
-    m_minimized = true;
-    ShowWindow(SW_HIDE);
-    ApplyMinimumSize();
-    if (IToolBoxHost* host = GetToolBoxHost())
-        host->GetToolBoxFrame().UpdatePaneCaption(GetDlgCtrlID());
-}
-
-void CToolBox::Restore()
-{
-    m_minimized = false;
-    ShowWindow(SW_SHOW);
-    ApplyMinimumSize();
-    IToolBoxHost* host = GetToolBoxHost();
-    if (host == nullptr)
-        return;
-    plat::MainFrameWnd* frame = &host->GetToolBoxFrame();
-    const UINT id = GetDlgCtrlID();
-    frame->UpdatePaneCaption(id);
-    // The strip it was gives way to the box's preferred thickness again.
-    switch (frame->GetPaneSide(id)) {
-    case plat::DockSide::Left:
-    case plat::DockSide::Right: frame->ResizePanes({id}, {int(m_preferredVertSize.cx)}, true); break;
-    case plat::DockSide::Top:
-    case plat::DockSide::Bottom: frame->ResizePanes({id}, {int(m_preferredHorzSize.cy)}, false); break;
-    default: break;
-    }
-}
-
 void CToolBox::OnSize(UINT type, int cx, int cy)
 {
     plat::Wnd::OnSize(type, cx, cy);
     if (m_dockBarId == kDockBarFloat && IsWindowVisible() && cx > 0 && cy > 0)
         m_floatSize = SIZE{cx, cy};
+    else if (cx > 0 && cy > 0)
+        FollowPane();
 }
 
 void CToolBox::OnPaint(plat::DC&)

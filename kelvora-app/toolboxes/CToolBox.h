@@ -5,11 +5,13 @@
 // the client area.
 
 #include "core/WinTypes.h"
+#include "kelvora-app/toolboxes/ToolBoxRows.h"
 #include "platform/PaneCaption.h"
 #include "platform/Wnd.h"
 #include "ui/CMiniDockFrameEx.h"
 
 #include <string>
+#include <vector>
 
 // Dock-bar ids: the control ids of the frame's dock bars.
 constexpr UINT kDockBarTop = 59419;
@@ -62,8 +64,26 @@ public:
     virtual void OnIdleUpdate();
     virtual void LoadState(const std::wstring& profileName);
     virtual void SaveState(const std::wstring& profileName);
+    // Into the row of caption strips at the outer edge of its dock bar, and
+    // back to the place it left there.
     virtual void Minimize();
     virtual void Restore();
+    // The size of the caption strip of a minimised box in a dock bar.
+    SIZE GetStripSize(plat::DockSide side) const;
+
+    // The boxes of a dock bar docked anew in these rows, each row given the
+    // boxes' lengths and the thickest box's thickness.
+    static void ArrangeRows(plat::DockSide side, const ToolBoxRowList& rows);
+    // Each docked box's lengths and thicknesses given to its pane.
+    static void ApplyRowSizes(plat::DockSide side);
+    // The box takes the size its pane shows now as its size of the state it is in.
+    void FollowPane();
+    // A caption drag began, and it ended. Dropped into another row the box
+    // takes its preferred sizes, into its own row it keeps them; a minimised
+    // box is restored where it landed, and one dropped on or outside the
+    // strips moves into a row of its own just inside them.
+    void OnDragStarted();
+    void OnDropped(bool cancelled);
 
     // The caption while docked: bold text, a minimise and a close button.
     int GetCaptionHeight() const override;
@@ -124,6 +144,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The minimised state ends where the box is; its row stays as it is.
+    void RestoreInPlace();
     // The caption text turned to read upwards, centred across the band,
     // from the band's end up to top.
     void PaintVerticalCaptionText(plat::DC& dc, const RECT& band, int top);
@@ -133,6 +155,17 @@ private:
     DWORD m_dockStyle = 0;
     UINT m_dockBarId = 0;
     bool m_minimized = false;
+    ToolBoxPlaceholder m_placeholder;
+    // Where a caption drag started: the side and the others of the row.
+    plat::DockSide m_dragSide{};
+    std::vector<UINT> m_dragRowMates;
+    // Its sizes then: the pane passes through others while it is dragged.
+    SIZE m_dragHorzSize{};
+    SIZE m_dragVertSize{};
+    // While rows are rebuilt the panes pass through sizes nobody chose.
+    static inline int s_arranging = 0;
+    // While a caption drag runs the boxes of its row pass through sizes too.
+    static inline bool s_dragging = false;
     bool m_justShown = false;
     bool m_captionActive = false;
     // A caption button's look: pushed while pressed under the mouse, hot while hovered.

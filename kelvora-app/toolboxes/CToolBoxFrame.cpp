@@ -51,7 +51,7 @@ SIZE CToolBox::GetMinimumSize() const
 {
     // A minimised box is only its caption strip.
     if (m_minimized)
-        return SIZE{0, 0};
+        return IsFloating() ? SIZE{0, 0} : GetStripSize(SideOf(m_dockBarId));
     if (IsFloating())
         return m_minFloatSize;
     return IsHorizontal() ? m_minHorzSize : m_minVertSize;

@@ -54,8 +54,8 @@ std::wstring DetailOf(const std::exception& e) noexcept
 
 } // namespace
 
-CVisWnd::CVisWnd(CKelvoraDoc* document, Options options)
-    : m_document(document), m_useCompositionBitmap(options.compositionBitmap)
+CVisWnd::CVisWnd(CKelvoraDoc* document, Options)
+    : m_document(document)
 {
 }
 
@@ -219,11 +219,8 @@ void CVisWnd::RebuildPicture(const RECT& client, bool* copyToScreen)
 {
     const int width = std::max(1, int(client.right - client.left));
     const int height = std::max(1, int(client.bottom - client.top));
-    if (!m_backBuffer || m_backBuffer->Width() != width || m_backBuffer->Height() != height) {
+    if (!m_backBuffer || m_backBuffer->Width() != width || m_backBuffer->Height() != height)
         m_backBuffer = std::make_unique<plat::Bitmap>(width, height);
-        if (m_useCompositionBitmap)
-            m_compositionBitmap = std::make_unique<plat::Bitmap>(width, height);
-    }
     {
         plat::DC memory(*m_backBuffer);
         memory.FillSolidRect(client, plat::GetSysColor(COLOR_WINDOW));
@@ -249,16 +246,13 @@ void CVisWnd::CopyToScreen(plat::DC& paintDC, const RECT& client)
     paintDC.GetClipBox(&box);
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
+    // The overlay goes straight onto the paint's context: the platform
+    // paints every window into an off-screen buffer that reaches the screen
+    // only when the paint is done, so it never flickers, and a second
+    // window-sized bitmap to compose in would only cost memory and a copy.
     plat::DC source(*m_backBuffer);
-    if (m_useCompositionBitmap && m_compositionBitmap) {
-        plat::DC composition(*m_compositionBitmap);
-        composition.BitBlt(box.left, box.top, width, height, &source, box.left, box.top, SRCCOPY);
-        DrawOverlay(composition, client);
-        paintDC.BitBlt(box.left, box.top, width, height, &composition, box.left, box.top, SRCCOPY);
-    } else {
-        paintDC.BitBlt(box.left, box.top, width, height, &source, box.left, box.top, SRCCOPY);
-        DrawOverlay(paintDC, client);
-    }
+    paintDC.BitBlt(box.left, box.top, width, height, &source, box.left, box.top, SRCCOPY);
+    DrawOverlay(paintDC, client);
 }
 
 void CVisWnd::OnSize(UINT type, int cx, int cy)

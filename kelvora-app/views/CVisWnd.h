@@ -54,9 +54,6 @@ public:
     struct Options {
         // The worker would set up a thread apartment; nothing here needs one.
         bool useCom = false;
-        // The overlay is drawn into a second off-screen bitmap so that it
-        // never flickers.
-        bool compositionBitmap = false;
     };
 
     // Why a job could not finish; its row keeps its background.
@@ -150,8 +147,6 @@ private:
     CKelvoraDoc* m_document;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
-    const bool m_useCompositionBitmap;
-    std::unique_ptr<plat::Bitmap> m_compositionBitmap;
     std::unique_ptr<plat::Bitmap> m_backBuffer;
     bool m_resized = false;
     bool m_pictureValid = false;

@@ -34,5 +34,9 @@ struct MainFrameWnd::FrameImpl {
 
 // Passes the key presses of the MDI area to the frame's OnMdiClientKeyDown.
 void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi);
+// Tells the frame of the end of every drag of a separator between panes.
+void WatchPaneSeparators(MainFrameWnd& frame, QMainWindow* window);
+// Tells the frame of the start and the drop of the pane's caption drags.
+void WatchPaneDrags(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id);
 
 } // namespace plat

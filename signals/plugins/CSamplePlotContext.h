@@ -215,7 +215,7 @@ private:
         const std::int64_t last = columnStampLast;
         Stored low = columnMin;
         Stored high = columnMax;
-        std::int32_t j = i;
+        std::int32_t j = TakeColumnGroups<rowTest>(values, times, i, count, read, low, high);
         for (; j < count; ++j) {
             const std::int64_t stamp = times[j];
             if (stamp < first || stamp > last)
@@ -232,6 +232,62 @@ private:
             columnMin = low;
             columnMax = high;
             columnLast = Conversion::Read(values + j - 1);
+        }
+        return j;
+    }
+
+    // The bulk of TakeColumnSamples: groups of samples that are all inside
+    // the column and valued, with one extreme per lane so that the
+    // comparisons do not wait on each other. Stops before the first group
+    // that is not whole; the caller goes on one sample at a time from there.
+    // Lanes may keep another of two equal values (+0 and -0) than the plain
+    // order would; they sit on the same pixel and are not told apart.
+    template <bool rowTest, class Values>
+    std::int32_t TakeColumnGroups(const T* values, const std::int64_t* times, std::int32_t i, std::int32_t count,
+                                  const Values& read, Stored& low, Stored& high)
+    {
+        constexpr std::int32_t kLanes = 4;
+        const std::int64_t first = columnStampFirst;
+        const std::int64_t last = columnStampLast;
+        if (last < first)
+            return i;
+        const auto firstUnsigned = static_cast<std::uint64_t>(first);
+        const std::uint64_t span = static_cast<std::uint64_t>(last) - firstUnsigned;
+        // Copies the compiler can keep in registers across the loop.
+        const double rowMin = valueMin;
+        const double rowScale = valueScale;
+        Stored lows[kLanes];
+        Stored highs[kLanes];
+        for (std::int32_t k = 0; k < kLanes; ++k) {
+            lows[k] = low;
+            highs[k] = high;
+        }
+        std::int32_t j = i;
+        for (; count - j >= kLanes; j += kLanes) {
+            // first <= stamp <= last as one unsigned comparison.
+            bool whole = true;
+            for (std::int32_t k = 0; k < kLanes; ++k)
+                whole &= static_cast<std::uint64_t>(times[j + k]) - firstUnsigned <= span;
+            if (!whole)
+                break;
+            Stored group[kLanes];
+            for (std::int32_t k = 0; k < kLanes; ++k)
+                group[k] = Conversion::Read(values + j + k);
+            if constexpr (rowTest) {
+                bool gap = false;
+                for (std::int32_t k = 0; k < kLanes; ++k)
+                    gap |= std::isnan((read.Value(group[k]) - rowMin) * rowScale);
+                if (gap)
+                    break;
+            }
+            for (std::int32_t k = 0; k < kLanes; ++k) {
+                lows[k] = read.Less(group[k], lows[k]) ? group[k] : lows[k];
+                highs[k] = read.Less(highs[k], group[k]) ? group[k] : highs[k];
+            }
+        }
+        for (std::int32_t k = 0; k < kLanes; ++k) {
+            low = read.Less(lows[k], low) ? lows[k] : low;
+            high = read.Less(high, highs[k]) ? highs[k] : high;
         }
         return j;
     }

@@ -23,4 +23,11 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     return true;
 }
 
+// Runs the UI thread's messages for a while: time for timers and queued work
+// to run.
+inline void PumpFor(std::chrono::milliseconds span)
+{
+    PumpUntil([] { return false; }, span);
+}
+
 } // namespace app_test

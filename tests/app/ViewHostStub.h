@@ -23,7 +23,7 @@ public:
     void SetFlagAlignment(int bits) override { flagAlignment = bits; }
     int GetRightClickBehaviour() override { return rightClickBehaviour; }
     void UpdateMenuBar() override {}
-    CDocFrame* GetActiveChildFrame() override { return nullptr; }
+    CDocFrame* GetActiveChildFrame() override { return activeFrame; }
     const plat::Menu* GetDocumentMenu() override { return nullptr; }
     plat::Wnd* GetMainWindow() override { return nullptr; }
     void UpdateToolBoxes(unsigned kind, const void*, bool) override { toolBoxUpdates.push_back(kind); }
@@ -44,6 +44,7 @@ public:
     void EditFlagDescription(CFlag* flag, POINT) override { describedFlags.push_back(flag); }
     void ForgetFlag(const CFlag* flag) override { forgottenFlags.push_back(flag); }
 
+    CDocFrame* activeFrame = nullptr;
     bool valueColumn = true;
     // No snapping unless a test asks for it.
     int flagAlignment = 0;

@@ -4,6 +4,7 @@
 #include "dm/Compressors.h"
 #include "dm/IndexEntry.h"
 #include "dm/StorageSettings.h"
+#include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
 #include "dm/XmlBlock.h"
 
@@ -217,6 +218,27 @@ TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
     }
 }
 
+TEST_F(RepairTest, UncompressedTracesReadAndRepairIntact)
+{
+    DM::StoreUncompressed = true;
+    const auto path = Path("plain.kvtrace");
+    WriteTrace(path, {8}, 1000);
+    DM::StoreUncompressed = false;
+    const Bytes closed = ReadAll(path);
+    const auto blocks = WalkBlocks(closed);
+    ASSERT_FALSE(OfKind(blocks, DM::BlockKind::SignalTime).empty());
+    for (const auto& b : blocks)
+        EXPECT_EQ(b.compressorId, 0) << b.id << " kind " << int(b.kind);
+    {
+        DM::Trace plain;
+        ASSERT_EQ(plain.Open(path, false, true), 0u);
+        ExpectIntact(plain.GetSource(0)->GetSignal(0), 0, 8, 1000);
+    }
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed), trace);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 1000);
+}
+
 TEST_F(RepairTest, SnappyBlocksComeOutAsZlib)
 {
     DM::UseSnappy = true;
@@ -319,22 +341,38 @@ TEST_F(RepairTest, FillerAcrossALongPauseStaysInOrder)
 TEST_F(RepairTest, ImpossibleGapsAreNotFilled)
 {
     // The last time block claims a first sample far beyond what its time
-    // allows; the samples before it stay as they are.
-    const auto path = Path("numbering.kvtrace");
-    WriteTrace(path, {8}, 300, 804);
-    const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
-    ASSERT_EQ(times.size(), 3u);
-    ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, {times[2]}, [](Bytes payload) {
-        DM::StoreLE64(payload.data() + 4, 1'000'000'000'000'000);
-        return payload;
-    }));
-    DM::Trace trace;
-    RepairAndOpen(Crashed(ReadAll(path)), trace);
-    const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
-    ASSERT_GE(samples.size(), 200u);
-    for (int64_t k = 0; k < 200; ++k) {
-        ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
-        ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
+    // allows, or (its stamps moved 2^61 ns later) beyond what the stamps of
+    // the missing samples could have taken of the file; the samples before
+    // it stay as they are, and no endless fillers are written.
+    struct Case {
+        const char* what;
+        int64_t firstSample;
+        int64_t shift;
+    };
+    const Case cases[] = {
+        {"more samples than nanoseconds", 1'000'000'000'000'000, 0},
+        {"more samples than the file held", 1'000'000'000'000, int64_t{1} << 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Path("numbering.kvtrace");
+        WriteTrace(path, {8}, 300, 804);
+        const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
+        ASSERT_EQ(times.size(), 3u);
+        ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, {times[2]}, [&](Bytes payload) {
+            DM::StoreLE64(payload.data() + 4, static_cast<uint64_t>(c.firstSample));
+            for (size_t at = DM::TimeBlockHeader::Length; at + 8 <= payload.size(); at += 8)
+                DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
+            return payload;
+        }));
+        DM::Trace trace;
+        RepairAndOpen(Crashed(ReadAll(path)), trace);
+        const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
+        ASSERT_GE(samples.size(), 200u);
+        for (int64_t k = 0; k < 200; ++k) {
+            ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
+            ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
+        }
     }
 }
 

@@ -43,9 +43,9 @@ inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
     const std::uint8_t* h = file.data() + directory;
     const std::uint32_t raw = DM::LoadLE32(h + 12);
     Bytes payload(raw);
-    DM::ICompression& decoder = h[7] == DM::CompressorId::Snappy
-                                    ? static_cast<DM::ICompression&>(DM::GetSnappyCompression())
-                                    : DM::GetZlibCompression();
+    DM::ICompression& decoder = h[7] == DM::CompressorId::Snappy ? static_cast<DM::ICompression&>(DM::GetSnappyCompression())
+                                : h[7] == DM::CompressorId::None ? static_cast<DM::ICompression&>(DM::GetNoCompression())
+                                                                 : DM::GetZlibCompression();
     if (!decoder.Decompress(payload.data(), raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)))
         return blocks;
     const std::uint32_t n = DM::LoadLE32(payload.data());

@@ -279,6 +279,57 @@ TEST_F(DCTest, TransparentBlitLeavesOutTheKeyColour)
     EXPECT_EQ(bitmap.GetPixel(1, 0), kRed);
     EXPECT_EQ(bitmap.GetPixel(2, 0), kBlack);
     EXPECT_EQ(bitmap.GetPixel(3, 0), kWhite);
+    // The key colour is left out of the blit, not out of the source.
+    EXPECT_EQ(source.GetPixel(0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(source.GetPixel(3, 0), RGB(0, 255, 0));
+}
+
+TEST_F(DCTest, BlitFromAnotherBitmapTakesThePartAtItsOffset)
+{
+    // Every pixel of the source its own colour, so that a wrong row or
+    // column shows.
+    plat::Bitmap source(5, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            source.SetPixel(x, y, RGB(10 * x, 10 * y, 200));
+    {
+        plat::DC src(source);
+        plat::DC dst(bitmap);
+        src.SetViewportOrg(1, 0);
+        // Source (2, 1)..(3, 2) in the bitmap's own pixels, to (6, 5).
+        EXPECT_TRUE(dst.BitBlt(6, 5, 2, 2, &src, 1, 1, SRCCOPY));
+        // Partly outside the source: the part that exists is copied.
+        EXPECT_TRUE(dst.BitBlt(20, 0, 3, 3, &src, 2, 2, SRCCOPY));
+    }
+    EXPECT_EQ(bitmap.GetPixel(6, 5), RGB(20, 10, 200));
+    EXPECT_EQ(bitmap.GetPixel(7, 5), RGB(30, 10, 200));
+    EXPECT_EQ(bitmap.GetPixel(6, 6), RGB(20, 20, 200));
+    EXPECT_EQ(bitmap.GetPixel(7, 6), RGB(30, 20, 200));
+    EXPECT_EQ(bitmap.GetPixel(8, 5), kWhite);
+    EXPECT_EQ(bitmap.GetPixel(20, 0), RGB(30, 20, 200));
+    EXPECT_EQ(bitmap.GetPixel(21, 1), RGB(40, 30, 200));
+    EXPECT_EQ(bitmap.GetPixel(22, 0), kWhite);
+    EXPECT_EQ(bitmap.GetPixel(20, 2), kWhite);
+}
+
+TEST_F(DCTest, RecreatingABitmapOfTheSameSizeStartsItAfresh)
+{
+    for (const bool alpha : {false, true}) {
+        plat::Bitmap picture(6, 3, alpha);
+        picture.Fill(kRed);
+        picture.SetDevicePixelRatio(2.0);
+        ASSERT_TRUE(picture.Create(6, 3, alpha));
+        EXPECT_EQ(picture.GetDevicePixelRatio(), 1.0);
+        EXPECT_EQ(picture.HasAlpha(), alpha);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x)
+                ASSERT_EQ(picture.GetPixel(x, y), kBlack) << alpha << " " << x << "," << y;
+        // Also while a context still paints into it.
+        plat::DC dc(picture);
+        dc.FillSolidRect(RECT{0, 0, 6, 3}, kRed);
+        ASSERT_TRUE(picture.Create(6, 3, alpha));
+        EXPECT_EQ(picture.GetPixel(5, 2), kBlack);
+    }
 }
 
 TEST_F(DCTest, BitBltRasterOperationsCombineChannelsAndStayOpaque)

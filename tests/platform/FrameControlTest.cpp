@@ -102,6 +102,30 @@ TEST_F(FrameControlTest, ScrollArrowsAndCheckBoxesShowTheirGlyphs)
     EXPECT_FALSE(dc.DrawFrameControl(nullptr, DFC_BUTTON, DFCS_BUTTONPUSH));
 }
 
+// A radio button is a round well: its corners keep what was there, unlike a
+// check box's square; a chosen one has a dot in the middle.
+TEST_F(FrameControlTest, RadioButtonsAreRoundWellsWithADotWhenChosen)
+{
+    const COLORREF paper = RGB(0, 128, 0);
+    bitmap.Fill(paper);
+    {
+        plat::DC dc(bitmap);
+        RECT unchecked{0, 0, 13, 13}, checked{20, 0, 33, 13};
+        EXPECT_TRUE(dc.DrawFrameControl(&unchecked, DFC_BUTTON, DFCS_BUTTONRADIO));
+        EXPECT_TRUE(dc.DrawFrameControl(&checked, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED));
+    }
+    for (const int left : {0, 20}) {
+        for (const POINT corner : {POINT{0, 0}, POINT{12, 0}, POINT{0, 12}, POINT{12, 12}})
+            EXPECT_EQ(bitmap.GetPixel(left + corner.x, corner.y), paper) << left << ": " << corner.x << "," << corner.y;
+        EXPECT_NE(bitmap.GetPixel(left + 6, 0), paper) << "the rim at the top";
+        EXPECT_NE(bitmap.GetPixel(left, 6), paper) << "the rim at the left";
+    }
+    EXPECT_EQ(bitmap.GetPixel(6, 6), plat::GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(bitmap.GetPixel(4, 8), plat::GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(bitmap.GetPixel(26, 6), plat::GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(bitmap.GetPixel(24, 9), plat::GetSysColor(COLOR_WINDOW)) << "a dot, not a filled well";
+}
+
 TEST_F(FrameControlTest, ImageStatesDrawSilhouettesWithoutTheBackground)
 {
     plat::Bitmap image(4, 4);

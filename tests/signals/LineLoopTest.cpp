@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <random>
 
@@ -293,4 +294,65 @@ TEST(LineLoops, FinishingAnEmptyPassFeedsNoClosingSample)
     EXPECT_EQ(c->tailTime, -1);
     EXPECT_TRUE(r.segments.empty());
     EXPECT_EQ(r.polylinesMade, 0);
+}
+
+// Dense columns are taken several samples at a time; one sample per chunk
+// takes every sample on its own. Both must draw the same points, whatever
+// sits where inside a column: its extremes, a NaN row, a sample without
+// value, infinities, or a stamp that runs backwards.
+TEST(LineLoops, DenseColumnsDrawTheSameWhetherTakenWholeOrSampleBySample)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Disruption {
+        const char* what;
+        double value;
+        bool gap;
+        std::int64_t stampShift;
+    };
+    const Disruption disruptions[] = {
+        {"smallest", -3.0, false, 0},  {"largest", 60.0, false, 0}, {"NaN row", nan, false, 0},
+        {"no value", 0.0, true, 0},    {"+infinity", inf, false, 0}, {"-infinity", -inf, false, 0},
+        {"stamp backwards", 7.0, false, -2},
+    };
+    for (const Disruption& d : disruptions) {
+        for (int at = 0; at < 11; ++at) {
+            for (LineLoop loop : {LineLoop::Interpolated, LineLoop::Stepped}) {
+                std::mt19937 random(static_cast<unsigned>(at));
+                std::uniform_real_distribution<double> value(10.0, 40.0);
+                Chunk<double> whole;
+                whole.Add(9, 20.0);
+                for (int i = 0; i < 23; ++i) {
+                    if (i == at + 3 && d.gap)
+                        whole.AddGap(10);
+                    else if (i == at + 3)
+                        whole.Add(10 + d.stampShift, d.value);
+                    else
+                        whole.Add(10, value(random));
+                }
+                for (int i = 0; i < 9; ++i)
+                    whole.Add(11, value(random));
+                whole.Add(12, 25.0);
+                whole.End(13);
+
+                RecordingRenderer groupedR;
+                auto grouped = MakeContext<double>(groupedR);
+                Draw(*grouped, groupedR, loop, whole);
+                grouped->FinishLine(groupedR, loop);
+
+                RecordingRenderer singleR;
+                auto single = MakeContext<double>(singleR);
+                for (std::int32_t i = 0; i < whole.Count(); ++i) {
+                    Chunk<double> one;
+                    one.values = {whole.values[i]};
+                    one.times = {whole.times[i], whole.times[i + 1]};
+                    Draw(*single, singleR, loop, one);
+                }
+                single->FinishLine(singleR, loop);
+
+                EXPECT_EQ(groupedR.segments.size(), singleR.segments.size()) << d.what << " at " << at;
+                EXPECT_EQ(AllPoints(groupedR), AllPoints(singleR)) << d.what << " at " << at;
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -164,6 +165,39 @@ TEST_F(CheckboxTreeTest, TreeHitTestsExpandsSortsAndAsksOnlyForRowsInView)
     EXPECT_FALSE(parent.textsAsked.empty());
     EXPECT_LE(parent.textsAsked.size(), std::size_t(300 / tree.GetRowHeight() + 2));
     EXPECT_EQ(tree.GetCount(), 10001);
+}
+
+// An item inserted with all it starts with brings no change notices; with
+// redrawing off, neither inserts nor expansion reach the scroll bar until
+// redrawing is on again.
+TEST_F(CheckboxTreeTest, InsertedStatesSendNoNoticeAndRedrawOffDefersTheScrollBar)
+{
+    tree.DeleteAllItems();
+    parent.codes.clear();
+    TreeItemInit init;
+    init.text = L"big";
+    init.image = 2;
+    init.data = 42;
+    init.state = kCheckPartly;
+    init.childrenOnDemand = true;
+    HTREEITEM big = tree.InsertItem(init, nullptr);
+    EXPECT_EQ(tree.GetItemText(big), L"big");
+    EXPECT_EQ(tree.GetItemData(big), 42);
+    EXPECT_EQ(tree.GetCheckState(big), kCheckPartly);
+    EXPECT_TRUE(CTreeCtrl::HasExpandButton(big));
+    EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), TVN_ITEMCHANGED), 0);
+    EXPECT_EQ(std::count(parent.codes.begin(), parent.codes.end(), TVN_ITEMCHANGING), 0);
+
+    plat::Wnd* scrollBar = tree.GetDlgItem(0x7FFF); // the tree's own scroll bar
+    ASSERT_NE(scrollBar, nullptr);
+    tree.SetRedraw(false);
+    for (int i = 0; i < 100; ++i)
+        tree.InsertItem(L"row", big);
+    EXPECT_TRUE(tree.Expand(big, TVE_EXPAND));
+    EXPECT_FALSE(scrollBar->IsWindowVisible());
+    tree.SetRedraw(true);
+    EXPECT_TRUE(scrollBar->IsWindowVisible()) << "101 rows do not fit";
+    EXPECT_TRUE(tree.GetRedraw());
 }
 
 } // namespace

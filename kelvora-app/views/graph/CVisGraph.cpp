@@ -23,7 +23,7 @@ constexpr LPARAM kHintDocumentOpened = 1;
 
 } // namespace
 
-CVisGraph::CVisGraph(CKelvoraDoc* document) : CKelvoraVisWnd(document, {.useCom = true, .compositionBitmap = true})
+CVisGraph::CVisGraph(CKelvoraDoc* document) : CKelvoraVisWnd(document, {.useCom = true})
 {
     CSignalHeaderGlyphs::Acquire();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,120 @@ TEST(FlagListTest, InterleavedGroupsAreEachFoundByName)
         EXPECT_EQ(group->GetMembers().size(), members) << name;
     }
     EXPECT_EQ(list.FindGroup(L"Four"), nullptr);
+}
+
+// The lookup by name must see every change made to the groups since the
+// list last looked (renames, members moved or deleted, groups made or
+// deleted elsewhere) as a walk of the list would; a module flag then joins
+// the group found, or makes one.
+TEST(FlagListTest, GroupLookupFollowsChangesToTheGroups)
+{
+    using Change = std::function<void(CFlagList&, CFlagGroup* one, CFlagGroup* two)>;
+    struct Case {
+        const char* what;
+        Change change;
+        // Each name with the time of its group's first member; -1: no group.
+        std::vector<std::pair<std::wstring, std::int64_t>> found;
+    };
+    const auto madeElsewhere = [](CFlagList& list, const wchar_t* name, std::int64_t time) {
+        auto* group = new CFlagGroup;
+        CFlag* flag = NewFlag(L"m", time);
+        flag->JoinGroup(group);
+        group->SetName(name);
+        ASSERT_TRUE(list.AddFlag(flag));
+    };
+    const Case cases[] = {
+        {"nothing changed", [](CFlagList&, CFlagGroup*, CFlagGroup*) {}, {{L"One", 10}, {L"Two", 20}}},
+        {"renamed", [](CFlagList&, CFlagGroup* one, CFlagGroup*) { one->SetName(L"Uno"); },
+         {{L"One", -1}, {L"Uno", 10}, {L"Two", 20}}},
+        {"renamed as a later group", [](CFlagList&, CFlagGroup* one, CFlagGroup*) { one->SetName(L"Two"); },
+         {{L"One", -1}, {L"Two", 10}}},
+        {"renamed as an earlier group", [](CFlagList&, CFlagGroup*, CFlagGroup* two) { two->SetName(L"One"); },
+         {{L"One", 10}, {L"Two", -1}}},
+        {"the later of two namesakes moved ahead",
+         [](CFlagList& list, CFlagGroup*, CFlagGroup* two) {
+             two->SetName(L"One");
+             list.MoveFlag(two->GetFirst(), 5);
+         },
+         {{L"One", 5}, {L"Two", -1}}},
+        {"a member moved behind the other group",
+         [](CFlagList& list, CFlagGroup* one, CFlagGroup* two) {
+             two->SetName(L"One");
+             list.MoveFlag(one->GetFirst(), 40);
+         },
+         {{L"One", 20}}},
+        {"last member deleted", [](CFlagList& list, CFlagGroup*, CFlagGroup* two) { list.DeleteFlag(two->GetFirst()); },
+         {{L"One", 10}, {L"Two", -1}}},
+        {"members taken out, the group kept",
+         [](CFlagList& list, CFlagGroup*, CFlagGroup* two) {
+             CFlagGroup* former = nullptr;
+             delete list.RemoveFlag(two->GetFirst(), &former);
+             EXPECT_EQ(former, two);
+             delete former;
+         },
+         {{L"One", 10}, {L"Two", -1}}},
+        {"dissolved and deleted",
+         [](CFlagList&, CFlagGroup* one, CFlagGroup*) {
+             one->Dissolve(false);
+             delete one;
+         },
+         {{L"One", -1}, {L"Two", 20}}},
+        {"made elsewhere", [&](CFlagList& list, CFlagGroup*, CFlagGroup*) { madeElsewhere(list, L"Made", 50); },
+         {{L"Made", 50}, {L"One", 10}}},
+        {"made elsewhere as an earlier namesake",
+         [&](CFlagList& list, CFlagGroup*, CFlagGroup*) { madeElsewhere(list, L"Two", 5); }, {{L"Two", 5}}},
+        {"a grouped flag added after the last look",
+         [](CFlagList& list, CFlagGroup*, CFlagGroup*) {
+             auto* group = new CFlagGroup;
+             CFlag* flag = NewFlag(L"m", 5);
+             flag->JoinGroup(group);
+             group->SetName(L"Two");
+             ASSERT_NE(list.FindGroup(L"One"), nullptr);
+             ASSERT_TRUE(list.AddFlag(flag));
+         },
+         {{L"Two", 5}, {L"One", 10}}},
+    };
+    for (const Case& c : cases) {
+        CFlagList list;
+        ASSERT_TRUE(list.AddFlag(L"a", 10, 0xFF, true, L"", FlagKind::Shading, 1, L"One", L""));
+        ASSERT_TRUE(list.AddFlag(L"b", 20, 0xFF, true, L"", FlagKind::Shading, 1, L"Two", L""));
+        ASSERT_TRUE(list.AddFlag(L"c", 30, 0xFF, true, L"", FlagKind::Shading, 1, L"One", L""));
+        CFlagGroup* one = list.FindGroup(L"One");
+        CFlagGroup* two = list.FindGroup(L"Two");
+        ASSERT_TRUE(one != nullptr && two != nullptr && one != two) << c.what;
+        c.change(list, one, two);
+        for (const auto& [name, firstTime] : c.found) {
+            CFlagGroup* group = list.FindGroup(name);
+            if (firstTime < 0) {
+                EXPECT_EQ(group, nullptr) << c.what << ": " << std::string(name.begin(), name.end());
+            } else {
+                ASSERT_NE(group, nullptr) << c.what << ": " << std::string(name.begin(), name.end());
+                EXPECT_EQ(group->GetTime(), firstTime) << c.what << ": " << std::string(name.begin(), name.end());
+            }
+            const std::size_t members = group != nullptr ? group->GetMembers().size() : 0;
+            ASSERT_TRUE(list.AddFlag(L"new", 100, 0xFF, true, L"", FlagKind::Shading, 1, name, L""));
+            CFlagGroup* joined = list.FindFlagAt(100, nullptr)->GetGroup();
+            ASSERT_NE(joined, nullptr) << c.what;
+            if (group != nullptr) {
+                EXPECT_EQ(joined, group) << c.what << ": the module flag joins the group found";
+            }
+            EXPECT_EQ(joined->GetMembers().size(), members + 1) << c.what;
+            EXPECT_EQ(list.FindGroup(name), group != nullptr ? group : joined) << c.what;
+            list.DeleteFlag(list.FindFlagAt(100, nullptr));
+        }
+    }
+}
+
+TEST(FlagListTest, GroupsTakenByAnotherListAreFoundThereOnly)
+{
+    CFlagList source;
+    ASSERT_TRUE(source.AddFlag(L"a", 10, 0xFF, true, L"", FlagKind::Shading, 1, L"Moved", L""));
+    CFlagGroup* group = source.FindGroup(L"Moved");
+    ASSERT_NE(group, nullptr);
+    CFlagList target;
+    target.TakeFlags(source);
+    EXPECT_EQ(source.FindGroup(L"Moved"), nullptr);
+    EXPECT_EQ(target.FindGroup(L"Moved"), group);
 }
 
 class RecordingListener : public IFlagListListener {

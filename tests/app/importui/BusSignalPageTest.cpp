@@ -128,8 +128,9 @@ TEST_F(BusSignalPageTest, ShowsTheServersTreeWithTheImagesOfItsKinds)
 TEST_F(BusSignalPageTest, ReloadingKeepsTheChecksOfSignalsStillThere)
 {
     Open();
-    Node(L"Ecu/Frame/Pdu/A").SetPendingState(1);
-    Node(L"Gw").SetPendingState(1);
+    // As checking them in the tree does: their folders become partly checked.
+    page->GetRoot()->SelectPath(L"Ecu/Frame/Pdu/A", false);
+    page->GetRoot()->SelectPath(L"Gw", false);
     page->OnOK();
     // The new tree has A at the same place, a new signal C, and no Gw.
     SetNamespace(R"({"bus": {"key": "CAN1", "children": [{"name": "Ecu", "type": "BusEcu", "children": [
@@ -146,14 +147,15 @@ TEST_F(BusSignalPageTest, ReloadingKeepsTheChecksOfSignalsStillThere)
 TEST_F(BusSignalPageTest, ReopeningAfterOkShowsTheStoredTreeWithoutAsking)
 {
     Open();
-    Node(L"Ecu/Frame/Pdu/B").SetPendingState(1);
+    page->GetRoot()->SelectPath(L"Ecu/Frame/Pdu/B", false);
     page->OnOK();
     ASSERT_EQ(settings.signalTrees.count(L"CAN1"), 1u);
     sheet.DestroyWindow();
     ClearBusTreeCache();
 
-    CNestedResizablePropertySheet second;
+    // The page outlives the sheet, which lets go of its window when it ends.
     CBusSignalPage again(&owner, settings, nullptr, L"CAN1", &client);
+    CNestedResizablePropertySheet second;
     second.AddPage(&again);
     ASSERT_TRUE(second.Create(&host, plat::WS_CHILD | plat::WS_VISIBLE, RECT{0, 0, 360, 400}));
     again.LoadTree(CBusSignalPage::Restore);

@@ -204,10 +204,7 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     app_test::PumpUntil([&] { return !app->GetDocTemplate()->GetDocuments().empty(); }, std::chrono::seconds(2),
                         std::chrono::milliseconds(5));
     // Let the sender see the hang-up.
-    for (int i = 0; i < 20; ++i) {
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    app_test::PumpFor(std::chrono::milliseconds(100));
     sender.join();
     EXPECT_TRUE(sent);
     ASSERT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);

@@ -13,6 +13,8 @@
 
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
+#include "PumpUntil.h"
+#include "SampleTrace.h"
 #include "platform/Bitmap.h"
 #include "platform/MessageLoop.h"
 
@@ -20,7 +22,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <set>
-#include <thread>
 
 using app_test::CurveColumns;
 using app_test::WaitForFinishedPicture;
@@ -35,20 +36,15 @@ class AppWithTraces : public app_test::ProfileFolder {};
 // the main window under the build folder and closes the window again.
 TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {
         CKelvoraApp app;
         AppDocumentHost host(app);
         ASSERT_TRUE(app.InitInstance({trace.wstring()}));
-        for (int i = 0; i < 20; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(200));
         ASSERT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u);
         auto* document = dynamic_cast<CKelvoraDoc*>(app.GetDocTemplate()->GetDocuments().front());
         ASSERT_NE(document, nullptr);

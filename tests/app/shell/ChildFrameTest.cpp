@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/views/CChildFrame.h"
@@ -128,15 +129,8 @@ TEST_F(ChildFrameInApp, NeverSmallerThan200ByItsMaximisedSize)
 
 namespace {
 
-class ChildFrameTest : public ScratchFolder {
+class ChildFrameTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     TestHost host;
 };
 

@@ -9,10 +9,11 @@
 #include "platform/MessageLoop.h"
 
 #include "ProfileFolder.h"
+#include "PumpUntil.h"
+#include "SampleTrace.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -31,20 +32,15 @@ std::vector<std::wstring> RowNames(CFlagListCtrl& list)
 // go of both when the document closes. The picture is for a person to look at.
 TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {
         CKelvoraApp app;
         AppDocumentHost host(app);
         ASSERT_TRUE(app.InitInstance({trace.wstring()}));
-        for (int i = 0; i < 20; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(200));
         CMainFrame& frame = *app.GetMainFrame();
         auto* flags = dynamic_cast<CFlagToolBox*>(frame.GetToolBox(CFlagToolBox::kId));
         auto* description = dynamic_cast<CDescriptionToolBox*>(frame.GetToolBox(CDescriptionToolBox::kId));
@@ -71,10 +67,7 @@ TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
         flags->ShowEntry(gap);
         EXPECT_EQ(description->GetEntry(), gap);
         EXPECT_EQ(description->GetLabelText(), L"Flag: Gap");
-        for (int i = 0; i < 10; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(100));
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
         EXPECT_TRUE(shot.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/flags-toolbox.png"));

@@ -1,9 +1,10 @@
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/document/CCmdTarget.h"
 #include "kelvora-app/views/CChildFrame.h"
-#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
@@ -29,14 +30,6 @@ namespace {
 
 constexpr std::int64_t kStart = 1'768'464'000'000'000'000;
 constexpr std::int64_t kMs = 1'000'000;
-
-class StubFrame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return nullptr; }
-    CView* GetActiveView() const override { return nullptr; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-};
 
 // A print dialog answered by the test; it keeps what it was shown with.
 class SpyPrintDialog : public plat::PrintDialog {
@@ -107,15 +100,8 @@ public:
 };
 
 // Windows that draw graphs, around documents with the application's plug-ins.
-class GraphWindowTest : public ScratchFolder {
+class GraphWindowTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     TestHost host;
 };
 
@@ -159,7 +145,7 @@ protected:
     }
 
     OpenDocument document;
-    StubFrame frame;
+    app_test::DocFrameStub frame;
     CKelvoraView view{*document.document, frame};
     SpyWnd* spy = nullptr;
 };
@@ -348,7 +334,7 @@ TEST_F(KelvoraViewTest, MovingTheDividerSizesTheTabBarHereAndInLaterViews)
     EXPECT_EQ(ChildRect(view.GetDivider()), (RECT{260, 500 - h, 266, 500}));
     EXPECT_EQ(app.GetSettings().initialTabBarWidth, 260) << "written back when the main window closes";
 
-    StubFrame otherFrame;
+    app_test::DocFrameStub otherFrame;
     CKelvoraView later(*document.document, otherFrame);
     EXPECT_EQ(later.GetTabBarWidth(), 260);
 }

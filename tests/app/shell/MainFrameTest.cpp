@@ -37,7 +37,8 @@ TEST_F(MainFrame, DefaultLayoutThenSavedLayoutComesBack)
     EXPECT_EQ(frame.GetToolBox(3006), nullptr);
 
     frame.GetToolBox(3000)->Minimize();
-    frame.GetToolBox(3002)->m_horzSize = {250, 210};
+    // What the boxes hold comes back; their panes show it from then on.
+    frame.GetToolBox(3002)->m_preferredHorzSize = {250, 210};
     frame.ShowPane(3005, false);
     CloseAndExit();
     std::vector<BYTE> placement;
@@ -51,7 +52,7 @@ TEST_F(MainFrame, DefaultLayoutThenSavedLayoutComesBack)
     EXPECT_TRUE(second.IsBarStateValid(L"ControlBarState"));
     EXPECT_TRUE(second.GetToolBox(3000)->IsMinimized());
     EXPECT_FALSE(second.GetToolBox(3001)->IsMinimized());
-    EXPECT_EQ(second.GetToolBox(3002)->m_horzSize, (SIZE{250, 210}));
+    EXPECT_EQ(second.GetToolBox(3002)->m_preferredHorzSize, (SIZE{250, 210}));
     EXPECT_FALSE(second.IsPaneVisible(3005));
     CloseAndExit();
 

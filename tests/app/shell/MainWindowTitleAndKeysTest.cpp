@@ -9,6 +9,7 @@
 #include "kelvora-app/views/CKelvoraVisWnd.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/document/ToolBoxIds.h"
+#include "platform/ForegroundWindow.h"
 #include "platform/InputSimulator.h"
 
 #include <optional>
@@ -107,6 +108,40 @@ TEST_F(MainWindowTest, ToolBoxLettersWorkInTheGraphAndOnTheBackground)
     EXPECT_FALSE(frame->IsPaneVisible(kFlagsToolBox)) << "not with Ctrl";
     plat::SimulateMdiClientKey(*frame, 'F', L"f");
     EXPECT_TRUE(frame->IsPaneVisible(kFlagsToolBox));
+}
+
+// The frame's keys (Ctrl+T table, Ctrl+G graph) pressed in the view or on
+// the MDI background, as the window system delivers them: through Qt's
+// shortcut map, which only serves shortcuts of the active window. Keys typed
+// into a tool box stay there.
+TEST_F(MainWindowTest, FrameKeysReachTheFrameFromTheViewButNotFromAToolBox)
+{
+    CKelvoraView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    auto activeTab = [&] { return view->GetTabBar().GetCurSel(); };
+    ASSERT_EQ(activeTab(), 0);
+    // The activation arrives as an event of the window system.
+    plat::SetForegroundWindow(*frame);
+    plat::PumpMessages();
+
+    view->GetActiveVisWnd()->SetFocus();
+    plat::SimulateKey(*view->GetActiveVisWnd(), 'T', {}, MK_CONTROL);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return activeTab() == 1; })) << "Ctrl+T in the graph";
+
+    CToolBox* toolBox = frame->GetToolBox(kMeasureToolBox);
+    ASSERT_NE(toolBox, nullptr);
+    frame->ShowPane(kMeasureToolBox, true);
+    toolBox->SetFocus();
+    plat::SimulateKey(*toolBox, 'G', {}, MK_CONTROL);
+    plat::PumpMessages();
+    EXPECT_EQ(activeTab(), 1) << "Ctrl+G typed into a tool box";
+
+    view->GetActiveVisWnd()->SetFocus();
+    plat::SimulateKey(*view->GetActiveVisWnd(), 'G', {}, MK_CONTROL);
+    EXPECT_TRUE(app_test::PumpUntil([&] { return activeTab() == 0; })) << "Ctrl+G in the table";
+
+    plat::SimulateMdiClientKey(*frame, 'T', {}, MK_CONTROL);
+    EXPECT_TRUE(app_test::PumpUntil([&] { return activeTab() == 1; })) << "Ctrl+T on the MDI background";
 }
 
 // A change of the desktop's colours or settings, and rows shown or hidden,

@@ -7,6 +7,7 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "SampleTrace.h"
 #include "platform/Bitmap.h"
 #include "platform/CursorPos.h"
 #include "platform/MessageLoop.h"
@@ -22,9 +23,8 @@ class MeasureToolBoxApp : public app_test::ProfileFolder {};
 // pictures for a person to look at.
 TEST_F(MeasureToolBoxApp, TheSampleTraceFillsTheBoxDockedAndPoppedUp)
 {
-    const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
     const auto trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {
         CKelvoraApp app;

@@ -24,6 +24,7 @@
 
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "SampleTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -118,10 +118,8 @@ class PrintEndToEnd : public app_test::ProfileFolder {};
 TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
 {
     const std::filesystem::path build(KV_TEST_BUILD_DIR);
-    const std::filesystem::path tool = build / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     CKelvoraApp app;
@@ -140,10 +138,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
             app.ExitInstance();
         }
     } closer{app};
-    for (int i = 0; i < 20; ++i) {
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    app_test::PumpFor(std::chrono::milliseconds(200));
     auto* frame = dynamic_cast<CChildFrame*>(app.GetActiveChildFrame());
     ASSERT_NE(frame, nullptr);
     CKelvoraView* view = frame->GetKelvoraView();

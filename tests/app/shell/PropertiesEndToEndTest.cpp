@@ -13,6 +13,7 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "SampleTrace.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
 #include "platform/MessageLoop.h"
@@ -36,9 +37,8 @@ double LineWidthOf(CSignal* signal)
 // when it is opened again.
 TEST_F(PropertiesEndToEnd, ALineWidthTypedForThreeGraphRowsReachesThemAndIsSaved)
 {
-    const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
     const auto trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     std::vector<std::wstring> names;
     {

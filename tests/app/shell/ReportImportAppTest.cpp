@@ -22,6 +22,7 @@
 #include "DocumentTestSupport.h"
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 #include "exchange/TrfReportWriter.h"
 #include "importui/ErrorDialogCloser.h"
 
@@ -168,9 +169,7 @@ TEST_F(ReportImportTest, TheProgramShowsTheSampleReportsVerdictsAndPlot)
     const std::filesystem::path tools = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools";
     const auto trace = Path("sample.kvtrace");
     const auto report = Path("sample.trf");
-    ASSERT_EQ(std::system(("'" + (tools / "make-sample-trace").string() + "' '" + trace.string() + "' 0.5 >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace, "0.5"));
     ASSERT_EQ(std::system(("'" + (tools / "make-sample-report").string() + "' '" + trace.string() + "' '" +
                            report.string() + "' >/dev/null")
                               .c_str()),

@@ -11,10 +11,11 @@
 #include "signals/CSignal.h"
 
 #include "ProfileFolder.h"
+#include "PumpUntil.h"
+#include "SampleTrace.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -34,20 +35,15 @@ int RowOf(CSignalListCtrl& list, const CSignal* signal)
 // shows it (with groups off) lets go of everything.
 TEST_F(SignalsToolBoxApp, FollowsTheDocumentInTheStartedProgram)
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const std::filesystem::path trace = Path("sample.kvtrace");
-    ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+    ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
     CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
     {
         CKelvoraApp app;
         AppDocumentHost host(app);
         ASSERT_TRUE(app.InitInstance({trace.wstring()}));
-        for (int i = 0; i < 20; ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        app_test::PumpFor(std::chrono::milliseconds(200));
         CMainFrame& frame = *app.GetMainFrame();
         auto* box = dynamic_cast<CSignalToolBox*>(frame.GetToolBox(3005));
         ASSERT_NE(box, nullptr);

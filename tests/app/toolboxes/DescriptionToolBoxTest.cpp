@@ -1,16 +1,15 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
-#include "ViewHostStub.h"
+#include "SampleTrace.h"
+#include "ToolBoxPaneHost.h"
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagGroup.h"
 #include "kelvora-app/flags/CFlagList.h"
-#include "kelvora-app/toolboxes/IToolBoxHost.h"
 #include "kelvora-app/toolboxes/flags/CDescriptionToolBox.h"
 #include "platform/CursorPos.h"
 #include "platform/InputSimulator.h"
-#include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
 #include "platform/WinMessages.h"
 #include "ui/gfx/GraphEx.h"
@@ -20,28 +19,6 @@
 
 namespace {
 
-// The main window around the box; showing a tool box shows its pane.
-class Host : public IToolBoxHost, public app_test::ViewHostStub {
-public:
-    Host() : m_previous(SetToolBoxHost(this)) {}
-    ~Host() { SetToolBoxHost(m_previous); }
-    plat::MainFrameWnd& GetToolBoxFrame() override { return frame; }
-    CToolBox* GetToolBox(UINT id) override { return id == CDescriptionToolBox::kId ? box : nullptr; }
-    std::vector<CToolBox*> CollectVisibleToolBoxes() override { return {}; }
-    plat::Wnd* GetActiveDocumentWindow() override { return nullptr; }
-    void ShowToolBox(unsigned id) override
-    {
-        ViewHostStub::ShowToolBox(id);
-        frame.ShowPane(id, true);
-    }
-
-    plat::MainFrameWnd frame;
-    CToolBox* box = nullptr;
-
-private:
-    IToolBoxHost* m_previous;
-};
-
 // The sample trace's flags in a Flag Description box docked in a main window.
 class DescriptionToolBox : public app_test::ProfileFolder {
 protected:
@@ -50,34 +27,22 @@ protected:
         ProfileFolder::SetUp();
         plat::InitUi();
         GraphEx_Init();
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
         const auto trace = Path("sample.kvtrace");
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
         documents.active = document.document.get();
 
-        host.box = &box;
-        ASSERT_TRUE(host.frame.CreateFrame(RECT{300, 300, 1000, 900}, L"Main"));
-        host.frame.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(box.Create(L"Flag Description", &host.frame, CDescriptionToolBox::kId, 0x50002800));
-        ASSERT_TRUE(host.frame.AddDockPane(&box, CDescriptionToolBox::kId, L"Flag Description"));
-        host.frame.SetPaneCaption(CDescriptionToolBox::kId, &box);
-        host.frame.SetPaneFrameObserver(CDescriptionToolBox::kId, &box.GetFloatingFrame());
-        host.frame.DockPane(CDescriptionToolBox::kId, plat::DockSide::Left);
+        ASSERT_TRUE(host.Dock(box, L"Flag Description", plat::DockSide::Left));
         host.frame.ShowPane(CDescriptionToolBox::kId, true);
     }
     void TearDown() override
     {
-        host.frame.SetPaneCaption(CDescriptionToolBox::kId, nullptr);
-        host.frame.SetPaneFrameObserver(CDescriptionToolBox::kId, nullptr);
-        box.DestroyWindow();
-        host.frame.DestroyWindow();
-        plat::PumpMessages();
+        host.Close();
         GraphEx_Exit();
         ProfileFolder::TearDown();
     }
     CFlagList& Flags() { return document->GetFlagList(); }
-    bool Visible() const { return host.frame.IsPaneVisible(CDescriptionToolBox::kId); }
+    bool Visible() const { return host.PaneVisible(); }
     void Type(const std::wstring& text)
     {
         for (wchar_t c : text)
@@ -87,7 +52,7 @@ protected:
 
     app_test::TestHost documents;
     app_test::OpenDocument document;
-    Host host;
+    app_test::ToolBoxPaneHost host{CDescriptionToolBox::kId};
     CDescriptionToolBox box;
 };
 

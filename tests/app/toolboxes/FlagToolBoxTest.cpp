@@ -1,10 +1,10 @@
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
-#include "ProfileFolder.h"
+#include "LoneToolBoxFixture.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
 #include "core/TimeStamp.h"
-#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/flags/FlagTexts.h"
 #include "kelvora-app/toolboxes/flags/CDescriptionToolBox.h"
@@ -23,46 +23,26 @@
 
 namespace {
 
-class DocumentFrame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return document; }
-    CView* GetActiveView() const override { return view; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-    CDocument* document = nullptr;
-    CView* view = nullptr;
-};
-
+// Keeps who asked for each tool box update.
 class Host : public app_test::ViewHostStub {
 public:
-    CDocFrame* GetActiveChildFrame() override { return active; }
     void UpdateToolBoxes(unsigned kind, const void* sender, bool) override { toolBoxes.push_back({kind, sender}); }
-    void PopUpMeasureToolBox(POINT) override { ++measurePopUps; }
 
-    CDocFrame* active = nullptr;
     std::vector<std::pair<unsigned, const void*>> toolBoxes;
-    int measurePopUps = 0;
 };
 
 // The sample trace (R, B, "Gap", the "Warm-up" range and the chain "Cycle")
 // in a lone Flags box whose description editor is a lone Flag Description box.
-class FlagToolBoxTest : public app_test::ProfileFolder {
+class FlagToolBoxTest : public app_test::LoneToolBoxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
-        ProfileFolder::SetUp();
-        m_strings = SetStringTableLoader(&plat::LoadString);
+        LoneToolBoxFixture::SetUp();
         m_beeps = plat::SetBeepHandler([this](UINT) { ++beeps; });
         OpenSample(first, "first.kvtrace");
         frame.document = first.document.get();
         frame.view = &first.view;
-        host.active = &frame;
+        host.activeFrame = &frame;
         ASSERT_TRUE(description.Create(L"Flag Description", nullptr, CDescriptionToolBox::kId, 0));
         ASSERT_TRUE(box.Create(L"Flags", nullptr, CFlagToolBox::kId, 0));
         box.SetDescriptionEditor(&description);
@@ -77,17 +57,7 @@ protected:
         description.DestroyWindow();
         plat::PumpMessages();
         plat::SetBeepHandler(m_beeps);
-        SetStringTableLoader(m_strings);
-        ProfileFolder::TearDown();
-    }
-    void OpenSample(app_test::OpenDocument& document, const char* name)
-    {
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-        ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
-        const auto trace = Path(name);
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
-        ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
-        document.view.hints.clear();
+        LoneToolBoxFixture::TearDown();
     }
     CFlagList& Flags() { return first->GetFlagList(); }
     CFlagListCtrl& List() { return box.GetList(); }
@@ -146,14 +116,13 @@ protected:
 
     app_test::TestHost documents;
     app_test::OpenDocument first;
-    DocumentFrame frame;
+    app_test::DocFrameStub frame;
     Host host;
     CDescriptionToolBox description;
     CFlagToolBox box;
     int beeps = 0;
 
 private:
-    StringTableLoader m_strings = nullptr;
     plat::BeepHandler m_beeps;
 };
 
@@ -359,7 +328,7 @@ TEST_F(FlagToolBoxTest, EnterScrollsToTheFocusedFlagAndTheEditorFollowsTheFocus)
     EXPECT_TRUE(Flags().GetBlueCursor()->IsSelected());
     EXPECT_FALSE(Flags().FindFlag(L"Gap")->IsSelected());
     // Without an active view the list's notifications change nothing.
-    host.active = nullptr;
+    host.activeFrame = nullptr;
     Key(VK_RETURN);
     EXPECT_EQ(first.view.scrolledTo.size(), 1u);
 }

@@ -1,13 +1,13 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "ToolBoxPaneHost.h"
 #include "ViewHostStub.h"
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/flags/FlagTexts.h"
 #include "kelvora-app/flags/MeasureValuesSwitch.h"
-#include "kelvora-app/toolboxes/IToolBoxHost.h"
 #include "kelvora-app/toolboxes/measure/CMeasureToolBox.h"
 #include "kelvora-app/toolboxes/measure/CValueMeasureSection.h"
 #include "platform/Bitmap.h"
@@ -15,13 +15,11 @@
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
 #include "platform/InputSimulator.h"
-#include "platform/MainFrameWnd.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
 #include "ui/gfx/GraphEx.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -235,28 +233,6 @@ TEST(AutoCloseToolBox, TheTickClosesOnlyWhenThePointerIsFarAndTheFrameIsLeftAlon
         EXPECT_EQ(CAutoCloseToolBox::ShouldClose(frame, c.cursor, c.moving, c.sizing), c.closes) << c.name;
 }
 
-// A main window with the box as a pane; showing a tool box shows its pane.
-class PopUpHost : public IToolBoxHost, public app_test::ViewHostStub {
-public:
-    PopUpHost() : m_previous(SetToolBoxHost(this)) {}
-    ~PopUpHost() { SetToolBoxHost(m_previous); }
-    plat::MainFrameWnd& GetToolBoxFrame() override { return frame; }
-    CToolBox* GetToolBox(UINT id) override { return id == CMeasureToolBox::kId ? box : nullptr; }
-    std::vector<CToolBox*> CollectVisibleToolBoxes() override { return {}; }
-    plat::Wnd* GetActiveDocumentWindow() override { return nullptr; }
-    void ShowToolBox(unsigned id) override
-    {
-        ViewHostStub::ShowToolBox(id);
-        frame.ShowPane(id, true);
-    }
-
-    plat::MainFrameWnd frame;
-    CToolBox* box = nullptr;
-
-private:
-    IToolBoxHost* m_previous;
-};
-
 class AutoClosePopUp : public app_test::ProfileFolder {
 protected:
     void SetUp() override
@@ -264,36 +240,24 @@ protected:
         ProfileFolder::SetUp();
         plat::InitUi();
         GraphEx_Init();
-        host.box = &box;
-        ASSERT_TRUE(host.frame.CreateFrame(RECT{300, 300, 1000, 900}, L"Main"));
-        host.frame.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(box.Create(L"Measure", &host.frame, CMeasureToolBox::kId, 0x50002800));
-        ASSERT_TRUE(host.frame.AddDockPane(&box, CMeasureToolBox::kId, L"Measure"));
-        host.frame.SetPaneCaption(CMeasureToolBox::kId, &box);
-        host.frame.SetPaneFrameObserver(CMeasureToolBox::kId, &box.GetFloatingFrame());
-        host.frame.DockPane(CMeasureToolBox::kId, plat::DockSide::Floating);
+        ASSERT_TRUE(host.Dock(box, L"Measure", plat::DockSide::Floating));
         ASSERT_TRUE(box.IsFloating());
     }
     void TearDown() override
     {
-        // The pane lets go of the box before either goes away.
-        host.frame.SetPaneCaption(CMeasureToolBox::kId, nullptr);
-        host.frame.SetPaneFrameObserver(CMeasureToolBox::kId, nullptr);
-        box.DestroyWindow();
-        host.frame.DestroyWindow();
-        plat::PumpMessages();
+        host.Close();
         GraphEx_Exit();
         ProfileFolder::TearDown();
     }
     RECT Frame() const { return host.frame.GetPaneFrameRect(CMeasureToolBox::kId); }
-    bool Visible() const { return host.frame.IsPaneVisible(CMeasureToolBox::kId); }
+    bool Visible() const { return host.PaneVisible(); }
     // Lets the check timer run a few times.
     static void Ticks()
     {
-        app_test::PumpUntil([] { return false; }, std::chrono::milliseconds(3 * CAutoCloseToolBox::kCheckTimerMs));
+        app_test::PumpFor(std::chrono::milliseconds(3 * CAutoCloseToolBox::kCheckTimerMs));
     }
 
-    PopUpHost host;
+    app_test::ToolBoxPaneHost host{CMeasureToolBox::kId};
     CMeasureToolBox box;
 };
 

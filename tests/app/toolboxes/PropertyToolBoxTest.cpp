@@ -1,8 +1,9 @@
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
+#include "SampleTrace.h"
 #include "ViewHostStub.h"
 
-#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/toolboxes/CPropertyToolBox.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/Clipboard.h"
@@ -23,26 +24,6 @@
 #include <cstdlib>
 
 namespace {
-
-class DocumentFrame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return document; }
-    CView* GetActiveView() const override { return nullptr; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-    CDocument* document = nullptr;
-};
-
-// The application around the box: an active document window or none, and
-// the tool boxes told of a change.
-class Host : public app_test::ViewHostStub {
-public:
-    CDocFrame* GetActiveChildFrame() override { return active; }
-    void UpdateToolBoxes(unsigned kind, const void*, bool) override { toolBoxes.push_back(kind); }
-
-    CDocFrame* active = nullptr;
-    std::vector<unsigned> toolBoxes;
-};
 
 CFloatProperty* LineWidth(const CPropertyTree* tree)
 {
@@ -89,14 +70,12 @@ protected:
     void SetUp() override
     {
         ProfileFolder::SetUp();
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-        ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
         const auto trace = Path("sample.kvtrace");
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
         ASSERT_GE(document->GetSignals().size(), 3u);
         frame.document = document.document.get();
-        host.active = &frame;
+        host.activeFrame = &frame;
         ASSERT_TRUE(box.Create(L"Properties", nullptr, 3002, 0));
         box.MoveWindow(0, 0, 300, 400);
         box.ShowWindow(SW_SHOW);
@@ -145,8 +124,8 @@ protected:
 
     app_test::TestHost documentHost;
     app_test::OpenDocument document;
-    DocumentFrame frame;
-    Host host;
+    app_test::DocFrameStub frame;
+    app_test::ViewHostStub host;
     CPropertyToolBox box;
 };
 
@@ -178,14 +157,14 @@ TEST_F(PropertyToolBoxTest, ACommittedValueReachesEverySelectedSignal)
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->IsValueValid(), c.validBefore);
 
-        host.toolBoxes.clear();
+        host.toolBoxUpdates.clear();
         Commit(TypeLineWidth(L"3"));
         for (std::size_t i = 0; i < rows.size(); ++i)
             EXPECT_EQ(LineWidth(rows[i])->GetValue(), c.widthsAfter[i]) << "signal " << i;
         shown = LineWidth(box.GetGrid().GetTree());
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->IsValueValid(), c.validAfter);
-        EXPECT_EQ(host.toolBoxes, (std::vector<unsigned>{3001, 3005}));
+        EXPECT_EQ(host.toolBoxUpdates, (std::vector<unsigned>{3001, 3005}));
         EXPECT_EQ(document.view.hints.back(), 0);
     }
     for (CSignal* signal : rows)
@@ -208,7 +187,7 @@ TEST_F(PropertyToolBoxTest, ACommitWithoutADocumentShowsTheSignalsValues)
     for (CSignal* signal : rows)
         LineWidth(signal)->SetValue(2);
     Show(rows);
-    host.active = nullptr;
+    host.activeFrame = nullptr;
     Commit(TypeLineWidth(L"7"));
     for (CSignal* signal : rows)
         EXPECT_EQ(LineWidth(signal)->GetValue(), 2);
@@ -216,7 +195,7 @@ TEST_F(PropertyToolBoxTest, ACommitWithoutADocumentShowsTheSignalsValues)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->IsValueValid());
     EXPECT_EQ(shown->GetValue(), 2);
-    EXPECT_TRUE(host.toolBoxes.empty());
+    EXPECT_TRUE(host.toolBoxUpdates.empty());
 }
 
 // The document closing while a value is being edited clears the box: the

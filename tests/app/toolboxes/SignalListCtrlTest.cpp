@@ -1,3 +1,4 @@
+#include "GraphExSuite.h"
 #include "SignalTreeFixture.h"
 
 #include "core/ResourceString.h"
@@ -32,14 +33,8 @@ protected:
     }
 };
 
-class SignalListCtrlTest : public SignalTreeFixture {
+class SignalListCtrlTest : public app_test::GraphExSuite<SignalTreeFixture> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
         SignalTreeFixture::SetUp();

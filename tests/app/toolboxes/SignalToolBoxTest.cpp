@@ -1,9 +1,9 @@
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
-#include "ProfileFolder.h"
+#include "LoneToolBoxFixture.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
-#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "platform/Bitmap.h"
@@ -20,19 +20,8 @@
 
 namespace {
 
-class DocumentFrame : public CDocFrame {
-public:
-    CDocument* GetDocument() const override { return document; }
-    CView* GetActiveView() const override { return nullptr; }
-    void ActivateFrame() override {}
-    void OnUpdateFrameTitle() override {}
-    CDocument* document = nullptr;
-};
-
 class Host : public app_test::ViewHostStub {
 public:
-    CDocFrame* GetActiveChildFrame() override { return active; }
-    void UpdateToolBoxes(unsigned kind, const void*, bool) override { toolBoxes.push_back(kind); }
     bool HasPropertiesToolBox() override { return true; }
     const void* GetPropertiesOwner() override { return owner; }
     void SetPropertyObjects(const void* newOwner, const std::vector<CSignal*>& signals) override
@@ -41,8 +30,6 @@ public:
         properties = signals;
     }
 
-    CDocFrame* active = nullptr;
-    std::vector<unsigned> toolBoxes;
     const void* owner = nullptr;
     std::vector<CSignal*> properties;
 };
@@ -59,22 +46,15 @@ public:
     CSignalToolBox* box = nullptr;
 };
 
-class SignalToolBoxTest : public app_test::ProfileFolder {
+class SignalToolBoxTest : public app_test::LoneToolBoxFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
-        ProfileFolder::SetUp();
-        m_strings = SetStringTableLoader(&plat::LoadString);
+        LoneToolBoxFixture::SetUp();
         OpenSample(first, "first.kvtrace");
         OpenSample(second, "second.kvtrace");
         frame.document = first.document.get();
-        host.active = &frame;
+        host.activeFrame = &frame;
         documentHost.box = &box;
         ASSERT_TRUE(box.Create(L"Signals", nullptr, 3005, 0));
         box.MoveWindow(0, 0, 320, 500);
@@ -87,17 +67,7 @@ protected:
         documentHost.box = nullptr;
         box.DestroyWindow();
         plat::PumpMessages();
-        SetStringTableLoader(m_strings);
-        ProfileFolder::TearDown();
-    }
-    void OpenSample(app_test::OpenDocument& document, const char* name)
-    {
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-        ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
-        const auto trace = Path(name);
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
-        ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
-        document.view.hints.clear();
+        LoneToolBoxFixture::TearDown();
     }
     CKelvoraDoc& Document() { return *first.document; }
     CSignal* Signal(const std::wstring& name)
@@ -143,12 +113,9 @@ protected:
     DocumentHost documentHost;
     app_test::OpenDocument first;
     app_test::OpenDocument second;
-    DocumentFrame frame;
+    app_test::DocFrameStub frame;
     Host host;
     CSignalToolBox box;
-
-private:
-    StringTableLoader m_strings = nullptr;
 };
 
 // The sample trace shows its data sources with the engine's nested groups.
@@ -172,7 +139,7 @@ TEST_F(SignalToolBoxTest, ShowsTheActiveDocumentGroupedBySource)
     EXPECT_FALSE(box.GetButton(CSignalToolBox::kSourcesButton).IsWindowEnabled());
     EXPECT_FALSE(box.GetButton(CSignalToolBox::kSourcesButton).GetCheck());
     EXPECT_FALSE(Enabled(32875));
-    host.active = nullptr;
+    host.activeFrame = nullptr;
     box.Sync(false, true);
     EXPECT_EQ(box.GetDocument(), nullptr);
 }
@@ -230,7 +197,7 @@ TEST_F(SignalToolBoxTest, UncheckingHidesAndDeselects)
     ASSERT_TRUE(list.GetItemState(RowOfSignal(L"Torque"), LVIS_SELECTED));
     ASSERT_TRUE(list.GetItemState(RowOfSignal(L"Gear"), LVIS_SELECTED));
     first.view.hints.clear();
-    host.toolBoxes.clear();
+    host.toolBoxUpdates.clear();
 
     list.ToggleCheck(RowOfSignal(L"Torque"), CSignalListCtrlItem::Mixed);
     EXPECT_FALSE(Signal(L"Torque")->IsShown());
@@ -238,7 +205,7 @@ TEST_F(SignalToolBoxTest, UncheckingHidesAndDeselects)
     EXPECT_FALSE(Signal(L"Torque")->IsSelected());
     EXPECT_TRUE(Signal(L"EngineSpeed")->IsShown());
     EXPECT_NE(std::find(first.view.hints.begin(), first.view.hints.end(), 7), first.view.hints.end());
-    EXPECT_EQ(host.toolBoxes, (std::vector<unsigned>{3001, 3004}));
+    EXPECT_EQ(host.toolBoxUpdates, (std::vector<unsigned>{3001, 3004}));
 }
 
 // The list's selection reaches the document only while SyncSelection is on.

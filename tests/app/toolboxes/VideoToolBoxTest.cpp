@@ -6,6 +6,7 @@
 #include "FakePlaybackSession.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
+#include "SampleTrace.h"
 #include "ViewHostStub.h"
 
 #include "kelvora-app/flags/CFlag.h"
@@ -42,11 +43,9 @@ protected:
         ProfileFolder::SetUp();
         plat::InitUi();
         InstallFakeSessions();
-        const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
-        ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
         trace = Path("sample.kvtrace");
         // Half a minute: the first film, the gap from 20 s and the second film from 25 s.
-        ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.5 > /dev/null").c_str()), 0);
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace, "0.5"));
         ASSERT_TRUE(document->OnOpenDocument(trace.wstring()));
         // As the application's open does.
         document->SetPathName(trace.wstring(), false);

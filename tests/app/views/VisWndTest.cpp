@@ -34,7 +34,7 @@ struct JobStep {
 // that the test decides how far the worker gets.
 class RecordingVisWnd : public CVisWnd {
 public:
-    RecordingVisWnd() : CVisWnd(nullptr, {.useCom = true, .compositionBitmap = true}) {}
+    RecordingVisWnd() : CVisWnd(nullptr, {.useCom = true}) {}
 
     struct Job : IJob {
         Job(RecordingVisWnd& owner, int generation, int id) : owner(owner), generation(generation), id(id) {}

@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 #include "ViewHostStub.h"
 
 #include "kelvora-app/flags/CFlag.h"
@@ -45,15 +46,8 @@ protected:
     }
 };
 
-class GraphInputFixture : public ScratchFolder {
+class GraphInputFixture : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     void SetUp() override
     {
         ScratchFolder::SetUp();

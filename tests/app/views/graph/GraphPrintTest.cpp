@@ -3,6 +3,7 @@
 // rendered into a bitmap at printer resolution.
 
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -40,15 +41,8 @@ plat::PrinterCaps SmallPrinter()
     return caps;
 }
 
-class GraphPrintTest : public ScratchFolder {
+class GraphPrintTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     void SetUp() override
     {
         ScratchFolder::SetUp();

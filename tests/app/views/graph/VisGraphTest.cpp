@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/flags/CFlag.h"
@@ -70,15 +71,8 @@ private:
     std::vector<CSignal*> drawn;
 };
 
-class VisGraphTest : public ScratchFolder {
+class VisGraphTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     void SetUp() override
     {
         ScratchFolder::SetUp();

@@ -3,6 +3,7 @@
 // drawn. Run under ./dev tsan as well as in the Debug suites.
 
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 #include "PumpUntil.h"
 #include "core/LogCapture.h"
 
@@ -67,15 +68,8 @@ protected:
     }
 };
 
-class VisGraphThreadingTest : public ScratchFolder {
+class VisGraphThreadingTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     // Signals of the trace the test opens.
     virtual std::size_t SignalCount() const { return 2; }
 

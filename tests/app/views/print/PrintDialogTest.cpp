@@ -4,6 +4,7 @@
 // thumbnails' geometry, and the message without any printer.
 
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -77,15 +78,8 @@ bool IsEnabled(plat::Wnd& dialog, UINT id)
     return control != nullptr && control->IsWindowEnabled();
 }
 
-class PrintDialogTest : public ::testing::Test {
+class PrintDialogTest : public app_test::GraphExSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     void SetUp() override
     {
         graph = GetGraphPrintOptions();
@@ -235,14 +229,8 @@ TEST_F(PrintDialogTest, CancelKeepsTheMasksWhilePrintAndPreviewStoreTheCheckedOn
     }
 }
 
-class PrintRangeTest : public ScratchFolder {
+class PrintRangeTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
     void SetUp() override
     {
         ScratchFolder::SetUp();

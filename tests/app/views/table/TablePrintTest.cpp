@@ -3,6 +3,7 @@
 // printer resolution with and without flag rows.
 
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -38,15 +39,8 @@ plat::PrinterCaps A5At150(int width = 874, int height = 1240)
     return caps;
 }
 
-class TablePrintTest : public ScratchFolder {
+class TablePrintTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     void SetUp() override
     {
         ScratchFolder::SetUp();

@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "DocumentTestSupport.h"
+#include "GraphExSuite.h"
 #include "ViewHostStub.h"
 
 #include "core/CXmlArchive.h"
@@ -52,15 +53,8 @@ protected:
     void TrackColumnBorder(int kind, int) override { borderDrags.push_back(kind); }
 };
 
-class VisTableTest : public ScratchFolder {
+class VisTableTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::InitUi();
-        GraphEx_Init();
-    }
-    static void TearDownTestSuite() { GraphEx_Exit(); }
-
     void SetUp() override { ScratchFolder::SetUp(); }
     void TearDown() override
     {

@@ -1,0 +1,24 @@
+#pragma once
+// The MDF4 import without a window, as kvimport runs it: a bare document on
+// a new trace file, the built-in MDF4 filter with every channel checked,
+// Step until it ends, then the document's signals updated. A file that ends
+// with an error in the filter's log leaves no trace behind. The caller sets
+// up the process first: string table, message box handler, plug-ins.
+
+#include "exchange/CImportMessageLog.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+
+struct Mdf4FileImport {
+    enum Outcome { Imported, TargetNotCreated, TargetNotOpened, Failed };
+    Outcome outcome = Failed;
+    std::size_t signals = 0;
+    long long samples = 0;
+    CImportMessageLog messages;
+};
+
+// progress is called with each new percent of the import.
+Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::filesystem::path& target,
+                              const std::function<void(int)>& progress);

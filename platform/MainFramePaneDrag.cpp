@@ -1,0 +1,173 @@
+// Caption drags of docked and floating panes: the frame hears their start
+// and their drop; Ctrl floats the pane at once and it follows the mouse to
+// where the button is released, Escape puts the arrangement of the drag's
+// start back.
+
+#include "platform/MainFrameWnd.h"
+
+#include "platform/qt/Convert.h"
+#include "platform/qt/MainFrameImpl.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace plat {
+
+namespace {
+
+class PaneDragWatch : public QObject {
+public:
+    PaneDragWatch(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id)
+        : QObject(pane), m_frame(frame), m_window(window), m_pane(pane), m_id(id)
+    {
+    }
+    ~PaneDragWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PaneDragWatch(const PaneDragWatch&) = delete;
+    PaneDragWatch& operator=(const PaneDragWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_following)
+            return Follow(event);
+        if (m_dragging && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Control) {
+                End(key == Qt::Key_Escape ? Ending::Cancel : Ending::Float);
+                return true;
+            }
+            return false;
+        }
+        if (watched != m_pane)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: return OnPress(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            if (m_dragging)
+                m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (!m_dragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            Finish(event);
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    enum class Ending { Drop, Cancel, Float };
+
+    bool OnPress(QMouseEvent* mouse)
+    {
+        const QWidget* title = m_pane->titleBarWidget();
+        if (mouse->button() != Qt::LeftButton || title == nullptr ||
+            !title->geometry().contains(mouse->position().toPoint()))
+            return false;
+        m_last = mouse->globalPosition().toPoint();
+        m_offset = mouse->position().toPoint();
+        m_snapshot = m_window->saveState();
+        m_frame.OnPaneDragStarted(m_id);
+        QCoreApplication::instance()->installEventFilter(this);
+        if (mouse->modifiers() & Qt::ControlModifier) {
+            // Held from the start: the pane floats where it is and Qt's
+            // docking drag never begins.
+            FloatAndFollow();
+            return true;
+        }
+        m_dragging = true;
+        m_ending = Ending::Drop;
+        return false;
+    }
+
+    // The floating pane goes with the mouse until the button is released;
+    // Escape puts it back where the drag began.
+    bool Follow(QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            m_pane->move(m_last - m_offset);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            m_last = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            m_pane->move(m_last - m_offset);
+            StopFollowing(false);
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+                return false;
+            m_window->restoreState(m_snapshot);
+            StopFollowing(true);
+            return true;
+        default: return false;
+        }
+    }
+
+    void StopFollowing(bool cancelled)
+    {
+        m_following = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_frame.OnPaneDropped(m_id, cancelled);
+    }
+
+    // Ends the pane's own drag with a release where the mouse is.
+    void End(Ending ending)
+    {
+        m_ending = ending;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(m_pane->mapFromGlobal(m_last)), QPointF(m_last),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        Finish(&release);
+    }
+
+    void Finish(QEvent* release)
+    {
+        m_dragging = false;
+        static_cast<QObject*>(m_pane)->event(release);
+        if (m_ending == Ending::Float) {
+            // The button is still down: the pane now floats with the mouse.
+            FloatAndFollow();
+            return;
+        }
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (m_ending == Ending::Cancel)
+            m_window->restoreState(m_snapshot);
+        m_frame.OnPaneDropped(m_id, m_ending == Ending::Cancel);
+    }
+
+    void FloatAndFollow()
+    {
+        m_pane->setFloating(true);
+        m_pane->move(m_last - m_offset);
+        m_pane->show();
+        m_following = true;
+    }
+
+    MainFrameWnd& m_frame;
+    QMainWindow* m_window;
+    QDockWidget* m_pane;
+    UINT m_id;
+    bool m_dragging = false;
+    bool m_following = false;
+    Ending m_ending = Ending::Drop;
+    QPoint m_last;
+    QPoint m_offset;
+    QByteArray m_snapshot;
+};
+
+} // namespace
+
+void WatchPaneDrags(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id)
+{
+    pane->installEventFilter(new PaneDragWatch(frame, window, pane, id));
+}
+
+void MainFrameWnd::OnPaneDragStarted(UINT) {}
+
+void MainFrameWnd::OnPaneDropped(UINT, bool) {}
+
+} // namespace plat
