@@ -4,6 +4,7 @@
 #include "ui/CParamEditBox.h"
 #include "ui/CParamListCtrl.h"
 #include "ui/ControlHelpers.h"
+#include "ui/gfx/GraphEx.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/WinMessages.h"
@@ -13,6 +14,8 @@
 #include <limits>
 
 namespace {
+
+constexpr DWORD WS_BORDER = 0x00800000;
 
 std::wstring Upper(std::wstring text)
 {
@@ -64,23 +67,26 @@ int CParamDropDownList::FindBestMatch(std::wstring& text) const
     return best;
 }
 
+const plat::Font& CParamDropDownList::ChoiceFont() const
+{
+    return m_list != nullptr ? m_list->GetListFont() : *GetDefaultFont();
+}
+
 int CParamDropDownList::RowHeight() const
 {
-    const plat::Font* font = m_list != nullptr ? &m_list->GetListFontForEditors() : nullptr;
-    return font != nullptr ? std::max(GetFontMetrics(*font).tmHeight, 1) : 16;
+    return std::max(GetFontMetrics(ChoiceFont()).tmHeight, 1);
 }
 
 void CParamDropDownList::ShowDropDown(CParamListCtrl& list, int row, int column)
 {
     m_list = &list;
-    RECT cell = list.GetCellRect(row, column);
+    const RECT cell = list.GetSubItemRect(row, column);
     POINT topLeft{cell.left, cell.bottom};
     list.ClientToScreen(&topLeft);
-    const int width = cell.right - cell.left;
     if (IsCreated())
         DestroyWindow();
-    const RECT first{topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + FirstHeight};
-    if (!Create(nullptr, 0, first, plat::WS_POPUP))
+    const RECT first{topLeft.x, topLeft.y, topLeft.x + cell.Width(), topLeft.y + FirstHeight};
+    if (!Create(nullptr, Id, first, plat::WS_POPUP | WS_BORDER))
         return;
     m_editBox = list.GetEditBox();
     if (m_editBox != nullptr)
@@ -91,12 +97,11 @@ void CParamDropDownList::ShowDropDown(CParamListCtrl& list, int row, int column)
     if (m_selection < 0 && !m_choices.empty())
         m_selection = 0;
     m_closing = false;
+    if (m_editBox != nullptr)
+        m_editBox->SelectAll();
     ShowWindow(SW_SHOWNA);
     SetCapture();
-    if (m_editBox != nullptr) {
-        m_editBox->SelectAll();
-        m_editBox->SetFocus();
-    }
+    SetFocus();
 }
 
 void CParamDropDownList::SetCurSel(int index)
@@ -125,9 +130,13 @@ void CParamDropDownList::Close()
     m_closing = true;
     if (GetCapture() == this)
         ReleaseCapture();
+    const bool hadFocus = GetFocus() == this;
     ShowWindow(SW_HIDE);
-    if (m_editBox != nullptr && m_editBox->GetDropDown() == this)
+    if (m_editBox != nullptr && m_editBox->GetDropDown() == this) {
         m_editBox->SetDropDown(nullptr);
+        if (hadFocus && m_editBox->IsWindowVisible())
+            m_editBox->SetFocus();
+    }
 }
 
 int CParamDropDownList::ChoiceAt(POINT point) const
@@ -162,7 +171,9 @@ void CParamDropDownList::OnRButtonDown(UINT flags, POINT point)
 
 void CParamDropDownList::OnLButtonUp(UINT, POINT point)
 {
-    if (ChoiceAt(point) < 0)
+    RECT client;
+    GetClientRect(&client);
+    if (!client.Contains(point))
         return;
     TakeSelection();
     Close();
@@ -177,11 +188,32 @@ void CParamDropDownList::OnKeyDown(UINT virtualKey, UINT, UINT)
         Close();
         break;
     case VK_ESCAPE: Close(); break;
+    case VK_TAB:
+        // Tab belongs to the list: it ends the edit and moves on.
+        Close();
+        if (m_list != nullptr && m_list->IsEditing())
+            m_list->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+        break;
     case VK_UP: SetCurSel(std::max(m_selection - 1, 0)); break;
     case VK_DOWN: SetCurSel(std::min(m_selection + 1, count - 1)); break;
     case VK_HOME: SetCurSel(0); break;
     case VK_END: SetCurSel(count - 1); break;
     default: break;
+    }
+}
+
+void CParamDropDownList::OnChar(UINT character, UINT, UINT)
+{
+    // A letter selects the next choice that starts with it, as in list boxes.
+    if (character < 0x20 || m_choices.empty())
+        return;
+    const wint_t wanted = std::towupper(static_cast<wint_t>(character));
+    const int count = static_cast<int>(m_choices.size());
+    for (int step = 1; step <= count; ++step) {
+        const int index = (std::max(m_selection, -1) + step) % count;
+        const std::wstring& choice = m_choices[static_cast<std::size_t>(index)];
+        if (!choice.empty() && std::towupper(static_cast<wint_t>(choice.front())) == wanted)
+            return SetCurSel(index);
     }
 }
 
@@ -198,10 +230,8 @@ bool CParamDropDownList::OnEraseBkgnd(plat::DC&)
 
 void CParamDropDownList::OnPaint(plat::DC& dc)
 {
-    if (m_list == nullptr)
-        return;
     RECT client;
     GetClientRect(&client);
-    DrawListRows(dc, client, m_list->GetListFontForEditors(), RowHeight(), 0, static_cast<int>(m_choices.size()),
+    DrawListRows(dc, client, ChoiceFont(), RowHeight(), 0, static_cast<int>(m_choices.size()),
                  m_selection, [this](int i) { return m_choices[static_cast<std::size_t>(i)]; });
 }

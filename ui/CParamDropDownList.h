@@ -1,9 +1,11 @@
 #pragma once
 // The choices of a parameter cell, shown as a pop-up list under the cell
-// being edited. The list holds the mouse while it is open: the pointer
-// selects, a release or Enter takes the choice into the edit box and closes,
-// Escape or a press outside closes it.
+// being edited. Like the toolkit's other pop-up lists it holds the mouse and
+// the keyboard while it is open: the pointer selects, a release or Enter
+// takes the choice into the edit box and closes, Escape or a press outside
+// closes it, and the edit box gets the focus back.
 
+#include "platform/Font.h"
 #include "platform/Wnd.h"
 
 #include <string>
@@ -28,7 +30,7 @@ public:
     // when the text is empty or there is no choice.
     int FindBestMatch(std::wstring& text) const;
 
-    // Opens under the cell the list is editing; the edit box keeps the focus.
+    // Opens under the cell the list is editing.
     void ShowDropDown(CParamListCtrl& list, int row, int column);
     // The selected choice goes into the edit box and to the list.
     void TakeSelection();
@@ -46,11 +48,13 @@ protected:
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnRButtonDown(UINT flags, POINT point) override;
     void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
+    void OnChar(UINT character, UINT repeatCount, UINT flags) override;
     void OnCaptureChanged(plat::Wnd* newCapture) override;
 
 private:
     int RowHeight() const;
     int ChoiceAt(POINT point) const;
+    const plat::Font& ChoiceFont() const;
 
     CParamEditBox* m_editBox = nullptr;
     CParamListCtrl* m_list = nullptr;

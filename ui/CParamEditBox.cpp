@@ -4,6 +4,15 @@
 #include "ui/CParamListCtrl.h"
 #include "platform/WinMessages.h"
 
+namespace {
+
+bool IsDigit(UINT character)
+{
+    return character >= L'0' && character <= L'9';
+}
+
+} // namespace
+
 CParamEditBox::CParamEditBox()
 {
     KeepDialogKeys();
@@ -36,32 +45,52 @@ void CParamEditBox::OnTextChanged()
     }
 }
 
+plat::Wnd* CParamEditBox::KeyTarget(UINT virtualKey, bool down) const
+{
+    const bool dropDownOpen = m_dropDown != nullptr && m_dropDown->IsOpen();
+    const bool navigation = virtualKey == VK_RETURN || virtualKey == VK_UP || virtualKey == VK_DOWN;
+    if (dropDownOpen && (navigation || virtualKey == VK_ESCAPE))
+        return m_dropDown;
+    if (down && (navigation || virtualKey == VK_TAB || virtualKey == VK_ESCAPE))
+        return GetParent();
+    if (!down && !dropDownOpen && navigation)
+        return GetParent();
+    return nullptr;
+}
+
 void CParamEditBox::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
 {
-    const bool toList = virtualKey == VK_RETURN || virtualKey == VK_UP || virtualKey == VK_DOWN ||
-                        virtualKey == VK_TAB || virtualKey == VK_ESCAPE;
-    if (!toList)
-        return CLineEdit::OnKeyDown(virtualKey, repeatCount, flags);
-    if (m_dropDown != nullptr && m_dropDown->IsOpen() && virtualKey != VK_TAB) {
-        m_dropDown->SendMessage(WM_KEYDOWN, virtualKey, 0);
-        return;
-    }
-    if (plat::Wnd* list = GetParent())
-        list->SendMessage(WM_KEYDOWN, virtualKey, 0);
+    if (plat::Wnd* target = KeyTarget(virtualKey, true))
+        target->SendMessage(WM_KEYDOWN, virtualKey, 0);
+    else
+        CLineEdit::OnKeyDown(virtualKey, repeatCount, flags);
+}
+
+void CParamEditBox::OnKeyUp(UINT virtualKey, UINT repeatCount, UINT flags)
+{
+    if (plat::Wnd* target = KeyTarget(virtualKey, false))
+        target->SendMessage(WM_KEYUP, virtualKey, 0);
+    else
+        CLineEdit::OnKeyUp(virtualKey, repeatCount, flags);
 }
 
 void CParamEditBox::OnChar(UINT character, UINT repeatCount, UINT flags)
 {
     if (character == L'\r')
         return;
+    if (m_digitsOnly && character >= 0x20 && !IsDigit(character))
+        return;
     CLineEdit::OnChar(character, repeatCount, flags);
+}
+
+bool CParamEditBox::AcceptsPastedChar(UINT character) const
+{
+    return CLineEdit::AcceptsPastedChar(character) && (!m_digitsOnly || IsDigit(character));
 }
 
 void CParamEditBox::OnKillFocus(plat::Wnd* newWnd)
 {
     CLineEdit::OnKillFocus(newWnd);
-    if (m_dropDown != nullptr && newWnd == m_dropDown)
-        return;
     if (auto* list = dynamic_cast<CParamListCtrl*>(GetParent()))
         list->EndEditUnlessOurs(newWnd);
 }

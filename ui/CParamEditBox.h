@@ -22,15 +22,24 @@ public:
     void SetCellText(const std::wstring& text);
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
+    // Only digits can be typed or pasted.
+    void SetDigitsOnly(bool digitsOnly) { m_digitsOnly = digitsOnly; }
 
 protected:
     void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
+    void OnKeyUp(UINT virtualKey, UINT repeatCount, UINT flags) override;
     void OnChar(UINT character, UINT repeatCount, UINT flags) override;
     void OnKillFocus(plat::Wnd* newWnd) override;
     void OnTextChanged() override;
+    bool AcceptsPastedChar(UINT character) const override;
 
 private:
+    // Where a navigation key goes: the open drop-down, the list, or nowhere
+    // (the edit box's own).
+    plat::Wnd* KeyTarget(UINT virtualKey, bool down) const;
+
     CParamDropDownList* m_dropDown = nullptr;
     bool m_modified = false;
     bool m_settingText = false;
+    bool m_digitsOnly = false;
 };

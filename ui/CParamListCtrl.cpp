@@ -4,14 +4,18 @@
 #include "ui/CParamDropDownList.h"
 #include "ui/CParamEditBox.h"
 #include "ui/CParamListOwner.h"
+#include "ui/gfx/GraphExDraw.h"
 #include "platform/KeyState.h"
 #include "platform/WinMessages.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr int kMinCellWidth = 6;
+// The edit box's text margins inside its one-pixel frame.
+constexpr int kFirstColumnMargin = 0;
+constexpr int kColumnMargin = 4;
+constexpr int kRightMargin = 1;
+constexpr int kFrame = 1;
 
 // One commit at a time in the whole process: committing may show a message
 // box or move the focus, which would end the edit again.
@@ -29,6 +33,8 @@ public:
         if (m_entered)
             CommitUnderWay() = false;
     }
+    CommitGuard(const CommitGuard&) = delete;
+    CommitGuard& operator=(const CommitGuard&) = delete;
     bool Entered() const { return m_entered; }
 
 private:
@@ -46,22 +52,19 @@ CParamListCtrl::CParamListCtrl() = default;
 
 CParamListCtrl::~CParamListCtrl() = default;
 
+int CParamListCtrl::OnCreate()
+{
+    const int result = CListCtrlEx::OnCreate();
+    SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    ApplyExplorerTheme(*this);
+    return result;
+}
+
 int CParamListCtrl::KindOf(int row, int column) const
 {
     if (m_owner == nullptr || row < 0 || column < 0 || row >= GetItemCount() || column >= GetColumnCount())
         return CParamListOwner::NotEditable;
     return m_owner->GetEditorKind(row, column);
-}
-
-RECT CParamListCtrl::GetCellRect(int row, int column) const
-{
-    RECT cell = GetItemRect(row);
-    int left = 0;
-    for (int c = 0; c < column; ++c)
-        left += GetColumnWidth(c);
-    cell.left = left;
-    cell.right = left + GetColumnWidth(column);
-    return cell;
 }
 
 bool CParamListCtrl::IsEditing() const
@@ -74,6 +77,11 @@ CParamEditBox* CParamListCtrl::GetEditBox() const
     return m_editBox && m_editBox->IsCreated() ? m_editBox.get() : nullptr;
 }
 
+CParamCellButton* CParamListCtrl::GetCellButton() const
+{
+    return m_button && m_button->IsCreated() ? m_button.get() : nullptr;
+}
+
 void CParamListCtrl::BeginEdit(int row, int column)
 {
     const int kind = row != -1 && column != -1 ? KindOf(row, column) : CParamListOwner::NotEditable;
@@ -82,10 +90,9 @@ void CParamListCtrl::BeginEdit(int row, int column)
     bool narrow = false;
     bool clipped = false;
     if (editable) {
-        cell = GetCellRect(row, column);
-        const int width = cell.right - cell.left;
-        const int height = cell.bottom - cell.top;
-        narrow = width < kMinCellWidth || (kind == CParamListOwner::Digits && width < height + kMinCellWidth);
+        cell = GetSubItemRect(row, column);
+        const int width = cell.Width();
+        narrow = width < kMinCellWidth || (kind == CParamListOwner::Digits && width < cell.Height() + kMinCellWidth);
         RECT client;
         GetClientRect(&client);
         clipped = cell.top < GetHeaderHeight() || cell.bottom > client.bottom;
@@ -94,12 +101,14 @@ void CParamListCtrl::BeginEdit(int row, int column)
     }
     if (row != m_row || column != m_column || narrow || clipped)
         EndEdit(true);
-    if (!editable || narrow || clipped)
+    // Committing may have changed the list under the owner's hands.
+    if (!editable || narrow || clipped || row >= GetItemCount())
         return;
 
     m_row = row;
     m_column = column;
-    const int height = cell.bottom - cell.top;
+    m_cell = cell;
+    const int height = cell.Height();
     RECT editRect = cell;
     if (kind > CParamListOwner::Digits)
         editRect.right -= height + 1;
@@ -112,14 +121,16 @@ void CParamListCtrl::BeginEdit(int row, int column)
     }
     m_editBox->MoveWindow(editRect);
     if (!m_editBox->IsWindowVisible()) {
+        m_editBox->SetMargins(kFrame + (column == 0 ? kFirstColumnMargin : kColumnMargin), kFrame + kRightMargin);
+        m_editBox->SetDigitsOnly(kind == CParamListOwner::Digits);
         m_editBox->SetCellText(GetItemText(row, column));
         m_editBox->SelectAll();
         m_editBox->ShowWindow(SW_SHOW);
     }
     if (kind > CParamListOwner::Digits) {
+        const RECT buttonRect{editRect.right + 1, cell.top, editRect.right + 1 + height, cell.bottom};
         if (!m_button)
             m_button = std::make_unique<CParamCellButton>(&GetListFont());
-        const RECT buttonRect{editRect.right + 1, cell.top, editRect.right + 1 + height, cell.bottom};
         if (!m_button->IsCreated())
             m_button->Create(this, CParamCellButton::Id, buttonRect, plat::WS_CHILD);
         m_button->SetArrow(kind >= CParamListOwner::TextWithDropDown);
@@ -143,18 +154,26 @@ void CParamListCtrl::EditFirstEditable(int row, int column)
     BeginEdit(row, -1);
 }
 
+void CParamListCtrl::Commit(CParamDropDownList* list)
+{
+    std::wstring text = m_editBox->GetEditText();
+    m_owner->ValidateValue(m_row, m_column, text, list);
+    m_owner->SetValue(*this, m_row, m_column, text);
+    m_editBox->SetCellText(text);
+}
+
 void CParamListCtrl::EndEdit(bool commit)
 {
     if (IsEditing()) {
         if (commit && m_editBox->IsModified() && m_owner != nullptr) {
-            CommitGuard guard;
-            if (guard.Entered()) {
-                std::wstring text = m_editBox->GetEditText();
-                m_owner->ValidateValue(m_row, m_column, text, nullptr);
-                m_owner->SetValue(*this, m_row, m_column, text);
-                m_editBox->SetCellText(text);
-            }
+            const CommitGuard guard;
+            if (guard.Entered())
+                Commit(nullptr);
         }
+        // The list keeps the focus the editor had, not the next control.
+        plat::Wnd* focus = GetFocus();
+        if (focus == m_editBox.get() || (m_button && focus == m_button.get()))
+            SetFocus();
         m_editBox->SelectAll();
         m_editBox->Hide();
     }
@@ -165,15 +184,11 @@ void CParamListCtrl::EndEdit(bool commit)
 
 void CParamListCtrl::OnDropDownChoice(CParamDropDownList* list)
 {
-    CommitGuard guard;
+    const CommitGuard guard;
     if (!guard.Entered() || !IsEditing())
         return;
-    if (m_editBox->IsModified() && m_owner != nullptr) {
-        std::wstring text = m_editBox->GetEditText();
-        m_owner->ValidateValue(m_row, m_column, text, list);
-        m_owner->SetValue(*this, m_row, m_column, text);
-        m_editBox->SetCellText(text);
-    }
+    if (m_editBox->IsModified() && m_owner != nullptr)
+        Commit(list);
     m_editBox->SelectAll();
 }
 
@@ -182,16 +197,17 @@ void CParamListCtrl::MoveByTab(bool backward)
     const int row = m_row;
     const int column = m_column;
     EndEdit(true);
-    if (row < 0)
+    if (row < 0 || row >= GetItemCount())
         return;
+    const auto editable = [this](int r, int c) { return KindOf(r, c) != CParamListOwner::NotEditable; };
     if (!backward) {
         for (int c = column + 1; c < GetColumnCount(); ++c)
-            if (KindOf(row, c) != CParamListOwner::NotEditable)
+            if (editable(row, c))
                 return BeginEdit(row, c);
         // The next row is searched only up to the current column.
         if (row + 1 < GetItemCount()) {
             for (int c = 0; c <= column; ++c) {
-                if (KindOf(row + 1, c) != CParamListOwner::NotEditable) {
+                if (editable(row + 1, c)) {
                     EnsureVisible(row + 1);
                     return BeginEdit(row + 1, c);
                 }
@@ -200,11 +216,11 @@ void CParamListCtrl::MoveByTab(bool backward)
         return;
     }
     for (int c = column - 1; c >= 0; --c)
-        if (KindOf(row, c) != CParamListOwner::NotEditable)
+        if (editable(row, c))
             return BeginEdit(row, c);
     if (row > 0) {
         for (int c = GetColumnCount() - 1; c >= column; --c) {
-            if (KindOf(row - 1, c) != CParamListOwner::NotEditable) {
+            if (editable(row - 1, c)) {
                 EnsureVisible(row - 1);
                 return BeginEdit(row - 1, c);
             }
@@ -214,39 +230,24 @@ void CParamListCtrl::MoveByTab(bool backward)
 
 void CParamListCtrl::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
 {
-    switch (virtualKey) {
-    case VK_RETURN:
+    if (virtualKey == VK_RETURN) {
         if (IsEditing()) {
             EndEdit(true);
-            SetFocus();
         } else if (const int focus = GetNextItem(-1, LVNI_FOCUSED); focus >= 0) {
             SetItemState(focus, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            SetFocus();
             EditFirstEditable(focus, 0);
         }
         return;
-    case VK_ESCAPE:
-        if (m_editBox && m_editBox->IsCreated())
-            m_editBox->Hide();
-        if (m_button && m_button->IsCreated())
-            m_button->ShowWindow(SW_HIDE);
-        m_row = -1;
-        SetFocus();
-        return;
-    case VK_TAB:
-        if (IsEditing()) {
-            MoveByTab((plat::GetKeyModifiers() & MK_SHIFT) != 0);
-            if (IsEditing())
-                m_editBox->SetFocus();
-            else
-                SetFocus();
-        }
-        return;
-    default:
-        if (IsEditing() && (virtualKey == VK_UP || virtualKey == VK_DOWN))
-            EndEdit(true);
-        CListCtrlEx::OnKeyDown(virtualKey, repeatCount, flags);
     }
+    // Escape and Tab reach the list from its edit box; otherwise they are
+    // the dialog's.
+    if (virtualKey == VK_ESCAPE && IsEditing())
+        return EndEdit(false);
+    if (virtualKey == VK_TAB && IsEditing()) {
+        MoveByTab((plat::GetKeyModifiers() & MK_SHIFT) != 0);
+        return;
+    }
+    CListCtrlEx::OnKeyDown(virtualKey, repeatCount, flags);
 }
 
 void CParamListCtrl::OnLButtonDown(UINT flags, POINT point)
@@ -255,10 +256,13 @@ void CParamListCtrl::OnLButtonDown(UINT flags, POINT point)
     const int column = ColumnAt(point.x);
     EndEdit(true);
     CListCtrlEx::OnLButtonDown(flags, point);
-    if (row < 0 || column < 0 || KindOf(row, column) == CParamListOwner::NotEditable)
+    if (row < 0 || column < 0 || GetItemState(row, LVIS_SELECTED) == 0 ||
+        KindOf(row, column) == CParamListOwner::NotEditable)
+        return;
+    // A click on the check box only checks.
+    if ((GetExtendedStyle() & LVS_EX_CHECKBOXES) && point.x < GetSubItemRect(row, 0).left)
         return;
     EnsureVisible(row);
-    SetFocus();
     EditFirstEditable(row, column);
 }
 
@@ -268,9 +272,21 @@ bool CParamListCtrl::OnMouseWheel(UINT flags, short delta, POINT point)
     return CListCtrlEx::OnMouseWheel(flags, delta, point);
 }
 
+void CParamListCtrl::OnDeleteItem(int index)
+{
+    EndEdit(true);
+    CListCtrlEx::OnDeleteItem(index);
+}
+
 void CParamListCtrl::EndEditUnlessOurs(plat::Wnd* newFocus)
 {
+    // The platform may not name the window that takes the focus; by the time
+    // the old one hears of it, that window holds it.
+    if (newFocus == nullptr)
+        newFocus = GetFocus();
     if (newFocus == this || (m_editBox && newFocus == m_editBox.get()) || (m_button && newFocus == m_button.get()))
+        return;
+    if (m_editBox && m_editBox->GetDropDown() != nullptr && newFocus == m_editBox->GetDropDown())
         return;
     EndEdit(true);
 }
@@ -287,9 +303,23 @@ bool CParamListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
         return CListCtrlEx::OnCommand(wParam, lParam);
     if (m_owner != nullptr && m_row >= 0)
         m_owner->OnButton(m_row, m_column, m_button.get());
-    if (IsEditing())
+    // A drop-down the owner opened keeps the focus it took.
+    const CParamDropDownList* dropDown = m_editBox ? m_editBox->GetDropDown() : nullptr;
+    if (IsEditing() && (dropDown == nullptr || !dropDown->IsOpen()))
         m_editBox->SetFocus();
     return true;
+}
+
+void CParamListCtrl::FollowFocusedRow()
+{
+    if (m_following || !IsEditing())
+        return;
+    const int focus = GetNextItem(-1, LVNI_FOCUSED);
+    if (focus < 0 || (focus == m_row && GetSubItemRect(m_row, m_column) == m_cell))
+        return;
+    m_following = true;
+    BeginEdit(focus, m_column);
+    m_following = false;
 }
 
 LRESULT CParamListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -297,5 +327,9 @@ LRESULT CParamListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // Scrolling moves the cell away from the editor.
     if (message == CScrollBarCtrl::WM_VSCROLL)
         EndEdit(true);
-    return CListCtrlEx::WindowProc(message, wParam, lParam);
+    const LRESULT result = CListCtrlEx::WindowProc(message, wParam, lParam);
+    // Keys move the focused row, a header drag or a new size the columns.
+    if (message == WM_KEYDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP || message == WM_SIZE)
+        FollowFocusedRow();
+    return result;
 }

@@ -7,7 +7,6 @@
 #include "ui/CListCtrlEx.h"
 
 #include <memory>
-#include <string>
 
 class CParamCellButton;
 class CParamDropDownList;
@@ -30,36 +29,42 @@ public:
     bool IsEditing() const;
     // Null before the first edit.
     CParamEditBox* GetEditBox() const;
-    CParamCellButton* GetCellButton() const { return m_button.get(); }
+    CParamCellButton* GetCellButton() const;
     int GetEditedRow() const { return m_row; }
     int GetEditedColumn() const { return m_column; }
     // The drop-down's choice, taken while the edit box stays open.
     void OnDropDownChoice(CParamDropDownList* list);
-    // The cell as the list shows it (client coordinates).
-    RECT GetCellRect(int row, int column) const;
-    const plat::Font& GetListFontForEditors() const { return GetListFont(); }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    int OnCreate() override;
     void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     bool OnMouseWheel(UINT flags, short delta, POINT point) override;
     void OnKillFocus(plat::Wnd* newWnd) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnDeleteItem(int index) override;
 
 private:
+    friend class CParamEditBox;
+    friend class CParamCellButton;
+
     int KindOf(int row, int column) const;
     void MoveByTab(bool backward);
     // Ends the edit when the focus went somewhere else than the list, the
-    // edit box or the cell button.
+    // edit box, its drop-down or the cell button.
     void EndEditUnlessOurs(plat::Wnd* newFocus);
-    friend class CParamEditBox;
-    friend class CParamCellButton;
+    // Keeps the editor over the focused row and its cell as the row or the
+    // columns move.
+    void FollowFocusedRow();
+    void Commit(CParamDropDownList* list);
 
     std::unique_ptr<CParamEditBox> m_editBox;
     std::unique_ptr<CParamCellButton> m_button;
     int m_row = -1;
     int m_column = 0;
+    RECT m_cell{};
+    bool m_following = false;
     CParamListOwner* m_owner = nullptr;
 };

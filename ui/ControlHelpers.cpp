@@ -4,6 +4,7 @@
 #include "platform/Brush.h"
 #include "platform/Font.h"
 #include "platform/GdiConstants.h"
+#include "platform/Pen.h"
 #include "platform/SystemColors.h"
 #include "platform/Wnd.h"
 
@@ -70,5 +71,17 @@ void DrawListRows(plat::DC& dc, const RECT& client, const plat::Font& font, int 
         dc.SetTextColor(plat::GetSysColor(isHighlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         row.left += 2;
         dc.DrawText(textOf(i), &row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+}
+
+void DrawDownArrow(plat::DC& dc, const RECT& area, COLORREF colour)
+{
+    const int half = std::max(2, std::min(area.Width(), area.Height()) / 2);
+    const int centreX = (area.left + area.right) / 2;
+    const int top = (area.top + area.bottom) / 2 - half / 2;
+    dc.SelectObject(plat::Pen(PS_SOLID, 1, colour));
+    for (int row = 0; row < half; ++row) {
+        dc.MoveTo(centreX - (half - 1 - row), top + row);
+        dc.LineTo(centreX + (half - row), top + row);
     }
 }

@@ -25,5 +25,7 @@ SIZE GetTextExtentIn(const plat::Font& font, const std::wstring& text);
 RECT CentreOver(const plat::Wnd* parent, SIZE size);
 // A pop-up list's rows of texts from the first entry down, on the window
 // colour inside a frame; the highlighted row in the selection colours.
+// A downward triangle drawn with lines, centred in the area.
+void DrawDownArrow(plat::DC& dc, const RECT& area, COLORREF colour);
 void DrawListRows(plat::DC& dc, const RECT& client, const plat::Font& font, int rowHeight, int first, int count,
                   int highlighted, const std::function<std::wstring(int)>& textOf);
