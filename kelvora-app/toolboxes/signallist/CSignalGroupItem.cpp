@@ -1,5 +1,6 @@
 #include "kelvora-app/toolboxes/signallist/CSignalGroupItem.h"
 
+#include "core/WildcardPattern.h"
 #include "dm/Source.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 
@@ -48,7 +49,9 @@ void CSignalGroupItem::SetCheckState(int state)
         child->SetCheckState(state);
 }
 
-void CSignalGroupItem::ApplyFilter(const std::wstring& pattern)
+void CSignalGroupItem::ApplyFilter(const std::wstring& pattern) { ApplyFilter(WildcardPattern(pattern, false)); }
+
+void CSignalGroupItem::ApplyFilter(const WildcardPattern& pattern)
 {
     m_matchCount = 0;
     for (const auto& child : m_children) {

@@ -23,7 +23,9 @@ public:
     int GetCheckState() const override;
     void SetCheckState(int state) override;
     std::pair<std::size_t, std::size_t> GetMatchRange(int) const override { return {0, 0}; }
-    void ApplyFilter(const std::wstring& pattern) override;
+    void ApplyFilter(const WildcardPattern& pattern) override;
+    // The pattern without case, prepared once for the whole subtree.
+    void ApplyFilter(const std::wstring& pattern);
 
     // Groups first, then signals; by name (or by symbol for signals),
     // ignoring case in the user's locale. Only the direct children.

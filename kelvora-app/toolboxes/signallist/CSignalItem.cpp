@@ -1,6 +1,6 @@
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 
-#include "core/TextHelpers.h"
+#include "core/WildcardPattern.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
 
@@ -19,16 +19,16 @@ std::pair<std::size_t, std::size_t> CSignalItem::GetMatchRange(int column) const
     return {m_matchStart, m_matchStart + m_matchLength};
 }
 
-void CSignalItem::ApplyFilter(const std::wstring& pattern)
+void CSignalItem::ApplyFilter(const WildcardPattern& pattern)
 {
     m_matchColumn = -1;
-    if (pattern.empty()) {
+    if (pattern.IsEmpty()) {
         m_matchCount = 1;
         return;
     }
-    if (WildcardMatch(pattern, m_nameText, false, m_matchStart, m_matchLength))
+    if (pattern.Match(m_nameText, m_matchStart, m_matchLength))
         m_matchColumn = 0;
-    else if (WildcardMatch(pattern, m_symbolText, false, m_matchStart, m_matchLength))
+    else if (pattern.Match(m_symbolText, m_matchStart, m_matchLength))
         m_matchColumn = 1;
     m_matchCount = m_matchColumn >= 0 ? 1 : 0;
 }

@@ -19,7 +19,7 @@ public:
     std::pair<std::size_t, std::size_t> GetMatchRange(int column) const override;
     // The pattern anywhere in the name text, else in the symbol text, without
     // case; an empty pattern passes and records no match.
-    void ApplyFilter(const std::wstring& pattern) override;
+    void ApplyFilter(const WildcardPattern& pattern) override;
 
     CSignal* GetSignal() const { return m_signal; }
     const std::wstring& GetNameText() const { return m_nameText; }
