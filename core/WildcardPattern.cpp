@@ -1,10 +1,20 @@
 #include "core/WildcardPattern.h"
 
-#include "core/TextHelpers.h"
 #include "core/UserLocale.h"
 
 #include <algorithm>
 #include <type_traits>
+
+namespace {
+
+// "?" takes both halves of a surrogate pair.
+bool IsPairAt(std::wstring_view text, std::size_t pos)
+{
+    return pos + 1 < text.size() && text[pos] >= 0xD800 && text[pos] <= 0xDBFF && text[pos + 1] >= 0xDC00
+        && text[pos + 1] <= 0xDFFF;
+}
+
+} // namespace
 
 WildcardPattern::WildcardPattern(const std::wstring& pattern, bool caseSensitive)
     : m_pattern(pattern), m_lower(caseSensitive ? nullptr : &UserLocaleCType())
@@ -18,7 +28,7 @@ WildcardPattern::WildcardPattern(const std::wstring& pattern, bool caseSensitive
         m_lowerAscii[c] = m_lower->tolower(static_cast<wchar_t>(c));
 }
 
-wchar_t WildcardPattern::At(const std::wstring& text, std::size_t pos) const
+wchar_t WildcardPattern::At(std::wstring_view text, std::size_t pos) const
 {
     const wchar_t c = text[pos];
     if (m_lower == nullptr)
@@ -29,14 +39,14 @@ wchar_t WildcardPattern::At(const std::wstring& text, std::size_t pos) const
 
 // Matches a star-free piece of the pattern at text position pos; on success
 // end is the position after it.
-bool WildcardPattern::MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t pos,
+bool WildcardPattern::MatchPieceAt(std::wstring_view piece, std::wstring_view text, std::size_t pos,
                                    std::size_t& end) const
 {
     for (const wchar_t p : piece) {
         if (pos >= text.size())
             return false;
         if (p == L'?') {
-            pos += IsSurrogatePairAt(text, pos) ? 2 : 1;
+            pos += IsPairAt(text, pos) ? 2 : 1;
             continue;
         }
         if (p != At(text, pos))
@@ -47,7 +57,7 @@ bool WildcardPattern::MatchPieceAt(std::wstring_view piece, const std::wstring& 
     return true;
 }
 
-bool WildcardPattern::Match(const std::wstring& text, std::size_t& start, std::size_t& length) const
+bool WildcardPattern::Match(std::wstring_view text, std::size_t& start, std::size_t& length) const
 {
     if (m_pattern.empty()) {
         start = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <locale>
 #include <string>
+#include <string_view>
 
 class WildcardPattern {
 public:
@@ -17,11 +18,11 @@ public:
     // The pattern anywhere in text: leftmost start, inner stars as short as
     // possible. start and length count code units and are written only on a
     // match; an empty pattern matches with both 0.
-    bool Match(const std::wstring& text, std::size_t& start, std::size_t& length) const;
+    bool Match(std::wstring_view text, std::size_t& start, std::size_t& length) const;
 
 private:
-    wchar_t At(const std::wstring& text, std::size_t pos) const;
-    bool MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t pos, std::size_t& end) const;
+    wchar_t At(std::wstring_view text, std::size_t pos) const;
+    bool MatchPieceAt(std::wstring_view piece, std::wstring_view text, std::size_t pos, std::size_t& end) const;
 
     std::wstring m_pattern;
     // Null when case counts.

@@ -8,10 +8,10 @@
 #include <cwchar>
 #include <cwctype>
 
-bool LessNoCaseInLocale(const std::wstring& a, const std::wstring& b)
+bool LessNoCaseInLocale(std::wstring_view a, std::wstring_view b)
 {
-    std::wstring lowerA = a;
-    std::wstring lowerB = b;
+    std::wstring lowerA(a);
+    std::wstring lowerB(b);
     for (wchar_t& c : lowerA)
         c = wchar_t(std::towlower(wint_t(c)));
     for (wchar_t& c : lowerB)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DM {
@@ -53,4 +54,4 @@ private:
 };
 
 // Less-than of two texts without case in the user's locale.
-bool LessNoCaseInLocale(const std::wstring& a, const std::wstring& b);
+bool LessNoCaseInLocale(std::wstring_view a, std::wstring_view b);

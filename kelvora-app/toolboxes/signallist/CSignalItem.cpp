@@ -5,11 +5,10 @@
 #include "signals/PresentationSettings.h"
 
 CSignalItem::CSignalItem(CSignalGroupItem* parent, int level, CSignal* signal)
-    : CSignalListCtrlItem(parent, level),
-      m_signal(signal),
-      m_nameText(GetShortSignalName(*signal, nullptr, 0)),
-      m_symbolText(GetShortSignalSymbol(*signal, nullptr, 0))
+    : CSignalListCtrlItem(parent, level), m_signal(signal), m_texts(GetShortSignalName(*signal, nullptr, 0))
 {
+    m_nameLength = m_texts.size();
+    m_texts += GetShortSignalSymbol(*signal, nullptr, 0);
 }
 
 std::pair<std::size_t, std::size_t> CSignalItem::GetMatchRange(int column) const
@@ -26,9 +25,9 @@ void CSignalItem::ApplyFilter(const WildcardPattern& pattern)
         m_matchCount = 1;
         return;
     }
-    if (pattern.Match(m_nameText, m_matchStart, m_matchLength))
+    if (pattern.Match(GetNameText(), m_matchStart, m_matchLength))
         m_matchColumn = 0;
-    else if (pattern.Match(m_symbolText, m_matchStart, m_matchLength))
+    else if (pattern.Match(GetSymbolText(), m_matchStart, m_matchLength))
         m_matchColumn = 1;
     m_matchCount = m_matchColumn >= 0 ? 1 : 0;
 }
