@@ -247,8 +247,9 @@ private:
     // only when what it depends on changed: every paint's overview strip
     // asks, and building it locks the last block of every shown signal.
     std::int64_t GetLastRowTime() const;
-    // What the last row depends on: the document's end, each shown signal's
-    // index, sample count and end, and each visible flag's time.
+    // What the last row depends on: the document's end, each shown signal
+    // (its index, which signal, its sample count and end), and each flag's
+    // time, kind and visibility.
     std::vector<std::int64_t> GetLastRowKey() const;
     int CountShownColumnsWidth() const;
     void ScrollRangeBy(int rows);

@@ -166,7 +166,8 @@ std::vector<std::int64_t> CVisTable::GetLastRowKey() const
     const std::vector<CSignal*>& signals = document->GetSignals();
     for (std::size_t i = 0; i < signals.size(); ++i)
         if (signals[i]->IsShown())
-            key.insert(key.end(), {std::int64_t(i), signals[i]->GetSampleCount(), signals[i]->GetEndTime()});
+            key.insert(key.end(), {std::int64_t(i), std::int64_t(reinterpret_cast<std::intptr_t>(signals[i])),
+                                   signals[i]->GetSampleCount(), signals[i]->GetEndTime()});
     // Flags of every kind: a flag that is not one now may become one.
     for (const CFlag* flag : document->GetFlagList())
         key.insert(key.end(), {flag->GetTime(), std::int64_t(flag->GetKind()), flag->IsVisible() ? 1 : 0});
