@@ -114,7 +114,7 @@ int CSignal::LockBlockAt(std::int64_t offset, std::int64_t* time, std::int64_t* 
     // A table page or a drawing locks the same block several times in a row:
     // its stamps are copied once.
     const TimesKey key{stamps.Data(), first, count, stamps[count], offset};
-    if (!(key == m_timesKey)) {
+    if (key != m_timesKey) {
         m_timesKey = TimesKey{};
         m_times.resize(static_cast<std::size_t>(count) + 1);
         for (std::int64_t i = 0; i <= count; ++i)
