@@ -192,14 +192,17 @@ void BM_TablePage(benchmark::State& state)
     Note(state, std::string("page_") + kWhere[where], total);
 }
 
-// Where a page's time goes besides reading: the same page at the start built
-// and painted again, every block it needs already in the cache.
+// Where a page's time goes besides reading: the same page at the start (or
+// at the end) built and painted again, every block it needs already in the
+// cache.
 void BM_TablePageWarm(benchmark::State& state)
 {
+    const int where = static_cast<int>(state.range(0));
     OpenTable open;
     if (!open.Open(state))
         return;
     CVisTable& table = *open.table;
+    table.ScrollTool.SetPos(PositionOf(*open.document, where), true);
     plat::Bitmap shot;
     table.PrintClient(shot);
     double total = 0;
@@ -208,7 +211,7 @@ void BM_TablePageWarm(benchmark::State& state)
             table.InvalidateAll();
             table.PrintClient(shot);
         });
-    Note(state, "page_warm", total);
+    Note(state, where == 0 ? "page_warm" : std::string("page_warm_") + kWhere[where], total);
 }
 
 // The floor of a page: the same rows' samples read through the locked blocks.
@@ -283,7 +286,7 @@ void BM_ReadPageDownRows(benchmark::State& state)
 }
 
 BENCHMARK(BM_TablePage)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TablePageWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TablePageWarm)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ReadPageRows)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TablePageDown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadPageDownRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -302,6 +305,23 @@ void PrintRatios()
                          ratio(std::string("page_") + where, std::string("read_") + where), RatioBound::AtMost, 1.5);
     PrintTargetRatio("table Page Down near the end / its rows read", ratio("page_down", "read_page_down"),
                      RatioBound::AtMost, 1.5);
+    // The blocks of the first and the last rows are in the cache once the
+    // trace is open, so there the rows read cost far less than painting the
+    // page; beside them, the page against its rows read and painted warm.
+    const auto ratioToSum = [&r](const std::string& page, const std::string& read, const std::string& warm) {
+        const auto x = r.find(page);
+        const auto y = r.find(read);
+        const auto z = r.find(warm);
+        return x != r.end() && y != r.end() && z != r.end() ? x->second / (y->second + z->second) : -1.0;
+    };
+    PrintTargetRatio("table page at the start / its rows read + the page warm",
+                     ratioToSum("page_start", "read_start", "page_warm"), RatioBound::AtMost, 1.5);
+    PrintTargetRatio("table page at the middle / its rows read + the start page warm",
+                     ratioToSum("page_middle", "read_middle", "page_warm"), RatioBound::AtMost, 1.5);
+    PrintTargetRatio("table page at the end / its rows read + the page warm",
+                     ratioToSum("page_end", "read_end", "page_warm_end"), RatioBound::AtMost, 1.5);
+    PrintTargetRatio("table Page Down near the end / its rows read + the end page warm",
+                     ratioToSum("page_down", "read_page_down", "page_warm_end"), RatioBound::AtMost, 1.5);
     PrintTargetRatio("table page end / start", ratio("page_end", "page_start"), RatioBound::AtMost, 1.5);
     PrintTargetRatio("table page at the start, warm / cold", ratio("page_warm", "page_start"), RatioBound::AtMost,
                      1.5);

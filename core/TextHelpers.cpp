@@ -2,10 +2,10 @@
 
 #include "core/ResourceString.h"
 #include "core/TextCodec.h"
+#include "core/WildcardPattern.h"
 
 #include <algorithm>
 #include <cwctype>
-#include <locale>
 
 namespace {
 
@@ -21,46 +21,6 @@ std::wstring Trimmed(const std::wstring& text)
     while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1])))
         --last;
     return text.substr(first, last - first);
-}
-
-// The user's locale for case-insensitive comparison, made once; an
-// unusable locale environment falls back to the classic one.
-const std::ctype<wchar_t>& UserCType()
-{
-    static const std::locale userLocale = [] {
-        try {
-            return std::locale("");
-        } catch (const std::runtime_error&) {
-            return std::locale::classic();
-        }
-    }();
-    return std::use_facet<std::ctype<wchar_t>>(userLocale);
-}
-
-std::wstring Lowered(const std::wstring& text)
-{
-    std::wstring lower = text;
-    UserCType().tolower(lower.data(), lower.data() + lower.size());
-    return lower;
-}
-
-// Matches a star-free piece of the pattern at text position pos; on success
-// end is the position after it.
-bool MatchPieceAt(std::wstring_view piece, const std::wstring& text, std::size_t pos, std::size_t& end)
-{
-    for (const wchar_t p : piece) {
-        if (pos >= text.size())
-            return false;
-        if (p == L'?') {
-            pos += IsSurrogatePairAt(text, pos) ? 2 : 1;
-            continue;
-        }
-        if (p != text[pos])
-            return false;
-        ++pos;
-    }
-    end = pos;
-    return true;
 }
 
 } // namespace
@@ -178,45 +138,7 @@ unsigned WeightedEditDistance(const std::wstring& a, const std::wstring& b, bool
 bool WildcardMatch(const std::wstring& pattern, const std::wstring& text, bool caseSensitive,
                    std::size_t& start, std::size_t& length)
 {
-    if (pattern.empty()) {
-        start = 0;
-        length = 0;
-        return true;
-    }
-    // Lower-casing keeps every code unit in place, so positions still count
-    // in the text as given.
-    if (!caseSensitive)
-        return WildcardMatch(Lowered(pattern), Lowered(text), true, start, length);
-    // The pattern is searched as "*pattern*". Every star-delimited piece then
-    // floats, so placing each piece at its leftmost fit after the previous one
-    // finds the same match as trying every skip of every star, shortest first,
-    // in time linear in text length times pattern length.
-    const std::wstring_view all(pattern);
-    std::size_t pos = 0;
-    std::size_t firstPiece = std::wstring::npos;
-    std::size_t p = 0;
-    while (p < all.size()) {
-        if (all[p] == L'*') {
-            ++p;
-            continue;
-        }
-        const std::size_t pieceEnd = std::min(all.find(L'*', p), all.size());
-        const std::wstring_view piece = all.substr(p, pieceEnd - p);
-        std::size_t end = 0;
-        std::size_t at = pos;
-        while (at <= text.size() && !MatchPieceAt(piece, text, at, end))
-            ++at;
-        if (at > text.size())
-            return false;
-        if (firstPiece == std::wstring::npos)
-            firstPiece = at;
-        pos = end;
-        p = pieceEnd;
-    }
-    const std::size_t trailing = text.size() - pos;
-    start = pattern.front() == L'*' || firstPiece == std::wstring::npos ? 0 : firstPiece;
-    length = text.size() - start - (pattern.back() == L'*' ? 0 : trailing);
-    return true;
+    return WildcardPattern(pattern, caseSensitive).Match(text, start, length);
 }
 
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b)

@@ -19,6 +19,9 @@ public:
     StampView() = default;
     StampView(const uint8_t* stamps, int64_t count, int64_t end) : m_stamps(stamps), m_count(count), m_end(end) {}
 
+    // Where the stamps lie: the same place, count and end mean the same block.
+    const uint8_t* Data() const { return m_stamps; }
+
     int64_t operator[](int64_t i) const
     {
         assert(i >= 0 && i <= m_count);

@@ -244,8 +244,18 @@ private:
     std::vector<std::uint32_t> m_sampleLengths;
     std::vector<std::uint32_t> m_sampleOffsets;
     // The locked block's stamps with the offset applied, count + 1 of them;
-    // kept between locks so that locking allocates only when a block grows.
+    // kept between locks so that locking allocates only when a block grows,
+    // and copied again only when another block (or offset) is locked.
     std::vector<std::int64_t> m_times;
+    struct TimesKey {
+        const std::uint8_t* stamps = nullptr;
+        std::int64_t first = -1;
+        std::int64_t count = 0;
+        std::int64_t end = 0;
+        std::int64_t offset = 0;
+        bool operator==(const TimesKey&) const = default;
+    };
+    TimesKey m_timesKey;
 
     CSignalAxis m_axis;
     std::int64_t m_endTimeSeen = 0;

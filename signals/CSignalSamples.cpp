@@ -111,9 +111,16 @@ int CSignal::LockBlockAt(std::int64_t offset, std::int64_t* time, std::int64_t* 
         return 0;
     }
     CacheBlock(blockData, length, count);
-    m_times.resize(static_cast<std::size_t>(count) + 1);
-    for (std::int64_t i = 0; i <= count; ++i)
-        m_times[static_cast<std::size_t>(i)] = offset == 0 ? stamps[i] : ShiftOut(stamps[i], offset);
+    // A table page or a drawing locks the same block several times in a row:
+    // its stamps are copied once.
+    const TimesKey key{stamps.Data(), first, count, stamps[count], offset};
+    if (key != m_timesKey) {
+        m_timesKey = TimesKey{};
+        m_times.resize(static_cast<std::size_t>(count) + 1);
+        for (std::int64_t i = 0; i <= count; ++i)
+            m_times[static_cast<std::size_t>(i)] = offset == 0 ? stamps[i] : ShiftOut(stamps[i], offset);
+        m_timesKey = key;
+    }
     *time = Masked(m_times[0]);
     *blockEnd = Masked(m_times[static_cast<std::size_t>(count)]);
     *data = blockData;

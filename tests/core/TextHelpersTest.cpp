@@ -1,5 +1,7 @@
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
+#include "core/UserLocale.h"
+#include "core/WildcardPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,40 @@ TEST(TextHelpers, WildcardMatchCaseAndSurrogates)
     ASSERT_TRUE(WildcardMatch(L"?c", text, true, start, length));
     EXPECT_EQ(start, 3u);
     EXPECT_EQ(length, 2u);
+}
+
+TEST(TextHelpers, OnePreparedPatternServesManyTextsWithoutCase)
+{
+    const WildcardPattern pattern(L"S?G*_1", false);
+    const struct {
+        std::wstring text;
+        bool found;
+        std::size_t start;
+        std::size_t length;
+    } cases[] = {
+        {L"MODULE_SIGNAL_12", true, 7, 8},
+        {L"xsag_1", true, 1, 5},
+        {L"signal", false, 0, 0},
+        {L"", false, 0, 0},
+        {L"Sig_1", true, 0, 5},
+    };
+    for (const auto& c : cases) {
+        std::size_t start = 99;
+        std::size_t length = 99;
+        EXPECT_EQ(pattern.Match(c.text, start, length), c.found) << WideToUtf8(c.text);
+        if (c.found) {
+            EXPECT_EQ(start, c.start) << WideToUtf8(c.text);
+            EXPECT_EQ(length, c.length) << WideToUtf8(c.text);
+        }
+    }
+    std::size_t start = 0;
+    std::size_t length = 0;
+    EXPECT_FALSE(WildcardPattern(L"SIG", true).Match(L"signal", start, length));
+    // Beyond the first 128 code units the user's locale decides, as it does
+    // for the pattern.
+    const bool lowersUmlaut = UserLocaleCType().tolower(L'\u00C4') == L'\u00E4';
+    EXPECT_EQ(WildcardPattern(L"\u00C4b", false).Match(L"x\u00C4B", start, length), true);
+    EXPECT_EQ(WildcardPattern(L"\u00E4b", false).Match(L"x\u00C4B", start, length), lowersUmlaut);
 }
 
 TEST(TextHelpers, WildcardMatchStaysFastOnAdversarialInput)

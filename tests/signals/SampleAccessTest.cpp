@@ -78,6 +78,32 @@ TEST_F(SampleAccess, LockedBlocksCarryTheOffsetAndKeepBit62)
     EXPECT_EQ(signal->LockBlock(&time, &end, &data, &times, &first), 0);
 }
 
+TEST_F(SampleAccess, LockingBlocksInTurnAnswersEachBlocksOwnStamps)
+{
+    DM::Signal* stored = Doubles(10); // blocks 10..40, 50..80, 90..100
+    auto signal = Make(stored);
+    const auto lock = [&signal](std::int64_t at) {
+        std::int64_t time = at, end = 0, first = 0;
+        const void* data = nullptr;
+        const std::int64_t* times = nullptr;
+        const int count = signal->LockBlock(&time, &end, &data, &times, &first);
+        std::vector<std::int64_t> stamps(times, times + count + 1);
+        signal->Unlock();
+        return stamps;
+    };
+    EXPECT_EQ(lock(10), (std::vector<std::int64_t>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(lock(50), (std::vector<std::int64_t>{50, 60, 70, 80, 90}));
+    EXPECT_EQ(lock(10), (std::vector<std::int64_t>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(lock(90), (std::vector<std::int64_t>{90, 100, 101}));
+    // The last block grows in place; the same block answers its new samples.
+    Append(stored, {{110, 11.0}});
+    EXPECT_EQ(lock(90), (std::vector<std::int64_t>{90, 100, 110, 111}));
+    // A new offset shifts the same block's stamps.
+    signal->SetTimeOffset(kSecond);
+    EXPECT_EQ(lock(kSecond + 90),
+              (std::vector<std::int64_t>{kSecond + 90, kSecond + 100, kSecond + 110, kSecond + 111}));
+}
+
 TEST_F(SampleAccess, NestedLocksNeedAsManyUnlocks)
 {
     auto signal = Make(Doubles(3));

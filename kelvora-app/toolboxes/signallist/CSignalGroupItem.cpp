@@ -1,5 +1,6 @@
 #include "kelvora-app/toolboxes/signallist/CSignalGroupItem.h"
 
+#include "core/WildcardPattern.h"
 #include "dm/Source.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 
@@ -7,10 +8,10 @@
 #include <cwchar>
 #include <cwctype>
 
-bool LessNoCaseInLocale(const std::wstring& a, const std::wstring& b)
+bool LessNoCaseInLocale(std::wstring_view a, std::wstring_view b)
 {
-    std::wstring lowerA = a;
-    std::wstring lowerB = b;
+    std::wstring lowerA(a);
+    std::wstring lowerB(b);
     for (wchar_t& c : lowerA)
         c = wchar_t(std::towlower(wint_t(c)));
     for (wchar_t& c : lowerB)
@@ -48,7 +49,9 @@ void CSignalGroupItem::SetCheckState(int state)
         child->SetCheckState(state);
 }
 
-void CSignalGroupItem::ApplyFilter(const std::wstring& pattern)
+void CSignalGroupItem::ApplyFilter(const std::wstring& pattern) { ApplyFilter(WildcardPattern(pattern, false)); }
+
+void CSignalGroupItem::ApplyFilter(const WildcardPattern& pattern)
 {
     m_matchCount = 0;
     for (const auto& child : m_children) {

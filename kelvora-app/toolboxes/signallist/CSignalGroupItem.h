@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace DM {
@@ -23,7 +24,9 @@ public:
     int GetCheckState() const override;
     void SetCheckState(int state) override;
     std::pair<std::size_t, std::size_t> GetMatchRange(int) const override { return {0, 0}; }
-    void ApplyFilter(const std::wstring& pattern) override;
+    void ApplyFilter(const WildcardPattern& pattern) override;
+    // The pattern without case, prepared once for the whole subtree.
+    void ApplyFilter(const std::wstring& pattern);
 
     // Groups first, then signals; by name (or by symbol for signals),
     // ignoring case in the user's locale. Only the direct children.
@@ -51,4 +54,4 @@ private:
 };
 
 // Less-than of two texts without case in the user's locale.
-bool LessNoCaseInLocale(const std::wstring& a, const std::wstring& b);
+bool LessNoCaseInLocale(std::wstring_view a, std::wstring_view b);

@@ -1,15 +1,14 @@
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 
-#include "core/TextHelpers.h"
+#include "core/WildcardPattern.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
 
 CSignalItem::CSignalItem(CSignalGroupItem* parent, int level, CSignal* signal)
-    : CSignalListCtrlItem(parent, level),
-      m_signal(signal),
-      m_nameText(GetShortSignalName(*signal, nullptr, 0)),
-      m_symbolText(GetShortSignalSymbol(*signal, nullptr, 0))
+    : CSignalListCtrlItem(parent, level), m_signal(signal), m_texts(GetShortSignalName(*signal, nullptr, 0))
 {
+    m_nameLength = m_texts.size();
+    m_texts += GetShortSignalSymbol(*signal, nullptr, 0);
 }
 
 std::pair<std::size_t, std::size_t> CSignalItem::GetMatchRange(int column) const
@@ -19,16 +18,16 @@ std::pair<std::size_t, std::size_t> CSignalItem::GetMatchRange(int column) const
     return {m_matchStart, m_matchStart + m_matchLength};
 }
 
-void CSignalItem::ApplyFilter(const std::wstring& pattern)
+void CSignalItem::ApplyFilter(const WildcardPattern& pattern)
 {
     m_matchColumn = -1;
-    if (pattern.empty()) {
+    if (pattern.IsEmpty()) {
         m_matchCount = 1;
         return;
     }
-    if (WildcardMatch(pattern, m_nameText, false, m_matchStart, m_matchLength))
+    if (pattern.Match(GetNameText(), m_matchStart, m_matchLength))
         m_matchColumn = 0;
-    else if (WildcardMatch(pattern, m_symbolText, false, m_matchStart, m_matchLength))
+    else if (pattern.Match(GetSymbolText(), m_matchStart, m_matchLength))
         m_matchColumn = 1;
     m_matchCount = m_matchColumn >= 0 ? 1 : 0;
 }

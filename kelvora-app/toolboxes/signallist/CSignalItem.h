@@ -5,6 +5,7 @@
 #include "kelvora-app/toolboxes/signallist/CSignalListCtrlItem.h"
 
 #include <string>
+#include <string_view>
 
 class CSignal;
 
@@ -19,18 +20,21 @@ public:
     std::pair<std::size_t, std::size_t> GetMatchRange(int column) const override;
     // The pattern anywhere in the name text, else in the symbol text, without
     // case; an empty pattern passes and records no match.
-    void ApplyFilter(const std::wstring& pattern) override;
+    void ApplyFilter(const WildcardPattern& pattern) override;
 
     CSignal* GetSignal() const { return m_signal; }
-    const std::wstring& GetNameText() const { return m_nameText; }
-    const std::wstring& GetSymbolText() const { return m_symbolText; }
+    std::wstring_view GetNameText() const { return std::wstring_view(m_texts).substr(0, m_nameLength); }
+    std::wstring_view GetSymbolText() const { return std::wstring_view(m_texts).substr(m_nameLength); }
     bool IsChecked() const { return m_checked; }
     int GetMatchColumn() const { return m_matchColumn; }
 
 private:
     CSignal* m_signal;
-    std::wstring m_nameText;
-    std::wstring m_symbolText;
+    // The name text followed by the symbol text: a list of thousands of
+    // signals is built and dropped at every filter keystroke, and each
+    // allocation counts.
+    std::wstring m_texts;
+    std::size_t m_nameLength = 0;
     bool m_checked = false;
     int m_matchColumn = -1;
     std::size_t m_matchStart = 0;

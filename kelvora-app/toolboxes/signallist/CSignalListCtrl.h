@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CKelvoraDoc;
@@ -127,7 +128,7 @@ private:
     int HeaderColumnAt(POINT point) const;
     int HeaderDividerAt(POINT point) const;
     // Answers whether the text had to be cut; records a tool tip then.
-    bool DrawCellText(plat::DC& dc, const std::wstring& text, const RECT& cell, std::pair<std::size_t, std::size_t> match,
+    bool DrawCellText(plat::DC& dc, std::wstring_view text, const RECT& cell, std::pair<std::size_t, std::size_t> match,
                       bool ellipsisAtStart, UINT toolTipId);
 
     CImageList m_glyphs{kGlyphWidth, kGlyphHeight};

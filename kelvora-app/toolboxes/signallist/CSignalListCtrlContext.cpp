@@ -5,6 +5,7 @@
 #include "signals/CSignal.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -164,7 +165,11 @@ std::shared_ptr<CSignalListCtrlContext> BuildSignalTree(CKelvoraDoc& document,
     auto context = std::make_shared<CSignalListCtrlContext>(settings);
     // The data-source groups by source index, looked up once each.
     std::map<std::int32_t, std::pair<std::wstring, CSignalGroupItem*>> sourceGroups;
+    // The groups by key, hashed: thousands of signals share a few hundred
+    // groups, and the ordered lookup compares whole paths many times.
+    std::unordered_map<std::wstring, CSignalGroupItem*> groups;
     std::wstring sourceKey;
+    std::wstring key;
     for (CSignal* signal : document.GetSignals()) {
         CSignalGroupItem* parent = &context->GetRoot();
         if (settings.IncludeSources) {
@@ -179,12 +184,16 @@ std::shared_ptr<CSignalListCtrlContext> BuildSignalTree(CKelvoraDoc& document,
         }
         if (settings.IncludeGroups) {
             const std::wstring path = settings.GetGroupPath(*signal);
-            std::wstring key = sourceKey;
+            key = sourceKey;
             if (!sourceKey.empty() && !path.empty())
                 key += L'\t';
             key += path;
-            if (!key.empty())
-                parent = context->GetOrCreateGroup(key, settings.IncludeSources ? 1 : 0);
+            if (!key.empty()) {
+                CSignalGroupItem*& group = groups[key];
+                if (group == nullptr)
+                    group = context->GetOrCreateGroup(key, settings.IncludeSources ? 1 : 0);
+                parent = group;
+            }
         }
         parent->AddChild(std::make_unique<CSignalItem>(parent, parent->GetLevel() + 1, signal));
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 class CSignalGroupItem;
+class WildcardPattern;
 
 class CSignalListCtrlItem {
 public:
@@ -26,7 +27,7 @@ public:
     virtual void SetCheckState(int state) = 0;
     // {first, end} of the filter's match in the column's text; {0, 0} when none.
     virtual std::pair<std::size_t, std::size_t> GetMatchRange(int column) const = 0;
-    virtual void ApplyFilter(const std::wstring& pattern) = 0;
+    virtual void ApplyFilter(const WildcardPattern& pattern) = 0;
 
     CSignalGroupItem* GetParent() const { return m_parent; }
     int GetLevel() const { return m_level; }

@@ -136,12 +136,12 @@ void CSignalListCtrl::DrawItem(plat::DC& dc, int index, const RECT& rect, UINT s
                  item->GetMatchRange(1), presentation.SymbolShortening.Ellipsize == 0, symbolTip);
 }
 
-bool CSignalListCtrl::DrawCellText(plat::DC& dc, const std::wstring& text, const RECT& cell,
+bool CSignalListCtrl::DrawCellText(plat::DC& dc, std::wstring_view text, const RECT& cell,
                                    std::pair<std::size_t, std::size_t> match, bool ellipsisAtStart, UINT toolTipId)
 {
     if (cell.right <= cell.left)
         return false;
-    std::wstring shown = text;
+    std::wstring shown(text);
     CompactPathToWidth(shown, dc, cell.Width(), false, ellipsisAtStart);
     const bool cut = shown != text;
     if (m_matchHighlight && match.first < match.second) {
@@ -164,6 +164,6 @@ bool CSignalListCtrl::DrawCellText(plat::DC& dc, const std::wstring& text, const
     dc.TextOut(cell.left, cell.top + (cell.Height() - metrics.tmHeight) / 2, shown);
     dc.RestoreDC(saved);
     if (cut)
-        m_toolTips.push_back(ToolTipRecord{toolTipId, cell, text});
+        m_toolTips.push_back(ToolTipRecord{toolTipId, cell, std::wstring(text)});
     return cut;
 }

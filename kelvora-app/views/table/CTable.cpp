@@ -8,6 +8,7 @@
 #include "signals/ISignal.h"
 #include "signals/TickCount.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -33,6 +34,15 @@ public:
         Count = m_signal.LockBlock(&First, &End, &data, &Times, &firstIndex);
         m_locked = Count > 0;
         return m_locked;
+    }
+    // The index of the block's first sample at or after time (Count when
+    // none is): the samples before it are the ones a walk skips, found
+    // without stepping through a block of many thousand samples.
+    int FirstAtOrAfter(std::int64_t time) const
+    {
+        const std::int64_t* found = std::partition_point(
+            Times, Times + Count, [time](std::int64_t stamp) { return (stamp & kTimeMask) < time; });
+        return static_cast<int>(found - Times);
     }
     void Release()
     {
@@ -99,7 +109,7 @@ std::int64_t CTable::InsertFollowingCells(ISignal& signal, int column, std::int6
         return limit;
     std::wstring text;
     for (;;) {
-        for (int i = 0; i < block.Count; ++i) {
+        for (int i = block.FirstAtOrAfter(start); i < block.Count; ++i) {
             Watchdog(reference, samples, L"CVisTable::CTable::InsertFollowingCells", __LINE__);
             const std::int64_t stamp = block.Times[i];
             const std::int64_t t = stamp & kTimeMask;
@@ -136,7 +146,7 @@ std::int64_t CTable::InsertPrecedingCells(ISignal& signal, int column, std::int6
     for (std::int64_t lookup = before - 1; block.Lock(lookup); lookup = block.First - 1) {
         if (block.First >= previous)
             return limit;
-        for (int i = block.Count - 1; i >= 0; --i) {
+        for (int i = block.FirstAtOrAfter(before) - 1; i >= 0; --i) {
             Watchdog(reference, samples, L"CVisTable::CTable::InsertPrecedingCells", __LINE__);
             const std::int64_t stamp = block.Times[i];
             const std::int64_t t = stamp & kTimeMask;

@@ -243,8 +243,14 @@ private:
     void ShowRangeMenu();
     bool AddFlag(CFlag* flag);
     bool HasKeyboardFocus() const;
-    // The last row of the document (a one-row table at its end).
+    // The last row of the document (a one-row table at its end), built again
+    // only when what it depends on changed: every paint's overview strip
+    // asks, and building it locks the last block of every shown signal.
     std::int64_t GetLastRowTime() const;
+    // What the last row depends on: the document's end, each shown signal
+    // (its index, which signal, its sample count and end), and each flag's
+    // time, kind and visibility.
+    std::vector<std::int64_t> GetLastRowKey() const;
     int CountShownColumnsWidth() const;
     void ScrollRangeBy(int rows);
     // The rows of the current screen, built when no paint has left them.
@@ -252,6 +258,11 @@ private:
     void UpdateCursorShape(TableZone zone);
 
     std::unique_ptr<CTable> m_cache;
+    mutable std::vector<std::int64_t> m_lastRowKey;
+    mutable std::int64_t m_lastRowTime = 0;
+    mutable std::wstring m_rangeLabel;
+    mutable ScrollRange m_rangeLabelMode = ScrollRange::WholeDocument;
+    mutable bool m_rangeLabelLoaded = false;
     // The range button mode whose glyphs are loaded.
     ScrollRange m_buttonMode = ScrollRange::WholeDocument;
 };

@@ -5,6 +5,8 @@
 #include "kelvora-app/views/table/CVisTable.h"
 
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/flags/CFlag.h"
+#include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/views/FlagContextMenu.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/CursorPos.h"
@@ -13,6 +15,7 @@
 #include "platform/MenuResource.h"
 #include "platform/SystemColors.h"
 #include "platform/WinMessages.h"
+#include "signals/CSignal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,6 +130,9 @@ void CVisTable::PlaceScrollTool()
 
 std::wstring CVisTable::GetRangeLabel() const
 {
+    // Every paint shows the label; the menu is loaded once per mode.
+    if (m_rangeLabelMode == RangeMode && m_rangeLabelLoaded)
+        return m_rangeLabel;
     const std::unique_ptr<plat::Menu> menu = plat::LoadMenu(kMainMenuId);
     const plat::Menu* view = menu != nullptr ? menu->GetSubMenu(kViewPopup) : nullptr;
     const plat::Menu* range = view != nullptr ? view->GetSubMenu(kScrollRangePopup) : nullptr;
@@ -134,6 +140,9 @@ std::wstring CVisTable::GetRangeLabel() const
         return {};
     std::wstring text = range->GetMenuString(static_cast<int>(RangeMode));
     text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+    m_rangeLabel = text;
+    m_rangeLabelMode = RangeMode;
+    m_rangeLabelLoaded = true;
     return text;
 }
 
@@ -150,10 +159,30 @@ void CVisTable::ShowRangeMenu()
     ShowContextMenu(*range, POINT{Layout.GetStripLeft(), client.bottom});
 }
 
-std::int64_t CVisTable::GetLastRowTime() const
+std::vector<std::int64_t> CVisTable::GetLastRowKey() const
 {
     CKelvoraDoc* document = GetDocument();
-    return CTable(document, document->GetEndTime(), 1, true).GetRowTime(0);
+    std::vector<std::int64_t> key{document->GetEndTime()};
+    const std::vector<CSignal*>& signals = document->GetSignals();
+    for (std::size_t i = 0; i < signals.size(); ++i)
+        if (signals[i]->IsShown())
+            key.insert(key.end(), {std::int64_t(i), std::int64_t(reinterpret_cast<std::intptr_t>(signals[i])),
+                                   signals[i]->GetSampleCount(), signals[i]->GetEndTime()});
+    // Flags of every kind: a flag that is not one now may become one.
+    for (const CFlag* flag : document->GetFlagList())
+        key.insert(key.end(), {flag->GetTime(), std::int64_t(flag->GetKind()), flag->IsVisible() ? 1 : 0});
+    return key;
+}
+
+std::int64_t CVisTable::GetLastRowTime() const
+{
+    std::vector<std::int64_t> key = GetLastRowKey();
+    if (key != m_lastRowKey) {
+        CKelvoraDoc* document = GetDocument();
+        m_lastRowTime = CTable(document, document->GetEndTime(), 1, true).GetRowTime(0);
+        m_lastRowKey = std::move(key);
+    }
+    return m_lastRowTime;
 }
 
 void CVisTable::SetTimePosition(std::int64_t time)

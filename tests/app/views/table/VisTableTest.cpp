@@ -198,6 +198,29 @@ TEST_F(VisTableTest, HomeAndEndOnARelativeTraceStartingAtZero)
     EXPECT_EQ(table.MarkedVisibleRow, -1);
 }
 
+TEST_F(VisTableTest, EndFollowsWhatTheLastRowDependsOn)
+{
+    Open({{L"a", {{0, 5 * kSec, 10 * kSec}, {0, 15 * kSec}}}});
+    const auto end = [this] {
+        table.OnCmdMsg(32809, nullptr);
+        Paint();
+        return table.MarkedRowTime;
+    };
+    EXPECT_EQ(end(), 15 * kSec);
+    document->GetSignals()[1]->SetShown(false);
+    table.InvalidateAll();
+    EXPECT_EQ(end(), 10 * kSec);
+    ASSERT_TRUE(Flags().AddFlag(L"late", 12 * kSec, 0x00FF00));
+    table.InvalidateAll();
+    EXPECT_EQ(end(), 12 * kSec);
+    Flags().FindFlag(L"late")->SetVisible(false);
+    table.InvalidateAll();
+    EXPECT_EQ(end(), 10 * kSec);
+    document->GetSignals()[1]->SetShown(true);
+    table.InvalidateAll();
+    EXPECT_EQ(end(), 15 * kSec);
+}
+
 TEST_F(VisTableTest, ThumbOvershootMovesTheRangeTwoRowsPerTick)
 {
     OpenThreeHours();
