@@ -233,6 +233,12 @@ ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset,
     // filler's first stamp, or the salvaged block's.
     for (uint32_t i = 0; i <= count; ++i)
         StoreLE64(stamps + TimeBlockHeader::Length + 8 * i, static_cast<uint64_t>(gap.Stamp(offset + i) | NoValueFlag));
+    // Evenly spread stamps become a few repeated words under the time coder,
+    // while deflating them as they stand takes a long match search per
+    // block. Stamps the coder would not give back (a span starting below
+    // zero) keep the general compressor.
+    if (time.GetCompressorId() == CompressorId::Zlib && TimeCompression::KeepsStamps(stamps, time.GetLength()))
+        time.SetCompressorId(CompressorId::TimeZlib);
     if ((code = m_output.WriteBlock(time)) != Result::Success)
         return code;
 
