@@ -36,8 +36,10 @@ inline void StoreLE16(void* p, std::uint16_t v)
 inline void StoreLE32(void* p, std::uint32_t v)
 {
     auto* b = static_cast<std::uint8_t*>(p);
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    b[0] = static_cast<std::uint8_t>(v);
+    b[1] = static_cast<std::uint8_t>(v >> 8);
+    b[2] = static_cast<std::uint8_t>(v >> 16);
+    b[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 inline void StoreLE64(void* p, std::uint64_t v)

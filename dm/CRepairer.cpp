@@ -67,10 +67,10 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     try {
         m_damagedLength = m_damaged.GetLength();
         // The stamps of every missing sample were stored in this file: no
-        // more of them can be missing than its bytes hold at the format's
-        // largest expansion.
+        // more of them can be missing than its bytes could have held.
         m_fillerBudget = static_cast<int64_t>(
-            std::min<uint64_t>(m_damagedLength / 8 * MaxExpansion, std::numeric_limits<int64_t>::max()));
+            std::min<uint64_t>(m_damagedLength, std::numeric_limits<int64_t>::max() / MaxStampsPerByte) *
+            MaxStampsPerByte);
     } catch (const FileException&) {
         m_damaged.Abort();
         return Result::RepairReadFailed;

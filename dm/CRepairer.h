@@ -39,6 +39,9 @@ public:
     // at most 1032:1 and the time coder halves the stamps before deflating
     // them. A block claiming more is a false one and must not size a buffer.
     static constexpr uint64_t MaxExpansion = 4096;
+    // A stored byte holds at most this many stamps: the time coder writes at
+    // least one 4-byte word per stamp, and deflate expands at most 1032:1.
+    static constexpr uint64_t MaxStampsPerByte = 1032 / 4;
 
     CRepairer();
     ~CRepairer();
@@ -78,10 +81,12 @@ private:
     // Samples missing before a salvaged block, spread over [start, start + span).
     struct Gap {
         int64_t start = 0;
-        int64_t span = 0;
+        int64_t span = 0;  // never negative
         int64_t samples = 0;
         int64_t firstSample = 0;
         int64_t Stamp(int64_t i) const;
+        // Stamps first to first + count - 1, flagged as samples without value.
+        void WriteStamps(int64_t first, uint32_t count, uint8_t* out) const;
     };
 
     enum Stage { Scan, FreedCopies, TimeFacts, DataBlocks, Orphans, Indexes, Records, Done };

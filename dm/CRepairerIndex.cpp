@@ -198,6 +198,28 @@ int64_t CRepairer::Gap::Stamp(int64_t i) const
     return start + MulDiv(i, span, samples);
 }
 
+void CRepairer::Gap::WriteStamps(int64_t first, uint32_t count, uint8_t* out) const
+{
+    // Stamp(first + i), stepped on by the quotient and remainder of
+    // span / samples instead of a wide division per stamp.
+    const absl::int128 reached = absl::int128(first) * span;
+    int64_t offset = static_cast<int64_t>(reached / samples);
+    auto rest = static_cast<uint64_t>(reached % samples);
+    const int64_t step = span / samples;
+    const auto stepRest = static_cast<uint64_t>(span % samples);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            offset += step;
+            rest += stepRest;
+            if (rest >= static_cast<uint64_t>(samples)) {
+                ++offset;
+                rest -= static_cast<uint64_t>(samples);
+            }
+        }
+        StoreLE64(out + 8 * i, static_cast<uint64_t>((start + offset) | NoValueFlag));
+    }
+}
+
 ResultCode CRepairer::AssignFillerId(uint32_t& id)
 {
     while (true) {
@@ -231,8 +253,13 @@ ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset,
     StoreLE64(stamps + 4, static_cast<uint64_t>(gap.firstSample + offset));
     // The trailing word holds the end of the filler's span: the next
     // filler's first stamp, or the salvaged block's.
-    for (uint32_t i = 0; i <= count; ++i)
-        StoreLE64(stamps + TimeBlockHeader::Length + 8 * i, static_cast<uint64_t>(gap.Stamp(offset + i) | NoValueFlag));
+    gap.WriteStamps(offset, count + 1, stamps + TimeBlockHeader::Length);
+    // Evenly spread stamps become a few repeated words under the time coder,
+    // while deflating them as they stand takes a long match search per
+    // block. Stamps the coder would not give back (a span starting below
+    // zero) keep the general compressor.
+    if (time.GetCompressorId() == CompressorId::Zlib && TimeCompression::KeepsStamps(stamps, time.GetLength()))
+        time.SetCompressorId(CompressorId::TimeZlib);
     if ((code = m_output.WriteBlock(time)) != Result::Success)
         return code;
 

@@ -21,6 +21,32 @@ std::uint32_t PrefixLength(const std::uint8_t* data)
     return LoadLE32(data) == 0 ? 16 : 12;
 }
 
+// The step from the previous stamp (flag cleared), wrapping as the words do.
+std::int64_t Delta(std::uint64_t value, std::uint64_t previous)
+{
+    return static_cast<std::int64_t>(value - previous);
+}
+
+// Steps beyond what 30 bits hold take two words holding the stamp itself.
+bool TakesTwoWords(std::int64_t delta)
+{
+    return delta > static_cast<std::int64_t>(ShortDelta);
+}
+
+// The one-word form: the flag in bit 30, the low bits of the step below it.
+std::uint32_t ShortWord(std::uint64_t stamp, std::int64_t delta)
+{
+    return ShortForm | static_cast<std::uint32_t>((stamp >> 32) & 0xC0000000u) | static_cast<std::uint32_t>(delta);
+}
+
+std::uint64_t ShortValue(std::uint64_t previous, std::uint32_t word)
+{
+    std::uint64_t value = previous + (word & ShortDelta);
+    if (word & ShortFlag)
+        value |= NoValueFlag;
+    return value;
+}
+
 } // namespace
 
 TimeCompression::TimeCompression(bool useSnappy, int zlibLevel)
@@ -48,17 +74,15 @@ std::uint32_t TimeCompression::Compress(std::uint8_t* destination, std::uint32_t
     for (; rawLength - at >= 8; at += 8) {
         const std::uint64_t stamp = LoadLE64(source + at);
         const std::uint64_t value = stamp & ~NoValueFlag;
-        const auto delta = static_cast<std::int64_t>(value - previous);
-        if (delta > static_cast<std::int64_t>(ShortDelta)) {
+        const std::int64_t delta = Delta(value, previous);
+        if (TakesTwoWords(delta)) {
             StoreLE32(out, static_cast<std::uint32_t>(stamp >> 32));
             StoreLE32(out + 4, static_cast<std::uint32_t>(stamp));
             out += 8;
         } else {
             // A negative delta (the trailing entry of a time block) also takes
             // this form; readers replace that entry.
-            const std::uint32_t word = ShortForm | static_cast<std::uint32_t>((stamp >> 32) & 0xC0000000u) |
-                                       static_cast<std::uint32_t>(delta);
-            StoreLE32(out, word);
+            StoreLE32(out, ShortWord(stamp, delta));
             out += 4;
         }
         previous = value;
@@ -101,9 +125,7 @@ bool TimeCompression::Decompress(std::uint8_t* destination, std::uint32_t rawLen
         const std::uint32_t word = LoadLE32(in + read);
         std::uint64_t value;
         if (word & ShortForm) {
-            value = previous + (word & ShortDelta);
-            if (word & ShortFlag)
-                value |= NoValueFlag;
+            value = ShortValue(previous, word);
             read += 4;
         } else {
             if (coded - read < 8)
@@ -118,6 +140,25 @@ bool TimeCompression::Decompress(std::uint8_t* destination, std::uint32_t rawLen
         previous = value & ~NoValueFlag;
     }
     return read == coded && written == rawLength;
+}
+
+bool TimeCompression::KeepsStamps(const std::uint8_t* source, std::uint32_t rawLength)
+{
+    if (rawLength < 12 || rawLength < PrefixLength(source) || (rawLength - PrefixLength(source)) % 8 != 0)
+        return false;
+    std::uint64_t previous = 0;
+    for (std::uint32_t at = PrefixLength(source); at < rawLength; at += 8) {
+        const std::uint64_t stamp = LoadLE64(source + at);
+        const std::uint64_t value = stamp & ~NoValueFlag;
+        const std::int64_t delta = Delta(value, previous);
+        // A first word with bit 31 set reads back as the one-word form.
+        const bool kept = TakesTwoWords(delta) ? (stamp >> 32 & ShortForm) == 0
+                                               : ShortValue(previous, ShortWord(stamp, delta)) == stamp;
+        if (!kept)
+            return false;
+        previous = value;
+    }
+    return true;
 }
 
 std::uint32_t TimeCompression::MaxStoredSize(std::uint32_t rawLength)

@@ -22,6 +22,12 @@ public:
                            std::uint32_t rawLength) override;
     std::uint32_t MaxStoredSize(std::uint32_t rawLength) override;
 
+    // Whether a time block payload comes back unchanged from Compress and
+    // Decompress. Stamps (flag cleared) below their predecessor, which
+    // readers only accept as a trailing entry, and stamps with the sign bit
+    // after a long step come back changed.
+    static bool KeepsStamps(const std::uint8_t* source, std::uint32_t rawLength);
+
 private:
     std::vector<std::uint8_t> m_work;
     CriticalSection m_lock;

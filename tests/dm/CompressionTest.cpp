@@ -159,6 +159,37 @@ TEST(CompressionTest, TimeCoderWordFormsAndFlags)
     }
 }
 
+TEST(CompressionTest, TimeCoderKeepsStampsUnlessOneGoesBack)
+{
+    constexpr std::uint64_t flag = 0x4000000000000000ull;
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> stamps;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"rising", {5, 6, 0x80000000ull, 0x80000001ull}, true},
+        {"repeated", {7, 7, 7}, true},
+        {"flagged", {5 | flag, 9 | flag, 9}, true},
+        {"falling", {9, 5}, false},
+        {"below zero", {0xFFFFFFFFFFFFFFF0ull, 0xFFFFFFFFFFFFFFF8ull}, false},
+        {"a long step into the sign bit", {5, 0x8000000000000000ull}, false},
+    };
+    DM::TimeCompression& coder = DM::GetZlibTimeCompression();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes raw = TimePayload(c.stamps);
+        EXPECT_EQ(DM::TimeCompression::KeepsStamps(raw.data(), static_cast<std::uint32_t>(raw.size())), c.kept);
+        // What is not kept either fails to decode or decodes to other stamps.
+        Bytes out;
+        const bool roundTrips =
+            Decompress(coder, Compress(coder, raw), static_cast<std::uint32_t>(raw.size()), out) && out == raw;
+        EXPECT_EQ(roundTrips, c.kept);
+    }
+    const Bytes ragged(13, 1);
+    EXPECT_FALSE(DM::TimeCompression::KeepsStamps(ragged.data(), static_cast<std::uint32_t>(ragged.size())));
+}
+
 TEST(CompressionTest, TimeCoderInputLengths)
 {
     DM::TimeCompression& coder = DM::GetZlibTimeCompression();

@@ -8,6 +8,7 @@
 #include "dm/TraceValues.h"
 #include "dm/XmlBlock.h"
 
+#include <absl/numeric/int128.h>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -307,6 +308,64 @@ TEST_F(RepairTest, LongGapsTakeSeveralFillers)
     for (size_t k = 1; k < 70'000; ++k)
         ASSERT_LT(samples[k - 1].stamp & DM::StampTimeMask, samples[k].stamp & DM::StampTimeMask) << k;
     EXPECT_EQ(samples[70'000].stamp, StartTime + 70'000 * Period);
+}
+
+TEST_F(RepairTest, FillerStampsAreTimeCodedOnlyWhereTheCoderKeepsThem)
+{
+    // Three blocks of 100 samples; the middle one is lost. Its filler runs
+    // from just after the first block to the third. When the first block's
+    // stamps lie below zero, the time coder would not give the filler's
+    // stamps back, so that filler keeps the general compressor.
+    struct Case {
+        const char* what;
+        int64_t shift;  // added to the first block's stamps
+        uint8_t compressorId;
+    };
+    const Case cases[] = {
+        {"stamps above zero", 0, DM::CompressorId::TimeZlib},
+        {"stamps from below zero", -4 * StartTime, DM::CompressorId::Zlib},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Path("coded.kvtrace");
+        WriteTrace(path, {8}, 300, 804);
+        const Bytes closed = ReadAll(path);
+        auto times = OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime);
+        ASSERT_EQ(times.size(), 3u);
+        const uint32_t indexId = OfKind(WalkBlocks(closed), DM::BlockKind::SignalIndex)[0].id;
+        // Deflated as they stand: the time coder would not keep them either.
+        times[0].compressorId = DM::CompressorId::Zlib;
+        ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, {times[0]}, [&](Bytes payload) {
+            for (size_t at = DM::TimeBlockHeader::Length; at + 8 <= payload.size(); at += 8)
+                DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
+            return payload;
+        }));
+        DM::Trace trace;
+        RepairAndOpen(Crashed(ReadAll(path), [&](Bytes& f) { DestroyBlock(f, times[1]); }), trace);
+
+        const auto entries = IndexOf(Path("repaired.kvtrace"), indexId);
+        ASSERT_EQ(entries.size(), 3u);
+        const auto repaired = WalkBlocks(ReadAll(Path("repaired.kvtrace")));
+        const BlockInfo* filler = FindLive(repaired, entries[1].timeBlockId);
+        ASSERT_NE(filler, nullptr);
+        EXPECT_EQ(filler->compressorId, c.compressorId);
+        // Read as stored: the signal reader refuses stamps below zero.
+        DM::BlockManager blocks;
+        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+        ASSERT_EQ(blocks.OpenFile(Path("repaired.kvtrace"), false, true), 0u);
+        DM::Block time(0, 0, 0);
+        ASSERT_EQ(blocks.ReadBlock(filler->id, time), 0u);
+        ASSERT_EQ(time.GetLength(), DM::TimeBlockHeader::Length + 8 * 101u);
+        const int64_t start = StartTime + 99 * Period + c.shift + 1;
+        const int64_t span = StartTime + 200 * Period - start;
+        for (int64_t k = 0; k <= 100; ++k) {
+            const auto stamp = static_cast<int64_t>(start + absl::int128(k) * span / 100);
+            ASSERT_EQ(DM::LoadLE64(time.GetData() + DM::TimeBlockHeader::Length + 8 * k),
+                      static_cast<uint64_t>(stamp | DM::NoValueFlag))
+                << k;
+        }
+        EXPECT_EQ(blocks.CloseFile(true), 0u);
+    }
 }
 
 TEST_F(RepairTest, FillerAcrossALongPauseStaysInOrder)
@@ -711,6 +770,7 @@ TEST_F(CraftedRepairTest, LostIndexNamedOnlyByItsDataKeepsItsIdFromFillers)
     EXPECT_EQ(endCode, 0u);
 
     DM::BlockManager out;
+    out.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
     ASSERT_EQ(out.OpenFile(Path("out.kvtrace"), false, true), 0u);
     DM::Block index(0, 0, 0);
     ASSERT_EQ(out.ReadBlock(4, index), 0u);
