@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include <time.h>
 
@@ -79,7 +78,7 @@ inline double ProcessSeconds()
 struct Redraw {
     double seconds = 0;
     // Processor time of every thread meanwhile: the worker's drawing, the
-    // paints and the waiting loop's own polls.
+    // paints and the waiting loop's own wake-ups.
     double processSeconds = 0;
     double firstPartialMs = -1;
     int rows = 0;
@@ -104,8 +103,10 @@ inline bool RunRedraw(TimedGraph& graph, Redraw& result)
     while (!graph.Drained()) {
         if (Clock::now() > deadline)
             return false;
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Woken by the worker's messages and the picture timer, as the
+        // window's own message loop would be; the bound only keeps a
+        // missed wake-up from stalling the measurement.
+        plat::PumpMessagesWaiting(1);
     }
     // The worker's last invalidation reaches the screen.
     plat::PumpMessages();

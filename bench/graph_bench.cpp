@@ -48,7 +48,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -340,10 +339,8 @@ void BM_GraphStep(benchmark::State& state)
         const Clock::time_point start = Clock::now();
         RunStep(window, step);
         const Clock::time_point deadline = start + std::chrono::seconds(120);
-        while (!window.Drained() && Clock::now() < deadline) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        while (!window.Drained() && Clock::now() < deadline)
+            plat::PumpMessagesWaiting(1);
         plat::PumpMessages();
         Redraw redraw;
         redraw.seconds = std::chrono::duration<double>(Clock::now() - start).count();

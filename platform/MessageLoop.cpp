@@ -8,8 +8,11 @@
 #include <QPalette>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 namespace plat {
@@ -150,6 +153,19 @@ void PumpMessages()
 {
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void PumpMessagesWaiting(unsigned milliseconds)
+{
+    if (QCoreApplication::instance() == nullptr) {
+        Sleep(milliseconds);
+        return;
+    }
+    // The timer's own event ends the wait when nothing else does.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(static_cast<int>(std::min<unsigned>(milliseconds, INT_MAX)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void Sleep(unsigned milliseconds) { QThread::msleep(milliseconds); }

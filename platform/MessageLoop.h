@@ -25,6 +25,10 @@ bool PumpPaintMessages();
 // Delivers every pending message (posted messages, timers, input, paints)
 // without waiting; for waits that must keep the UI alive.
 void PumpMessages();
+// Delivers every pending message; when none is pending, first sleeps until
+// one arrives or the time has passed. For waits on other threads' posted
+// messages that would otherwise wake up to poll.
+void PumpMessagesWaiting(unsigned milliseconds);
 // Sleeps on the UI thread for the time, delivering nothing.
 void Sleep(unsigned milliseconds);
 

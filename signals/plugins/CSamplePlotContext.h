@@ -8,11 +8,13 @@
 // Enumeration tables (the mapped loops) are any type with
 // double ToPhysical(std::int64_t raw) const.
 
+#include "signals/plugins/DoubleColumnGroups.h"
 #include "signals/plugins/NoopConversion.h"
 #include "signals/plugins/PlotDrawContext.h"
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 template <class T, class Conversion = plotting::NoopConversion<T>>
 class CSamplePlotContext : public PlotDrawContext {
@@ -251,6 +253,22 @@ private:
         const std::int64_t last = columnStampLast;
         if (last < first)
             return i;
+        if constexpr (std::is_same_v<Conversion, plotting::NoopConversion<double>> &&
+                      std::is_same_v<Values, PlainValues> && plotting::kVectorColumnGroups) {
+            using plotting::GroupRowTest;
+            using plotting::TakeDoubleColumnGroups;
+            switch (plotting::ChooseGroupRowTest(rowTest, valueMin, valueScale)) {
+            case GroupRowTest::None:
+                return TakeDoubleColumnGroups<GroupRowTest::None>(values, times, i, count, first, last, valueMin,
+                                                                  valueScale, low, high);
+            case GroupRowTest::Value:
+                return TakeDoubleColumnGroups<GroupRowTest::Value>(values, times, i, count, first, last, valueMin,
+                                                                   valueScale, low, high);
+            case GroupRowTest::RowOffset:
+                return TakeDoubleColumnGroups<GroupRowTest::RowOffset>(values, times, i, count, first, last,
+                                                                       valueMin, valueScale, low, high);
+            }
+        }
         const auto firstUnsigned = static_cast<std::uint64_t>(first);
         const std::uint64_t span = static_cast<std::uint64_t>(last) - firstUnsigned;
         // Copies the compiler can keep in registers across the loop.

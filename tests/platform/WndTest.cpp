@@ -214,6 +214,33 @@ TEST_F(WndTest, MessagesFromWorkerThreadsRunOnTheUiThread)
     EXPECT_FALSE(PostMessage(hwnd, wnd.customMessage, 1, 0));
 }
 
+// A waiting pump sleeps until another thread posts, not until its time is
+// up, and delivers what was posted; with nothing posted it returns when the
+// time has passed.
+TEST_F(WndTest, AWaitingPumpWakesForAMessagePostedFromAnotherThread)
+{
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreateMessageOnly());
+    wnd.customMessage = RegisterWindowMessage(L"TEST_WAKE");
+    const HWND hwnd = wnd.GetSafeHwnd();
+    plat::PumpMessages();
+
+    const auto start = std::chrono::steady_clock::now();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessage(hwnd, wnd.customMessage, 3, 0);
+    });
+    for (int i = 0; i < 100 && wnd.log.empty(); ++i)
+        plat::PumpMessagesWaiting(60'000);
+    poster.join();
+    EXPECT_EQ(wnd.Joined(), "custom 3");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+
+    plat::PumpMessagesWaiting(20);
+    EXPECT_EQ(wnd.Joined(), "custom 3");
+    wnd.DestroyWindow();
+}
+
 TEST_F(WndTest, SendsAreServedWhileTheUiThreadWaitsAndEndWithTheWindow)
 {
     RecordingWnd wnd;

@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
+#include <utility>
 
 using namespace testing_render;
 using LineLoop = PlotDrawContext::LineLoop;
@@ -299,7 +301,10 @@ TEST(LineLoops, FinishingAnEmptyPassFeedsNoClosingSample)
 // Dense columns are taken several samples at a time; one sample per chunk
 // takes every sample on its own. Both must draw the same points, whatever
 // sits where inside a column: its extremes, a NaN row, a sample without
-// value, infinities, or a stamp that runs backwards.
+// value, infinities, or a stamp that runs backwards. The row mappings are
+// an ordinary one, one whose zero-height value range makes the row of the
+// value 20 NaN (a row test on more than the value), and the filled line,
+// which tests no rows at all.
 TEST(LineLoops, DenseColumnsDrawTheSameWhetherTakenWholeOrSampleBySample)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -311,47 +316,58 @@ TEST(LineLoops, DenseColumnsDrawTheSameWhetherTakenWholeOrSampleBySample)
         std::int64_t stampShift;
     };
     const Disruption disruptions[] = {
-        {"smallest", -3.0, false, 0},  {"largest", 60.0, false, 0}, {"NaN row", nan, false, 0},
+        {"smallest", -3.0, false, 0},  {"largest", 60.0, false, 0},  {"NaN row", nan, false, 0},
         {"no value", 0.0, true, 0},    {"+infinity", inf, false, 0}, {"-infinity", -inf, false, 0},
-        {"stamp backwards", 7.0, false, -2},
+        {"stamp backwards", 7.0, false, -2}, {"value 20", 20.0, false, 0},
     };
-    for (const Disruption& d : disruptions) {
-        for (int at = 0; at < 11; ++at) {
-            for (LineLoop loop : {LineLoop::Interpolated, LineLoop::Stepped}) {
-                std::mt19937 random(static_cast<unsigned>(at));
-                std::uniform_real_distribution<double> value(10.0, 40.0);
-                Chunk<double> whole;
-                whole.Add(9, 20.0);
-                for (int i = 0; i < 23; ++i) {
-                    if (i == at + 3 && d.gap)
-                        whole.AddGap(10);
-                    else if (i == at + 3)
-                        whole.Add(10 + d.stampShift, d.value);
-                    else
-                        whole.Add(10, value(random));
+    ContextSetup flat;
+    flat.valueMin = 20.0;
+    flat.valueMax = 20.0;
+    const std::pair<const char*, ContextSetup> setups[] = {{"ordinary", ContextSetup{}}, {"flat", flat}};
+    for (const auto& [setupName, setup] : setups) {
+        for (const Disruption& d : disruptions) {
+            for (int at = 0; at < 11; ++at) {
+                for (LineLoop loop : {LineLoop::Interpolated, LineLoop::Stepped, LineLoop::FilledStepped}) {
+                    std::mt19937 random(static_cast<unsigned>(at));
+                    std::uniform_real_distribution<double> value(10.0, 40.0);
+                    Chunk<double> whole;
+                    whole.Add(9, 20.5);
+                    for (int i = 0; i < 23; ++i) {
+                        if (i == at + 3 && d.gap)
+                            whole.AddGap(10);
+                        else if (i == at + 3)
+                            whole.Add(10 + d.stampShift, d.value);
+                        else
+                            whole.Add(10, value(random));
+                    }
+                    for (int i = 0; i < 9; ++i)
+                        whole.Add(11, value(random));
+                    whole.Add(12, 25.0);
+                    whole.End(13);
+
+                    RecordingRenderer groupedR;
+                    auto grouped = MakeContext<double>(groupedR, setup);
+                    Draw(*grouped, groupedR, loop, whole);
+                    grouped->FinishLine(groupedR, loop);
+
+                    RecordingRenderer singleR;
+                    auto single = MakeContext<double>(singleR, setup);
+                    for (std::int32_t i = 0; i < whole.Count(); ++i) {
+                        Chunk<double> one;
+                        one.values = {whole.values[i]};
+                        one.times = {whole.times[i], whole.times[i + 1]};
+                        Draw(*single, singleR, loop, one);
+                    }
+                    single->FinishLine(singleR, loop);
+
+                    const auto where = [&] {
+                        return std::string(setupName) + ", " + d.what + " at " + std::to_string(at) + ", loop " +
+                               std::to_string(static_cast<int>(loop));
+                    };
+                    EXPECT_FALSE(groupedR.segments.empty()) << where();
+                    EXPECT_EQ(groupedR.segments.size(), singleR.segments.size()) << where();
+                    EXPECT_EQ(AllPoints(groupedR), AllPoints(singleR)) << where();
                 }
-                for (int i = 0; i < 9; ++i)
-                    whole.Add(11, value(random));
-                whole.Add(12, 25.0);
-                whole.End(13);
-
-                RecordingRenderer groupedR;
-                auto grouped = MakeContext<double>(groupedR);
-                Draw(*grouped, groupedR, loop, whole);
-                grouped->FinishLine(groupedR, loop);
-
-                RecordingRenderer singleR;
-                auto single = MakeContext<double>(singleR);
-                for (std::int32_t i = 0; i < whole.Count(); ++i) {
-                    Chunk<double> one;
-                    one.values = {whole.values[i]};
-                    one.times = {whole.times[i], whole.times[i + 1]};
-                    Draw(*single, singleR, loop, one);
-                }
-                single->FinishLine(singleR, loop);
-
-                EXPECT_EQ(groupedR.segments.size(), singleR.segments.size()) << d.what << " at " << at;
-                EXPECT_EQ(AllPoints(groupedR), AllPoints(singleR)) << d.what << " at " << at;
             }
         }
     }
