@@ -2,10 +2,8 @@
 
 #include "ui/CComboBox.h"
 #include "ui/ControlHelpers.h"
-#include "platform/Brush.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
-#include "platform/SystemColors.h"
 
 #include <algorithm>
 
@@ -151,19 +149,6 @@ void CComboListWnd::OnPaint(plat::DC& dc)
 {
     RECT client;
     GetClientRect(&client);
-    dc.FillSolidRect(client, plat::GetSysColor(COLOR_WINDOW));
-    dc.FrameRect(client, plat::Brush(plat::GetSysColor(COLOR_WINDOWFRAME)));
-    dc.SelectObject(m_combo.GetFont());
-    dc.SetBkMode(TRANSPARENT);
-    const int height = RowHeight();
-    int y = 1;
-    for (int i = m_top; i < m_combo.GetCount() && y < client.bottom - 1; ++i, y += height) {
-        RECT row{1, y, client.right - 1, std::min(y + height, client.bottom - 1)};
-        const bool highlighted = i == m_highlight;
-        if (highlighted)
-            dc.FillSolidRect(row, plat::GetSysColor(COLOR_HIGHLIGHT));
-        dc.SetTextColor(plat::GetSysColor(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        row.left += 2;
-        dc.DrawText(m_combo.GetLBText(i), &row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
+    DrawListRows(dc, client, m_combo.GetFont(), RowHeight(), m_top, m_combo.GetCount(), m_highlight,
+                 [this](int i) { return m_combo.GetLBText(i); });
 }

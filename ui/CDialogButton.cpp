@@ -11,6 +11,12 @@ CDialogButton::CDialogButton(std::wstring text, bool isDefault, const plat::Font
 {
 }
 
+void CDialogButton::SetText(std::wstring text)
+{
+    m_text = std::move(text);
+    Invalidate();
+}
+
 void CDialogButton::Click()
 {
     if (IsWindowEnabled())

@@ -14,6 +14,7 @@ public:
 
     CDialogButton(std::wstring text, bool isDefault, const plat::Font* font);
     std::wstring GetClassName() const override { return L"Button"; }
+    void SetText(std::wstring text);
 
 protected:
     void OnPaint(plat::DC& dc) override;

@@ -1,8 +1,8 @@
 #include "ui/CDropDownButton.h"
 
+#include "ui/ControlHelpers.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
-#include "platform/Pen.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
@@ -19,13 +19,5 @@ void CDropDownButton::DrawContents(plat::DC& dc, const RECT& item, RECT& text, b
     RECT etched = arrow;
     dc.DrawEdge(&etched, EDGE_ETCHED, BF_LEFT);
     arrow.left += 6;
-    // A downward triangle drawn with lines, centred in what is left.
-    const int half = std::max(2, std::min(arrow.Width(), arrow.Height()) / 2);
-    const int centreX = (arrow.left + arrow.right) / 2;
-    const int top = (arrow.top + arrow.bottom) / 2 - half / 2;
-    dc.SelectObject(plat::Pen(PS_SOLID, 1, plat::GetSysColor(disabled ? COLOR_BTNSHADOW : COLOR_BTNTEXT)));
-    for (int row = 0; row < half; ++row) {
-        dc.MoveTo(centreX - (half - 1 - row), top + row);
-        dc.LineTo(centreX + (half - row), top + row);
-    }
+    DrawDownArrow(dc, arrow, plat::GetSysColor(disabled ? COLOR_BTNSHADOW : COLOR_BTNTEXT));
 }

@@ -13,7 +13,14 @@ namespace {
 constexpr int Margin = 3;
 }
 
-CLineEdit::CLineEdit() = default;
+CLineEdit::CLineEdit() : m_leftMargin(Margin), m_rightMargin(Margin) {}
+
+void CLineEdit::SetMargins(int left, int right)
+{
+    m_leftMargin = left;
+    m_rightMargin = right;
+    Invalidate();
+}
 
 CLineEdit::~CLineEdit() = default;
 
@@ -89,7 +96,7 @@ void CLineEdit::ReplaceSelection(const std::wstring& text)
 
 int CLineEdit::TextX(std::size_t position) const
 {
-    return Margin - m_scrollX + MeasureText(m_edit.substr(0, position)).cx;
+    return m_leftMargin - m_scrollX + MeasureText(m_edit.substr(0, position)).cx;
 }
 
 void CLineEdit::MoveCaret(std::size_t position)
@@ -99,8 +106,8 @@ void CLineEdit::MoveCaret(std::size_t position)
     // Keep the caret inside the visible part.
     RECT client;
     GetClientRect(&client);
-    const int width = std::max<int>(client.Width() - 2 * Margin, 1);
-    const int x = TextX(m_caret) - Margin;
+    const int width = std::max<int>(client.Width() - m_leftMargin - m_rightMargin, 1);
+    const int x = TextX(m_caret) - m_leftMargin;
     if (x >= width)
         m_scrollX += x - width + 1;
     else if (x < 0)

@@ -41,6 +41,8 @@ public:
     void Paste();
     // A one-pixel frame around the text.
     void SetBorderStyle() { m_border = true; }
+    // Pixels between the client area's edges (a frame included) and the text.
+    void SetMargins(int left, int right);
 
 protected:
     void OnPaint(plat::DC& dc) override;
@@ -73,4 +75,6 @@ private:
     std::size_t m_anchor = 0;
     int m_limit = 30000;
     int m_scrollX = 0;
+    int m_leftMargin;
+    int m_rightMargin;
 };

@@ -18,6 +18,16 @@ constexpr UINT kScrollBarId = 0x7FFF;
 constexpr UINT kLabelEditorId = 0x7FFE;
 constexpr int kDividerGrip = 4;
 constexpr int kTextMargin = 4;
+// The check box drawn without a state image list, as the toolkit's check boxes.
+constexpr int kCheckBoxSize = 13;
+constexpr int kStateIconWidth = 16;
+constexpr UINT kUnchecked = 1;
+constexpr UINT kChecked = 2;
+
+UINT StateImageOf(UINT state)
+{
+    return (state & LVIS_STATEIMAGEMASK) >> 12;
+}
 
 } // namespace
 
@@ -64,6 +74,42 @@ void CListCtrl::ModifyListStyle(DWORD remove, DWORD add)
     m_style = (m_style & ~remove) | add;
     UpdateScrollBar();
     Refresh();
+}
+
+void CListCtrl::SetExtendedStyle(DWORD style)
+{
+    const bool checkBoxesOn = (style & LVS_EX_CHECKBOXES) && !(m_exStyle & LVS_EX_CHECKBOXES);
+    m_exStyle = style;
+    if (checkBoxesOn)
+        for (Item& item : m_items)
+            if (StateImageOf(item.state) == 0)
+                item.state |= INDEXTOSTATEIMAGEMASK(kUnchecked);
+    Refresh();
+}
+
+void CListCtrl::SetImageList(const CImageList* images, int which)
+{
+    (which == LVSIL_STATE ? m_stateImages : m_images) = images;
+    Refresh();
+}
+
+bool CListCtrl::ShowsStateImages() const
+{
+    return (m_exStyle & LVS_EX_CHECKBOXES) || m_stateImages != nullptr;
+}
+
+RECT CListCtrl::StateIconRect(const RECT& row) const
+{
+    const int width =
+        !ShowsStateImages() ? 0 : m_stateImages != nullptr ? m_stateImages->GetIconSize().cx : kStateIconWidth;
+    return RECT{row.left + kTextMargin, row.top, row.left + kTextMargin + width, row.bottom};
+}
+
+RECT CListCtrl::ImageRect(const RECT& row) const
+{
+    const RECT state = StateIconRect(row);
+    const int left = state.right + (state.right > state.left ? 2 : 0);
+    return RECT{left, row.top, left + (m_images != nullptr ? m_images->GetIconSize().cx : 0), row.bottom};
 }
 
 int CListCtrl::OnCreate()
@@ -124,6 +170,8 @@ int CListCtrl::InsertItem(int index, const std::wstring& text, int image)
     item.texts.assign(columns, std::wstring());
     item.callback.assign(columns, false);
     item.image = image;
+    if (m_exStyle & LVS_EX_CHECKBOXES)
+        item.state = INDEXTOSTATEIMAGEMASK(kUnchecked);
     m_items.insert(m_items.begin() + index, std::move(item));
     SetItemText(index, 0, text);
     if (m_mark >= index)
@@ -133,10 +181,13 @@ int CListCtrl::InsertItem(int index, const std::wstring& text, int image)
     return index;
 }
 
+void CListCtrl::OnDeleteItem(int) {}
+
 bool CListCtrl::DeleteItem(int index)
 {
     if (index < 0 || index >= GetItemCount())
         return false;
+    OnDeleteItem(index);
     m_items.erase(m_items.begin() + index);
     if (m_mark == index)
         m_mark = -1;
@@ -150,6 +201,7 @@ bool CListCtrl::DeleteItem(int index)
 
 void CListCtrl::DeleteAllItems()
 {
+    OnDeleteItem(-1);
     m_items.clear();
     m_mark = -1;
     m_top = 0;
@@ -280,6 +332,21 @@ UINT CListCtrl::GetItemState(int index, UINT mask) const
     return index >= 0 && index < GetItemCount() ? m_items[std::size_t(index)].state & mask : 0;
 }
 
+bool CListCtrl::SetCheck(int index, bool checked)
+{
+    return SetItemState(index, INDEXTOSTATEIMAGEMASK(checked ? kChecked : kUnchecked), LVIS_STATEIMAGEMASK);
+}
+
+bool CListCtrl::GetCheck(int index) const
+{
+    return StateImageOf(GetItemState(index, LVIS_STATEIMAGEMASK)) == kChecked;
+}
+
+void CListCtrl::ToggleCheck(int index)
+{
+    SetCheck(index, !GetCheck(index));
+}
+
 int CListCtrl::GetNextItem(int start, UINT flags) const
 {
     for (int i = std::max(start + 1, 0); i < GetItemCount(); ++i)
@@ -325,6 +392,19 @@ RECT CListCtrl::GetItemRect(int index) const
     const int top = RowsTop() + (index - m_top) * m_rowHeight;
     const int right = client.right - (m_scrollBar.IsWindowVisible() ? plat::GetSystemMetrics(SM_CXVSCROLL) : 0);
     return RECT{0, top, right, top + m_rowHeight};
+}
+
+RECT CListCtrl::GetSubItemRect(int index, int column) const
+{
+    RECT cell = GetItemRect(index);
+    int left = 0;
+    for (int c = 0; c < column && c < GetColumnCount(); ++c)
+        left += GetColumnWidth(c);
+    cell.right = GetColumnCount() > 0 ? left + GetColumnWidth(column) : cell.right;
+    cell.left = left;
+    if (column == 0 && (ShowsStateImages() || m_images != nullptr))
+        cell.left = ImageRect(cell).right;
+    return cell;
 }
 
 void CListCtrl::SetTop(int top)
@@ -452,18 +532,36 @@ void CListCtrl::DrawDefaultItem(plat::DC& dc, int index, const RECT& rect, UINT 
     for (int column = 0; column < std::max(1, GetColumnCount()); ++column) {
         const int width = GetColumnCount() > 0 ? m_columns[std::size_t(column)].width : rect.Width();
         RECT cell{left + kTextMargin, rect.top, left + width - kTextMargin, rect.bottom};
+        if (column == 0 && ShowsStateImages())
+            DrawStateImage(dc, StateIconRect(rect), state);
         if (column == 0 && m_images != nullptr) {
-            const SIZE size = m_images->GetIconSize();
+            const RECT image = ImageRect(rect);
             m_images->Draw(dc, m_items[std::size_t(index)].image,
-                           POINT{cell.left, rect.top + (rect.Height() - size.cy) / 2});
-            cell.left += size.cx + 2;
+                           POINT{image.left, rect.top + (rect.Height() - m_images->GetIconSize().cy) / 2});
         }
+        if (column == 0 && (ShowsStateImages() || m_images != nullptr))
+            cell.left = ImageRect(rect).right + 2;
         dc.DrawText(GetItemText(index, column), &cell,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         left += width;
     }
     if (state & LVIS_FOCUSED)
         dc.DrawFocusRect(rect);
+}
+
+void CListCtrl::DrawStateImage(plat::DC& dc, const RECT& box, UINT state) const
+{
+    const UINT image = StateImageOf(state);
+    if (image == 0)
+        return;
+    if (m_stateImages != nullptr) {
+        m_stateImages->Draw(dc, int(image) - 1, POINT{box.left, box.top + (box.Height() - m_stateImages->GetIconSize().cy) / 2});
+        return;
+    }
+    const int top = box.top + (box.Height() - kCheckBoxSize) / 2;
+    const int left = box.left + (box.Width() - kCheckBoxSize) / 2;
+    RECT mark{left, top, left + kCheckBoxSize, top + kCheckBoxSize};
+    dc.DrawFrameControl(&mark, DFC_BUTTON, DFCS_BUTTONCHECK | (image == kChecked ? DFCS_CHECKED : 0));
 }
 
 void CListCtrl::SelectRange(int from, int to, bool keepOthers)
@@ -519,7 +617,16 @@ void CListCtrl::OnLButtonDown(UINT flags, POINT point)
         return;
     }
     const int index = HitTest(point);
-    ClickItem(index, flags);
+    // A click on the check box changes it and leaves the selection alone.
+    if (index >= 0 && (m_exStyle & LVS_EX_CHECKBOXES)) {
+        const RECT box = StateIconRect(GetItemRect(index));
+        if (point.x >= box.left && point.x < box.right && GetColumnCount() > 0 && ColumnAt(point.x) == 0)
+            ToggleCheck(index);
+        else
+            ClickItem(index, flags);
+    } else {
+        ClickItem(index, flags);
+    }
     Notify(NM_CLICK, index, ColumnAt(point.x), 0, 0, 0);
 }
 
@@ -619,6 +726,10 @@ void CListCtrl::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
     case VK_PRIOR: return MoveFocus(focus - page, modifiers);
     case VK_NEXT: return MoveFocus(focus + page, modifiers);
     case VK_SPACE:
+        if (focus >= 0 && (m_exStyle & LVS_EX_CHECKBOXES) && !(modifiers & MK_CONTROL)) {
+            ToggleCheck(focus);
+            return;
+        }
         if (focus >= 0 && (modifiers & MK_CONTROL) && (m_style & LVS_SINGLESEL) == 0) {
             ChangeState(focus, GetItemState(focus, LVIS_SELECTED) ^ LVIS_SELECTED, LVIS_SELECTED);
             m_mark = focus;

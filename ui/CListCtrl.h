@@ -2,8 +2,8 @@
 // A report list drawn by the program: a header of columns (click, drag a
 // divider, double-click a divider), rows of texts with an optional image,
 // item data, selected and focused states with Shift/Ctrl selection around a
-// selection mark, owner-drawn rows, texts asked of the parent on demand and
-// label editing. Only the rows in view are drawn or asked for, so long
+// selection mark, check boxes (a state image per row), owner-drawn rows,
+// texts asked of the parent on demand and label editing. Only the rows in view are drawn or asked for, so long
 // lists stay cheap. The parent hears of changes through WM_NOTIFY.
 
 #include "ui/CScrollBarCtrl.h"
@@ -34,8 +34,17 @@ public:
     // LVS_... bits.
     DWORD GetListStyle() const { return m_style; }
     void ModifyListStyle(DWORD remove, DWORD add);
+    // LVS_EX_... bits. Switching check boxes on gives every row without a
+    // state image state image 1 (unchecked); rows inserted later get it too.
+    DWORD GetExtendedStyle() const { return m_exStyle; }
+    void SetExtendedStyle(DWORD style);
     void SetFont(const plat::Font* font);
-    void SetImageList(const CImageList* images) { m_images = images; }
+    const plat::Font& GetListFont() const;
+    void SetImageList(const CImageList* images) { SetImageList(images, LVSIL_SMALL); }
+    // LVSIL_SMALL or LVSIL_STATE; state image i is drawn as image i - 1 of
+    // the state list. Without a state list check boxes are drawn as the
+    // toolkit's. The lists stay the caller's.
+    void SetImageList(const CImageList* images, int which);
     // Owner-drawn lists choose their row height.
     void SetRowHeight(int height);
     int GetRowHeight() const { return m_rowHeight; }
@@ -61,6 +70,9 @@ public:
     // LVN_ITEMCHANGING is not made.
     bool SetItemState(int index, UINT state, UINT mask);
     UINT GetItemState(int index, UINT mask) const;
+    // State image 2 (checked) or 1; notified as any state change.
+    bool SetCheck(int index, bool checked = true);
+    bool GetCheck(int index) const;
     // The next item after start (-1: from the first) with all the flags.
     int GetNextItem(int start, UINT flags) const;
     int GetSelectedCount() const;
@@ -73,6 +85,9 @@ public:
     int DividerAt(POINT point) const;
     int ColumnAt(int x) const;
     RECT GetItemRect(int index) const;
+    // Where a cell's text goes: the column's span of the row; in column 0
+    // right of the check box and the image.
+    RECT GetSubItemRect(int index, int column) const;
     int GetTopIndex() const { return m_top; }
     int GetCountPerPage() const;
     bool EnsureVisible(int index);
@@ -103,9 +118,10 @@ protected:
     // An owner-drawn row (LVS_OWNERDRAWFIXED); the state holds LVIS_...
     // bits and the list's own focus.
     virtual void DrawItem(plat::DC& dc, int index, const RECT& rect, UINT state);
-    // The plain row: selection, image and the columns' texts.
+    // The plain row: selection, check box, image and the columns' texts.
     void DrawDefaultItem(plat::DC& dc, int index, const RECT& rect, UINT state);
-    const plat::Font& GetListFont() const;
+    // Before an item goes (DeleteItem, DeleteAllItems with -1).
+    virtual void OnDeleteItem(int index);
 
 private:
     struct Column {
@@ -127,13 +143,22 @@ private:
     void MoveFocus(int index, UINT modifiers);
     void SelectRange(int from, int to, bool keepOthers);
     int RowsTop() const;
+    bool ShowsStateImages() const;
+    // The check box (state image) and the image of column 0, left to right;
+    // empty when the list shows none.
+    RECT StateIconRect(const RECT& row) const;
+    RECT ImageRect(const RECT& row) const;
+    void ToggleCheck(int index);
+    void DrawStateImage(plat::DC& dc, const RECT& box, UINT state) const;
     void SetTop(int top);
     void UpdateScrollBar();
     void Refresh();
 
     DWORD m_style = 0;
+    DWORD m_exStyle = 0;
     const plat::Font* m_font = nullptr;
     const CImageList* m_images = nullptr;
+    const CImageList* m_stateImages = nullptr;
     std::vector<Column> m_columns;
     std::vector<Item> m_items;
     int m_rowHeight = 16;

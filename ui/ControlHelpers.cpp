@@ -1,8 +1,14 @@
 #include "ui/ControlHelpers.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Brush.h"
 #include "platform/Font.h"
+#include "platform/GdiConstants.h"
+#include "platform/Pen.h"
+#include "platform/SystemColors.h"
 #include "platform/Wnd.h"
+
+#include <algorithm>
 
 void NotifyParentCommand(plat::Wnd& control, UINT code)
 {
@@ -47,4 +53,35 @@ RECT CentreOver(const plat::Wnd* parent, SIZE size)
     const int x = parentRect.left + (parentRect.Width() - size.cx) / 2;
     const int y = parentRect.top + (parentRect.Height() - size.cy) / 2;
     return {x, y, x + size.cx, y + size.cy};
+}
+
+void DrawListRows(plat::DC& dc, const RECT& client, const plat::Font& font, int rowHeight, int first, int count,
+                  int highlighted, const std::function<std::wstring(int)>& textOf)
+{
+    dc.FillSolidRect(client, plat::GetSysColor(COLOR_WINDOW));
+    dc.FrameRect(client, plat::Brush(plat::GetSysColor(COLOR_WINDOWFRAME)));
+    dc.SelectObject(font);
+    dc.SetBkMode(TRANSPARENT);
+    int y = 1;
+    for (int i = first; i < count && y < client.bottom - 1; ++i, y += rowHeight) {
+        RECT row{1, y, client.right - 1, std::min(y + rowHeight, client.bottom - 1)};
+        const bool isHighlighted = i == highlighted;
+        if (isHighlighted)
+            dc.FillSolidRect(row, plat::GetSysColor(COLOR_HIGHLIGHT));
+        dc.SetTextColor(plat::GetSysColor(isHighlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        row.left += 2;
+        dc.DrawText(textOf(i), &row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+}
+
+void DrawDownArrow(plat::DC& dc, const RECT& area, COLORREF colour)
+{
+    const int half = std::max(2, std::min(area.Width(), area.Height()) / 2);
+    const int centreX = (area.left + area.right) / 2;
+    const int top = (area.top + area.bottom) / 2 - half / 2;
+    dc.SelectObject(plat::Pen(PS_SOLID, 1, colour));
+    for (int row = 0; row < half; ++row) {
+        dc.MoveTo(centreX - (half - 1 - row), top + row);
+        dc.LineTo(centreX + (half - row), top + row);
+    }
 }

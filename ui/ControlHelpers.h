@@ -4,6 +4,7 @@
 #include "core/WinTypes.h"
 #include "platform/DC.h"
 
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -22,3 +23,9 @@ plat::TEXTMETRICW GetFontMetrics(const plat::Font& font);
 SIZE GetTextExtentIn(const plat::Font& font, const std::wstring& text);
 // A window of the size centred over the parent, or at the origin without one.
 RECT CentreOver(const plat::Wnd* parent, SIZE size);
+// A pop-up list's rows of texts from the first entry down, on the window
+// colour inside a frame; the highlighted row in the selection colours.
+// A downward triangle drawn with lines, centred in the area.
+void DrawDownArrow(plat::DC& dc, const RECT& area, COLORREF colour);
+void DrawListRows(plat::DC& dc, const RECT& client, const plat::Font& font, int rowHeight, int first, int count,
+                  int highlighted, const std::function<std::wstring(int)>& textOf);

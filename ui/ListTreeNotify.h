@@ -23,6 +23,9 @@ constexpr UINT HDN_ENDTRACK = UINT(-327);
 
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
+// Bits 12-15 of an item's state: its state image (INDEXTOSTATEIMAGEMASK);
+// with check boxes 1 is unchecked and 2 checked.
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_PARAM = 0x0004;
@@ -35,6 +38,14 @@ constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
 constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+
+// Extended list styles.
+constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+
+// Image lists of a list view.
+constexpr int LVSIL_SMALL = 1;
+constexpr int LVSIL_STATE = 2;
 
 struct NMLISTVIEW {
     NMHDR hdr;

@@ -1,6 +1,8 @@
 #include "ui/CInPlaceEditor.h"
 #include "ui/CListCtrl.h"
 #include "ui/CListCtrlEx.h"
+#include "ui/CImageList.h"
+#include "ui/CParamListCtrl.h"
 #include "GuiTestSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
@@ -9,6 +11,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -231,6 +234,122 @@ TEST_F(ListCtrlExTest, CtrlAAndCtrlIActOnlyInMultipleSelection)
     plat::SimulateKey(list, 'A', L"", MK_CONTROL);
     plat::SimulateKey(list, 'I', L"", MK_CONTROL);
     EXPECT_EQ(Selected(), std::vector<int>{4});
+}
+
+// Check boxes behave the same in the plain list and in the parameter list.
+template <class List>
+class ListCheckBoxTest : public ListTest<List> {
+protected:
+    void SetUp() override
+    {
+        ListTest<List>::SetUp();
+        this->list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    }
+    // The middle of the row's check box, left of its label.
+    POINT BoxPoint(int index) const
+    {
+        const RECT label = this->list.GetSubItemRect(index, 0);
+        return POINT{label.left - 8, (label.top + label.bottom) / 2};
+    }
+    static UINT ImageOf(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
+    // The check changes the parent heard of: item, old and new state image.
+    std::vector<std::tuple<int, UINT, UINT>> CheckChanges() const
+    {
+        std::vector<std::tuple<int, UINT, UINT>> found;
+        for (const NMLISTVIEW& change : this->parent.changes)
+            if (ImageOf(change.uOldState) != ImageOf(change.uNewState))
+                found.emplace_back(change.iItem, ImageOf(change.uOldState), ImageOf(change.uNewState));
+        return found;
+    }
+};
+
+using CheckBoxLists = ::testing::Types<CListCtrl, CParamListCtrl>;
+TYPED_TEST_SUITE(ListCheckBoxTest, CheckBoxLists);
+
+TYPED_TEST(ListCheckBoxTest, ClickSpaceAndCodeToggleAndReportOldAndNewState)
+{
+    auto& list = this->list;
+    auto& changes = this->parent.changes;
+    using Changes = std::vector<std::tuple<int, UINT, UINT>>;
+    // Rows there when the style came, and rows inserted later, start unchecked.
+    list.InsertItem(6, L"late");
+    for (int i : {0, 6})
+        EXPECT_EQ(list.GetItemState(i, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1)) << i;
+
+    changes.clear();
+    plat::SimulateClick(list, plat::MouseButton::Left, this->BoxPoint(2));
+    EXPECT_TRUE(list.GetCheck(2));
+    EXPECT_EQ(this->CheckChanges(), (Changes{{2, 1, 2}}));
+    EXPECT_TRUE(this->Selected().empty()) << "the box changes the check, not the selection";
+    changes.clear();
+    plat::SimulateClick(list, plat::MouseButton::Left, this->BoxPoint(2));
+    EXPECT_FALSE(list.GetCheck(2));
+    EXPECT_EQ(this->CheckChanges(), (Changes{{2, 2, 1}}));
+    // A click on the label selects and leaves the check alone.
+    changes.clear();
+    plat::SimulateClick(list, plat::MouseButton::Left, POINT{this->BoxPoint(3).x + 40, this->BoxPoint(3).y});
+    EXPECT_EQ(this->Selected(), std::vector<int>{3});
+    EXPECT_TRUE(this->CheckChanges().empty());
+
+    // Space toggles the focused row; Ctrl+Space still toggles its selection.
+    list.SetFocus();
+    changes.clear();
+    plat::SimulateKey(list, VK_SPACE, L" ");
+    EXPECT_TRUE(list.GetCheck(3));
+    plat::SimulateKey(list, VK_SPACE, L" ", MK_CONTROL);
+    EXPECT_TRUE(list.GetCheck(3));
+    EXPECT_TRUE(this->Selected().empty());
+    EXPECT_EQ(this->CheckChanges(), (Changes{{3, 1, 2}}));
+
+    // By code, as the platform's list does, and refused like any change.
+    changes.clear();
+    EXPECT_TRUE(list.SetCheck(5));
+    EXPECT_TRUE(list.SetItemState(3, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK));
+    EXPECT_EQ(this->CheckChanges(), (Changes{{5, 1, 2}, {3, 2, 1}}));
+    EXPECT_TRUE(list.SetCheck(5)) << "no change, nothing to report";
+    EXPECT_EQ(this->CheckChanges().size(), 2u);
+}
+
+// Without a state image list the toolkit's check box is drawn; with one,
+// state image i shows image i - 1.
+TEST_F(ListCtrlTest, CheckBoxesAreDrawnFromTheStateImages)
+{
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    list.SetCheck(1);
+    const auto shoot = [this] {
+        Pump();
+        plat::Bitmap shot;
+        EXPECT_TRUE(list.PrintClient(shot));
+        return shot;
+    };
+    const auto pixelAtBox = [&](int index) {
+        const RECT label = list.GetSubItemRect(index, 0);
+        return shoot().GetPixel(label.left - 8, (label.top + label.bottom) / 2);
+    };
+    // The dark pixels of a row's box: its frame, and the tick when checked.
+    const auto darkInBox = [&](int index) {
+        const plat::Bitmap shot = shoot();
+        const RECT label = list.GetSubItemRect(index, 0);
+        int dark = 0;
+        for (int x = label.left - 16; x < label.left; ++x)
+            for (int y = label.top; y < label.bottom; ++y)
+                dark += (shot.GetPixel(x, y) & 0xFF) < 0x80 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(darkInBox(0), 0) << "an unchecked box is drawn";
+    EXPECT_GT(darkInBox(1), darkInBox(0)) << "a checked one has its tick";
+
+    plat::Bitmap strip(32, 16);
+    {
+        plat::DC dc(strip);
+        dc.FillSolidRect(RECT{0, 0, 16, 16}, RGB(255, 0, 0));
+        dc.FillSolidRect(RECT{16, 0, 32, 16}, RGB(0, 0, 255));
+    }
+    CImageList states(16, 16);
+    states.Add(strip);
+    list.SetImageList(&states, LVSIL_STATE);
+    EXPECT_EQ(pixelAtBox(0), RGB(255, 0, 0));
+    EXPECT_EQ(pixelAtBox(1), RGB(0, 0, 255));
 }
 
 } // namespace
