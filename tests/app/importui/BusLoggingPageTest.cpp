@@ -10,6 +10,8 @@
 #include "exchange/BusNamespaceJson.h"
 #include "exchange/CXmlRpcClient.h"
 #include "kelvora-app/importui/BusLoggingImages.h"
+#include "ui/CParamCellButton.h"
+#include "ui/CParamEditBox.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
@@ -234,6 +236,36 @@ TEST_F(BusLoggingPageTest, RowsTakeTheServersBusesAndTheNearestDeviceNames)
         EXPECT_FALSE(page.Refresh());
         EXPECT_EQ(Rows(page).size(), 3u);
         EXPECT_EQ(server.Requests().size(), callsBefore);
+    };
+    EXPECT_EQ(filter->ShowSettings(), plat::IDOK);
+}
+
+TEST_F(BusLoggingPageTest, OnlyTheDeviceNameIsEditedAndBecomesTheNearestChoice)
+{
+    HoldServerLock();
+    Body() = [&](DrivenOptionDlg& d, CBusLoggingPage& page) {
+        d.GetSheet().SetActivePage(1);
+        CParamListCtrl& list = page.GetList();
+        list.BeginEdit(0, 0);
+        EXPECT_FALSE(list.IsEditing()) << "the bus key is not editable";
+        list.BeginEdit(0, 1);
+        ASSERT_TRUE(list.IsEditing());
+        // Typed: the nearest choice, ignoring case.
+        for (wchar_t c : std::wstring(L"lin b"))
+            list.GetEditBox()->SendMessage(WM_CHAR, c, 0);
+        EXPECT_EQ(list.GetEditBox()->GetEditText(), L"lin b");
+        list.EndEdit(true);
+        EXPECT_EQ(list.GetItemText(0, 1), L"Lin-B");
+
+        // The cell button opens the choices on the one nearest the cell.
+        list.SetItemText(1, 1, L"can");
+        list.BeginEdit(1, 1);
+        ASSERT_TRUE(list.GetCellButton());
+        list.SendMessage(WM_COMMAND, CParamCellButton::Id, 0);
+        EXPECT_TRUE(page.GetDropDown().IsOpen());
+        EXPECT_EQ(page.GetDropDown().GetCurSel(), 0);
+        page.GetDropDown().Close();
+        list.EndEdit(false);
     };
     EXPECT_EQ(filter->ShowSettings(), plat::IDOK);
 }
