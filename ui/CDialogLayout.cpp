@@ -29,7 +29,11 @@ void CDialogLayout::Prepare(const CDialogTemplate& layout)
 {
     m_font.CreatePointFont(layout.GetPointSize() * 10, layout.GetFaceName());
     const plat::TEXTMETRICW metrics = GetFontMetrics(m_font);
-    m_baseUnits = {std::max(metrics.tmAveCharWidth, 1), std::max(metrics.tmHeight, 1)};
+    // The horizontal unit is the rounded mean width of the 52 Latin letters,
+    // not the font's own average: that one counts narrow glyphs such as
+    // spaces and digits in, so labels laid out in dialog units were cut.
+    const SIZE letters = GetTextExtentIn(m_font, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_baseUnits = {std::max((letters.cx / 26 + 1) / 2, 1), std::max(metrics.tmHeight, 1)};
 }
 
 RECT CDialogLayout::ToPixels(int x, int y, int width, int height) const
