@@ -1,4 +1,5 @@
 #include "../../core/ScratchDir.h"
+#include "../../exchange/BusTreeFixture.h"
 #include "../../exchange/Mdf4Fixture.h"
 #include "../../exchange/Mdf4ImportHarness.h"
 #include "../../exchange/XmlRpcTestServer.h"
@@ -7,7 +8,6 @@
 
 #include "core/PathHelpers.h"
 #include "core/TextHelpers.h"
-#include "exchange/BusNamespaceJson.h"
 #include "exchange/CXmlRpcClient.h"
 #include "kelvora-app/importui/BusLoggingImages.h"
 #include "ui/CParamCellButton.h"
@@ -114,17 +114,6 @@ protected:
         for (const RecordedRequest& request : server.Requests())
             methods.push_back(request.method);
         return methods;
-    }
-    // A bus tree whose leaves (given as "Ecu/S1") are checked and committed.
-    static CBusNamespaceNode::BusPtr Tree(const std::wstring& key, const std::vector<std::wstring>& checked)
-    {
-        auto root = BuildBusTree(R"({"bus": {"key": ")" + WideToUtf8(key) + R"(", "children": [
-            {"name": "Ecu", "type": "BusEcu", "children": [
-              {"name": "S1", "type": "BusSignal"}, {"name": "S2", "type": "BusSignal"}]}]}})");
-        for (const std::wstring& path : checked)
-            root->SelectPath(path, false);
-        root->Commit();
-        return root;
     }
 
     ImportTarget target;
@@ -316,7 +305,8 @@ TEST_F(BusLoggingPageTest, OkStoresTheRowsAndAnUncheckedBusIsNotConverted)
     settings.busKeys = {L"BusA", L"BusB", L"BusC"};
     settings.deviceNames = {L"CAN 1", L"Lin-B"};
     settings.deviceMap = {{L"BusA", L"CAN 1"}, {L"BusB", L"Lin-B"}};
-    settings.signalTrees = {{L"BusA", Tree(L"BusA", {L"Ecu/S1"})}, {L"BusB", Tree(L"BusB", {L"Ecu/S2"})}};
+    settings.signalTrees = {{L"BusA", MakeBusTree(L"BusA", {L"Ecu/S1"})},
+                            {L"BusB", MakeBusTree(L"BusB", {L"Ecu/S2"})}};
     Body() = [&](DrivenOptionDlg& d, CBusLoggingPage& page) {
         // Opened again: the stored rows, checked where a tree is stored, without asking.
         EXPECT_EQ(Rows(page), (std::vector<std::wstring>{L"BusA|CAN 1|x", L"BusB|Lin-B|x", L"BusC||"}));
