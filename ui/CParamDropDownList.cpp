@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr DWORD WS_BORDER = 0x00800000;
-
 std::wstring Upper(std::wstring text)
 {
     for (wchar_t& c : text)
@@ -86,7 +84,7 @@ void CParamDropDownList::ShowDropDown(CParamListCtrl& list, int row, int column)
     if (IsCreated())
         DestroyWindow();
     const RECT first{topLeft.x, topLeft.y, topLeft.x + cell.Width(), topLeft.y + FirstHeight};
-    if (!Create(nullptr, Id, first, plat::WS_POPUP | WS_BORDER))
+    if (!Create(nullptr, Id, first, plat::WS_POPUP))
         return;
     m_editBox = list.GetEditBox();
     if (m_editBox != nullptr)
@@ -137,6 +135,7 @@ void CParamDropDownList::Close()
         if (hadFocus && m_editBox->IsWindowVisible())
             m_editBox->SetFocus();
     }
+    m_editBox = nullptr;
 }
 
 int CParamDropDownList::ChoiceAt(POINT point) const

@@ -50,7 +50,16 @@ void CParamListOwner::SetValue(CParamListCtrl& list, int row, int column, const 
 
 CParamListCtrl::CParamListCtrl() = default;
 
-CParamListCtrl::~CParamListCtrl() = default;
+CParamListCtrl::~CParamListCtrl()
+{
+    // The editors go first, before the list's members they call back into,
+    // and without committing to an owner that may be gone already.
+    m_owner = nullptr;
+    if (m_editBox && m_editBox->GetDropDown() != nullptr)
+        m_editBox->GetDropDown()->Close();
+    m_button.reset();
+    m_editBox.reset();
+}
 
 int CParamListCtrl::OnCreate()
 {
@@ -172,7 +181,8 @@ void CParamListCtrl::EndEdit(bool commit)
         }
         // The list keeps the focus the editor had, not the next control.
         plat::Wnd* focus = GetFocus();
-        if (focus == m_editBox.get() || (m_button && focus == m_button.get()))
+        if (focus == m_editBox.get() || (m_button && focus == m_button.get()) ||
+            (focus != nullptr && focus == m_editBox->GetDropDown()))
             SetFocus();
         m_editBox->SelectAll();
         m_editBox->Hide();
