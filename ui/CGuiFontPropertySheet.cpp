@@ -30,15 +30,73 @@ CGuiFontPropertySheet::~CGuiFontPropertySheet()
 void CGuiFontPropertySheet::AddPage(CPropertySheetPage* page)
 {
     m_pages.push_back(page);
+    if (!m_tabs.IsCreated())
+        return;
+    if (PreparePage(*page) && page->CreatePage(*this, CurrentPageRect()))
+        page->ShowWindow(SW_HIDE);
+    m_tabs.InsertItem(m_tabs.GetItemCount(), page->GetTemplate().GetCaption());
+    if (GetPageCount() == 1)
+        SetActivePage(0);
+}
+
+void CGuiFontPropertySheet::RemovePage(int index)
+{
+    if (index < 0 || index >= GetPageCount())
+        return;
+    m_pages[static_cast<std::size_t>(index)]->DestroyWindow();
+    m_pages.erase(m_pages.begin() + index);
+    if (!m_tabs.IsCreated())
+        return;
+    m_tabs.DeleteItem(index);
+    if (index < m_active) {
+        m_active -= 1;
+        m_tabs.SetCurSel(m_active);
+    } else if (index == m_active && GetPageCount() > 0) {
+        SetActivePage(std::min(index, GetPageCount() - 1));
+    }
+}
+
+void CGuiFontPropertySheet::RemovePage(CPropertySheetPage* page)
+{
+    RemovePage(GetPageIndex(page));
+}
+
+int CGuiFontPropertySheet::GetPageIndex(const CPropertySheetPage* page) const
+{
+    const auto found = std::find(m_pages.begin(), m_pages.end(), page);
+    return found == m_pages.end() ? -1 : static_cast<int>(found - m_pages.begin());
+}
+
+bool CGuiFontPropertySheet::PreparePage(CPropertySheetPage& page)
+{
+    if (!page.EnsureTemplate())
+        return false;
+    ApplyGuiFontToTemplate(page.GetTemplate());
+    page.PrepareLayout();
+    return true;
+}
+
+RECT CGuiFontPropertySheet::CurrentPageRect() const
+{
+    for (const CPropertySheetPage* page : m_pages) {
+        if (!page->IsCreated())
+            continue;
+        RECT rect;
+        page->GetWindowRect(&rect);
+        POINT topLeft{rect.left, rect.top};
+        POINT bottomRight{rect.right, rect.bottom};
+        ScreenToClient(&topLeft);
+        ScreenToClient(&bottomRight);
+        return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    }
+    return m_pageRect;
 }
 
 bool CGuiFontPropertySheet::BuildPropPageArray()
 {
     for (CPropertySheetPage* page : m_pages) {
-        if (!page->EnsureTemplate())
+        if (!PreparePage(*page))
             return false;
-        ApplyGuiFontToTemplate(page->GetTemplate());
-        page->PrepareLayout();
     }
     if (!m_pages.empty()) {
         const CDialogTemplate& first = m_pages.front()->GetTemplate();
@@ -68,12 +126,15 @@ bool CGuiFontPropertySheet::CreateParts(bool withButtons)
     if (!m_tabs.Create(this, 0x3020, m_tabRect))
         return false;
     std::vector<std::wstring> texts;
-    for (CPropertySheetPage* page : m_pages) {
+    for (const CPropertySheetPage* page : m_pages)
         texts.push_back(page->GetTemplate().GetCaption());
-        if (!page->CreatePage(*this, m_pageRect))
+    m_tabs.SetTabs(texts, &m_font);
+    // By index: a page may add pages of its own while it is made.
+    const std::size_t count = m_pages.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_pages[i]->CreatePage(*this, m_pageRect))
             return false;
     }
-    m_tabs.SetTabs(texts, &m_font);
     if (withButtons) {
         RECT client;
         GetClientRect(&client);
@@ -91,8 +152,14 @@ bool CGuiFontPropertySheet::CreateParts(bool withButtons)
 void CGuiFontPropertySheet::SetActivePage(int index)
 {
     m_active = index;
-    for (int i = 0; i < GetPageCount(); ++i)
-        GetPage(i)->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (i != index)
+            GetPage(i)->ShowWindow(SW_HIDE);
+    }
+    if (index >= 0 && index < GetPageCount() && GetPage(index)->IsCreated()) {
+        GetPage(index)->OnSetActive();
+        GetPage(index)->ShowWindow(SW_SHOW);
+    }
     if (m_tabs.IsCreated())
         m_tabs.SetCurSel(index);
 }

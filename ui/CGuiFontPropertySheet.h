@@ -21,11 +21,21 @@ public:
     CGuiFontPropertySheet(std::wstring caption, plat::Wnd* parent, int selectPage = 0);
     ~CGuiFontPropertySheet() override;
 
+    // Once the sheet exists, the page's window is made at once, hidden, in
+    // the place of the other pages, with a tab at the end.
     void AddPage(CPropertySheetPage* page);
+    // Destroys the page's window and drops its tab; the page itself stays
+    // the caller's. When it was the active page, the one now at its index
+    // (else the last) becomes active.
+    void RemovePage(int index);
+    void RemovePage(CPropertySheetPage* page);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertySheetPage* GetPage(int index) const { return m_pages[static_cast<std::size_t>(index)]; }
+    // -1 when the page is not in the sheet.
+    int GetPageIndex(const CPropertySheetPage* page) const;
     CSheetTabCtrl* GetTabControl() { return m_tabs.IsCreated() ? &m_tabs : nullptr; }
     int GetActiveIndex() const { return m_active; }
+    // Tells the page (OnSetActive) before it is shown.
     void SetActivePage(int index);
 
     // Loads every page's layout and rewrites it to the message font; false
@@ -48,6 +58,11 @@ private:
     // The pages' common size and where tabs, pages and buttons go.
     SIZE LayOut(bool withButtons);
     bool CreateParts(bool withButtons);
+    // Loads the page's layout and rewrites it to the message font.
+    static bool PreparePage(CPropertySheetPage& page);
+    // Where a page goes now: where the others are (the sheet may have been
+    // resized since its parts were made).
+    RECT CurrentPageRect() const;
 
     std::wstring m_caption;
     plat::Wnd* m_parent = nullptr;

@@ -34,6 +34,8 @@ bool CPropertySheetPage::OnApply()
     return true;
 }
 
+void CPropertySheetPage::OnSetActive() {}
+
 void CPropertySheetPage::OnPageCommand(UINT, UINT) {}
 
 bool CPropertySheetPage::OnCommand(WPARAM wParam, LPARAM)

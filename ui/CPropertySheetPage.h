@@ -23,6 +23,8 @@ public:
     // The sheet's OK: the page takes over what the user set; false keeps the
     // sheet open.
     virtual bool OnApply();
+    // The page is about to become the visible one.
+    virtual void OnSetActive();
     // A change the user made that Apply has not taken over yet.
     void SetModified(bool modified = true) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
@@ -31,6 +33,12 @@ protected:
     virtual bool LoadTemplate(CDialogTemplate& layout) const = 0;
     virtual void OnInitPage();
     virtual void OnPageCommand(UINT id, UINT code);
+    // A layout rectangle (dialog units) in pixels of the page's font.
+    RECT DialogUnitsToPixels(const RECT& units) const
+    {
+        return m_layout.ToPixels(units.left, units.top, units.Width(), units.Height());
+    }
+    const plat::Font& GetPageFont() const { return m_layout.GetFont(); }
 
     void OnPaint(plat::DC& dc) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;

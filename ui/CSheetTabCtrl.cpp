@@ -12,6 +12,31 @@ void CSheetTabCtrl::SetTabs(std::vector<std::wstring> texts, const plat::Font* f
     Invalidate();
 }
 
+void CSheetTabCtrl::InsertItem(int index, const std::wstring& text)
+{
+    m_texts.insert(m_texts.begin() + index, text);
+    Invalidate();
+}
+
+void CSheetTabCtrl::DeleteItem(int index)
+{
+    m_texts.erase(m_texts.begin() + index);
+    Invalidate();
+}
+
+void CSheetTabCtrl::SetItemText(int index, const std::wstring& text)
+{
+    m_texts[static_cast<std::size_t>(index)] = text;
+    Invalidate();
+}
+
+std::wstring CSheetTabCtrl::GetItemText(int index, std::size_t bufferSize) const
+{
+    if (index < 0 || index >= GetItemCount() || bufferSize == 0)
+        return {};
+    return m_texts[static_cast<std::size_t>(index)].substr(0, bufferSize - 1);
+}
+
 void CSheetTabCtrl::SetCurSel(int index)
 {
     m_selection = index;

@@ -13,6 +13,13 @@ public:
     static constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 
     void SetTabs(std::vector<std::wstring> texts, const plat::Font* font);
+    int GetItemCount() const { return static_cast<int>(m_texts.size()); }
+    void InsertItem(int index, const std::wstring& text);
+    void DeleteItem(int index);
+    void SetItemText(int index, const std::wstring& text);
+    // The text as a buffer of that many characters receives it: cut to one
+    // less, for the terminating zero.
+    std::wstring GetItemText(int index, std::size_t bufferSize) const;
     void SetCurSel(int index);
     int GetCurSel() const { return m_selection; }
     // Height of the row of tabs; the pages go below it.

@@ -42,6 +42,7 @@ public:
     double GetAttachmentTimeOffset() const;
     std::wstring GetAttachmentFormatDetails() const;
     const IKelvoraDocument* GetTargetDocument() const { return m_targetDocument; }
+    IKelvoraDocument* GetTargetDocument() { return m_targetDocument; }
     MDF4::InterpretedSignalImport& GetImport() { return m_import; }
     MDF4::Mdf4File& GetFile() { return m_file; }
     BusLoggingConversion& GetBusLogging() { return m_busLogging; }

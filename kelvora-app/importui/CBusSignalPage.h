@@ -36,7 +36,7 @@ public:
     // or an answer without a tree keeps the previous tree.
     void LoadTree(LoadMode mode);
     // The page becomes the visible one.
-    void OnSetActive();
+    void OnSetActive() override;
     void OnOK() override;
 
     const std::wstring& GetBusKey() const { return m_busKey; }

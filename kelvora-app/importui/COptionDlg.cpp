@@ -17,10 +17,14 @@ constexpr RECT kSheetUnits{0, 0, 309, 314};
 
 } // namespace
 
-COptionDlg::COptionDlg(MDF4::InterpretedSignalImport& scan, DM::SourceRef* target, plat::Wnd* parent)
-    : CResizableDialog(IDD, parent), m_signalPage(this, this, scan, target)
+COptionDlg::COptionDlg(CMdfImportFilter& filter, DM::SourceRef* target, plat::Wnd* parent, bool withBusLogging)
+    : CResizableDialog(IDD, parent), m_filter(filter), m_settings(filter.GetBusLogging().GetSettings()),
+      m_target(target), m_withBusLogging(withBusLogging), m_signalPage(this, this, filter.GetImport(), target),
+      m_busLoggingPage(*this, m_settings, filter)
 {
 }
+
+COptionDlg::~COptionDlg() = default;
 
 bool COptionDlg::LoadTemplate(UINT, CDialogTemplate& layout) const
 {
@@ -47,6 +51,8 @@ bool COptionDlg::OnInitDialogWindow()
         GetResizer().SetControlFlags(*GetDlgItem(static_cast<UINT>(id)), CResizer::kMoveX | CResizer::kMoveY);
 
     m_sheet.AddPage(&m_signalPage);
+    if (m_withBusLogging)
+        m_sheet.AddPage(&m_busLoggingPage);
     if (m_sheet.Create(this, plat::WS_CHILD, DialogUnitsToPixels(kSheetUnits))) {
         // Hidden until the file has been read.
         m_sheet.ShowWindow(SW_HIDE);
@@ -115,6 +121,53 @@ void COptionDlg::UpdateSelectionSummary()
     }
 }
 
+void COptionDlg::AddBusSignalPage(const std::wstring& busKey)
+{
+    auto page = std::make_unique<CBusSignalPage>(this, m_settings, m_target, busKey, m_filter.GetXmlRpcClient());
+    m_sheet.AddPage(page.get());
+    page->LoadTree(CBusSignalPage::Restore);
+    m_busPages.push_back(std::move(page));
+    if (CSheetTabCtrl* tabs = m_sheet.GetTabControl())
+        tabs->SetItemText(tabs->GetItemCount() - 1, busKey);
+    UpdateSelectionSummary();
+}
+
+void COptionDlg::RemoveBusSignalPage(const std::wstring& busKey)
+{
+    CSheetTabCtrl* tabs = m_sheet.GetTabControl();
+    for (int i = FirstBusSignalPage; tabs != nullptr && i < m_sheet.GetPageCount(); ++i) {
+        if (tabs->GetItemText(i, TabTextBuffer) == busKey) {
+            DeleteBusSignalPage(i);
+            break;
+        }
+    }
+    UpdateSelectionSummary();
+}
+
+void COptionDlg::RemoveAllBusSignalPages()
+{
+    for (int i = m_sheet.GetPageCount() - 1; i >= FirstBusSignalPage; --i)
+        DeleteBusSignalPage(i);
+}
+
+void COptionDlg::DeleteBusSignalPage(int index)
+{
+    CPropertySheetPage* page = m_sheet.GetPage(index);
+    if (auto* namespacePage = dynamic_cast<CNamespacePage*>(page))
+        namespacePage->StopFilter();
+    m_sheet.RemovePage(index);
+    std::erase_if(m_busPages, [page](const auto& owned) { return owned.get() == page; });
+}
+
+void COptionDlg::RefreshBusSignalPages()
+{
+    for (int i = m_sheet.GetPageCount() - 1; i >= FirstBusSignalPage; --i) {
+        if (auto* page = dynamic_cast<CBusSignalPage*>(m_sheet.GetPage(i)))
+            page->LoadTree(CBusSignalPage::Reload);
+    }
+    UpdateSelectionSummary();
+}
+
 void COptionDlg::OnFindKey(bool shift)
 {
     const int active = m_sheet.GetActiveIndex();
@@ -133,12 +186,20 @@ void COptionDlg::OnDialogCommand(UINT id, UINT code)
                     page->OnOK();
                 else
                     page->OnCancel();
+            } else if (id == plat::IDOK && m_sheet.GetPage(i) == &m_busLoggingPage) {
+                m_busLoggingPage.OnOK();
             }
         }
         EndDialog(static_cast<int>(id));
         return;
     }
     CResizableDialog::OnDialogCommand(id, code);
+}
+
+void COptionDlg::OnDialogDestroyed()
+{
+    RemoveAllBusSignalPages();
+    CResizableDialog::OnDialogDestroyed();
 }
 
 LRESULT COptionDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -153,6 +214,6 @@ LRESULT COptionDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 int RunMdf4OptionDialog(CMdfImportFilter& filter, DM::SourceRef* target)
 {
-    COptionDlg dialog(filter.GetImport(), target, CGuiFontDialog::GetRunningDialog());
+    COptionDlg dialog(filter, target, CGuiFontDialog::GetRunningDialog());
     return dialog.DoModal();
 }

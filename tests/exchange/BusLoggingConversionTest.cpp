@@ -1,6 +1,7 @@
 #include "Mdf4Fixture.h"
 #include "Mdf4ImportHarness.h"
 #include "Mdf4TestSupport.h"
+#include "BusTreeFixture.h"
 #include "XmlRpcTestServer.h"
 
 #include "dm/LinkIdText.h"
@@ -96,17 +97,6 @@ protected:
                 std::filesystem::remove(entry.path());
     }
 
-    // A bus tree whose leaves (given as "a/b") are checked and committed.
-    static CBusNamespaceNode::BusPtr Tree(const std::wstring& key, const std::vector<std::wstring>& checked)
-    {
-        auto root = BuildBusTree(R"({"bus": {"key": ")" + WideToUtf8(key) + R"(", "children": [
-            {"name": "Ecu", "type": "BusEcu", "children": [
-              {"name": "S1", "type": "BusSignal"}, {"name": "S2", "type": "BusSignal"}]}]}})");
-        for (const std::wstring& path : checked)
-            root->SelectPath(path, false);
-        return root;
-    }
-
     std::wstring DocumentStem()
     {
         return std::filesystem::path(target.Document().GetPathName()).stem().wstring();
@@ -140,9 +130,9 @@ TEST_F(BusLoggingImport, ThreeBusesProgressOneByOneAndTheirTracesAreLinked)
     server.SetConfig(R"({"hold": ["WriteBusSignalsToKvtrace"], "trace": ")" + written.string() + R"(", "warnings": ["w"]})");
     CMdfImportFilter filter(mdf.wstring().c_str(), &client);
     BusLoggingSettings& settings = filter.GetBusLogging().GetSettings();
-    settings.signalTrees = {{L"A", Tree(L"A", {L"Ecu/S1", L"Ecu/S2"})},
-                            {L"B:/x", Tree(L"B:/x", {L"Ecu/S2"})},
-                            {L"C", Tree(L"C", {L"Ecu/S1"})}};
+    settings.signalTrees = {{L"A", MakeBusTree(L"A", {L"Ecu/S1", L"Ecu/S2"})},
+                            {L"B:/x", MakeBusTree(L"B:/x", {L"Ecu/S2"})},
+                            {L"C", MakeBusTree(L"C", {L"Ecu/S1"})}};
     settings.deviceMap = {{L"A", L"devA"}, {L"B:/x", L"devB"}, {L"C", L"devC"}};
     ModeSettings mode(1);
     filter.SetTarget(&target.Document().GetDeviceManager(), &target.Document(), &mode);
@@ -226,7 +216,7 @@ TEST_F(BusLoggingImport, AMissingDeviceNameWarnsBeforeTheServersMessages)
     server.SetConfig(R"({"warnings": ["first", "", "second"]})");
     CMdfImportFilter filter(mdf.wstring().c_str(), &client);
     BusLoggingSettings& settings = filter.GetBusLogging().GetSettings();
-    settings.signalTrees = {{L"K", Tree(L"K", {L"Ecu/S1"})}};
+    settings.signalTrees = {{L"K", MakeBusTree(L"K", {L"Ecu/S1"})}};
     settings.deviceMap = {{L"K", L""}};
     const ImportOutcome outcome = target.Run(filter);
     ASSERT_EQ(Writes().size(), 1u);
@@ -245,7 +235,8 @@ TEST_F(BusLoggingImport, AFaultBecomesAWarningAndABusWithoutCheckedSignalsIsNotS
     server.SetConfig(R"({"answers": {"WriteBusSignalsToKvtrace": {"fault": "bus database missing"}}})");
     CMdfImportFilter filter(mdf.wstring().c_str(), &client);
     BusLoggingSettings& settings = filter.GetBusLogging().GetSettings();
-    settings.signalTrees = {{L"A", Tree(L"A", {L"Ecu/S1"})}, {L"B", Tree(L"B", {})}, {L"C", nullptr}};
+    settings.signalTrees = {
+        {L"A", MakeBusTree(L"A", {L"Ecu/S1"})}, {L"B", MakeBusTree(L"B", {})}, {L"C", nullptr}};
     settings.deviceMap = {{L"A", L"a"}, {L"B", L"b"}, {L"C", L"c"}};
     const ImportOutcome outcome = target.Run(filter);
     ASSERT_EQ(Writes().size(), 1u);
@@ -258,7 +249,7 @@ TEST_F(BusLoggingImport, AnAbortedImportLinksAndReportsNothing)
 {
     server.SetConfig(R"({"trace": ")" + written.string() + R"(", "warnings": ["w"]})");
     CMdfImportFilter filter(mdf.wstring().c_str(), &client);
-    filter.GetBusLogging().GetSettings().signalTrees = {{L"A", Tree(L"A", {L"Ecu/S1"})}};
+    filter.GetBusLogging().GetSettings().signalTrees = {{L"A", MakeBusTree(L"A", {L"Ecu/S1"})}};
     filter.GetBusLogging().GetSettings().deviceMap = {{L"A", L"a"}};
     ModeSettings mode(1);
     filter.SetTarget(&target.Document().GetDeviceManager(), &target.Document(), &mode);

@@ -187,6 +187,85 @@ TEST_F(GuiFontDialog, NestedSheetKeepsItsMarginsWhenResized)
     sheet.DestroyWindow();
 }
 
+// Counts how often the sheet made it the active page.
+class CountingPage : public TextPage {
+public:
+    using TextPage::TextPage;
+    int activations = 0;
+
+protected:
+    void OnSetActive() override { ++activations; }
+};
+
+// Clicks along the tab row until the tab at index is the active one.
+void ClickTab(CGuiFontPropertySheet& sheet, int index)
+{
+    CSheetTabCtrl* tabs = sheet.GetTabControl();
+    RECT client;
+    tabs->GetClientRect(&client);
+    for (int x = 4; x < client.right && sheet.GetActiveIndex() != index; x += 4)
+        tabs->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, 8));
+}
+
+std::vector<std::wstring> TabTexts(CGuiFontPropertySheet& sheet)
+{
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < sheet.GetTabControl()->GetItemCount(); ++i)
+        texts.push_back(sheet.GetTabControl()->GetItemText(i, 1000));
+    return texts;
+}
+
+TEST_F(GuiFontDialog, PagesComeAndGoAfterTheSheetExists)
+{
+    CountingPage first(L"General"), added(L"Later"), last(L"Last");
+    CNestedResizablePropertySheet sheet;
+    sheet.AddPage(&first);
+    ASSERT_TRUE(sheet.Create(&host, plat::WS_CHILD | plat::WS_VISIBLE, RECT{0, 0, 300, 220}));
+    Pump();
+    EXPECT_EQ(first.activations, 1) << "the first page is told when the sheet shows it";
+    sheet.MoveWindow(0, 0, 380, 260);
+    Pump();
+
+    sheet.AddPage(&added);
+    sheet.AddPage(&last);
+    ASSERT_TRUE(added.IsCreated());
+    EXPECT_FALSE(added.IsWindowVisible());
+    EXPECT_EQ(added.activations, 0);
+    EXPECT_EQ(added.GetTemplate().GetFaceName(), GetDefaultLogFont().lfFaceName);
+    RECT firstRect, addedRect;
+    first.GetWindowRect(&firstRect);
+    added.GetWindowRect(&addedRect);
+    EXPECT_EQ(addedRect, firstRect) << "in the place of the resized pages";
+    EXPECT_EQ(TabTexts(sheet), (std::vector<std::wstring>{L"General", L"Later", L"Last"}));
+
+    sheet.GetTabControl()->SetItemText(1, L"CAN1");
+    EXPECT_EQ(sheet.GetTabControl()->GetItemText(1, 3), L"CA") << "cut to the buffer, less its zero";
+    ClickTab(sheet, 1);
+    ASSERT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(added.activations, 1);
+    EXPECT_TRUE(added.IsWindowVisible());
+    EXPECT_FALSE(first.IsWindowVisible());
+
+    // Removing the active page activates the one that takes its index.
+    sheet.RemovePage(&added);
+    EXPECT_FALSE(added.IsCreated());
+    EXPECT_EQ(sheet.GetPageCount(), 2);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(last.activations, 1);
+    EXPECT_TRUE(last.IsWindowVisible());
+    EXPECT_EQ(TabTexts(sheet), (std::vector<std::wstring>{L"General", L"Last"}));
+
+    // Removing a page before the active one keeps the active page.
+    sheet.RemovePage(0);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(sheet.GetPage(0), &last);
+    EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 0);
+    EXPECT_EQ(last.activations, 1);
+    sheet.RemovePage(5); // no such page
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    sheet.DestroyWindow();
+}
+
 // Ends the modal sheet that is running when the posted message arrives,
 // after choosing its second page by a click on the tab.
 class SheetDriver : public RecordingHost {

@@ -2,7 +2,7 @@
 #include "../../core/ScratchDir.h"
 #include "../dialogs/DialogTestSupport.h"
 
-#include "kelvora-app/importui/COptionDlg.h"
+#include "DrivenOptionDlg.h"
 #include "exchange/CNamespaceNode.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
 #include "platform/Bitmap.h"
@@ -28,37 +28,16 @@ void WriteThreeGroups(const std::filesystem::path& path)
     w.Save(path);
 }
 
-// What one run of the dialog does: `onTurn` sees every idle turn before
-// the dialog's own and may end it.
-std::function<void(COptionDlg&, int turn)>& OnTurn()
+// What one run of the dialog does.
+DrivenOptionDlg::Turn& OnTurn()
 {
-    static std::function<void(COptionDlg&, int)> onTurn;
+    static DrivenOptionDlg::Turn onTurn;
     return onTurn;
 }
 
-class DrivenOptionDlg : public COptionDlg {
-public:
-    using COptionDlg::COptionDlg;
-    bool OnKickIdle() override
-    {
-        ++m_turns;
-        if (OnTurn())
-            OnTurn()(*this, m_turns);
-        if (!IsRunning())
-            return false;
-        if (m_turns > 10000)
-            EndDialog(-2);
-        return COptionDlg::OnKickIdle();
-    }
-    void Press(UINT id) { OnDialogCommand(id, 0); }
-
-private:
-    int m_turns = 0;
-};
-
 int RunDriven(CMdfImportFilter& filter, DM::SourceRef* target)
 {
-    DrivenOptionDlg dialog(filter.GetImport(), target, nullptr);
+    DrivenOptionDlg dialog(filter, target, false, OnTurn());
     return dialog.DoModal();
 }
 
@@ -133,10 +112,10 @@ TEST(OptionDlgSummary, CountsPresentAndNewSignals)
 TEST_F(OptionDlgTest, OkWhileReadingCommitsWhatWasReadAndTheNextRunReadsOn)
 {
     bool shownAtOk = true;
-    OnTurn() = [&](COptionDlg& d, int) {
+    OnTurn() = [&](DrivenOptionDlg& d, int) {
         if (ReadSoFar(d)) {
             shownAtOk = d.ArePagesShown();
-            static_cast<DrivenOptionDlg&>(d).Press(plat::IDOK);
+            d.Press(plat::IDOK);
         }
     };
     EXPECT_EQ(filter.ShowSettings(), plat::IDOK);
@@ -147,10 +126,10 @@ TEST_F(OptionDlgTest, OkWhileReadingCommitsWhatWasReadAndTheNextRunReadsOn)
 
     // Opened again, the dialog reads the rest and keeps what it had.
     std::wstring summary;
-    OnTurn() = [&](COptionDlg& d, int) {
+    OnTurn() = [&](DrivenOptionDlg& d, int) {
         if (d.ArePagesShown()) {
             summary = d.GetSummaryText();
-            static_cast<DrivenOptionDlg&>(d).Press(plat::IDOK);
+            d.Press(plat::IDOK);
         }
     };
     EXPECT_EQ(filter.ShowSettings(), plat::IDOK);
@@ -160,10 +139,10 @@ TEST_F(OptionDlgTest, OkWhileReadingCommitsWhatWasReadAndTheNextRunReadsOn)
 
 TEST_F(OptionDlgTest, CancelWhileReadingKeepsTheConfirmedChoice)
 {
-    OnTurn() = [&](COptionDlg& d, int) {
+    OnTurn() = [&](DrivenOptionDlg& d, int) {
         if (ReadSoFar(d)) {
             FindLeaf(*d.GetSignalPage().GetRoot(), L"A")->SetPendingState(0);
-            static_cast<DrivenOptionDlg&>(d).Press(plat::IDCANCEL);
+            d.Press(plat::IDCANCEL);
         }
     };
     EXPECT_EQ(filter.ShowSettings(), plat::IDCANCEL);
@@ -180,7 +159,7 @@ TEST_F(OptionDlgTest, ReadsTheWholeFileThenShowsTheTreeAndTheSummary)
     std::vector<std::wstring> filtered;
     int turnsWhileReading = 0;
     bool filterTyped = false;
-    OnTurn() = [&](COptionDlg& d, int) {
+    OnTurn() = [&](DrivenOptionDlg& d, int) {
         if (!d.ArePagesShown()) {
             ++turnsWhileReading;
             return;
@@ -204,7 +183,7 @@ TEST_F(OptionDlgTest, ReadsTheWholeFileThenShowsTheTreeAndTheSummary)
         plat::Bitmap picture(1, 1);
         if (PrintWindowTree(d, picture))
             picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_options_dialog.png");
-        static_cast<DrivenOptionDlg&>(d).Press(plat::IDOK);
+        d.Press(plat::IDOK);
     };
     EXPECT_EQ(filter.ShowSettings(), plat::IDOK);
     EXPECT_GE(turnsWhileReading, 3) << "one data group per idle turn";
