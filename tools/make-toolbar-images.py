@@ -41,15 +41,20 @@ def magnifier(c, ox, s, sign):
             c.vline(cx, cy - r // 2, cy + r // 2, "k")
 
 
+def double_arrow(c, ox, s, head, colour):
+    """A level line across the middle with a head of the given reach at each end."""
+    m = s // 2
+    c.hline(ox + 3, ox + s - 4, m, colour)
+    for i in range(1, head + 1):
+        c.vline(ox + 2 + i, m - i, m + i, colour)
+        c.vline(ox + s - 3 - i, m - i, m + i, colour)
+
+
 def all_range(c, ox, s):
     """Two arrows pointing out to a full-width bar."""
-    m = s // 2
     c.vline(ox + 1, 2, s - 3, "k")
     c.vline(ox + s - 2, 2, s - 3, "k")
-    c.hline(ox + 3, ox + s - 4, m, "b")
-    for i in range(1, s // 5 + 1):
-        c.vline(ox + 2 + i, m - i, m + i, "b")
-        c.vline(ox + s - 3 - i, m - i, m + i, "b")
+    double_arrow(c, ox, s, s // 5, "b")
 
 
 def cursor_zoom(c, ox, s):
@@ -75,13 +80,9 @@ def flag(c, ox, s):
 
 def time_span(c, ox, s):
     """|<-->| between two cursor lines."""
-    m = s // 2
     c.vline(ox + 1, 1, s - 2, "r")
     c.vline(ox + s - 2, 1, s - 2, "b")
-    c.hline(ox + 3, ox + s - 4, m, "k")
-    for i in range(1, s // 6 + 1):
-        c.vline(ox + 2 + i, m - i, m + i, "k")
-        c.vline(ox + s - 3 - i, m - i, m + i, "k")
+    double_arrow(c, ox, s, s // 6, "k")
 
 
 def binary(c, ox, s):
