@@ -40,15 +40,16 @@ function(kv_add_test_suite name)
   endif()
   # Sanitizer options are built in: test discovery passes only one
   # environment variable through to the discovered tests.
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp)
+  set(path_sources ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp ${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp)
+  add_executable(${name} ${sources} ${path_sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(dir ${ARG_INCLUDE})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    KV_TEST_BUILD_DIR="${PROJECT_BINARY_DIR}"
-    KV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The checkout's paths reach only these two files (see tests/TestPaths.h).
+  set_source_files_properties(${path_sources} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_DEFINITIONS
+    "KV_TEST_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";KV_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "TestPaths.h"
 
 namespace app_test {
 
 // Writes `minutes` of the sample trace to `path`.
 inline ::testing::AssertionResult WriteSampleTrace(const std::filesystem::path& path, const char* minutes = "0.2")
 {
-    const std::filesystem::path tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
+    const std::filesystem::path tool = std::filesystem::path(kvtest::BuildDir()) / "tools" / "make-sample-trace";
     if (!std::filesystem::exists(tool))
         return ::testing::AssertionFailure() << "no tool " << tool;
     const std::string command = "'" + tool.string() + "' '" + path.string() + "' " + minutes + " > /dev/null";

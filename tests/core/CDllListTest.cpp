@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include "TestPaths.h"
 
 namespace {
 
-const std::filesystem::path kModules = std::filesystem::path(KV_TEST_BUILD_DIR) / "tests" / "modules";
+const std::filesystem::path kModules = std::filesystem::path(kvtest::BuildDir()) / "tests" / "modules";
 
 bool IsLoaded(const char* file)
 {
@@ -68,7 +69,7 @@ TEST(CDllList, SingleEntryWinsAndWrongCodesAreFreedAtOnce)
 TEST(CDllList, NothingToLoad)
 {
     const std::filesystem::path before = std::filesystem::current_path();
-    const std::filesystem::path empty = std::filesystem::path(KV_TEST_BUILD_DIR) / "tests" / "empty_module_folder";
+    const std::filesystem::path empty = std::filesystem::path(kvtest::BuildDir()) / "tests" / "empty_module_folder";
     std::filesystem::create_directories(empty);
     CDllList list;
     EXPECT_EQ(list.LoadDlls(empty, L"*", false, kImportDllEntry, kImportDllInterface, kMultiImportDllEntry), 0);

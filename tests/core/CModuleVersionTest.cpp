@@ -4,10 +4,11 @@
 
 #include <dlfcn.h>
 #include <filesystem>
+#include "TestPaths.h"
 
 namespace {
 
-const std::filesystem::path kModules = std::filesystem::path(KV_TEST_BUILD_DIR) / "tests" / "modules";
+const std::filesystem::path kModules = std::filesystem::path(kvtest::BuildDir()) / "tests" / "modules";
 
 // Keeps a test module loaded for the scope.
 class LoadedModule {

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include <unistd.h>
+#include "TestPaths.h"
 
 class LogCapture {
 public:
     explicit LogCapture(uint32_t mask)
         : m_savedPath(GetLogFilePath()), m_savedMask(GetLogCategoryMask())
     {
-        m_path = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-logs"
+        m_path = std::filesystem::path(kvtest::BuildDir()) / "test-logs"
             / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
                 + std::to_string(::getpid()) + ".log");
         std::filesystem::create_directories(m_path.parent_path());

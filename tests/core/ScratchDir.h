@@ -7,12 +7,13 @@
 
 #include <filesystem>
 #include <string>
+#include "TestPaths.h"
 
 inline std::filesystem::path MakeScratchDir(const std::string& area)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path dir =
-        std::filesystem::path(KV_TEST_BUILD_DIR) / area / info->test_suite_name() / info->name();
+        std::filesystem::path(kvtest::BuildDir()) / area / info->test_suite_name() / info->name();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "TestPaths.h"
 
 // False when the machine has no sources for the locale.
 inline bool UseTestLocale(const std::string& name, int category)
@@ -16,7 +17,7 @@ inline bool UseTestLocale(const std::string& name, int category)
     const std::string full = name + ".UTF-8";
     if (std::setlocale(category, full.c_str()) != nullptr)
         return true;
-    const fs::path dir = fs::path(KV_TEST_BUILD_DIR) / "test-locales";
+    const fs::path dir = fs::path(kvtest::BuildDir()) / "test-locales";
     if (!fs::exists(dir / full)) {
         // Built under a private name and renamed, so parallel tests never see half a locale.
         const fs::path partial = dir / (name + "." + std::to_string(::getpid()));

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST(CImportManager, DescriptorsAndManagersStartEmpty)
     EXPECT_NE(info.m_fileVersionMS, 0u);
 }
 
-const std::filesystem::path kModules = std::filesystem::path(KV_TEST_BUILD_DIR) / "tests" / "modules";
+const std::filesystem::path kModules = std::filesystem::path(kvtest::BuildDir()) / "tests" / "modules";
 
 TEST(CDllInfo, ModulesWithAndWithoutVersionResource)
 {

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "TestPaths.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
     }
     static ToolRun Import(const std::filesystem::path& in, const std::filesystem::path& out)
     {
-        return Execute(std::string(KV_TEST_BUILD_DIR "/tools/kvimport '") + in.string() + "' '" + out.string() + "'");
+        return Execute(std::string(kvtest::BuildDir() + "/tools/kvimport '") + in.string() + "' '" + out.string() + "'");
     }
 
     std::filesystem::path folder;
@@ -82,7 +83,7 @@ TEST_F(KvImportTool, ConvertsAFileThatKvprobeThenReads)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("100 %"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("signals: 1\nsamples: 3\n"), std::string::npos) << run.output;
-    const ToolRun probe = Execute(std::string(KV_TEST_BUILD_DIR "/tools/kvprobe '") + out.string() + "'");
+    const ToolRun probe = Execute(std::string(kvtest::BuildDir() + "/tools/kvprobe '") + out.string() + "'");
     EXPECT_EQ(probe.status, 0) << probe.output;
     EXPECT_NE(probe.output.find("a.mf4/V type 1 samples 3 first 315529200000000000"), std::string::npos)
         << probe.output;
@@ -122,7 +123,7 @@ TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_EQ(std::filesystem::file_size(source), size);
 
-    run = Execute(KV_TEST_BUILD_DIR "/tools/kvimport");
+    run = Execute(kvtest::BuildDir() + "/tools/kvimport");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("usage: kvimport FILE.mf4 OUT.kvtrace"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include "TestPaths.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void ReadFolder(const std::filesystem::path& folder)
 
 TEST(Mdf4SampleFiles, RealFilesReadTheRecordsTheirGroupsDeclare)
 {
-    const std::filesystem::path folder(KV_TEST_SOURCE_DIR "/../shared/mf4-samples");
+    const std::filesystem::path folder(kvtest::SourceDir() + "/../shared/mf4-samples");
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "the MDF4 sample folder " << folder << " is missing";
     ReadFolder(folder);
@@ -74,7 +75,7 @@ TEST(Mdf4SampleFiles, RealFilesReadTheRecordsTheirGroupsDeclare)
 
 TEST(Mdf4SampleFiles, FilesOfMf4RsReadTheRecordsTheirGroupsDeclare)
 {
-    const std::filesystem::path folder(KV_TEST_BUILD_DIR "/mf4rs-samples");
+    const std::filesystem::path folder(kvtest::BuildDir() + "/mf4rs-samples");
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no files of mf4-rs in " << folder << ": ./dev test writes them where npm is present";
     ReadFolder(folder);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cmath>
 #include <map>
+#include "TestPaths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct SampleFile {
     bool complete;
 };
 
-const std::filesystem::path kFolder(KV_TEST_SOURCE_DIR "/../shared/mf4-samples");
+const std::filesystem::path kFolder(kvtest::SourceDir() + "/../shared/mf4-samples");
 
 TEST(Mdf4SampleImport, EveryRealFileImportsOrIsRefusedClearly)
 {
@@ -111,7 +112,7 @@ struct WrittenSignal {
 
 TEST(Mdf4SampleImport, FilesOfMf4RsHoldTheValuesTheirWriterWasGiven)
 {
-    const std::filesystem::path folder(KV_TEST_BUILD_DIR "/mf4rs-samples");
+    const std::filesystem::path folder(kvtest::BuildDir() + "/mf4rs-samples");
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no files of mf4-rs in " << folder << ": ./dev test writes them where npm is present";
     struct File {

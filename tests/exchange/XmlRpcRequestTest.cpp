@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "TestPaths.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class GermanLocale : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto dir = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-locales";
+        const auto dir = std::filesystem::path(kvtest::BuildDir()) / "test-locales";
         std::filesystem::create_directories(dir);
         if (!std::filesystem::exists(dir / "de_DE.UTF-8"))
             (void)std::system(("localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " 2>/dev/null").c_str());

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#include "TestPaths.h"
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ public:
 
     XmlRpcTestServer()
     {
-        std::string pattern = (std::filesystem::path(KV_TEST_BUILD_DIR) / "xmlrpc-XXXXXX").string();
+        std::string pattern = (std::filesystem::path(kvtest::BuildDir()) / "xmlrpc-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no folder for the server");
         m_dir = pattern;
@@ -60,7 +61,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = std::string(KV_TEST_SOURCE_DIR) + "/tests/exchange/xmlrpc_server.py";
+        const std::string script = std::string(kvtest::SourceDir()) + "/tests/exchange/xmlrpc_server.py";
         const std::string dir = m_dir.string();
         char* argv[] = {const_cast<char*>(KV_PYTHON3), const_cast<char*>(script.c_str()), const_cast<char*>(dir.c_str()),
                         nullptr};

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include "TestPaths.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(PrinterTest, AJobWritesItsPagesIntoThePdfFileWithText)
 {
     plat::Printer printer;
     printer.SetResolution(300);
-    const std::filesystem::path file = std::filesystem::path(KV_TEST_BUILD_DIR) / "printer_job.pdf";
+    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_job.pdf";
     std::filesystem::remove(file);
     printer.SetOutputFile(file);
     ASSERT_TRUE(printer.IsPdfOutput());

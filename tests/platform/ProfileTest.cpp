@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include "TestPaths.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class ProfileTest : public ::testing::Test {
 protected:
     void TearDown() override { plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer"); }
 
-    ProfileFolders m_folders{fs::path(KV_TEST_BUILD_DIR) / "tests" / "profile"
+    ProfileFolders m_folders{fs::path(kvtest::BuildDir()) / "tests" / "profile"
                              / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_root = m_folders.Root();
 };

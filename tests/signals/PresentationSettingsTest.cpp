@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "TestPaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     PresentationSettingsTest() { GetPresentationSettings() = PresentationSettings{}; }
     ~PresentationSettingsTest() override { GetPresentationSettings() = PresentationSettings{}; }
 
-    ProfileFolders folders{std::filesystem::path(KV_TEST_BUILD_DIR) / "test-output" / "presentation-profile"};
+    ProfileFolders folders{std::filesystem::path(kvtest::BuildDir()) / "test-output" / "presentation-profile"};
 };
 
 class NamedSignal : public ISignal {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include "TestPaths.h"
 
 namespace testing_render {
 
@@ -46,7 +47,7 @@ inline plat::Bitmap Zoomed(const plat::Bitmap& source, int zoom)
 
 inline std::filesystem::path OutputPath(const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-output" / "signals";
+    const std::filesystem::path folder = std::filesystem::path(kvtest::BuildDir()) / "test-output" / "signals";
     std::filesystem::create_directories(folder);
     return folder / name;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include "TestPaths.h"
 
 using namespace testing_video;
 namespace fs = std::filesystem;
@@ -44,12 +45,12 @@ int FrameNumber(RedAt&& redAt)
 // own file and move it into place.
 fs::path TestFilm()
 {
-    const fs::path film = fs::path(KV_TEST_BUILD_DIR) / "test-video" / "count-4s.mp4";
+    const fs::path film = fs::path(kvtest::BuildDir()) / "test-video" / "count-4s.mp4";
     if (fs::exists(film))
         return film;
     fs::create_directories(film.parent_path());
     const fs::path part = film.parent_path() / ("part-" + std::to_string(getpid()) + ".mp4");
-    const std::string command = std::string("\"") + KV_TEST_SOURCE_DIR + "/tools/make-test-video\" \"" +
+    const std::string command = std::string("\"") + kvtest::SourceDir() + "/tools/make-test-video\" \"" +
                                 part.string() + "\" 4 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return {};
@@ -121,9 +122,9 @@ TEST_F(VideoDecodingTest, TheGrabberGivesTheFirstFrameAtOrAfterTheTarget)
 
 TEST_F(VideoDecodingTest, TheRowShowsTheFramesOfItsSamples)
 {
-    fs::copy_file(film, fs::path(KV_TEST_BUILD_DIR) / "test-video" / "row.mp4",
+    fs::copy_file(film, fs::path(kvtest::BuildDir()) / "test-video" / "row.mp4",
                   fs::copy_options::overwrite_existing);
-    const std::wstring trace = (fs::path(KV_TEST_BUILD_DIR) / "test-video" / "run.kvtrace").wstring();
+    const std::wstring trace = (fs::path(kvtest::BuildDir()) / "test-video" / "run.kvtrace").wstring();
     const std::string list = "<VideoFileList><File firstFrameTime=\"100.0\">row.mp4</File></VideoFileList>";
     plugins::CVideoGraph plugin;
     plat::Bitmap bitmap = testing_render::WhiteBitmap(1000, 150);
@@ -136,7 +137,7 @@ TEST_F(VideoDecodingTest, TheRowShowsTheFramesOfItsSamples)
     const RECT row{0, 0, 1000, 150};
     const RowRun run = DrawVideoRow(plugin, dc, row, chunk, 1e-7, list, trace);
     ASSERT_TRUE(run.finished);
-    const fs::path picture = fs::path(KV_TEST_BUILD_DIR) / "video_row.png";
+    const fs::path picture = fs::path(kvtest::BuildDir()) / "video_row.png";
     bitmap.SaveAsPng(picture);
     // Each thumbnail (192 × 144, the picture in its inner 184 × 136) shows
     // the number of its sample's frame: 0.52 s × i is frame 13 × i.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include "TestPaths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class VideoFileListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(KV_TEST_BUILD_DIR) / "video-file-list" /
+        folder = fs::path(kvtest::BuildDir()) / "video-file-list" /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder / "sub");

@@ -9,6 +9,7 @@
 #include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 
 
 namespace {
@@ -236,7 +237,7 @@ TEST_F(GraphExDrawTest, HelpersComposeIntoAPicture)
         FillHalftoneBackground(dc, RECT{160, 36, 210, 62}, true);
         DrawSunkenEdge(dc, RECT{160, 36, 210, 62});
     }
-    ASSERT_TRUE(canvas.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/graphex_helpers.png"));
+    ASSERT_TRUE(canvas.SaveAsPng(std::string(kvtest::BuildDir()) + "/graphex_helpers.png"));
     EXPECT_NE(canvas.GetPixel(110, 17), plat::GetSysColor(COLOR_WINDOW));
 }
 

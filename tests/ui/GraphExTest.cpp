@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "TestPaths.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ protected:
         GraphEx_Exit();
         plat::ResetSystemLibraries();
         // CTest runs every case in its own process at the same time: one log each.
-        logFile = std::filesystem::path(KV_TEST_BUILD_DIR) / "test-logs"
+        logFile = std::filesystem::path(kvtest::BuildDir()) / "test-logs"
             / (std::string("graphex-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
         std::filesystem::create_directories(logFile.parent_path());
         std::filesystem::remove(logFile);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST_F(ButtonsTest, ControlsPicture)
     greyed.EnableWindow(false);
     paste(greyed, 10, 200);
 
-    EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "controls.png"));
+    EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "controls.png"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include "TestPaths.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         return key;
     }
 
-    ProfileFolders m_folders{fs::path(KV_TEST_BUILD_DIR) / "tests" / "ui-profile"
+    ProfileFolders m_folders{fs::path(kvtest::BuildDir()) / "tests" / "ui-profile"
                              / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_root = m_folders.Root();
 };

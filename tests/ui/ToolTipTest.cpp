@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include "TestPaths.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(ToolTipTest, TextWrapsAtTheMaximumWidth)
     plat::Bitmap shot;
     ASSERT_TRUE(tips.PrintClient(shot));
     EXPECT_EQ(shot.GetPixel(2, 2), plat::GetSysColor(COLOR_INFOBK));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "tool-tip.png"));
+    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "tool-tip.png"));
 
     tips.SetMaxTipWidth(-1);
     tips.UpdateTipText(L"Name\nDescription", find);

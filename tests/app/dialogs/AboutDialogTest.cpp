@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(AboutTest, RenderingPlacesTheZonesKeepsTextOpaqueAndShadesTheBand)
     EXPECT_GT(band, 0u);
     EXPECT_LT(band, 0x41u) << "the shadow darkens inwards";
     EXPECT_EQ(Alpha(image, {600, 300}), 0xFFu) << "the panel";
-    ASSERT_TRUE(image.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "about.png"));
+    ASSERT_TRUE(image.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "about.png"));
 }
 
 TEST_F(AboutTest, EveryWayTheLoopEndsEnablesTheOwnerAgain)
@@ -225,7 +226,7 @@ public:
         scrolledByAnchor = page->GetScrollPosition() > top;
         plat::Bitmap picture;
         if (plat::GrabWindow(*this, picture))
-            picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "license_terms.png");
+            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "license_terms.png");
         plat::SimulateKey(*page, VK_ESCAPE, L"\x1b");
         return false;
     }

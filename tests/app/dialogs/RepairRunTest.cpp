@@ -12,6 +12,7 @@
 #include "platform/WindowGrab.h"
 #include "ui/CProgressCtrl.h"
 #include "ui/gfx/GraphEx.h"
+#include "TestPaths.h"
 
 using namespace app_test;
 
@@ -62,7 +63,7 @@ public:
             cancelEnabled = GetDlgItem(plat::IDCANCEL)->IsWindowEnabled();
             plat::Bitmap picture(1, 1);
             plat::GrabWindow(*this, picture);
-            picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "repair_dialog.png");
+            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "repair_dialog.png");
             grabWidth = picture.Width();
         }
         return more;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include "TestPaths.h"
 
 using app_test::ScratchFolder;
 using blockfile_test::ReadAll;
@@ -36,7 +37,7 @@ ToolRun RunCommand(const std::string& command)
 
 std::string Tool(const char* name)
 {
-    return std::string(KV_TEST_BUILD_DIR) + "/tools/" + name;
+    return std::string(kvtest::BuildDir()) + "/tools/" + name;
 }
 
 using KvprobeTest = ScratchFolder;

@@ -18,6 +18,7 @@
 #include "platform/WinMessages.h"
 
 #include <cstdlib>
+#include "TestPaths.h"
 
 using namespace mdf4_test;
 using namespace std::chrono_literals;
@@ -204,7 +205,7 @@ TEST_F(BusLoggingPageTest, RowsTakeTheServersBusesAndTheNearestDeviceNames)
         page.GetList().SetCheck(2, true);
         plat::Bitmap picture(1, 1);
         if (PrintWindowTree(d, picture))
-            picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "bus_logging_page.png");
+            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "bus_logging_page.png");
         page.GetList().SetCheck(2, false);
 
         // Names the user gave are kept for buses still there, made the nearest choice.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include "TestPaths.h"
 
 using namespace app_test;
 using namespace mdf4_test;
@@ -339,7 +340,7 @@ TEST_F(ImportDlgTest, RowsShowTheirStateProgressAndLinks)
         list.UpdateWindow();
         plat::Bitmap picture(1, 1);
         ASSERT_TRUE(PrintWindowTree(d, picture));
-        picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_dialog.png");
+        picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_dialog.png");
         plat::Bitmap rows(1, 1);
         ASSERT_TRUE(list.PrintClient(rows));
         for (int i = 0; i < list.GetCount(); ++i) {

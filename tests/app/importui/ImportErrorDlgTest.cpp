@@ -8,6 +8,7 @@
 #include "platform/WindowGrab.h"
 
 #include <filesystem>
+#include "TestPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ public:
             caption = GetDlgItem(IdCaption)->GetWindowText();
             plat::Bitmap picture(1, 1);
             if (PrintWindowTree(*this, picture)) {
-                picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_error_dialog.png");
+                picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_error_dialog.png");
                 POINT origin{0, 0};
                 list.ClientToScreen(&origin);
                 POINT dialog{0, 0};

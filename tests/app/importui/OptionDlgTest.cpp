@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include "TestPaths.h"
 
 using namespace mdf4_test;
 
@@ -182,7 +183,7 @@ TEST_F(OptionDlgTest, ReadsTheWholeFileThenShowsTheTreeAndTheSummary)
                 filtered.push_back(tree.GetItemText(sibling));
         plat::Bitmap picture(1, 1);
         if (PrintWindowTree(d, picture))
-            picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_options_dialog.png");
+            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_options_dialog.png");
         d.Press(plat::IDOK);
     };
     EXPECT_EQ(filter.ShowSettings(), plat::IDOK);

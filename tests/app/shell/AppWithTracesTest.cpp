@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <set>
+#include "TestPaths.h"
 
 using app_test::CurveColumns;
 using app_test::WaitForFinishedPicture;
@@ -64,7 +65,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         // Every plot row in view shows its signal's curve.
         plat::Bitmap plot;
         ASSERT_TRUE(graph->PrintClient(plot));
-        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-startup-graph.png"));
+        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-startup-graph.png"));
         const RECT area = graph->Layout.GetPlotRect();
         const int left = static_cast<int>(area.left);
         const int right = std::min(static_cast<int>(area.right), plot.Width());
@@ -114,7 +115,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         mainFrame.SendMessage(WM_COMMAND, 32877);
         ASSERT_TRUE(WaitForFinishedPicture(*graph));
         ASSERT_TRUE(graph->PrintClient(plot));
-        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-cursor-zoom.png"));
+        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-cursor-zoom.png"));
 
         plat::Bitmap picture;
         ASSERT_TRUE(app.GetMainFrame()->Grab(picture));
@@ -125,7 +126,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
             for (int x = 0; x < picture.Width(); x += 7)
                 colours.insert(picture.GetPixel(x, y));
         EXPECT_GT(colours.size(), 3u) << "the window shows more than a plain fill";
-        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "app-startup.png"));
+        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-startup.png"));
 
         app.GetMainFrame()->SendMessage(WM_CLOSE);
         plat::PumpMessages();

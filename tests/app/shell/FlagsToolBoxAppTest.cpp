@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include "TestPaths.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
         app_test::PumpFor(std::chrono::milliseconds(100));
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/flags-toolbox.png"));
+        EXPECT_TRUE(shot.SaveAsPng(std::string(kvtest::BuildDir()) + "/flags-toolbox.png"));
 
         // Closing the window closes the document: nothing is left on its flags.
         frame.SendMessage(WM_CLOSE);

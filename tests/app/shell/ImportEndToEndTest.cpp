@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
+#include "TestPaths.h"
 
 using namespace mdf4_test;
 
@@ -84,7 +85,7 @@ void Grab(plat::Wnd& window, const char* name)
 {
     plat::Bitmap picture(1, 1);
     if (PrintWindowTree(window, picture))
-        picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / name);
+        picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / name);
 }
 
 template <class Dialog>
@@ -95,7 +96,7 @@ Dialog* As(CGuiFontDialog* running)
 
 TEST_F(ImportEndToEnd, TheImportCommandImportsTheCheckedChannelsOfAFileIntoTheGraph)
 {
-    const auto tool = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools" / "make-sample-trace";
+    const auto tool = std::filesystem::path(kvtest::BuildDir()) / "tools" / "make-sample-trace";
     const auto trace = Path("sample.kvtrace");
     ASSERT_EQ(std::system(("'" + tool.string() + "' '" + trace.string() + "' 0.2 > /dev/null").c_str()), 0);
     const auto fixture = Path("measured.mf4");
@@ -211,7 +212,7 @@ TEST_F(ImportEndToEnd, TheImportCommandImportsTheCheckedChannelsOfAFileIntoTheGr
             EXPECT_GT(count, 20) << name;
         plat::Bitmap picture(1, 1);
         ASSERT_TRUE(plat::GrabWindow(*app.GetMainFrame(), picture));
-        picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "import_main_window.png");
+        picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_main_window.png");
         app.ExitInstance();
     }
     plat::SetFileDialogHandler(previousFiles);

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <tuple>
+#include "TestPaths.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ class PrintEndToEnd : public app_test::ProfileFolder {};
 
 TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
 {
-    const std::filesystem::path build(KV_TEST_BUILD_DIR);
+    const std::filesystem::path build(kvtest::BuildDir());
     const std::filesystem::path trace = Path("sample.kvtrace");
     ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 

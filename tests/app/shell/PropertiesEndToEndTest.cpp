@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "TestPaths.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(PropertiesEndToEnd, ALineWidthTypedForThreeGraphRowsReachesThemAndIsSaved
             plat::PumpMessages();
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "properties-toolbox.png"));
+        EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "properties-toolbox.png"));
         app.GetMainFrame()->SendMessage(WM_CLOSE);
         plat::PumpMessages();
         EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include "TestPaths.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ private:
 // a person would from a test system, and saves a picture of its window.
 TEST_F(ReportImportTest, TheProgramShowsTheSampleReportsVerdictsAndPlot)
 {
-    const std::filesystem::path tools = std::filesystem::path(KV_TEST_BUILD_DIR) / "tools";
+    const std::filesystem::path tools = std::filesystem::path(kvtest::BuildDir()) / "tools";
     const auto trace = Path("sample.kvtrace");
     const auto report = Path("sample.trf");
     ASSERT_TRUE(app_test::WriteSampleTrace(trace, "0.5"));
@@ -207,7 +208,7 @@ TEST_F(ReportImportTest, TheProgramShowsTheSampleReportsVerdictsAndPlot)
         ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
         plat::Bitmap picture;
         ASSERT_TRUE(running.app.GetMainFrame()->Grab(picture));
-        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "report-import.png"));
+        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "report-import.png"));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/InputSimulator.h"
 #include "platform/SystemColors.h"
 #include "ui/gfx/GraphExColors.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(ToolBarAndMdi, ButtonsShowPicturesGreyedWhileTheirCommandIsUnavailable)
     EXPECT_FALSE(frame.IsToolBarButtonEnabled(kZoomToolBarId, 32779));
     plat::Bitmap shot;
     ASSERT_TRUE(frame.Grab(shot));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "docking-default.png"));
+    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "docking-default.png"));
     const std::set<COLORREF> shown = ColoursIn(shot, zoomIn);
     // The lens outline is black in the picture and greyed when disabled.
     const plat::Bitmap& disabled = frame.GetZoomToolBar().GetDisabledPicture();

@@ -8,6 +8,7 @@
 #include "platform/InputSimulator.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(ToolBoxRowsApp, MinimisedBoxesBecomeStripsAtTheOuterEdgeAndGoBack)
     plat::PumpMessages();
     plat::Bitmap shot;
     ASSERT_TRUE(frame.Grab(shot));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "docking-minimised.png"));
+    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "docking-minimised.png"));
     Box(3005).Restore();
     EXPECT_GT(PaneSize(3005).cx, caption + 8);
 

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include "TestPaths.h"
 
 using namespace video_test;
 
@@ -239,7 +240,7 @@ TEST_F(VideoToolBoxFilmTest, TheStillFrameAtTheRedCursorIsShown)
     box.GetVideoWindow().GetClientRect(&client);
     plat::Bitmap picture(client.right, client.bottom);
     ASSERT_TRUE(box.GetVideoWindow().PrintClient(picture));
-    picture.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "video_toolbox.png");
+    picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "video_toolbox.png");
     // The frame fills the window; its number is in blocks along the bottom.
     int number = 0;
     for (int bit = 0; bit < 10; ++bit) {

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include "TestPaths.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(SignalHeaderCellTest, TimeOffsetGlyphPointsTheWayOfTheOffset)
         EXPECT_EQ(Dark(glyphX + 11, glyphTop + 1), c.inkRight) << c.offset;
         EXPECT_EQ(Dark(glyphX + 6, glyphTop + 1), c.inkLeft) << c.offset;
     }
-    image.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/signal-header-cell.png");
+    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/signal-header-cell.png");
 }
 
 TEST_F(SignalHeaderCellTest, SelectedCellUsesTheHighlightAndDropDownLabelFramesItsText)

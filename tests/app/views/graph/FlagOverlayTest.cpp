@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
 
     void Save(const char* name) const
     {
-        bitmap.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / (std::string(name) + ".png"));
+        bitmap.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / (std::string(name) + ".png"));
     }
 
     CFlagList flags;

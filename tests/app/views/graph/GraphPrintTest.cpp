@@ -20,6 +20,7 @@
 #include "ui/gfx/GraphEx.h"
 
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 
 using namespace app_test;
 
@@ -234,7 +235,7 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
         graph.BeginPrinting(dc, &info);
         graph.PrintPage(dc, &info);
         graph.EndPrinting(dc, &info);
-        page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) /
+        page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) /
                        (preview ? "graph_print_preview_page.png" : "graph_print_page.png"));
 
         // The flag's line in its colour over the rows (its label lies below

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include "TestPaths.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(GraphTimeSpanDrawTest, NarrowSpanDrawsNothingAndAWideOneAnArrowAroundItsL
     for (int x = 20; x < 60; ++x)
         lit += image.GetPixel(x, 20) == RGB(255, 255, 255) ? 1 : 0;
     EXPECT_GT(lit, 20) << "line from the left end";
-    image.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/graph-time-span.png");
+    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/graph-time-span.png");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "TestPaths.h"
 
 using namespace app_test;
 
@@ -65,7 +66,7 @@ TEST_F(VisGraphJobTest, RowIsDrawnByItsPlugInInsideItsRectangleOnly)
     };
     EXPECT_TRUE(inkInColumn(5, 35, 60));
     EXPECT_TRUE(inkInColumn(394, 10, 35));
-    image.SaveAsPng(std::string(KV_TEST_BUILD_DIR) + "/graph-row-job.png");
+    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/graph-row-job.png");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include "TestPaths.h"
 
 using namespace app_test;
 
@@ -109,7 +110,7 @@ protected:
 
     void Save(const plat::Bitmap& shot, const char* name) const
     {
-        shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / (std::string(name) + ".png"));
+        shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / (std::string(name) + ".png"));
     }
 
     static int CountInk(const plat::Bitmap& shot, const RECT& rect, COLORREF paper)

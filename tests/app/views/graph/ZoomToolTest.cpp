@@ -6,6 +6,7 @@
 #include "signals/PresentationSettings.h"
 
 #include <cmath>
+#include "TestPaths.h"
 
 using namespace app_test;
 
@@ -136,7 +137,7 @@ TEST_F(GraphScriptTest, ScriptedRunDrawsCursorsAndTheBandAndZooms)
     const auto save = [&](const char* name) {
         plat::Bitmap shot;
         EXPECT_TRUE(graph.PrintClient(shot));
-        shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / name);
+        shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / name);
         return shot;
     };
     plat::SimulateClick(graph, MouseButton::Left, At(kGraphStart + 20 * kSec, 0));

@@ -18,6 +18,7 @@
 #include "ui/gfx/GraphEx.h"
 
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 
 using namespace app_test;
 
@@ -136,9 +137,9 @@ TEST_F(TablePrintTest, PagesGoAcrossFirstAndLaterPagesHoldTwoMoreRowsWithoutRepe
         return grey;
     };
     EXPECT_GT(headerInk(2), 1000);
-    page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table_print_page2.png");
+    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_page2.png");
     const int second = headerInk(across + 2);
-    page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table_print_page_second_row.png");
+    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_page_second_row.png");
     EXPECT_LT(second, 50) << "rows only";
 }
 
@@ -217,7 +218,7 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
     };
     EXPECT_GT(printFirstPage(), 100);
     EXPECT_GT(flagColumnGreen, 0) << "the flag's name stands on its colour in the flag column";
-    page.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table_print_flags.png");
+    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_flags.png");
     SetTablePrintOptions(kDefaultTablePrintOptions & ~(1 << 3));
     EXPECT_EQ(printFirstPage(), 0);
 }

@@ -23,6 +23,7 @@
 #include "platform/WinMessages.h"
 
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 
 namespace app_test {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(VisTableTest, PaintsOneRowPerSampleTimeAndFillsFlagRows)
         for (int y = table.Layout.GetRowTop(2); y < table.Layout.GetRowTop(3); ++y)
             light += shot.GetPixel(x, y) == COLORREF(0xFFFFFF);
     EXPECT_GT(light, 10);
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(KV_TEST_BUILD_DIR) / "table-flag-row.png"));
+    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table-flag-row.png"));
 }
 
 TEST_F(VisTableTest, AHiddenSignalsColumnStartsWhereTheNextShownOneDoes)
