@@ -33,6 +33,12 @@ protected:
     }
 };
 
+// Lets the test draw single rows in a given state.
+class RowDrawingList : public CSignalListCtrl {
+public:
+    using CSignalListCtrl::DrawItem;
+};
+
 class SignalListCtrlTest : public app_test::GraphExSuite<SignalTreeFixture> {
 protected:
     void SetUp() override
@@ -94,7 +100,7 @@ protected:
     }
 
     Parent parent;
-    CSignalListCtrl list;
+    RowDrawingList list;
 
 private:
     StringTableLoader m_strings = nullptr;
@@ -213,6 +219,47 @@ TEST_F(SignalListCtrlTest, MatchMarkCoversMixedCaseLetters)
     list.SetMatchHighlight(false);
     ASSERT_TRUE(list.PrintClient(image));
     EXPECT_FALSE(isMark(textStart + before + marked / 2));
+}
+
+// The focused row gets its focus rectangle only while the list has the
+// keyboard focus.
+TEST_F(SignalListCtrlTest, FocusRectangleOnlyWhileTheListHasTheFocus)
+{
+    Open({{L"S", {{L"alpha", L"", L""}, {L"beta", L"", L""}}}});
+    Show();
+    const int row = RowOf(L"beta");
+    ASSERT_GE(row, 0);
+    list.SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    const RECT rect = list.GetItemRect(row);
+    // The row drawn on its own, as focused or not.
+    const auto draw = [&](UINT state) {
+        plat::Bitmap image;
+        EXPECT_TRUE(image.Create(rect.Width(), rect.bottom));
+        plat::DC dc(image);
+        list.DrawItem(dc, row, rect, state);
+        return image;
+    };
+    const auto same = [&](const plat::Bitmap& a, const plat::Bitmap& b) {
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = 0; x < rect.Width(); ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                    return false;
+        return true;
+    };
+    for (const bool listFocused : {false, true}) {
+        (listFocused ? static_cast<plat::Wnd&>(list) : parent).SetFocus();
+        plat::PumpMessages();
+        ASSERT_EQ(plat::Wnd::GetFocus() == &list, listFocused);
+        EXPECT_EQ(same(draw(LVIS_FOCUSED), draw(0)), !listFocused) << listFocused;
+        // The list's own painting agrees.
+        plat::Bitmap painted;
+        ASSERT_TRUE(list.PrintClient(painted));
+        const plat::Bitmap plain = draw(0);
+        bool framed = false;
+        for (int x = 0; x < rect.Width(); ++x)
+            framed = framed || painted.GetPixel(x, rect.top) != plain.GetPixel(x, rect.top);
+        EXPECT_EQ(framed, listFocused) << listFocused;
+    }
 }
 
 // Clicking the eye of a selected row sets every selected signal row alike
