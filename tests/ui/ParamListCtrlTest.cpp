@@ -272,7 +272,7 @@ TEST_F(ParamListCtrlTest, TheDropDownChoiceIsCommittedWithTheEditorStillOpen)
     ASSERT_TRUE(dropDown.IsOpen());
     EXPECT_TRUE(list.IsEditing());
     EXPECT_EQ(dropDown.GetDlgCtrlID(), CParamDropDownList::Id);
-    EXPECT_EQ(plat::Wnd::GetFocus(), &dropDown);
+    EXPECT_EQ(plat::Wnd::GetFocus(), list.GetEditBox()) << "typing edits the text";
     EXPECT_EQ(plat::Wnd::GetCapture(), &dropDown);
     EXPECT_EQ(dropDown.GetCurSel(), 0);
     EXPECT_EQ(list.GetEditBox()->GetDropDown(), &dropDown);
@@ -310,9 +310,17 @@ TEST_F(ParamListCtrlTest, TheDropDownChoiceIsCommittedWithTheEditorStillOpen)
         EXPECT_EQ(plat::Wnd::GetFocus(), list.GetEditBox()) << byEscape;
     }
     EXPECT_EQ(owner.validated.size(), 1u);
-    // Ending the edit closes an open drop-down.
+    // Typing while the list is open replaces the selected text and clears
+    // the list's choice; the list stays open.
     dropDown.ShowDropDown(list, 0, 3);
     Pump();
+    ASSERT_NE(plat::Wnd::GetFocus(), nullptr);
+    plat::SimulateKey(*plat::Wnd::GetFocus(), 0, L"G");
+    Pump();
+    EXPECT_TRUE(dropDown.IsOpen());
+    EXPECT_EQ(list.GetEditBox()->GetEditText(), L"G");
+    EXPECT_EQ(dropDown.GetCurSel(), -1);
+    // Ending the edit closes an open drop-down.
     list.EndEdit(false);
     EXPECT_FALSE(dropDown.IsOpen());
 }
