@@ -5,6 +5,7 @@
 #include "ui/CParamEditBox.h"
 #include "ui/CParamListCtrl.h"
 #include "ui/CParamListOwner.h"
+#include "ui/CScrollBarCtrl.h"
 #include "platform/InputSimulator.h"
 
 #include <map>
@@ -256,6 +257,29 @@ TEST_F(ParamListCtrlTest, NarrowAndHalfVisibleCellsAreNotEdited)
     list.EnsureVisible(10);
     list.BeginEdit(0, 1);
     EXPECT_FALSE(list.IsEditing()) << "row 0 is above the view";
+}
+
+// Columns wider than the list scroll sideways: scrolling ends an edit with
+// a commit, and a scrolled cell is edited where it now shows.
+TEST_F(ParamListCtrlTest, SidewaysScrollingEndsTheEditAndMovesTheCells)
+{
+    list.SetColumnWidth(3, 400);
+    list.BeginEdit(0, 1);
+    Type(L"s");
+    list.SendMessage(CScrollBarCtrl::WM_HSCROLL, CScrollBarCtrl::SB_PAGEDOWN, 0);
+    Pump();
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.GetItemText(0, 1), L"s!");
+    ASSERT_GT(list.GetScrollX(), 0);
+    list.BeginEdit(1, 3);
+    ASSERT_TRUE(list.IsEditing());
+    RECT edit;
+    list.GetEditBox()->GetWindowRect(&edit);
+    const RECT cell = list.GetSubItemRect(1, 3);
+    POINT topLeft{cell.left, cell.top};
+    list.ClientToScreen(&topLeft);
+    EXPECT_EQ(edit.left, topLeft.x);
+    EXPECT_EQ(cell.left, 240 - list.GetScrollX());
 }
 
 TEST_F(ParamListCtrlTest, TheDropDownChoiceIsCommittedWithTheEditorStillOpen)

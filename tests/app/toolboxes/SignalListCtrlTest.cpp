@@ -286,6 +286,23 @@ TEST_F(SignalListCtrlTest, CheckBoxOfASelectedRowSetsAllSelected)
     EXPECT_TRUE(Signal(L"b")->IsShown());
 }
 
+// Columns wider than the list scroll sideways; an eye is hit where it is
+// drawn, moved with the columns.
+TEST_F(SignalListCtrlTest, EyesOfSidewaysScrolledRowsAreHitWhereDrawn)
+{
+    Open({{L"S", {{L"a", L"", L""}, {L"b", L"", L""}}}});
+    Show();
+    list.SetColumnWidth(0, 500);
+    list.SetColumnWidth(1, 400);
+    list.Scroll(SIZE{8, 0});
+    ASSERT_EQ(list.GetScrollX(), 8);
+    const int row = RowOf(L"a");
+    const POINT eye = CheckBox(row);
+    plat::SimulateClick(list, plat::MouseButton::Left, POINT{eye.x - 8, eye.y});
+    EXPECT_EQ(list.GetRowItem(row)->GetCheckState(), CSignalListCtrlItem::Unchecked);
+    EXPECT_EQ(parent.codes, (std::vector<UINT>{CSignalListCtrl::kNotifyChecksChanged}));
+}
+
 TEST_F(SignalListCtrlTest, KeysNotifyTheParent)
 {
     Open({{L"S", {{L"a", L"", L""}}}});
