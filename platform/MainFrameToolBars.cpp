@@ -59,10 +59,16 @@ protected:
         look.rect = RECT{0, 0, m_bar->width(), m_bar->height()};
         look.horizontal = m_bar->orientation() == Qt::Horizontal;
         look.floating = m_bar->isFloating();
-        for (QAction* action : m_bar->actions())
+        int buttonWidth = 0;
+        for (QAction* action : m_bar->actions()) {
+            QWidget* item = m_bar->widgetForAction(action);
+            if (item == nullptr || !item->isVisible())
+                continue;
             if (action->isSeparator())
-                if (QWidget* separator = m_bar->widgetForAction(action); separator != nullptr && separator->isVisible())
-                    look.separators.push_back(ToRect(separator->geometry()));
+                look.separators.push_back(ToolBarSeparator{ToRect(item->geometry()), buttonWidth});
+            else
+                buttonWidth = item->width();
+        }
         {
             DC dc(buffer);
             m_painter->PaintToolBar(dc, look);

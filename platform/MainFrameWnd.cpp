@@ -23,13 +23,31 @@
 
 namespace plat {
 
+namespace {
+
+MainFrameWnd* g_mainWindow = nullptr;
+
+} // namespace
+
 MainFrameWnd::MainFrameWnd() : m_frame(std::make_unique<FrameImpl>()) {}
 
-MainFrameWnd::~MainFrameWnd() = default;
+MainFrameWnd::~MainFrameWnd()
+{
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
 
 bool MainFrameWnd::CreateFrame(const RECT& rect, const std::wstring& title)
 {
-    return Create(nullptr, 0, rect, 0, title);
+    if (!Create(nullptr, 0, rect, 0, title))
+        return false;
+    g_mainWindow = this;
+    return true;
+}
+
+MainFrameWnd* MainFrameWnd::GetMainWindow()
+{
+    return g_mainWindow;
 }
 
 LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -56,6 +74,8 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SIZE && m_frame->window != nullptr)
         m_frame->window->setGeometry(GetImpl()->widget->rect());
     if (message == WM_DESTROY) {
+        if (g_mainWindow == this)
+            g_mainWindow = nullptr;
         m_frame->window = nullptr;
         m_frame->mdi = nullptr;
         m_frame->panes.clear();

@@ -60,6 +60,9 @@ public:
 
     // The frame is created hidden; OnCreate runs with the furniture in place.
     bool CreateFrame(const RECT& rect, const std::wstring& title);
+    // The program's main window: the frame created last that still exists,
+    // or null.
+    static MainFrameWnd* GetMainWindow();
 
     // Shows a copy of the menu; nullptr removes the menu bar's items.
     void SetMenu(const Menu* menu);

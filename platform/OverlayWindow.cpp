@@ -5,13 +5,20 @@
 
 namespace plat {
 
-void MakeOverlayWindow(Wnd& wnd)
+void MakeOverlayWindow(Wnd& wnd, Wnd* owner)
 {
     QWidget* widget = ImplOf(wnd)->widget;
     if (widget == nullptr || !widget->isWindow())
         return;
-    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                  Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+    // A window with a parent widget and window flags stays a window of its
+    // own that belongs to the parent's.
+    QWidget* ownerWidget = owner != nullptr ? ImplOf(*owner)->widget : nullptr;
+    if (ownerWidget != nullptr)
+        widget->setParent(ownerWidget->window(), flags);
+    else
+        widget->setWindowFlags(flags);
     widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->setFocusPolicy(Qt::NoFocus);
 }

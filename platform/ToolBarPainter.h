@@ -11,11 +11,17 @@ namespace plat {
 
 class DC;
 
+struct ToolBarSeparator {
+    // Its place in the bar.
+    RECT rect{};
+    // The width of the last button before it; 0 when none comes before.
+    int buttonWidth = 0;
+};
+
 struct ToolBarLook {
     // The whole bar, origin (0, 0).
     RECT rect{};
-    // The separators' places in the bar.
-    std::vector<RECT> separators;
+    std::vector<ToolBarSeparator> separators;
     bool horizontal = true;
     bool floating = false;
 };

@@ -12,8 +12,10 @@ std::vector<Wnd*> GetChildWindows(const Wnd& parent)
     QWidget* widget = ImplOf(parent)->widget;
     if (widget == nullptr)
         return children;
+    // Windows the parent owns are not its children.
     for (QObject* child : widget->children())
-        if (auto* childWidget = dynamic_cast<WndWidget*>(child); childWidget != nullptr && childWidget->owner != nullptr)
+        if (auto* childWidget = dynamic_cast<WndWidget*>(child);
+            childWidget != nullptr && childWidget->owner != nullptr && !childWidget->isWindow())
             children.push_back(childWidget->owner);
     return children;
 }

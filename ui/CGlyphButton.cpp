@@ -62,6 +62,13 @@ void CGlyphButton::SetCheckedBitmap(UINT id, bool colourMapping)
         Invalidate();
 }
 
+void CGlyphButton::SetDisabledBitmap(UINT id, bool colourMapping)
+{
+    LoadGlyph(m_disabledGlyph, id, colourMapping);
+    if (IsCreated())
+        Invalidate();
+}
+
 void CGlyphButton::SetStyle(BYTE style)
 {
     m_style = style;
@@ -160,11 +167,13 @@ void CGlyphButton::OnPaint(plat::DC& dc)
         return;
     dc.SaveDC();
     dc.IntersectClipRect(rect);
+    const bool enabled = IsWindowEnabled();
     const bool showChecked = IsToggle() && m_checked && !m_checkedGlyph.IsEmpty();
-    const plat::Bitmap& glyph = showChecked ? m_checkedGlyph : m_glyph;
+    const bool showDisabled = !enabled && !m_disabledGlyph.IsEmpty();
+    const plat::Bitmap& glyph = showDisabled ? m_disabledGlyph : showChecked ? m_checkedGlyph : m_glyph;
     const int shift = down && !showChecked ? 1 : 0;
     const int x = rect.left + (rect.Width() - glyph.Width()) / 2 + shift;
     const int y = rect.top + (rect.Height() - glyph.Height()) / 2 + shift;
-    dc.DrawState(x, y, glyph, IsWindowEnabled() ? DSS_NORMAL : DSS_DISABLED);
+    dc.DrawState(x, y, glyph, enabled ? DSS_NORMAL : DSS_DISABLED);
     dc.RestoreDC(-1);
 }

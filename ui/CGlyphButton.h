@@ -24,6 +24,8 @@ public:
     // A missing resource leaves the glyph empty.
     void SetBitmap(UINT id, bool colourMapping);
     void SetCheckedBitmap(UINT id, bool colourMapping);
+    // Shown instead of the normal glyph while the button is disabled.
+    void SetDisabledBitmap(UINT id, bool colourMapping);
     // Without the toggle bit the button is no longer checked.
     void SetStyle(BYTE style);
     BYTE GetStyle() const { return m_style; }
@@ -51,6 +53,7 @@ private:
 
     plat::Bitmap m_glyph;
     plat::Bitmap m_checkedGlyph;
+    plat::Bitmap m_disabledGlyph;
     int m_hot = 0;
     bool m_pressed = false;
     bool m_checked = false;

@@ -3,6 +3,7 @@
 #include "core/ResourceString.h"
 #include "ui/gfx/GraphEx.h"
 #include "platform/DC.h"
+#include "platform/MainFrameWnd.h"
 #include "platform/OverlayWindow.h"
 #include "platform/SystemColors.h"
 #include "platform/SystemLibrary.h"
@@ -18,7 +19,9 @@ bool CLayeredDragRectWnd::Create()
 {
     if (!plat::Wnd::Create(nullptr, 0, RECT{0, 0, 1, 1}, plat::WS_POPUP))
         return false;
-    plat::MakeOverlayWindow(*this);
+    // Owned by the main window when there is one: it stays with the program's
+    // windows and goes with the main window.
+    plat::MakeOverlayWindow(*this, plat::MainFrameWnd::GetMainWindow());
     GraphEx_SetLayeredWindowAttributes(this, 0, DragRectAlpha, plat::LWA_ALPHA);
     return true;
 }

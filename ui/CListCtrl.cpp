@@ -15,6 +15,7 @@
 namespace {
 
 constexpr UINT kScrollBarId = 0x7FFF;
+constexpr UINT kHScrollBarId = 0x7FFD;
 constexpr UINT kLabelEditorId = 0x7FFE;
 constexpr int kDividerGrip = 4;
 constexpr int kTextMargin = 4;
@@ -117,6 +118,8 @@ int CListCtrl::OnCreate()
     if (!m_fixedRowHeight)
         m_rowHeight = std::max(16, GetFontMetrics(GetListFont()).tmHeight + 3);
     m_scrollBar.Create(this, kScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD);
+    m_hScrollBar.SetHorizontal(true);
+    m_hScrollBar.Create(this, kHScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD);
     return 0;
 }
 
@@ -145,6 +148,7 @@ int CListCtrl::InsertColumn(int index, const std::wstring& text, int width)
         item.texts.insert(item.texts.begin() + std::ptrdiff_t(at), std::wstring());
         item.callback.insert(item.callback.begin() + std::ptrdiff_t(at), false);
     }
+    UpdateScrollBar();
     Refresh();
     return index;
 }
@@ -159,6 +163,7 @@ void CListCtrl::SetColumnWidth(int column, int width)
     if (column < 0 || column >= GetColumnCount())
         return;
     m_columns[std::size_t(column)].width = std::max(0, width);
+    UpdateScrollBar();
     Refresh();
 }
 
@@ -368,36 +373,54 @@ int CListCtrl::SetSelectionMark(int index)
     return previous;
 }
 
-int CListCtrl::GetCountPerPage() const
+RECT CListCtrl::GetRowArea() const
 {
     RECT client;
     GetClientRect(&client);
-    return std::max(0, (client.Height() - RowsTop()) / std::max(1, m_rowHeight));
+    const int bottom = client.bottom - (m_hScrollShown ? plat::GetSystemMetrics(SM_CYHSCROLL) : 0);
+    return RECT{0, RowsTop(), GetViewWidth(), std::max<int>(RowsTop(), bottom)};
+}
+
+int CListCtrl::GetViewWidth() const
+{
+    RECT client;
+    GetClientRect(&client);
+    return std::max<int>(0, client.right - (m_vScrollShown ? plat::GetSystemMetrics(SM_CXVSCROLL) : 0));
+}
+
+int CListCtrl::GetColumnsWidth() const
+{
+    int width = 0;
+    for (const Column& column : m_columns)
+        width += column.width;
+    return width;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    return std::max(0, GetRowArea().Height() / std::max(1, m_rowHeight));
 }
 
 int CListCtrl::HitTest(POINT point) const
 {
-    RECT client;
-    GetClientRect(&client);
-    if (point.y < RowsTop() || point.x < 0 || point.x >= client.right)
+    const RECT area = GetRowArea();
+    if (point.y < area.top || point.y >= area.bottom || point.x < 0 || point.x >= area.right)
         return -1;
-    const int index = m_top + (point.y - RowsTop()) / m_rowHeight;
+    const int index = m_top + (point.y - area.top) / m_rowHeight;
     return index < GetItemCount() ? index : -1;
 }
 
 RECT CListCtrl::GetItemRect(int index) const
 {
-    RECT client;
-    GetClientRect(&client);
     const int top = RowsTop() + (index - m_top) * m_rowHeight;
-    const int right = client.right - (m_scrollBar.IsWindowVisible() ? plat::GetSystemMetrics(SM_CXVSCROLL) : 0);
-    return RECT{0, top, right, top + m_rowHeight};
+    const int right = std::max(GetViewWidth() + m_scrollX, GetColumnsWidth()) - m_scrollX;
+    return RECT{-m_scrollX, top, right, top + m_rowHeight};
 }
 
 RECT CListCtrl::GetSubItemRect(int index, int column) const
 {
     RECT cell = GetItemRect(index);
-    int left = 0;
+    int left = cell.left;
     for (int c = 0; c < column && c < GetColumnCount(); ++c)
         left += GetColumnWidth(c);
     cell.right = GetColumnCount() > 0 ? left + GetColumnWidth(column) : cell.right;
@@ -416,6 +439,23 @@ void CListCtrl::SetTop(int top)
     Refresh();
 }
 
+void CListCtrl::SetScrollX(int x)
+{
+    const int maximum = std::max(0, GetColumnsWidth() - GetViewWidth());
+    m_scrollX = std::clamp(x, 0, maximum);
+    if (m_redraw)
+        m_hScrollBar.SetScrollInfo(std::max(0, GetColumnsWidth() - 1), GetViewWidth(), m_scrollX);
+    Refresh();
+}
+
+void CListCtrl::Scroll(SIZE size)
+{
+    if (size.cx != 0)
+        SetScrollX(m_scrollX + size.cx);
+    if (size.cy != 0)
+        SetTop(m_top + size.cy / std::max(1, m_rowHeight));
+}
+
 bool CListCtrl::EnsureVisible(int index)
 {
     if (index < 0 || index >= GetItemCount())
@@ -429,15 +469,30 @@ bool CListCtrl::EnsureVisible(int index)
 
 void CListCtrl::UpdateScrollBar()
 {
-    if (!m_redraw || !m_scrollBar.IsCreated())
+    if (!m_redraw || !m_scrollBar.IsCreated() || !m_hScrollBar.IsCreated())
         return;
     RECT client;
     GetClientRect(&client);
-    const bool needed = GetItemCount() > GetCountPerPage();
-    const int width = plat::GetSystemMetrics(SM_CXVSCROLL);
-    m_scrollBar.MoveWindow(client.right - width, RowsTop(), width, std::max(0, client.Height() - RowsTop()));
-    m_scrollBar.ShowWindow(needed ? SW_SHOW : SW_HIDE);
+    const int barWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
+    const int barHeight = plat::GetSystemMetrics(SM_CYHSCROLL);
+    const int rowsHeight = client.Height() - RowsTop();
+    // Each bar takes room from the other direction: settle both.
+    bool vertical = false;
+    bool horizontal = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        horizontal = GetColumnsWidth() > client.Width() - (vertical ? barWidth : 0);
+        vertical = GetItemCount() > std::max(0, rowsHeight - (horizontal ? barHeight : 0)) / std::max(1, m_rowHeight);
+    }
+    m_vScrollShown = vertical;
+    m_hScrollShown = horizontal;
+    m_scrollBar.MoveWindow(client.right - barWidth, RowsTop(), barWidth,
+                           std::max(0, rowsHeight - (horizontal ? barHeight : 0)));
+    m_scrollBar.ShowWindow(vertical ? SW_SHOW : SW_HIDE);
+    m_hScrollBar.MoveWindow(0, client.bottom - barHeight, std::max(0, client.Width() - (vertical ? barWidth : 0)),
+                            barHeight);
+    m_hScrollBar.ShowWindow(horizontal ? SW_SHOW : SW_HIDE);
     SetTop(m_top);
+    SetScrollX(m_scrollX);
 }
 
 void CListCtrl::OnSize(UINT type, int cx, int cy)
@@ -453,7 +508,7 @@ bool CListCtrl::OnEraseBkgnd(plat::DC&)
 
 int CListCtrl::ColumnAt(int x) const
 {
-    int left = 0;
+    int left = -m_scrollX;
     for (int column = 0; column < GetColumnCount(); ++column) {
         left += m_columns[std::size_t(column)].width;
         if (x < left)
@@ -466,7 +521,7 @@ int CListCtrl::DividerAt(POINT point) const
 {
     if (point.y < 0 || point.y >= GetHeaderHeight())
         return -1;
-    int right = 0;
+    int right = -m_scrollX;
     for (int column = 0; column < GetColumnCount(); ++column) {
         right += m_columns[std::size_t(column)].width;
         if (point.x >= right - kDividerGrip && point.x <= right + kDividerGrip)
@@ -484,7 +539,7 @@ void CListCtrl::OnPaint(plat::DC& dc)
     dc.SetBkMode(TRANSPARENT);
     const int headerHeight = GetHeaderHeight();
     if (headerHeight > 0) {
-        int left = 0;
+        int left = -m_scrollX;
         for (const Column& column : m_columns) {
             RECT cell{left, 0, left + column.width, headerHeight};
             dc.FillSolidRect(cell, plat::GetSysColor(COLOR_BTNFACE));
@@ -500,7 +555,7 @@ void CListCtrl::OnPaint(plat::DC& dc)
             dc.FillSolidRect(RECT{left, 0, client.right, headerHeight}, plat::GetSysColor(COLOR_BTNFACE));
     }
     // Only the rows in view are drawn (and their texts asked for).
-    dc.IntersectClipRect(RECT{0, headerHeight, client.right, client.bottom});
+    dc.IntersectClipRect(GetRowArea());
     const int last = std::min(GetItemCount(), m_top + GetCountPerPage() + 1);
     for (int index = m_top; index < last; ++index) {
         const RECT row = GetItemRect(index);
@@ -725,6 +780,9 @@ void CListCtrl::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
     case VK_END: return MoveFocus(GetItemCount() - 1, modifiers);
     case VK_PRIOR: return MoveFocus(focus - page, modifiers);
     case VK_NEXT: return MoveFocus(focus + page, modifiers);
+    // Left and Right scroll the columns sideways.
+    case VK_LEFT: return OnScroll(true, CScrollBarCtrl::SB_LINEUP, 0);
+    case VK_RIGHT: return OnScroll(true, CScrollBarCtrl::SB_LINEDOWN, 0);
     case VK_SPACE:
         if (focus >= 0 && (m_exStyle & LVS_EX_CHECKBOXES) && !(modifiers & MK_CONTROL)) {
             ToggleCheck(focus);
@@ -768,7 +826,7 @@ CInPlaceEditor* CListCtrl::EditLabel(int index)
         return nullptr;
     EnsureVisible(index);
     RECT cell = GetItemRect(index);
-    cell.right = std::min<int>(cell.right, GetColumnCount() > 0 ? GetColumnWidth(0) : cell.right);
+    cell.right = std::min<int>(cell.right, GetColumnCount() > 0 ? cell.left + GetColumnWidth(0) : cell.right);
     m_editedItem = index;
     // The editor deletes itself when it closes.
     m_labelEditor = new CInPlaceEditor(cell, this, kLabelEditorId, info.item.text, true, false, false, 0);
@@ -799,18 +857,32 @@ bool CListCtrl::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
     return true;
 }
 
+void CListCtrl::OnScroll(bool horizontal, UINT code, int position)
+{
+    // Sideways a line is an average character, a page the view's width.
+    const int line = horizontal ? std::max(1, GetFontMetrics(GetListFont()).tmAveCharWidth) : 1;
+    const int page = horizontal ? GetViewWidth() : GetCountPerPage();
+    const int current = horizontal ? m_scrollX : m_top;
+    int target = current;
+    switch (code) {
+    case CScrollBarCtrl::SB_LINEUP: target = current - line; break;
+    case CScrollBarCtrl::SB_LINEDOWN: target = current + line; break;
+    case CScrollBarCtrl::SB_PAGEUP: target = current - page; break;
+    case CScrollBarCtrl::SB_PAGEDOWN: target = current + page; break;
+    case CScrollBarCtrl::SB_THUMBPOSITION:
+    case CScrollBarCtrl::SB_THUMBTRACK: target = position; break;
+    default: break;
+    }
+    if (horizontal)
+        SetScrollX(target);
+    else
+        SetTop(target);
+}
+
 LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == CScrollBarCtrl::WM_VSCROLL) {
-        switch (LOWORD(wParam)) {
-        case CScrollBarCtrl::SB_LINEUP: SetTop(m_top - 1); break;
-        case CScrollBarCtrl::SB_LINEDOWN: SetTop(m_top + 1); break;
-        case CScrollBarCtrl::SB_PAGEUP: SetTop(m_top - GetCountPerPage()); break;
-        case CScrollBarCtrl::SB_PAGEDOWN: SetTop(m_top + GetCountPerPage()); break;
-        case CScrollBarCtrl::SB_THUMBPOSITION:
-        case CScrollBarCtrl::SB_THUMBTRACK: SetTop(HIWORD(wParam)); break;
-        default: break;
-        }
+    if (message == CScrollBarCtrl::WM_VSCROLL || message == CScrollBarCtrl::WM_HSCROLL) {
+        OnScroll(message == CScrollBarCtrl::WM_HSCROLL, LOWORD(wParam), HIWORD(wParam));
         return 0;
     }
     return plat::Wnd::WindowProc(message, wParam, lParam);

@@ -4,7 +4,8 @@
 // item data, selected and focused states with Shift/Ctrl selection around a
 // selection mark, check boxes (a state image per row), owner-drawn rows,
 // texts asked of the parent on demand and label editing. Only the rows in view are drawn or asked for, so long
-// lists stay cheap. The parent hears of changes through WM_NOTIFY.
+// lists stay cheap. Columns wider than the list scroll sideways, header and
+// rows together. The parent hears of changes through WM_NOTIFY.
 
 #include "ui/CScrollBarCtrl.h"
 #include "ui/ListTreeNotify.h"
@@ -79,18 +80,28 @@ public:
     int GetSelectionMark() const { return m_mark; }
     int SetSelectionMark(int index);
 
+    // Points and rectangles are in client coordinates: a sideways scrolled
+    // list has its columns moved left by the scroll position.
     int HitTest(POINT point) const;
     // The column whose header divider is at the point (within a few pixels),
     // and the column at x; -1 for none.
     int DividerAt(POINT point) const;
     int ColumnAt(int x) const;
+    // The whole row, as wide as the columns or the view, whichever is wider.
     RECT GetItemRect(int index) const;
     // Where a cell's text goes: the column's span of the row; in column 0
     // right of the check box and the image.
     RECT GetSubItemRect(int index, int column) const;
+    // Where rows show: the client area without the header and scroll bars.
+    RECT GetRowArea() const;
     int GetTopIndex() const { return m_top; }
     int GetCountPerPage() const;
     bool EnsureVisible(int index);
+    // How far the columns are scrolled sideways, in pixels.
+    int GetScrollX() const { return m_scrollX; }
+    // Scrolls by cx pixels sideways and cy pixels (whole rows) down; the
+    // scroll positions stay within what there is to show.
+    void Scroll(SIZE size);
     // Off: changes are not drawn until it is switched on again.
     void SetRedraw(bool redraw);
 
@@ -151,7 +162,14 @@ private:
     void ToggleCheck(int index);
     void DrawStateImage(plat::DC& dc, const RECT& box, UINT state) const;
     void SetTop(int top);
+    void SetScrollX(int x);
+    int GetColumnsWidth() const;
+    // The width rows show in: the client area without the vertical bar.
+    int GetViewWidth() const;
+    // Which bars the list needs, placed and shown; the scroll positions kept
+    // within range.
     void UpdateScrollBar();
+    void OnScroll(bool horizontal, UINT code, int position);
     void Refresh();
 
     DWORD m_style = 0;
@@ -173,6 +191,12 @@ private:
     int m_dragStartX = 0;
     int m_dragStartWidth = 0;
     CScrollBarCtrl m_scrollBar;
+    CScrollBarCtrl m_hScrollBar;
+    // Shown by the list (the bars' own visibility also depends on the
+    // list's parents).
+    bool m_vScrollShown = false;
+    bool m_hScrollShown = false;
+    int m_scrollX = 0;
     CInPlaceEditor* m_labelEditor = nullptr;
     int m_editedItem = -1;
 };

@@ -7,6 +7,7 @@
 #include "ui/gfx/GraphEx.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
+#include "platform/KeylessPopup.h"
 #include "platform/WinMessages.h"
 
 #include <algorithm>
@@ -86,6 +87,7 @@ void CParamDropDownList::ShowDropDown(CParamListCtrl& list, int row, int column)
     const RECT first{topLeft.x, topLeft.y, topLeft.x + cell.Width(), topLeft.y + FirstHeight};
     if (!Create(nullptr, Id, first, plat::WS_POPUP))
         return;
+    plat::MakeKeylessPopup(*this);
     m_editBox = list.GetEditBox();
     if (m_editBox != nullptr)
         m_editBox->SetDropDown(this);
@@ -95,11 +97,14 @@ void CParamDropDownList::ShowDropDown(CParamListCtrl& list, int row, int column)
     if (m_selection < 0 && !m_choices.empty())
         m_selection = 0;
     m_closing = false;
-    if (m_editBox != nullptr)
-        m_editBox->SelectAll();
     ShowWindow(SW_SHOWNA);
     SetCapture();
-    SetFocus();
+    // The keyboard stays with the edit box: typing edits the text while the
+    // list is open, and the edit box hands the list its navigation keys.
+    if (m_editBox != nullptr) {
+        m_editBox->SelectAll();
+        m_editBox->SetFocus();
+    }
 }
 
 void CParamDropDownList::SetCurSel(int index)

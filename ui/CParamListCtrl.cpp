@@ -102,9 +102,8 @@ void CParamListCtrl::BeginEdit(int row, int column)
         cell = GetSubItemRect(row, column);
         const int width = cell.Width();
         narrow = width < kMinCellWidth || (kind == CParamListOwner::Digits && width < cell.Height() + kMinCellWidth);
-        RECT client;
-        GetClientRect(&client);
-        clipped = cell.top < GetHeaderHeight() || cell.bottom > client.bottom;
+        const RECT rows = GetRowArea();
+        clipped = cell.top < rows.top || cell.bottom > rows.bottom;
         SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
@@ -313,9 +312,7 @@ bool CParamListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
         return CListCtrlEx::OnCommand(wParam, lParam);
     if (m_owner != nullptr && m_row >= 0)
         m_owner->OnButton(m_row, m_column, m_button.get());
-    // A drop-down the owner opened keeps the focus it took.
-    const CParamDropDownList* dropDown = m_editBox ? m_editBox->GetDropDown() : nullptr;
-    if (IsEditing() && (dropDown == nullptr || !dropDown->IsOpen()))
+    if (IsEditing())
         m_editBox->SetFocus();
     return true;
 }
@@ -334,8 +331,8 @@ void CParamListCtrl::FollowFocusedRow()
 
 LRESULT CParamListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Scrolling moves the cell away from the editor.
-    if (message == CScrollBarCtrl::WM_VSCROLL)
+    // Scrolling, either way, moves the cell away from the editor.
+    if (message == CScrollBarCtrl::WM_VSCROLL || message == CScrollBarCtrl::WM_HSCROLL)
         EndEdit(true);
     const LRESULT result = CListCtrlEx::WindowProc(message, wParam, lParam);
     // Keys move the focused row, a header drag or a new size the columns.

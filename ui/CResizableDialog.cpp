@@ -23,8 +23,8 @@ int CResizableDialog::OnCreate()
     m_minTrackSize = SIZE{client.Width(), client.Height()};
     plat::SetMinTrackSize(*this, m_minTrackSize);
     m_resizer.Init(*this);
-    if (!m_grip.Create(this))
-        return -1;
+    // Without its grip the dialog still opens; its frame still sizes it.
+    m_grip.Create(this);
     // The grip places itself.
     m_resizer.SetControlFlags(m_grip, CResizer::kFixedX | CResizer::kFixedY);
     return 0;

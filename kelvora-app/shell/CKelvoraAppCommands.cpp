@@ -239,8 +239,8 @@ void CKelvoraApp::ShowOptionsDialog(int page)
     });
     CMiscOptionPage userInterface([this] { UpdateAllDocuments(CKelvoraDoc::HintDisplaySettings); });
     CGuiFontPropertySheet sheet(plat::LoadString(IDS_PROGRAM_OPTIONS), m_mainFrame.get(), page);
-    sheet.AddPage(&presentation);
     sheet.AddPage(&userInterface);
+    sheet.AddPage(&presentation);
     sheet.DoModal();
 }
 

@@ -97,13 +97,14 @@ void CKelvoraToolBar::PaintToolBar(plat::DC& dc, const plat::ToolBarLook& look)
     const RECT& r = look.rect;
     dc.FillSolidRect(r, background);
     const COLORREF line = AdjustColorHLS(background, 0.9, 1.0);
-    for (const RECT& separator : look.separators) {
+    for (const plat::ToolBarSeparator& separator : look.separators) {
+        const RECT& at = separator.rect;
         if (look.horizontal) {
-            const int x = (separator.left + separator.right) / 2;
-            dc.FillSolidRect(x, separator.top + 2, 1, separator.bottom - separator.top - 4, line);
+            dc.FillSolidRect((at.left + at.right) / 2, at.top + 2, 1, at.bottom - at.top - 4, line);
         } else {
-            const int y = (separator.top + separator.bottom) / 2;
-            dc.FillSolidRect(separator.left + 2, y, separator.right - separator.left - 4, 1, line);
+            // On a standing bar the line runs along the buttons' width, near
+            // the separator's bottom.
+            dc.FillSolidRect(RECT{at.left, at.bottom - 3, at.left + separator.buttonWidth - 1, at.bottom - 2}, line);
         }
     }
     // Two nested one-pixel frames.

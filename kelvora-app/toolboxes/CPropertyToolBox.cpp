@@ -110,7 +110,11 @@ void CPropertyToolBox::OnValueCommitted()
     IViewHost* host = GetViewHost();
     const CDocFrame* frame = host != nullptr ? host->GetActiveChildFrame() : nullptr;
     auto* document = frame != nullptr ? dynamic_cast<CKelvoraDoc*>(frame->GetDocument()) : nullptr;
-    if (document != nullptr && m_objects != nullptr && m_intersection != nullptr) {
+    // Without a document nothing is applied, and the grid keeps the edited
+    // value so that it is not lost before a document is active again.
+    if (document == nullptr)
+        return;
+    if (m_objects != nullptr && m_intersection != nullptr) {
         for (CSignal* object : *m_objects) {
             if (CPropertyTree* tree = object->GetPropertyTree())
                 tree->ApplyValuesFrom(*m_intersection);
@@ -122,8 +126,6 @@ void CPropertyToolBox::OnValueCommitted()
         host->UpdateToolBoxes(kMeasureToolBox, sender, false);
         host->UpdateToolBoxes(kSignalsToolBox, sender, false);
     }
-    // Without a document nothing was applied: the grid shows the objects'
-    // own values again rather than the edited one.
     RebuildIntersection();
 }
 

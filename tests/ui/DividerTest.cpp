@@ -7,6 +7,7 @@
 #include "ui/CLayeredDragRectWnd.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
+#include "platform/MainFrameWnd.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/SystemColors.h"
@@ -316,6 +317,28 @@ TEST_F(DividerTest, DragRectHintTextIsDrawnInsideTheShadow)
             textPixels += image.GetPixel(x, y) != shadow ? 1 : 0;
     EXPECT_GT(textPixels, 20);
     EXPECT_EQ(LoadResourceString(10010), L"Press the CTRL key to avoid docking.");
+}
+
+// The drag rectangle belongs to the main window when there is one: it goes
+// when the main window is destroyed, and the next drag makes it anew.
+TEST_F(DividerTest, DragRectIsOwnedByTheMainWindow)
+{
+    GetDragRectWnd().DestroyWindow();
+    plat::MainFrameWnd frame;
+    ASSERT_TRUE(frame.CreateFrame(RECT{0, 0, 400, 300}, L"Main"));
+    ASSERT_EQ(plat::MainFrameWnd::GetMainWindow(), &frame);
+    ASSERT_TRUE(ShowDragRect(RECT{10, 10, 110, 110}, false, false, false));
+    EXPECT_TRUE(GetDragRectWnd().IsWindowVisible());
+    RECT shown;
+    GetDragRectWnd().GetWindowRect(&shown);
+    EXPECT_EQ(shown, (RECT{10, 10, 110, 110})) << "still placed on the screen";
+    frame.DestroyWindow();
+    EXPECT_EQ(plat::MainFrameWnd::GetMainWindow(), nullptr);
+    EXPECT_FALSE(GetDragRectWnd().IsCreated()) << "it went with its owner";
+    // Without a main window the next drag makes a window of its own.
+    ASSERT_TRUE(ShowDragRect(RECT{20, 20, 120, 120}, false, false, false));
+    EXPECT_TRUE(GetDragRectWnd().IsWindowVisible());
+    ShowDragRect(RECT{}, false, false, true);
 }
 
 } // namespace

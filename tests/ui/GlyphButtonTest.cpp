@@ -155,6 +155,34 @@ TEST_F(GlyphButtonTest, GlyphIsCentredShiftedWhileHeldAndEmbossedWhenDisabled)
     EXPECT_EQ(Find(plat::GetSysColor(COLOR_BTNSHADOW)), normal);
 }
 
+// A disabled bitmap takes the normal glyph's place while the button is
+// disabled, embossed like it.
+TEST_F(GlyphButtonTest, DisabledButtonShowsItsDisabledBitmap)
+{
+    // The forward-step arrow: 11 x 9, wider than the normal glyph.
+    constexpr UINT DisabledBitmap = 135;
+    button.SetDisabledBitmap(DisabledBitmap, true);
+    plat::Bitmap expected;
+    ASSERT_TRUE(expected.LoadFromResource(DisabledBitmap));
+    ASSERT_EQ(expected.Width(), 11);
+    // Its opaque pixels, centred in the 20 x 11 inside from (3, 3).
+    RECT opaque{expected.Width(), expected.Height(), 0, 0};
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x)
+            if ((expected.GetArgb(x, y) >> 24) != 0)
+                opaque = RECT{std::min<int>(opaque.left, x), std::min<int>(opaque.top, y),
+                              std::max<int>(opaque.right, x + 1), std::max<int>(opaque.bottom, y + 1)};
+    const int left = 3 + (20 - expected.Width()) / 2;
+    const int top = 3 + (11 - expected.Height()) / 2;
+    const RECT shadow{left + opaque.left, top + opaque.top, left + opaque.right, top + opaque.bottom};
+
+    const COLORREF ink = plat::GetSysColor(COLOR_BTNTEXT);
+    EXPECT_EQ(Find(ink), (RECT{10, 4, 15, 13})) << "enabled: the normal glyph";
+    button.EnableWindow(false);
+    EXPECT_TRUE(Find(ink).IsEmpty());
+    EXPECT_EQ(Find(plat::GetSysColor(COLOR_BTNSHADOW)), shadow);
+}
+
 TEST_F(GlyphButtonTest, MissingBitmapLeavesOnlyTheFrame)
 {
     button.SetBitmap(1, true);

@@ -6,6 +6,9 @@
 #include "GuiTestSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
+#include "platform/SystemColors.h"
+#include "ui/CScrollBarCtrl.h"
+#include "ui/ControlHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,78 @@ TEST_F(ListCtrlTest, HeaderClicksDividerDragsAndDoubleClicks)
     ASSERT_EQ(parent.header.size(), 2u);
     EXPECT_EQ(parent.codes.back(), HDN_DIVIDERDBLCLICK);
     EXPECT_EQ(parent.header[1].iItem, 1);
+}
+
+// Columns wider than the list scroll sideways: the bar appears, header and
+// rows move together, hits and cells follow, and the bar takes its height
+// from the rows.
+TEST_F(ListCtrlTest, WideColumnsScrollSideways)
+{
+    const int barHeight = plat::GetSystemMetrics(SM_CYHSCROLL);
+    const int barWidth = plat::GetSystemMetrics(SM_CXVSCROLL);
+    RECT client;
+    list.GetClientRect(&client);
+    EXPECT_EQ(list.GetRowArea().bottom, client.bottom) << "no bar while the columns fit";
+    list.InsertColumn(2, L"Description", 400);
+    EXPECT_EQ(list.GetRowArea().bottom, client.bottom - barHeight);
+    EXPECT_EQ(list.GetSubItemRect(0, 2).left, 180);
+
+    struct Step {
+        UINT code;
+        int position;
+        int scrollX;
+    };
+    const int line = GetFontMetrics(list.GetListFont()).tmAveCharWidth;
+    ASSERT_GT(line, 0);
+    // 580 pixels of columns in a view of 300: at most 280 to the side.
+    for (const Step& step : {Step{CScrollBarCtrl::SB_LINEDOWN, 0, line}, Step{CScrollBarCtrl::SB_PAGEDOWN, 0, 280},
+                             Step{CScrollBarCtrl::SB_LINEUP, 0, 280 - line},
+                             Step{CScrollBarCtrl::SB_THUMBTRACK, 100, 100}, Step{CScrollBarCtrl::SB_PAGEUP, 0, 0}}) {
+        list.SendMessage(CScrollBarCtrl::WM_HSCROLL, MAKELPARAM(step.code, step.position), 0);
+        EXPECT_EQ(list.GetScrollX(), step.scrollX) << step.code;
+    }
+    // The header is drawn moved too: the divider after the first column
+    // leaves x 99 for the face of the third.
+    const auto headerPixel = [&] {
+        plat::Bitmap shot;
+        EXPECT_TRUE(list.PrintClient(shot));
+        return shot.GetPixel(99, list.GetHeaderHeight() - 3);
+    };
+    const COLORREF face = plat::GetSysColor(COLOR_BTNFACE);
+    EXPECT_NE(headerPixel(), face);
+    list.Scroll(SIZE{280, 0});
+    EXPECT_EQ(headerPixel(), face);
+    EXPECT_EQ(list.GetSubItemRect(1, 2).left, 180 - 280);
+    EXPECT_EQ(list.GetItemRect(1).left, -280);
+    EXPECT_EQ(list.GetItemRect(1).right, 300);
+    EXPECT_EQ(list.ColumnAt(10), 2);
+    EXPECT_EQ(list.HitTest(POINT{10, list.GetItemRect(1).top + 2}), 1);
+    EXPECT_EQ(list.HitTest(POINT{10, client.bottom - barHeight / 2}), -1) << "the bar is no row";
+    // The header moved with the rows: a click on its left end is the third column.
+    plat::SimulateClick(list, plat::MouseButton::Left, POINT{10, list.GetHeaderHeight() / 2});
+    EXPECT_EQ(parent.codes.back(), LVN_COLUMNCLICK);
+    EXPECT_EQ(parent.changes.back().iSubItem, 2);
+    // Left and Right scroll by a character.
+    plat::SimulateKey(list, VK_LEFT);
+    EXPECT_EQ(list.GetScrollX(), 280 - line);
+    plat::SimulateKey(list, VK_RIGHT);
+    EXPECT_EQ(list.GetScrollX(), 280);
+
+    // Many rows as well: both bars, each short of the other.
+    for (int i = 6; i < 40; ++i)
+        list.InsertItem(i, L"item " + std::to_wstring(i));
+    EXPECT_EQ(list.GetRowArea().right, 300 - barWidth);
+    EXPECT_EQ(list.GetScrollX(), 280) << "still within the longer range";
+    list.Scroll(SIZE{1000, 0});
+    EXPECT_EQ(list.GetScrollX(), 580 - (300 - barWidth));
+    list.EnsureVisible(39);
+    EXPECT_LE(list.GetItemRect(39).bottom, list.GetRowArea().bottom);
+
+    // Columns that fit again: the bar goes and the columns come back.
+    list.SetColumnWidth(2, 50);
+    EXPECT_EQ(list.GetScrollX(), 0);
+    EXPECT_EQ(list.GetRowArea().bottom, client.bottom);
+    EXPECT_EQ(list.GetSubItemRect(0, 2).left, 180);
 }
 
 // Editing a label starts only when the parent agrees, and the text the

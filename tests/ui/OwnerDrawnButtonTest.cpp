@@ -112,6 +112,34 @@ plat::Bitmap TwoImages()
     return strip;
 }
 
+// Without an image list the button shows its icon, centred, and as a
+// silhouette in the shadow colour while disabled.
+TEST_F(ButtonsTest, ImageButtonWithoutAListShowsItsIcon)
+{
+    CImageList images(16, 16);
+    ASSERT_EQ(images.Add(TwoImages()), 0);
+    const plat::Bitmap* icon = images.GetImage(1);
+    ASSERT_NE(icon, nullptr);
+    CImageButton button;
+    ASSERT_TRUE(button.Create(&dialog, 51, RECT{10, 10, 40, 36}));
+    button.SetThemed(false);
+    button.SetIcon(icon);
+    for (const bool enabled : {true, false}) {
+        button.EnableWindow(enabled);
+        plat::Bitmap shot;
+        ASSERT_TRUE(button.PrintClient(shot));
+        // The blue square's middle, where a 16 x 16 icon centred in 30 x 26 has it.
+        EXPECT_EQ(shot.GetPixel(15, 13), enabled ? RGB(0, 0, 200) : plat::GetSysColor(COLOR_BTNSHADOW)) << enabled;
+        EXPECT_EQ(shot.GetPixel(8, 13), plat::GetSysColor(COLOR_BTNFACE)) << "left of the square, " << enabled;
+    }
+    // An image list set takes the icon's place.
+    button.EnableWindow(true);
+    button.SetImage(&images, 0);
+    plat::Bitmap shot;
+    ASSERT_TRUE(button.PrintClient(shot));
+    EXPECT_EQ(shot.GetPixel(15, 13), RGB(200, 0, 0));
+}
+
 // One picture of the controls for a person to look at: each button kind in
 // its states, the six check-box states and a list with a selection. The
 // image button's disabled face is a grey silhouette.

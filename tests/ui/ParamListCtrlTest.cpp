@@ -5,6 +5,7 @@
 #include "ui/CParamEditBox.h"
 #include "ui/CParamListCtrl.h"
 #include "ui/CParamListOwner.h"
+#include "ui/CScrollBarCtrl.h"
 #include "platform/InputSimulator.h"
 
 #include <map>
@@ -258,6 +259,29 @@ TEST_F(ParamListCtrlTest, NarrowAndHalfVisibleCellsAreNotEdited)
     EXPECT_FALSE(list.IsEditing()) << "row 0 is above the view";
 }
 
+// Columns wider than the list scroll sideways: scrolling ends an edit with
+// a commit, and a scrolled cell is edited where it now shows.
+TEST_F(ParamListCtrlTest, SidewaysScrollingEndsTheEditAndMovesTheCells)
+{
+    list.SetColumnWidth(3, 400);
+    list.BeginEdit(0, 1);
+    Type(L"s");
+    list.SendMessage(CScrollBarCtrl::WM_HSCROLL, CScrollBarCtrl::SB_PAGEDOWN, 0);
+    Pump();
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.GetItemText(0, 1), L"s!");
+    ASSERT_GT(list.GetScrollX(), 0);
+    list.BeginEdit(1, 3);
+    ASSERT_TRUE(list.IsEditing());
+    RECT edit;
+    list.GetEditBox()->GetWindowRect(&edit);
+    const RECT cell = list.GetSubItemRect(1, 3);
+    POINT topLeft{cell.left, cell.top};
+    list.ClientToScreen(&topLeft);
+    EXPECT_EQ(edit.left, topLeft.x);
+    EXPECT_EQ(cell.left, 240 - list.GetScrollX());
+}
+
 TEST_F(ParamListCtrlTest, TheDropDownChoiceIsCommittedWithTheEditorStillOpen)
 {
     CParamDropDownList dropDown;
@@ -272,7 +296,7 @@ TEST_F(ParamListCtrlTest, TheDropDownChoiceIsCommittedWithTheEditorStillOpen)
     ASSERT_TRUE(dropDown.IsOpen());
     EXPECT_TRUE(list.IsEditing());
     EXPECT_EQ(dropDown.GetDlgCtrlID(), CParamDropDownList::Id);
-    EXPECT_EQ(plat::Wnd::GetFocus(), &dropDown);
+    EXPECT_EQ(plat::Wnd::GetFocus(), list.GetEditBox()) << "typing edits the text";
     EXPECT_EQ(plat::Wnd::GetCapture(), &dropDown);
     EXPECT_EQ(dropDown.GetCurSel(), 0);
     EXPECT_EQ(list.GetEditBox()->GetDropDown(), &dropDown);
@@ -310,9 +334,17 @@ TEST_F(ParamListCtrlTest, TheDropDownChoiceIsCommittedWithTheEditorStillOpen)
         EXPECT_EQ(plat::Wnd::GetFocus(), list.GetEditBox()) << byEscape;
     }
     EXPECT_EQ(owner.validated.size(), 1u);
-    // Ending the edit closes an open drop-down.
+    // Typing while the list is open replaces the selected text and clears
+    // the list's choice; the list stays open.
     dropDown.ShowDropDown(list, 0, 3);
     Pump();
+    ASSERT_NE(plat::Wnd::GetFocus(), nullptr);
+    plat::SimulateKey(*plat::Wnd::GetFocus(), 0, L"G");
+    Pump();
+    EXPECT_TRUE(dropDown.IsOpen());
+    EXPECT_EQ(list.GetEditBox()->GetEditText(), L"G");
+    EXPECT_EQ(dropDown.GetCurSel(), -1);
+    // Ending the edit closes an open drop-down.
     list.EndEdit(false);
     EXPECT_FALSE(dropDown.IsOpen());
 }

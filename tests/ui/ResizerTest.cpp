@@ -131,4 +131,31 @@ TEST_F(ResizerTest, ADialogRefusesToShrinkAndHidesItsGripWhenMaximised)
     dialog.DestroyWindow();
 }
 
+// A dialog whose grip is already made when the dialog comes to make it, so
+// that making the grip fails.
+class EarlyGripDialog : public CResizableDialog {
+public:
+    EarlyGripDialog() : CResizableDialog(1, nullptr) {}
+    bool gripMadeEarly = false;
+
+protected:
+    int OnCreate() override
+    {
+        gripMadeEarly = GetSizeGrip().Create(this);
+        return CResizableDialog::OnCreate();
+    }
+};
+
+// A grip that cannot be made does not keep the dialog from opening.
+TEST_F(ResizerTest, ADialogOpensWhenItsGripCannotBeMade)
+{
+    EarlyGripDialog dialog;
+    ASSERT_TRUE(dialog.Create(nullptr, 0, RECT{50, 50, 350, 250}, 0));
+    EXPECT_TRUE(dialog.gripMadeEarly);
+    EXPECT_TRUE(dialog.GetResizer().IsValid());
+    EXPECT_EQ(dialog.GetMinTrackSize().cx, 300);
+    EXPECT_EQ(dialog.GetMinTrackSize().cy, 200);
+    dialog.DestroyWindow();
+}
+
 } // namespace

@@ -284,9 +284,16 @@ int CFlagListCtrl::GetColumnLeft(int column) const
 RECT CFlagListCtrl::GetCellRect(int row, int column) const
 {
     RECT rect = GetItemRect(row);
-    rect.left = GetColumnLeft(column);
+    rect.left += GetColumnLeft(column);
     rect.right = rect.left + GetColumnWidth(column);
     return rect;
+}
+
+void CFlagListCtrl::ScrollCellIntoView(int row, int column)
+{
+    const RECT cell = GetCellRect(row, column);
+    if (cell.left < 0 || cell.right > GetRowArea().right || column == kDescriptionColumn)
+        Scroll(SIZE{cell.left, 0});
 }
 
 // Mouse.
@@ -305,7 +312,9 @@ void CFlagListCtrl::OnLButtonDown(UINT flags, POINT point)
         return CListCtrl::OnLButtonDown(flags, point);
     }
     SetFocus();
-    if (point.x >= GetColumnLeft(kColumnCount))
+    // In list coordinates, where the icon columns lie.
+    const int x = point.x + GetScrollX();
+    if (x >= GetColumnLeft(kColumnCount))
         return;
     const int row = HitTest(point);
     CFlagListCtrlEntry* entry = GetRowEntry(row);
@@ -314,13 +323,13 @@ void CFlagListCtrl::OnLButtonDown(UINT flags, POINT point)
     m_iconClicked = false;
     if (entry != nullptr) {
         const bool memberRow = !entry->IsGroup() && entry->GetGroup() != nullptr;
-        if (entry->IsGroup() && point.x < kIconColumnWidth) {
+        if (entry->IsGroup() && x < kIconColumnWidth) {
             m_iconClicked = true;
             if (!ExpandRow(row, true))
                 CollapseRow(row);
             return;
         }
-        if (!memberRow && point.x >= kIconColumnWidth && point.x < 2 * kIconColumnWidth) {
+        if (!memberRow && x >= kIconColumnWidth && x < 2 * kIconColumnWidth) {
             m_iconClicked = true;
             ToggleVisibility(row);
             return;

@@ -169,8 +169,13 @@ private:
     void CommitName(const std::wstring& text);
     void CommitPosition(const std::wstring& text);
     void EditColor();
+    // In client coordinates: the columns as scrolled sideways.
     RECT GetCellRect(int row, int column) const;
+    // In list coordinates: from the first column's left edge, unscrolled.
     int GetColumnLeft(int column) const;
+    // Before an edit: the cell is moved sideways to the view's left edge
+    // when it does not lie wholly in view (the description always).
+    void ScrollCellIntoView(int row, int column);
     void OnHeaderClick(int column);
     void DrawCellText(plat::DC& dc, std::wstring text, const RECT& cell, bool rightAligned, bool bold);
 

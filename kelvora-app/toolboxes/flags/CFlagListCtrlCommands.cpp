@@ -149,7 +149,9 @@ void CFlagListCtrl::ShowContextMenu(POINT client, bool fromKeyboard)
             const RECT rect = GetItemRect(row);
             RECT clientRect;
             GetClientRect(&clientRect);
-            client = POINT{(std::min(rect.right, clientRect.right) + rect.left) / 2, (rect.top + rect.bottom) / 2};
+            // A row wider than the view (scrolled sideways) opens it mid-view.
+            const int x = rect.Width() > clientRect.Width() ? clientRect.Width() / 2 : (rect.left + rect.right) / 2;
+            client = POINT{x, (rect.top + rect.bottom) / 2};
         }
     } else if (client.y >= GetHeaderHeight()) {
         row = HitTest(client);
@@ -339,6 +341,7 @@ void CFlagListCtrl::BeginEdit(int row, int column)
         return;
     m_editTarget = entry;
     EnsureVisible(row);
+    ScrollCellIntoView(row, column);
     const RECT cell = GetCellRect(row, column);
     const RECT editorRect{cell.left + 1, cell.top - 2, cell.right, cell.bottom + 2};
     switch (column) {

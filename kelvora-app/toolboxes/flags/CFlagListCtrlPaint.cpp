@@ -171,7 +171,7 @@ void CFlagListCtrl::DrawItem(plat::DC& dc, int index, const RECT& rect, UINT sta
 
     const int iconTop = rect.top + (rect.Height() - kIconHeight) / 2;
     auto icon = [&](int image, int column) {
-        m_icons.Draw(dc, image, POINT{GetColumnLeft(column), iconTop});
+        m_icons.Draw(dc, image, POINT{rect.left + GetColumnLeft(column), iconTop});
     };
     if (const CFlagGroup* group = entry->IsGroup() ? static_cast<const CFlagGroup*>(entry) : nullptr)
         icon(group->IsExpanded() ? kExpandedIcon : kCollapsedIcon, kExpandColumn);

@@ -407,11 +407,13 @@ void CSignalListCtrl::OnLButtonDown(UINT flags, POINT point)
         return CListCtrl::OnLButtonDown(flags, point);
     }
     const int row = HitTest(point);
-    if (InCheckZone(row, point.x)) {
+    // The glyphs lie in list coordinates, with the columns scrolled sideways.
+    const int x = point.x + GetScrollX();
+    if (InCheckZone(row, x)) {
         SetFocus();
         return ToggleCheck(row, CSignalListCtrlItem::Mixed);
     }
-    if (InExpanderZone(row, point.x)) {
+    if (InExpanderZone(row, x)) {
         SetFocus();
         return ToggleExpanded(row);
     }
@@ -436,7 +438,7 @@ void CSignalListCtrl::OnLButtonDblClk(UINT flags, POINT point)
         return OnLButtonDown(flags, point);
     }
     const int row = HitTest(point);
-    if (InCheckZone(row, point.x))
+    if (InCheckZone(row, point.x + GetScrollX()))
         return ToggleCheck(row, CSignalListCtrlItem::Mixed);
     if (GetRowGroup(row) != nullptr)
         return ToggleExpanded(row);
@@ -509,7 +511,7 @@ void CSignalListCtrl::StartRename(int row)
     EnsureVisible(row);
     RECT rect = GetItemRect(row);
     rect.top -= 1;
-    rect.left = GetTextStart(*group) - 5;
+    rect.left += GetTextStart(*group) - 5;
     m_editedGroup = group;
     if (!m_editor.Create(rect, this, kEditorId, group->GetName(), true, true, false, 0)) {
         m_editedGroup = nullptr;
@@ -543,7 +545,7 @@ bool CSignalListCtrl::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
 
 int CSignalListCtrl::HeaderColumnAt(POINT point) const
 {
-    int left = 0;
+    int left = -GetScrollX();
     for (int column = 0; column < GetColumnCount(); ++column) {
         left += GetColumnWidth(column);
         if (point.x < left)
@@ -554,7 +556,7 @@ int CSignalListCtrl::HeaderColumnAt(POINT point) const
 
 int CSignalListCtrl::HeaderDividerAt(POINT point) const
 {
-    int right = 0;
+    int right = -GetScrollX();
     for (int column = 0; column < GetColumnCount(); ++column) {
         right += GetColumnWidth(column);
         if (point.x >= right - 4 && point.x <= right + 4)

@@ -106,7 +106,9 @@ void CSignalListCtrl::DrawItem(plat::DC& dc, int index, const RECT& rect, UINT s
     if (group != nullptr)
         glyph(source ? kSourceGlyph : kFolderGlyph, kIndent * level + (m_showCheckBoxes ? 38 : 18));
 
-    if (state & LVIS_FOCUSED) {
+    // The focused row shows its focus rectangle only while the list itself
+    // has the keyboard.
+    if ((state & LVIS_FOCUSED) && focused) {
         RECT focus = rect;
         if (themed)
             focus = RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};

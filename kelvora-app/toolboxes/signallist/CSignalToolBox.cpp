@@ -71,11 +71,18 @@ int CSignalToolBox::OnCreate()
         button.SetWindowText(std::wstring());
     }
     UpdateButtons();
+    if (!m_tips.Create())
+        return -1;
+    for (UINT id = kSourcesButton; id <= kSyncButton; ++id)
+        m_tips.AddTool(GetButton(id), plat::LoadString(kFirstButtonTip + id - kSourcesButton));
+    m_tips.AddTool(m_filterEdit, plat::LoadString(kFilterTip));
+    m_tips.Activate(true);
     return 0;
 }
 
 void CSignalToolBox::OnDestroy()
 {
+    m_tips.DestroyWindow();
     m_list.ShowDocument(nullptr, nullptr, kShownFlag, nullptr);
     m_document = nullptr;
     CToolBox::OnDestroy();

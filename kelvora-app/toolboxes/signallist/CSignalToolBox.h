@@ -13,6 +13,7 @@
 #include "kelvora-app/toolboxes/signallist/CSignalFilterEdit.h"
 #include "kelvora-app/toolboxes/signallist/CSignalListCtrl.h"
 #include "ui/CImageList.h"
+#include "ui/CToolTipCtrl.h"
 
 #include <array>
 #include <memory>
@@ -69,6 +70,7 @@ public:
     CSignalFilterEdit& GetFilterEdit() { return m_filterEdit; }
     CCheckImageButton& GetButton(UINT id) { return m_buttons[id - kSourcesButton]; }
     bool IsSyncSelection() const { return m_buttons[kSyncButton - kSourcesButton].GetCheck(); }
+    CToolTipCtrl& GetToolTips() { return m_tips; }
 
 protected:
     int OnCreate() override;
@@ -104,6 +106,8 @@ private:
     CImageList m_buttonImages{16, 16};
     CImageList m_disabledButtonImages{16, 16};
     std::array<CCheckImageButton, 7> m_buttons;
+    // One tip per button and one for the filter edit.
+    CToolTipCtrl m_tips;
     bool m_firstLayoutPending = true;
     bool m_selectionBusy = false;
     bool m_settingFilterText = false;

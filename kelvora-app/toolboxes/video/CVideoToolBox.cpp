@@ -2,9 +2,11 @@
 
 #include "core/CXmlArchive.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/CView.h"
 #include "kelvora-app/document/IDocumentHost.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/toolboxes/ActiveView.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/DC.h"
 #include "platform/WinMessages.h"
@@ -410,11 +412,12 @@ bool CVideoToolBox::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = UINT(wParam & 0xFFFF);
     const UINT code = UINT((wParam >> 16) & 0xFFFF);
     if (id == IDCANCEL && lParam == 0) {
-        // Escape gives the focus back to the document or the main window.
-        if (IViewHost* host = GetViewHost()) {
-            if (plat::Wnd* main = host->GetMainWindow())
-                main->SetFocus();
-        }
+        // Escape gives the focus back to the document's view, or to the
+        // main window when no document is active.
+        if (auto* view = dynamic_cast<plat::Wnd*>(GetActiveToolBoxView()))
+            view->SetFocus();
+        else if (IViewHost* host = GetViewHost(); host != nullptr && host->GetMainWindow() != nullptr)
+            host->GetMainWindow()->SetFocus();
         return true;
     }
     if (id == SignalListId && code == CComboBox::CBN_SELCHANGE) {

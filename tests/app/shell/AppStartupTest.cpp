@@ -1,9 +1,11 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CrashReport.h"
 #include "kelvora-app/shell/CopyDataPayload.h"
+#include "kelvora-app/dialogs/CMiscOptionPage.h"
 #include "exchange/CImportManager.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
 #include "ui/CColorChooser.h"
+#include "ui/CGuiFontPropertySheet.h"
 #include "platform/Resources.h"
 
 #include "AppFixture.h"
@@ -59,6 +61,64 @@ TEST_F(AppStartup, MenusAreTrimmedForThisEdition)
         EXPECT_EQ(help->GetMenuItemID(0), 57664u);
         EXPECT_EQ(help->GetMenuString(0), L"&About Kelvora Viewer...");
     }
+    CloseAndExit();
+}
+
+namespace {
+
+// Finds the running options sheet through the keyboard focus inside it,
+// notes its pages and closes it.
+class OptionsSheetWatcher : public plat::Wnd {
+public:
+    OptionsSheetWatcher()
+    {
+        CreateMessageOnly();
+        SetTimer(1, 20);
+    }
+    ~OptionsSheetWatcher() override { DestroyWindow(); }
+
+    bool found = false;
+    // Per page: whether it is the user-interface page.
+    std::vector<bool> userInterface;
+    int active = -1;
+
+protected:
+    void OnTimer(UINT) override
+    {
+        for (plat::Wnd* wnd = plat::Wnd::GetFocus(); wnd != nullptr && !found; wnd = wnd->GetParent())
+            if (auto* sheet = dynamic_cast<CGuiFontPropertySheet*>(wnd)) {
+                found = true;
+                for (int i = 0; i < sheet->GetPageCount(); ++i)
+                    userInterface.push_back(dynamic_cast<CMiscOptionPage*>(sheet->GetPage(i)) != nullptr);
+                active = sheet->GetActiveIndex();
+                sheet->EndDialog(plat::IDCANCEL);
+            }
+        if (found || ++m_ticks > 500)
+            KillTimer(1);
+    }
+
+private:
+    int m_ticks = 0;
+};
+
+} // namespace
+
+// The options sheet holds the user-interface page first and the
+// presentation page second, and opens on the page asked for.
+TEST_F(AppStartup, ProgramOptionsHoldUserInterfaceThenPresentation)
+{
+    Start();
+    {
+        OptionsSheetWatcher command;
+        app->GetMainFrame()->SendMessage(WM_COMMAND, 32865, 0);
+        ASSERT_TRUE(command.found);
+        EXPECT_EQ(command.userInterface, (std::vector<bool>{true, false}));
+        EXPECT_EQ(command.active, 0);
+    }
+    OptionsSheetWatcher presentation;
+    app->ShowOptionsDialog(1);
+    ASSERT_TRUE(presentation.found);
+    EXPECT_EQ(presentation.active, 1);
     CloseAndExit();
 }
 

@@ -54,6 +54,41 @@ TEST(KelvoraToolBar, PicturesShareTheStripAndDisabledOnesAreGreyed)
     EXPECT_EQ(strip.GetPixel(2, 0), plus(int(0.08f * 255 + 0.16f * 255 + 0.03f * 255)));
 }
 
+// A separator is a line in a darker shade of the bar: upright in the middle
+// of a lying bar, and on a standing bar a line as wide as the buttons three
+// pixels above the separator's bottom.
+TEST(KelvoraToolBar, SeparatorLinesOfLyingAndStandingBars)
+{
+    CKelvoraToolBar bar;
+    const COLORREF background = GetBarBackgroundColor();
+    const COLORREF line = AdjustColorHLS(background, 0.9, 1.0);
+    ASSERT_NE(line, background);
+    struct Case {
+        bool horizontal;
+        RECT separator;
+        std::vector<POINT> onLine;
+        std::vector<POINT> offLine;
+    };
+    const Case cases[] = {
+        {true, RECT{60, 2, 68, 28}, {{64, 4}, {64, 25}}, {{63, 15}, {65, 15}, {64, 3}, {64, 26}}},
+        {false, RECT{2, 60, 28, 68}, {{2, 65}, {23, 65}}, {{24, 65}, {2, 64}, {2, 66}, {15, 63}}},
+    };
+    for (const Case& c : cases) {
+        plat::ToolBarLook look;
+        look.rect = c.horizontal ? RECT{0, 0, 200, 30} : RECT{0, 0, 30, 200};
+        look.horizontal = c.horizontal;
+        look.floating = true;
+        look.separators.push_back(plat::ToolBarSeparator{c.separator, 23});
+        plat::Bitmap picture(look.rect.Width(), look.rect.Height());
+        plat::DC dc(picture);
+        bar.PaintToolBar(dc, look);
+        for (const POINT p : c.onLine)
+            EXPECT_EQ(picture.GetPixel(p.x, p.y), line) << c.horizontal << " " << p.x << "," << p.y;
+        for (const POINT p : c.offLine)
+            EXPECT_EQ(picture.GetPixel(p.x, p.y), background) << c.horizontal << " " << p.x << "," << p.y;
+    }
+}
+
 TEST(KelvoraToolBar, ResourcesListTheButtonsAndAMissingOneFails)
 {
     std::vector<plat::ToolBarButton> items;

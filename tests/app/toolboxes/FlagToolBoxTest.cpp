@@ -261,6 +261,67 @@ TEST_F(FlagToolBoxTest, APositionPastTheEndLandsAtTheEnd)
     EXPECT_EQ(gap->GetTime(), start);
 }
 
+// A box narrower than the columns scrolls them sideways: an edit first
+// brings its cell to the view's left edge, and the icon columns are hit
+// where they are drawn.
+TEST_F(FlagToolBoxTest, ANarrowBoxScrollsSidewaysToTheCellItEdits)
+{
+    box.MoveWindow(0, 0, 300, 360);
+    plat::PumpMessages();
+    CFlagListCtrl& list = List();
+    RECT client;
+    list.GetClientRect(&client);
+    ASSERT_LT(list.GetRowArea().bottom, client.bottom) << "the sideways bar is shown";
+    const int view = list.GetRowArea().Width();
+    int columns = 0;
+    for (int column = 0; column < CFlagListCtrl::kColumnCount; ++column)
+        columns += list.GetColumnWidth(column);
+    const auto columnLeft = [&](int column) {
+        int left = 0;
+        for (int index = 0; index < column; ++index)
+            left += list.GetColumnWidth(index);
+        return left;
+    };
+    const int gap = Row(L"Gap");
+    // The editor lies over the cell, inside the view.
+    const auto editorInView = [&] {
+        RECT editor;
+        list.GetEditor().GetWindowRect(&editor);
+        POINT origin{0, 0};
+        list.ClientToScreen(&origin);
+        return editor.left - origin.x >= 0 && editor.right - origin.x <= view;
+    };
+    struct Case {
+        int column;
+        int scrollBefore;
+        int scrollAfter;
+    };
+    const int position = columnLeft(CFlagListCtrl::kPositionColumn);
+    const int name = columnLeft(CFlagListCtrl::kNameColumn);
+    ASSERT_GT(position + list.GetColumnWidth(CFlagListCtrl::kPositionColumn), view) << "Position reaches past the view";
+    for (const Case& c : {Case{CFlagListCtrl::kPositionColumn, 0, position},
+                          Case{CFlagListCtrl::kNameColumn, position, name},
+                          Case{CFlagListCtrl::kNameColumn, 0, 0}}) {
+        list.Scroll(SIZE{c.scrollBefore - list.GetScrollX(), 0});
+        ASSERT_EQ(list.GetScrollX(), c.scrollBefore);
+        list.BeginEdit(gap, c.column);
+        ASSERT_TRUE(list.GetEditor().IsOpen()) << c.column;
+        EXPECT_EQ(list.GetScrollX(), c.scrollAfter) << c.column << " from " << c.scrollBefore;
+        EXPECT_TRUE(editorInView()) << c.column << " from " << c.scrollBefore;
+        list.GetEditor().EndEdit(false);
+        plat::PumpMessages();
+    }
+    // The description goes to the left edge as far as the columns reach.
+    list.BeginEdit(gap, CFlagListCtrl::kDescriptionColumn);
+    EXPECT_EQ(list.GetScrollX(), std::min(columnLeft(CFlagListCtrl::kDescriptionColumn), columns - view));
+
+    // Scrolled by 20 pixels, the eye column starts at the view's left edge.
+    list.Scroll(SIZE{20 - list.GetScrollX(), 0});
+    ASSERT_TRUE(Flags().FindFlag(L"Gap")->IsVisible());
+    plat::SimulateMouseDown(list, plat::MouseButton::Left, At(gap, 5));
+    EXPECT_FALSE(Flags().FindFlag(L"Gap")->IsVisible());
+}
+
 TEST_F(FlagToolBoxTest, VisibilityTogglesSendTheHintTheChainLevelsNeed)
 {
     // The eye of a plain flag: hint 4.

@@ -179,23 +179,25 @@ TEST_F(PropertyToolBoxTest, ACommittedValueReachesEverySelectedSignal)
     EXPECT_EQ(box.GetGrid().GetTree(), nullptr);
 }
 
-// Without an active document nothing is applied, and the grid shows the
-// rows' own values again instead of the edited one.
-TEST_F(PropertyToolBoxTest, ACommitWithoutADocumentShowsTheSignalsValues)
+// Without an active document nothing is applied to the rows, and the grid
+// keeps the edited value.
+TEST_F(PropertyToolBoxTest, ACommitWithoutADocumentKeepsTheEditedValue)
 {
     const std::vector<CSignal*> rows = FirstThree();
     for (CSignal* signal : rows)
         LineWidth(signal)->SetValue(2);
     Show(rows);
     host.activeFrame = nullptr;
+    const std::size_t hints = document.view.hints.size();
     Commit(TypeLineWidth(L"7"));
     for (CSignal* signal : rows)
         EXPECT_EQ(LineWidth(signal)->GetValue(), 2);
     const CFloatProperty* shown = LineWidth(box.GetGrid().GetTree());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->IsValueValid());
-    EXPECT_EQ(shown->GetValue(), 2);
+    EXPECT_EQ(shown->GetValue(), 7);
     EXPECT_TRUE(host.toolBoxUpdates.empty());
+    EXPECT_EQ(document.view.hints.size(), hints);
 }
 
 // The document closing while a value is being edited clears the box: the

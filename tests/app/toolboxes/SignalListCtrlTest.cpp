@@ -33,6 +33,12 @@ protected:
     }
 };
 
+// Lets the test draw single rows in a given state.
+class RowDrawingList : public CSignalListCtrl {
+public:
+    using CSignalListCtrl::DrawItem;
+};
+
 class SignalListCtrlTest : public app_test::GraphExSuite<SignalTreeFixture> {
 protected:
     void SetUp() override
@@ -94,7 +100,7 @@ protected:
     }
 
     Parent parent;
-    CSignalListCtrl list;
+    RowDrawingList list;
 
 private:
     StringTableLoader m_strings = nullptr;
@@ -215,6 +221,47 @@ TEST_F(SignalListCtrlTest, MatchMarkCoversMixedCaseLetters)
     EXPECT_FALSE(isMark(textStart + before + marked / 2));
 }
 
+// The focused row gets its focus rectangle only while the list has the
+// keyboard focus.
+TEST_F(SignalListCtrlTest, FocusRectangleOnlyWhileTheListHasTheFocus)
+{
+    Open({{L"S", {{L"alpha", L"", L""}, {L"beta", L"", L""}}}});
+    Show();
+    const int row = RowOf(L"beta");
+    ASSERT_GE(row, 0);
+    list.SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    const RECT rect = list.GetItemRect(row);
+    // The row drawn on its own, as focused or not.
+    const auto draw = [&](UINT state) {
+        plat::Bitmap image;
+        EXPECT_TRUE(image.Create(rect.Width(), rect.bottom));
+        plat::DC dc(image);
+        list.DrawItem(dc, row, rect, state);
+        return image;
+    };
+    const auto same = [&](const plat::Bitmap& a, const plat::Bitmap& b) {
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = 0; x < rect.Width(); ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                    return false;
+        return true;
+    };
+    for (const bool listFocused : {false, true}) {
+        (listFocused ? static_cast<plat::Wnd&>(list) : parent).SetFocus();
+        plat::PumpMessages();
+        ASSERT_EQ(plat::Wnd::GetFocus() == &list, listFocused);
+        EXPECT_EQ(same(draw(LVIS_FOCUSED), draw(0)), !listFocused) << listFocused;
+        // The list's own painting agrees.
+        plat::Bitmap painted;
+        ASSERT_TRUE(list.PrintClient(painted));
+        const plat::Bitmap plain = draw(0);
+        bool framed = false;
+        for (int x = 0; x < rect.Width(); ++x)
+            framed = framed || painted.GetPixel(x, rect.top) != plain.GetPixel(x, rect.top);
+        EXPECT_EQ(framed, listFocused) << listFocused;
+    }
+}
+
 // Clicking the eye of a selected row sets every selected signal row alike
 // and tells the parent once.
 TEST_F(SignalListCtrlTest, CheckBoxOfASelectedRowSetsAllSelected)
@@ -237,6 +284,23 @@ TEST_F(SignalListCtrlTest, CheckBoxOfASelectedRowSetsAllSelected)
     EXPECT_EQ(list.GetRowItem(0)->GetCheckState(), CSignalListCtrlItem::Checked);
     list.StoreCheckStates(2);
     EXPECT_TRUE(Signal(L"b")->IsShown());
+}
+
+// Columns wider than the list scroll sideways; an eye is hit where it is
+// drawn, moved with the columns.
+TEST_F(SignalListCtrlTest, EyesOfSidewaysScrolledRowsAreHitWhereDrawn)
+{
+    Open({{L"S", {{L"a", L"", L""}, {L"b", L"", L""}}}});
+    Show();
+    list.SetColumnWidth(0, 500);
+    list.SetColumnWidth(1, 400);
+    list.Scroll(SIZE{8, 0});
+    ASSERT_EQ(list.GetScrollX(), 8);
+    const int row = RowOf(L"a");
+    const POINT eye = CheckBox(row);
+    plat::SimulateClick(list, plat::MouseButton::Left, POINT{eye.x - 8, eye.y});
+    EXPECT_EQ(list.GetRowItem(row)->GetCheckState(), CSignalListCtrlItem::Unchecked);
+    EXPECT_EQ(parent.codes, (std::vector<UINT>{CSignalListCtrl::kNotifyChecksChanged}));
 }
 
 TEST_F(SignalListCtrlTest, KeysNotifyTheParent)

@@ -384,4 +384,33 @@ TEST_F(SignalToolBoxTest, ClosingTheShownDocument)
     EXPECT_EQ(box.GetList().GetContext(), nullptr);
 }
 
+// Each button and the filter edit tell what they do when the mouse rests on
+// them, the disabled buttons of a box without a document too.
+TEST_F(SignalToolBoxTest, ButtonsAndFilterShowTheirTips)
+{
+    CToolTipCtrl& tips = box.GetToolTips();
+    tips.SetDelayTime(CToolTipCtrl::TTDT_AUTOMATIC, 0);
+    EXPECT_EQ(tips.GetToolCount(), 8);
+    struct Case {
+        plat::Wnd* window;
+        UINT text;
+    };
+    const Case cases[] = {{&box.GetButton(CSignalToolBox::kSourcesButton), 494},
+                          {&box.GetButton(CSignalToolBox::kGroupsButton), 495},
+                          {&box.GetButton(CSignalToolBox::kSyncButton), 500},
+                          {&box.GetFilterEdit(), 501}};
+    for (const bool withDocument : {true, false}) {
+        box.Sync(!withDocument, true);
+        EXPECT_EQ(box.GetButton(CSignalToolBox::kSourcesButton).IsWindowEnabled(), withDocument);
+        for (const Case& c : cases) {
+            plat::SimulateMouseMove(box, POINT{-50, -50});
+            plat::SimulateMouseMove(*c.window, POINT{4, 4});
+            plat::PumpMessages();
+            EXPECT_TRUE(tips.IsTipShown()) << c.text << " " << withDocument;
+            EXPECT_EQ(tips.GetShownText(), plat::LoadString(c.text)) << withDocument;
+        }
+    }
+    EXPECT_FALSE(plat::LoadString(494).empty());
+}
+
 } // namespace

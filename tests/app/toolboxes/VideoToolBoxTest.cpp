@@ -2,6 +2,7 @@
 // samples, the frame at the red cursor and the cursor walk while playing,
 // with a playback session that records what it is told.
 
+#include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
 #include "FakePlaybackSession.h"
 #include "ProfileFolder.h"
@@ -30,11 +31,20 @@ constexpr std::int64_t kSecond = 1000000000;
 
 class Host : public app_test::ViewHostStub {
 public:
+    plat::Wnd* GetMainWindow() override { return mainWindow; }
     void UpdateToolBoxes(unsigned kind, const void* sender, bool) override
     {
         updates.push_back({kind, sender});
     }
     std::vector<std::pair<unsigned, const void*>> updates;
+    plat::Wnd* mainWindow = nullptr;
+};
+
+// A document view that takes the keyboard.
+class FocusView : public plat::Wnd, public CView {
+public:
+    void OnUpdate(CView*, LPARAM, void*) override {}
+    CDocFrame* GetParentFrame() const override { return nullptr; }
 };
 
 class VideoToolBoxTest : public app_test::ProfileFolder {
@@ -123,6 +133,33 @@ TEST_F(VideoToolBoxTest, ListsTheShownVideoSignalsAndFindsTheirFiles)
     EXPECT_FALSE(box.GetSignalList().IsWindowEnabled());
     EXPECT_FALSE(box.GetPlayButton().IsWindowEnabled());
     EXPECT_EQ(box.GetSelectedSignal(), nullptr);
+}
+
+// Escape hands the keyboard to the active document's view; without an
+// active document to the main window.
+TEST_F(VideoToolBoxTest, EscapeGivesTheFocusToTheViewElseToTheMainWindow)
+{
+    plat::Wnd mainWindow;
+    FocusView view;
+    ASSERT_TRUE(mainWindow.Create(nullptr, 0, RECT{0, 0, 300, 200}, plat::WS_POPUP | plat::WS_VISIBLE));
+    ASSERT_TRUE(view.Create(&mainWindow, 1, RECT{0, 0, 200, 100}, plat::WS_CHILD | plat::WS_VISIBLE));
+    app_test::DocFrameStub frame;
+    frame.document = document.document.get();
+    frame.view = &view;
+    host.mainWindow = &mainWindow;
+    for (const bool withDocument : {true, false}) {
+        host.activeFrame = withDocument ? &frame : nullptr;
+        box.SetFocus();
+        plat::PumpMessages();
+        ASSERT_NE(plat::Wnd::GetFocus(), &view);
+        ASSERT_NE(plat::Wnd::GetFocus(), &mainWindow);
+        box.SendMessage(WM_COMMAND, 2, 0);
+        plat::PumpMessages();
+        EXPECT_EQ(plat::Wnd::GetFocus(), withDocument ? static_cast<plat::Wnd*>(&view) : &mainWindow)
+            << withDocument;
+    }
+    host.activeFrame = nullptr;
+    host.mainWindow = nullptr;
 }
 
 TEST_F(VideoToolBoxTest, TheRedCursorShowsItsFrameAndAGapClosesTheFilm)

@@ -44,11 +44,43 @@ TEST_F(ZoomToolTest, ATinyDragIsAClickThatZoomsInAboutThePointer)
     EXPECT_TRUE(Flags().empty()) << "the zoom tool took the press";
 }
 
+// Shift makes a click zoom the values of the row under the pointer instead
+// of time; Ctrl+Shift zooms both.
+TEST_F(ZoomToolTest, ShiftClickZoomsValuesAndCtrlShiftClickZoomsBoth)
+{
+    struct Case {
+        UINT modifiers;
+        bool time;
+        bool values;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{MK_SHIFT, false, true}, Case{MK_CONTROL | MK_SHIFT, true, true}}) {
+        const double scale = graph.Time.TimeScale;
+        const std::vector<double> before = Range(0);
+        const std::vector<double> other = Range(1);
+        ASSERT_EQ(before.size(), 2u);
+        plat::SimulateClick(graph, MouseButton::Left, At(kGraphStart + 40 * kSec, 0), c.modifiers);
+        Paint();
+        EXPECT_EQ(graph.Time.TimeScale != scale, c.time) << c.modifiers;
+        if (c.time) {
+            EXPECT_DOUBLE_EQ(graph.Time.TimeScale, scale * std::sqrt(2.0)) << c.modifiers;
+        }
+        const std::vector<double> after = Range(0);
+        ASSERT_EQ(after.size(), 2u);
+        if (c.values) {
+            EXPECT_LT(after[1] - after[0], before[1] - before[0]) << c.modifiers;
+        } else {
+            EXPECT_EQ(after, before) << c.modifiers;
+        }
+        EXPECT_EQ(Range(1), other) << "only the row under the pointer, " << c.modifiers;
+    }
+}
+
 TEST_F(ZoomToolTest, BandInOneRowZoomsItsValuesAcrossTwoEqualRowsOnlyTime)
 {
     const GraphRowVisit row = Row(0);
     const std::vector<double> before = Range(0);
     ASSERT_EQ(before.size(), 2u);
+    const std::vector<double> otherBefore = Range(1);
     const std::int64_t from = kGraphStart + 20 * kSec;
     const std::int64_t to = kGraphStart + 40 * kSec;
     Drag(POINT{graph.XAtTime(from), row.StackTop + 5}, POINT{graph.XAtTime(to), row.StackBottom - 5});
@@ -57,7 +89,7 @@ TEST_F(ZoomToolTest, BandInOneRowZoomsItsValuesAcrossTwoEqualRowsOnlyTime)
     const std::vector<double> after = Range(0);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_LT(after[1] - after[0], before[1] - before[0]) << "the row's values zoomed";
-    EXPECT_EQ(Range(1), Range(1));
+    EXPECT_EQ(Range(1), otherBefore) << "the other row's values stay";
 
     // Equal overlap with two rows: values stay.
     const std::vector<double> first = Range(0);
