@@ -1,6 +1,7 @@
 #include "signals/AxisLabels.h"
 
 #include "core/FormatString.h"
+#include "core/PathHelpers.h"
 #include "signals/EnumTypeDefinition.h"
 
 #include <cmath>
@@ -96,4 +97,50 @@ AxisLabels ComputeEnumAxisLabels(const EnumTypeDefinition& definition)
     if (!fallback.Text.empty() && fallback.A == 0.0 && !std::isnan(fallback.B))
         labels[fallback.B] = fallback.Text;
     return labels;
+}
+
+namespace {
+
+// Neighbours that read alike although their labels differ.
+int CountAlike(const AxisLabels& labels, const std::vector<std::wstring>& shown)
+{
+    int alike = 0;
+    auto label = labels.begin();
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const std::wstring& previous = label->second;
+        ++label;
+        alike += shown[i] == shown[i - 1] && label->second != previous ? 1 : 0;
+    }
+    return alike;
+}
+
+} // namespace
+
+std::vector<std::wstring> ShortenAxisLabels(const AxisLabels& labels, const ITextExtent& extent, int width)
+{
+    const auto shorten = [&](bool keepEnd) {
+        std::vector<std::wstring> shown;
+        shown.reserve(labels.size());
+        for (const auto& entry : labels) {
+            std::wstring text = entry.second;
+            CompactPathToWidth(text, extent, width, false, keepEnd);
+            shown.push_back(std::move(text));
+        }
+        return shown;
+    };
+    std::vector<std::wstring> shown = shorten(false);
+    if (CountAlike(labels, shown) > 0) {
+        std::vector<std::wstring> ends = shorten(true);
+        if (CountAlike(labels, ends) < CountAlike(labels, shown))
+            shown = std::move(ends);
+    }
+    // A label that still reads like a different one below it is left out,
+    // as the ticks never repeat a label.
+    std::vector<const std::wstring*> originals;
+    for (const auto& entry : labels)
+        originals.push_back(&entry.second);
+    for (std::size_t i = shown.size(); i-- > 1;)
+        if (shown[i] == shown[i - 1] && *originals[i] != *originals[i - 1])
+            shown[i].clear();
+    return shown;
 }
