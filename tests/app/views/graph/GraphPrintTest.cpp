@@ -302,7 +302,7 @@ TEST_F(GraphPrintTest, TheTimelineShowsItsFirstLabelWholeAndItsDateBelowTheFlagL
     const int right = static_cast<int>(graph.PageRect.right * fx);
     const int footerTop = static_cast<int>(graph.PageRect.bottom * fy);
     // Lines of the plot columns where the label's box or the day band's
-    // grey fill most of a stretch.
+    // grey fill a stretch (the label may hide much of the band).
     int labelBottom = -1;
     int bandTop = -1;
     int bandBottom = -1;
@@ -315,7 +315,7 @@ TEST_F(GraphPrintTest, TheTimelineShowsItsFirstLabelWholeAndItsDateBelowTheFlagL
         }
         if (label > 20 * fx)
             labelBottom = y;
-        if (band > (right - plotLeft) / 2) {
+        if (band > (right - plotLeft) / 10) {
             bandTop = bandTop < 0 ? y : bandTop;
             bandBottom = y;
         }
