@@ -102,15 +102,11 @@ AxisLabels ComputeEnumAxisLabels(const EnumTypeDefinition& definition)
 namespace {
 
 // Neighbours that read alike although their labels differ.
-int CountAlike(const AxisLabels& labels, const std::vector<std::wstring>& shown)
+int CountAlike(const std::vector<std::wstring>& labels, const std::vector<std::wstring>& shown)
 {
     int alike = 0;
-    auto label = labels.begin();
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        const std::wstring& previous = label->second;
-        ++label;
-        alike += shown[i] == shown[i - 1] && label->second != previous ? 1 : 0;
-    }
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        alike += shown[i] == shown[i - 1] && labels[i] != labels[i - 1] ? 1 : 0;
     return alike;
 }
 
@@ -118,29 +114,25 @@ int CountAlike(const AxisLabels& labels, const std::vector<std::wstring>& shown)
 
 std::vector<std::wstring> ShortenAxisLabels(const AxisLabels& labels, const ITextExtent& extent, int width)
 {
+    std::vector<std::wstring> texts;
+    for (const auto& entry : labels)
+        texts.push_back(entry.second);
     const auto shorten = [&](bool keepEnd) {
-        std::vector<std::wstring> shown;
-        shown.reserve(labels.size());
-        for (const auto& entry : labels) {
-            std::wstring text = entry.second;
+        std::vector<std::wstring> shown = texts;
+        for (std::wstring& text : shown)
             CompactPathToWidth(text, extent, width, false, keepEnd);
-            shown.push_back(std::move(text));
-        }
         return shown;
     };
     std::vector<std::wstring> shown = shorten(false);
-    if (CountAlike(labels, shown) > 0) {
+    if (CountAlike(texts, shown) > 0) {
         std::vector<std::wstring> ends = shorten(true);
-        if (CountAlike(labels, ends) < CountAlike(labels, shown))
+        if (CountAlike(texts, ends) < CountAlike(texts, shown))
             shown = std::move(ends);
     }
     // A label that still reads like a different one below it is left out,
     // as the ticks never repeat a label.
-    std::vector<const std::wstring*> originals;
-    for (const auto& entry : labels)
-        originals.push_back(&entry.second);
     for (std::size_t i = shown.size(); i-- > 1;)
-        if (shown[i] == shown[i - 1] && *originals[i] != *originals[i - 1])
+        if (shown[i] == shown[i - 1] && texts[i] != texts[i - 1])
             shown[i].clear();
     return shown;
 }
