@@ -79,6 +79,19 @@ protected:
         return pages;
     }
 
+    // Page `number` of `pages` on a white sheet of the context's size.
+    void PrintOnePage(plat::DC& dc, const plat::PrinterCaps& caps, int number, int pages, bool preview = false)
+    {
+        plat::PrintInfo info;
+        info.preview = preview;
+        info.currentPage = static_cast<UINT>(number);
+        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
+        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
+        graph.BeginPrinting(dc, &info);
+        graph.PrintPage(dc, &info);
+        graph.EndPrinting(dc, &info);
+    }
+
     TestHost host;
     MessageBoxes boxes;
     std::filesystem::path path;
@@ -227,14 +240,7 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
     ASSERT_GE(pages, 1);
 
     for (bool preview : {false, true}) {
-        plat::PrintInfo info;
-        info.preview = preview;
-        info.currentPage = 1;
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
-        graph.BeginPrinting(dc, &info);
-        graph.PrintPage(dc, &info);
-        graph.EndPrinting(dc, &info);
+        PrintOnePage(dc, caps, 1, pages, preview);
         page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) /
                        (preview ? "graph_print_preview_page.png" : "graph_print_page.png"));
 
@@ -287,13 +293,7 @@ TEST_F(GraphPrintTest, TheTimelineShowsItsFirstLabelWholeAndItsDateBelowTheFlagL
     graph.Time.TimeScale = double(graph.Layout.PlotWidth) / (200000.0 * kMs);
     const int pages = Count(dc);
     ASSERT_GE(pages, 1);
-    plat::PrintInfo info;
-    info.currentPage = 1;
-    info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-    dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
-    graph.BeginPrinting(dc, &info);
-    graph.PrintPage(dc, &info);
-    graph.EndPrinting(dc, &info);
+    PrintOnePage(dc, caps, 1, pages);
     page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "graph_print_timeline.png");
 
     const float fx = graph.PrintTransform.eM11;

@@ -86,6 +86,18 @@ protected:
         return pages;
     }
 
+    // Page `number` of `pages` on a white sheet of the context's size.
+    void PrintOnePage(plat::DC& dc, const plat::PrinterCaps& caps, int number, int pages)
+    {
+        plat::PrintInfo info;
+        info.currentPage = static_cast<UINT>(number);
+        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
+        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
+        table.BeginPrinting(dc, &info);
+        table.PrintPage(dc, &info);
+        table.EndPrinting(dc, &info);
+    }
+
     TestHost host;
     MessageBoxes boxes;
     std::filesystem::path path;
@@ -123,13 +135,7 @@ TEST_F(TablePrintTest, PagesGoAcrossFirstAndLaterPagesHoldTwoMoreRowsWithoutRepe
     // second row page: without repeated headers it has none of the header's
     // grey, while page 2 (first row page) has it.
     const auto headerInk = [&](int number) {
-        plat::PrintInfo info;
-        info.currentPage = static_cast<UINT>(number);
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, page.Width(), page.Height()}, RGB(255, 255, 255));
-        table.BeginPrinting(dc, &info);
-        table.PrintPage(dc, &info);
-        table.EndPrinting(dc, &info);
+        PrintOnePage(dc, A5At150(), number, pages);
         int grey = 0;
         for (int y = 0; y < page.Height(); y += 2)
             for (int x = 0; x < page.Width(); x += 2)
@@ -199,14 +205,7 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
     dc.SetPrinterCaps(caps);
     int flagColumnGreen = 0;
     const auto printFirstPage = [&] {
-        const int pages = CountAll(dc);
-        plat::PrintInfo info;
-        info.currentPage = 1;
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
-        table.BeginPrinting(dc, &info);
-        table.PrintPage(dc, &info);
-        table.EndPrinting(dc, &info);
+        PrintOnePage(dc, caps, 1, CountAll(dc));
         int green = 0;
         flagColumnGreen = 0;
         for (int y = 0; y < caps.vertRes; ++y)
@@ -234,13 +233,7 @@ TEST_F(TablePrintTest, GridLinesCloseEveryPageOnTheLeft)
     ASSERT_GE(table.HorizontalPageCount, 2);
     // The first page begins with the time column, the second with a signal column.
     for (int number : {1, 2}) {
-        plat::PrintInfo info;
-        info.currentPage = static_cast<UINT>(number);
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, page.Width(), page.Height()}, RGB(255, 255, 255));
-        table.BeginPrinting(dc, &info);
-        table.PrintPage(dc, &info);
-        table.EndPrinting(dc, &info);
+        PrintOnePage(dc, caps, number, pages);
         const RECT rect = table.PrintRect;
         // Rows run from below the header to near the page's bottom.
         const int top = rect.top + (rect.bottom - rect.top) / 5;
