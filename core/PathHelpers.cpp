@@ -1,5 +1,6 @@
 #include "core/PathHelpers.h"
 
+#include "core/TextCutWatch.h"
 #include "core/TextHelpers.h"
 
 #include <algorithm>
@@ -161,7 +162,9 @@ int CompactPathToWidth(std::wstring& text, const ITextExtent& extent, int maxWid
         }
     }
 
-    text = prefix + middle + suffix;
+    const std::wstring shown = prefix + middle + suffix;
+    TextCutWatch::Report(text, shown);
+    text = shown;
     return width;
 }
 

@@ -1,6 +1,8 @@
 // Text output and measurement of the drawing context.
 
 #include "platform/DC.h"
+
+#include "core/TextCutWatch.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/DCImpl.h"
 #include "platform/qt/FontImpl.h"
@@ -82,8 +84,11 @@ int DC::DrawText(const std::wstring& text, RECT* rect, UINT format)
     const int flags = QtTextFlags(format);
     QRect box = ToQRect(*rect);
     const bool elide = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) && !(format & DT_WORDBREAK);
-    if (elide)
+    if (elide) {
+        const QString whole = content;
         content = Elide(content, metrics, format, std::max(0, box.width()));
+        TextCutWatch::Report(whole.toStdWString(), content.toStdWString());
+    }
     if (format & DT_CALCRECT) {
         QRect limits(box.left(), box.top(), (format & DT_WORDBREAK) ? std::max(1, box.width()) : 0x3FFFFFFF, 0x3FFFFFFF);
         QRect used = metrics.boundingRect(limits, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), content);

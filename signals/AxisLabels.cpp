@@ -1,6 +1,7 @@
 #include "signals/AxisLabels.h"
 
 #include "core/FormatString.h"
+#include "core/PathHelpers.h"
 #include "signals/EnumTypeDefinition.h"
 
 #include <cmath>
@@ -96,4 +97,42 @@ AxisLabels ComputeEnumAxisLabels(const EnumTypeDefinition& definition)
     if (!fallback.Text.empty() && fallback.A == 0.0 && !std::isnan(fallback.B))
         labels[fallback.B] = fallback.Text;
     return labels;
+}
+
+namespace {
+
+// Neighbours that read alike although their labels differ.
+int CountAlike(const std::vector<std::wstring>& labels, const std::vector<std::wstring>& shown)
+{
+    int alike = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        alike += shown[i] == shown[i - 1] && labels[i] != labels[i - 1] ? 1 : 0;
+    return alike;
+}
+
+} // namespace
+
+std::vector<std::wstring> ShortenAxisLabels(const AxisLabels& labels, const ITextExtent& extent, int width)
+{
+    std::vector<std::wstring> texts;
+    for (const auto& entry : labels)
+        texts.push_back(entry.second);
+    const auto shorten = [&](bool keepEnd) {
+        std::vector<std::wstring> shown = texts;
+        for (std::wstring& text : shown)
+            CompactPathToWidth(text, extent, width, false, keepEnd);
+        return shown;
+    };
+    std::vector<std::wstring> shown = shorten(false);
+    if (CountAlike(texts, shown) > 0) {
+        std::vector<std::wstring> ends = shorten(true);
+        if (CountAlike(texts, ends) < CountAlike(texts, shown))
+            shown = std::move(ends);
+    }
+    // A label that still reads like a different one below it is left out,
+    // as the ticks never repeat a label.
+    for (std::size_t i = shown.size(); i-- > 1;)
+        if (shown[i] == shown[i - 1] && texts[i] != texts[i - 1])
+            shown[i].clear();
+    return shown;
 }

@@ -149,6 +149,10 @@ void CSignalAxis::Draw(plat::DC& dc, const RECT& rect, const std::vector<CSignal
         labels = ComputeTicks(h, rect, GetRange(), integer, hex && hex->GetValue());
     }
 
+    const int tickX = std::max<int>(rect.left, rect.right - 4);
+    const int textRight = std::max<int>(rect.left, tickX - 4);
+    const std::vector<std::wstring> texts = ShortenAxisLabels(labels, DCTextExtent(dc), textRight - rect.left);
+
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const int passes = highlight ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -157,18 +161,18 @@ void CSignalAxis::Draw(plat::DC& dc, const RECT& rect, const std::vector<CSignal
         const plat::Pen pen(PS_SOLID, 1, c);
         const plat::Pen oldPen = dc.SelectObject(pen);
         const COLORREF oldText = dc.SetTextColor(c);
-        const int tickX = std::max<int>(rect.left, rect.right - 4);
-        const int textRight = std::max<int>(rect.left, tickX - 4);
         for (int x : {static_cast<int>(rect.right), static_cast<int>(rect.right) - 1}) {
             dc.MoveTo(x, rect.top);
             dc.LineTo(x, rect.bottom);
         }
         int lastTop = rect.bottom;
-        for (const auto& [value, label] : labels) {
+        std::size_t index = 0;
+        for (const auto& entry : labels) {
+            const std::wstring& text = texts[index++];
+            if (text.empty())
+                continue;
             int y = 0;
-            m_signal.ValueToPixel(rect, value, &y);
-            std::wstring text = label;
-            CompactPathToWidth(text, dc, textRight - rect.left, false, false);
+            m_signal.ValueToPixel(rect, entry.first, &y);
             int t = y - h / 2;
             t = t < rect.top ? rect.top : std::min<int>(t, rect.bottom - h);
             if (t + ascent > lastTop)

@@ -106,13 +106,10 @@ void CCheckListBox::OnPaint(plat::DC& dc)
     for (const Item& item : m_items) {
         if (y >= client.bottom)
             break;
+        // The platform's check box with its tick, as the dialogs' own check boxes show it.
         RECT mark{3, y + 2, 3 + box, y + 2 + box};
-        dc.FillSolidRect(mark, plat::GetSysColor(item.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-        dc.FrameRect(mark, plat::Brush(plat::GetSysColor(COLOR_WINDOWTEXT)));
-        if (item.checked) {
-            RECT inner{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3};
-            dc.FillSolidRect(inner, plat::GetSysColor(item.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        }
+        dc.DrawFrameControl(&mark, DFC_BUTTON,
+                            DFCS_BUTTONCHECK | (item.checked ? DFCS_CHECKED : 0) | (item.enabled ? 0 : DFCS_INACTIVE));
         dc.SetTextColor(plat::GetSysColor(item.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         RECT text{mark.right + 2, y, client.right - 1, y + height};
         dc.DrawText(item.text, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

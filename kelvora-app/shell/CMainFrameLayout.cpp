@@ -8,6 +8,7 @@
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/shell/ToolBoxStates.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
@@ -180,7 +181,11 @@ void CMainFrame::ResetToolBoxLayout()
     const std::vector<UINT> row{kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox};
     ResizePanes(row, std::vector<int>(row.size(), int(client.right - client.left) / int(row.size())), true);
     ResizePanes({kPropertiesToolBox}, {GetToolBox(kPropertiesToolBox)->m_horzSize.cy}, false);
-    ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_vertSize.cx}, true);
+    // Docking showed the box at its least width, and the box followed it:
+    // the width it asks for is its preferred one.
+    if (auto* signalBox = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)))
+        signalBox->ResetColumnsOnNextSize();
+    ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_preferredVertSize.cx}, true);
 }
 
 SavedBarState CMainFrame::MakeBarState() const

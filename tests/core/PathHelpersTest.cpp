@@ -1,5 +1,6 @@
 #include "core/FolderMemory.h"
 #include "core/PathHelpers.h"
+#include "core/TextCutWatch.h"
 #include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,30 @@ TEST(FolderMemory, RowsDefaultsAndTrailingSeparator)
     SetDefaultFolder(1, "/elsewhere");
     EXPECT_EQ(GetLastFolder(1).native(), "/traces/");
     EXPECT_EQ(GetLastFolder(2), std::filesystem::path());
+}
+
+// A watch hears of the texts shortened on its thread while it lives; an
+// inner watch takes them until it ends.
+TEST(PathHelpers, AWatchHearsOfEveryCutText)
+{
+    const FixedWidthExtent extent;
+    TextCutWatch outer;
+    std::wstring fits = L"abc";
+    CompactPathToWidth(fits, extent, 21, false, false);
+    std::wstring cut = L"abcdefgh";
+    CompactPathToWidth(cut, extent, 35, false, false);
+    ASSERT_EQ(outer.GetCuts().size(), 1u);
+    EXPECT_EQ(outer.GetCuts()[0].original, L"abcdefgh");
+    EXPECT_EQ(outer.GetCuts()[0].shown, cut);
+    {
+        TextCutWatch inner;
+        std::wstring other = L"0123456789";
+        CompactPathToWidth(other, extent, 35, false, true);
+        EXPECT_EQ(inner.GetCuts().size(), 1u);
+    }
+    std::wstring last = L"abcdefgh";
+    CompactPathToWidth(last, extent, 35, false, false);
+    EXPECT_EQ(outer.GetCuts().size(), 2u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Tick values and texts of value axes, and the labels of enumeration tables.
 
+#include "core/ITextExtent.h"
 #include "signals/AxisLabels.h"
 #include "signals/EnumTypeDefinition.h"
 
@@ -84,6 +85,44 @@ TEST(AxisEnumLabels, TextsAtTheirValuesAndNumbersAtTheEndsOfTextlessRanges)
 
     mixed.Default.A = 1.0;
     EXPECT_EQ(ComputeEnumAxisLabels(mixed).count(9.5), 0u);
+}
+
+// Every code unit is one pixel wide.
+class UnitExtent : public ITextExtent {
+public:
+    SIZE GetTextExtent(const std::wstring& text) const override
+    {
+        return SIZE{static_cast<std::int32_t>(text.size()), 1};
+    }
+};
+
+TEST(AxisLabelShortening, LabelsThatWouldReadAlikeKeepWhatTellsThemApart)
+{
+    const AxisLabels odometer{{123457000.0, L"123457000"}, {123458000.0, L"123458000"}, {123459000.0, L"123459000"}};
+    struct Case {
+        const AxisLabels* labels;
+        int width;
+        std::vector<std::wstring> shown;
+    };
+    const AxisLabels fitting{{0.0, L"0"}, {50.0, L"50"}, {100.0, L"100"}};
+    const AxisLabels sameText{{0.0, L"n/a"}, {1.0, L"n/a"}};
+    const AxisLabels hundreds{{100.0, L"100"}, {200.0, L"200"}, {300.0, L"300"}};
+    const Case cases[] = {
+        // Room enough: nothing is cut.
+        {&fitting, 3, {L"0", L"50", L"100"}},
+        {&odometer, 9, {L"123457000", L"123458000", L"123459000"}},
+        // Cut at their ends they would all read "1234..."; their ends differ.
+        {&odometer, 7, {L"...7000", L"...8000", L"...9000"}},
+        // Alike either way: the ticks never repeat a label, so only the lowest stays.
+        {&odometer, 5, {L"12...", L"", L""}},
+        // Numbers that differ in front keep the usual cut.
+        {&hundreds, 2, {L"1...", L"2...", L"3..."}},
+        // Texts of a table that are the same stay, whatever the room.
+        {&sameText, 3, {L"n/a", L"n/a"}},
+    };
+    const UnitExtent extent;
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortenAxisLabels(*c.labels, extent, c.width), c.shown) << c.width;
 }
 
 } // namespace

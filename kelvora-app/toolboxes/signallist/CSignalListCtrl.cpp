@@ -11,6 +11,7 @@
 #include "platform/SystemColors.h"
 #include "signals/CSignal.h"
 #include "ui/ControlHelpers.h"
+#include "ui/gfx/GraphEx.h"
 #include "ui/MenuHelpers.h"
 #include "ui/PropertyEditing.h"
 
@@ -103,13 +104,28 @@ void CSignalListCtrl::CreateColumns()
         m_glyphs.Add(strip);
 }
 
+namespace {
+
+int AverageLetterWidth()
+{
+    const int letters = GetTextExtentIn(*GetDefaultFont(), L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").cx;
+    return (letters + 26) / 52;
+}
+
+} // namespace
+
+int CSignalListCtrl::GetDefaultNameColumnWidth() { return 2 * kIndent + 26 + 12 * AverageLetterWidth(); }
+
+int CSignalListCtrl::GetDefaultSymbolColumnWidth() { return 6 + 8 * AverageLetterWidth(); }
+
 void CSignalListCtrl::ResetColumnWidths()
 {
     RECT window;
     GetWindowRect(&window);
-    const int width = (window.Width() - 3 * plat::GetSystemMetrics(SM_CXVSCROLL) / 2) / 2;
-    SetColumnWidth(0, width);
-    SetColumnWidth(1, width);
+    const int room = window.Width() - 3 * plat::GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int name = std::max(room / 2, std::min(GetDefaultNameColumnWidth(), room - GetDefaultSymbolColumnWidth()));
+    SetColumnWidth(0, name);
+    SetColumnWidth(1, room - name);
 }
 
 void CSignalListCtrl::SetDisplayFlags(UINT flags)

@@ -73,7 +73,14 @@ public:
     void Expand(int row, CSignal* selectSignal, CSignal* focusSignal);
     void Collapse(int row);
     void RestoreRows(CSignal* selectSignal, CSignal* focusSignal) { RestoreRows(selectSignal, focusSignal, nullptr); }
+    // Both columns to halves of the width, but the name column first gets
+    // its default width as far as the symbol column keeps its own.
     void ResetColumnWidths();
+    // Room for twelve average letters of a name from the text start of a
+    // signal two levels below its data source (with check glyphs), and for
+    // eight letters of a symbol: what a new list gives its columns.
+    static int GetDefaultNameColumnWidth();
+    static int GetDefaultSymbolColumnWidth();
     // Header actions: sort the expanded groups by a column, fit a column.
     void SortByColumn(int column);
     void FitColumn(int column);

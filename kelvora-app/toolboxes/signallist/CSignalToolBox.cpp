@@ -12,6 +12,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
+#include "platform/SystemColors.h"
 #include "signals/CSignal.h"
 #include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
@@ -43,6 +44,12 @@ int CSignalToolBox::OnCreate()
 {
     if (CToolBox::OnCreate() == -1)
         return -1;
+    // Docked at a side, a new box shows its list's default columns whole
+    // (the list's border and the room its columns leave included).
+    const int width = CSignalListCtrl::GetDefaultNameColumnWidth() + CSignalListCtrl::GetDefaultSymbolColumnWidth() +
+                      3 * plat::GetSystemMetrics(SM_CXVSCROLL) / 2 + 4;
+    m_vertSize.cx = std::max(m_vertSize.cx, width);
+    m_preferredVertSize.cx = std::max(m_preferredVertSize.cx, width);
     SetToolBoxStyle(GetToolBoxStyle() | kToolBoxSizingEdges);
     plat::Bitmap strip;
     if (strip.LoadFromResource(kButtonBitmap))

@@ -46,6 +46,9 @@ public:
     CSignalToolBox();
     ~CSignalToolBox() override;
 
+    // The list's columns take their first widths again at the box's next
+    // size: the default layout resizes the box after its first size.
+    void ResetColumnsOnNextSize() { m_firstLayoutPending = true; }
     // Rebinds to the active document (none when noDocument, when hidden or
     // without an active document window); resetFilterEdit puts the
     // document's filter text into the edit.

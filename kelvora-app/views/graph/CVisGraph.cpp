@@ -2,6 +2,7 @@
 
 #include "core/TimeStamp.h"
 #include "ui/gfx/GraphEx.h"
+#include "ui/ControlHelpers.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/CSignalHeaderGlyphs.h"
 #include "kelvora-app/views/graph/CVisGraphSettings.h"
@@ -42,11 +43,28 @@ int CVisGraph::OnCreate()
     if (!RowScrollBar.Create(this, RowScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD))
         return -1;
     Layout.PlotWidth = 0;
+    FitMarginsToNumbers();
     // A hidden window gets its first WM_SIZE only when shown; it is laid out
     // for painting already.
     MeasureAndLayout();
     ResetView();
     return 0;
+}
+
+void CVisGraph::FitMarginsToNumbers()
+{
+    // The default margins leave room for a signed nine-digit number in the
+    // fonts in use: axis labels in the default font right of their 8-pixel
+    // tick, and sample-bar values in the bold font inside each value bar's
+    // 8 pixels of frame and box. Saved settings still override them.
+    const std::wstring number = L"-123456789";
+    const int label = GetTextExtentIn(*GetDefaultFont(), number).cx;
+    Layout.InfoMargin = std::max(Layout.InfoMargin, label + 8);
+    const int bars = GetInfoBarCount();
+    if (bars > 0) {
+        const int value = GetTextExtentIn(*GetBoldFont(), number).cx;
+        Layout.ValueMargin = std::max(Layout.ValueMargin, 4 + bars * (value + 8));
+    }
 }
 
 bool CVisGraph::CreateRangeButtons()

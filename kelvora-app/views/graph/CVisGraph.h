@@ -266,6 +266,7 @@ private:
     bool IsStackCandidate(const CSignal* signal) const;
     // Fills in the metrics the layout needs and lays out anew.
     void MeasureAndLayout();
+    void FitMarginsToNumbers();
     bool CreateRangeButtons();
     std::array<CGlyphButton*, 4> GetRangeButtons();
     void PlaceRangeButtons();
@@ -296,7 +297,9 @@ private:
     TimeAxisContext MakeTimeAxisContext() const;
     // The time axis of [from, to) on paper in the print fonts; without a
     // rectangle only its height.
-    int DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to);
+    int DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to, int labelRoomLeft = 0);
+    // Height kept under the rows of a page: the flag label line and the time axis.
+    int GetPrintTimelineHeight(plat::DC& dc);
     struct PrintedRow;
     // The plot rows of vertical page v with their tops, as PrintPage lays them out.
     std::vector<PrintedRow> LayOutPrintRows(int page, const RECT& plot, int lastPageBottom) const;

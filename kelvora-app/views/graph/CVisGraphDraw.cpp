@@ -80,7 +80,9 @@ TimeAxisContext CVisGraph::MakeTimeAxisContext() const
 
 void CVisGraph::DrawTimeAxis(plat::DC& dc, const RECT& rect)
 {
-    const TimeAxisContext context = MakeTimeAxisContext();
+    TimeAxisContext context = MakeTimeAxisContext();
+    // Under the value-axis column and its splitters nothing else is drawn.
+    context.LabelRoomLeft = rect.left - Layout.NameColumnWidth;
     const std::int64_t from = Time.VisibleStart;
     const auto span = static_cast<std::int64_t>(double(rect.right - rect.left) / Time.TimeScale);
     ::DrawTimeAxis(dc, &rect, from, from + span, context);

@@ -128,9 +128,10 @@ void CVisGraph::SetupPage(plat::DC& dc, bool portrait, bool preview)
         PrintScale = double(PageRect.right - PageRect.left - Layout.NameColumnWidth - 20) / Layout.PlotWidth;
 }
 
-int CVisGraph::DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to)
+int CVisGraph::DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t from, std::int64_t to, int labelRoomLeft)
 {
     TimeAxisContext context = MakeTimeAxisContext();
+    context.LabelRoomLeft = labelRoomLeft;
     context.Printing = true;
     context.PrintScale = PrintScale;
     context.TickFont = &PrintBoldFont;
@@ -138,12 +139,24 @@ int CVisGraph::DrawPrintTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t fr
     return ::DrawTimeAxis(dc, rect, from, to, context);
 }
 
+int CVisGraph::GetPrintTimelineHeight(plat::DC& dc)
+{
+    // Flag labels stand on their own line above the axis, as on screen, so
+    // that they leave the axis's date readable.
+    const int saved = dc.SaveDC();
+    dc.SelectObject(PrintBoldFont);
+    plat::TEXTMETRICW metrics;
+    dc.GetTextMetrics(&metrics);
+    dc.RestoreDC(saved);
+    return metrics.tmHeight + DrawPrintTimeAxis(dc, nullptr, 0, 0);
+}
+
 int CVisGraph::CountPrintPages(plat::DC& printerDC, bool portrait, bool* countNotFinal)
 {
     SetupPage(printerDC, portrait, false);
     if (countNotFinal != nullptr)
         *countNotFinal = false;
-    const int h = DrawPrintTimeAxis(printerDC, nullptr, 0, 0);
+    const int h = GetPrintTimelineHeight(printerDC);
     const int gap = IsCompact() ? 2 : 5;
     const int pageWidth = PageRect.right - PageRect.left;
     const int rowHeight =
@@ -288,7 +301,7 @@ void CVisGraph::PrintPage(plat::DC& dc, plat::PrintInfo* info)
     dc.SetWorldTransform(PrintTransform);
 
     const RECT R = PageRect;
-    const int h = DrawPrintTimeAxis(dc, nullptr, 0, 0);
+    const int h = GetPrintTimelineHeight(dc);
     const bool names = Option(GraphPrintOption::SignalNamesOnEachPage) || k == 0;
     RECT N{R.left, R.top, names ? R.left + Layout.NameColumnWidth : R.left, R.bottom};
     RECT Q{N.right + 10, R.top, R.right, R.bottom};
@@ -335,7 +348,9 @@ void CVisGraph::PrintPage(plat::DC& dc, plat::PrintInfo* info)
     if (Option(GraphPrintOption::TimelineOnEachPage) || lastVertical) {
         const int axisBottom = std::min(Q.bottom + 5, rowsEnd + 5) + h;
         const RECT axis{Q.left, axisBottom - h, Q.right, axisBottom};
-        DrawPrintTimeAxis(dc, &axis, ps, pe);
+        // A first label centred on the page's left end may reach into the
+        // free room left of the plot.
+        DrawPrintTimeAxis(dc, &axis, ps, pe, Q.left);
     }
 
     const auto xAt = [&](std::int64_t time) {

@@ -151,7 +151,7 @@ int DrawTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t t0, std::int64_t t
         return height;
     }
 
-    dc.IntersectClipRect(*rect);
+    dc.IntersectClipRect(RECT{rect->left - std::max(0, context.LabelRoomLeft), rect->top, rect->right, rect->bottom});
     const int bottom = rect->bottom;
     const RECT band{rect->left, bottom - 2 * tmH - 8, rect->right, bottom - tmH - 7};
     auto fillBand = [&](const RECT& area) {
@@ -184,16 +184,20 @@ int DrawTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t t0, std::int64_t t
     dc.SetTextColor(textColour);
     std::size_t minorIndex = 0;
     for (const TimeAxisMajor& major : plan.Majors) {
-        const std::wstring label = format(major.Time);
-        const int width = dc.GetTextExtent(label).cx;
-        dc.TextOut(major.X - width / 2, bottom - tmH, label);
-        for (int dx : {-1, 1}) {
-            dc.MoveTo(major.X + dx, bottom - tmH - 6);
-            dc.LineTo(major.X + dx, bottom - tmH - 1);
+        if (major.X >= rect->left) {
+            const std::wstring label = format(major.Time);
+            const int width = dc.GetTextExtent(label).cx;
+            dc.TextOut(major.X - width / 2, bottom - tmH, label);
+            for (int dx : {-1, 1}) {
+                dc.MoveTo(major.X + dx, bottom - tmH - 6);
+                dc.LineTo(major.X + dx, bottom - tmH - 1);
+            }
+            dc.MoveTo(major.X, bottom - tmH - 6);
+            dc.LineTo(major.X, bottom - tmH);
         }
-        dc.MoveTo(major.X, bottom - tmH - 6);
-        dc.LineTo(major.X, bottom - tmH);
         for (int k = 0; k < plan.Tick.Minor && minorIndex < plan.MinorX.size(); ++k, ++minorIndex) {
+            if (plan.MinorX[minorIndex] < rect->left)
+                continue;
             dc.MoveTo(plan.MinorX[minorIndex], bottom - tmH - 6);
             dc.LineTo(plan.MinorX[minorIndex], bottom - tmH - 3);
         }

@@ -84,8 +84,13 @@ struct TimeAxisContext {
     // Null: the shared bold and default fonts.
     const plat::Font* TickFont = nullptr;
     const plat::Font* DayFont = nullptr;
+    // Free pixels left of the rectangle that tick labels may reach into, so
+    // that a label centred on a tick near the left end is not cut in half.
+    int LabelRoomLeft = 0;
 };
 
 // Draws the axis for [t0, t1) into the lowest lines of rect (nothing without
-// a rectangle) and answers the height it needs: 2 × text height + 8.
+// a rectangle) and answers the height it needs: 2 × text height + 8. Ticks
+// left of rect are left out; labels of the others may reach LabelRoomLeft
+// pixels beyond its left edge.
 int DrawTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t t0, std::int64_t t1, const TimeAxisContext& context);

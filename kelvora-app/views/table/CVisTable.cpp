@@ -66,6 +66,9 @@ int CVisTable::OnCreate()
     ColumnScrollBar.SetHorizontal(true);
     if (!ColumnScrollBar.Create(this, ColumnScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD | plat::WS_VISIBLE))
         return -1;
+    // The default width leaves room for the time texts in the font in use;
+    // saved settings still override it.
+    TimeColumn = std::max(TimeColumn, MeasureTimeColumn());
     // A hidden window gets its first WM_SIZE only when shown; it is laid out
     // for painting already.
     RecalcLayout();

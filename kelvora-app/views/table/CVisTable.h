@@ -107,6 +107,8 @@ public:
     // that one is selected, sized to its header text; kind 0 the time column.
     void AutoSizeSignalColumn(int signal);
     void AutoSizeTimeColumn();
+    // The width that shows the header and the document's times whole.
+    int MeasureTimeColumn() const;
     // Body row under the point: HitRow, HitRowTime and the kind-1 flag at it.
     bool HitTestBodyRow(POINT point);
     TableZone HitTestZone(POINT point) const { return Layout.HitTestZone(point); }

@@ -270,7 +270,9 @@ void CVisTable::AutoSizeSignalColumn(int index)
             fit(signal);
 }
 
-void CVisTable::AutoSizeTimeColumn()
+void CVisTable::AutoSizeTimeColumn() { TimeColumn = MeasureTimeColumn(); }
+
+int CVisTable::MeasureTimeColumn() const
 {
     CKelvoraDoc* document = GetDocument();
     plat::Bitmap probe(1, 1);
@@ -280,7 +282,7 @@ void CVisTable::AutoSizeTimeColumn()
     const int end = dc.GetTextExtent(document->FormatTime(TimeStamp().FromNanoseconds(document->GetEndTime()), 1)).cx;
     dc.SelectObject(*GetBoldFont());
     const int header = dc.GetTextExtent(plat::LoadString(kTimeHeaderId)).cx + 15;
-    TimeColumn = std::max(header, std::max(start, end) + 10);
+    return std::max(header, std::max(start, end) + 10);
 }
 
 void CVisTable::OnRButtonDown(UINT flags, POINT point)

@@ -325,7 +325,8 @@ void CVisTable::PrintPage(plat::DC& dc, plat::PrintInfo* info)
     if (Option(TablePrintOption::GridLines)) {
         const int top = header ? R.top + headerHeight : R.top;
         const int bottom = y - pad;
-        std::vector<int> edges;
+        // The grid is closed on the left where the row lines begin.
+        std::vector<int> edges{R.left};
         if (timeOn)
             edges.push_back(R.left + timeColumn - gap);
         for (const PrintColumn& column : columns)

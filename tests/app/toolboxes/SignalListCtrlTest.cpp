@@ -9,6 +9,7 @@
 #include "platform/InputSimulator.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
+#include "platform/SystemColors.h"
 #include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 
@@ -138,6 +139,33 @@ TEST_F(SignalListCtrlTest, RowsFollowTheTree)
     list.ShowDocument(nullptr, nullptr, 2, nullptr);
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetContext(), nullptr);
+}
+
+// The columns share the width in halves; a list too narrow for the name
+// column's default width at half gives names that width first, as long as
+// the symbol column keeps its own.
+TEST_F(SignalListCtrlTest, ResetColumnsGiveNamesTheirDefaultWidthFirst)
+{
+    const int name = CSignalListCtrl::GetDefaultNameColumnWidth();
+    const int symbol = CSignalListCtrl::GetDefaultSymbolColumnWidth();
+    const int reserve = 3 * plat::GetSystemMetrics(SM_CXVSCROLL) / 2;
+    ASSERT_GT(name, 2 * symbol + 20);
+    struct Case {
+        int room;
+        int nameWidth;
+    };
+    const Case cases[] = {
+        {2 * name + 10, name + 5},        // halves are wide enough
+        {name + symbol + 20, name},       // names first
+        {name, name - symbol},            // as far as the symbols keep theirs
+        {symbol, symbol / 2},             // too narrow for either: halves
+    };
+    for (const Case& c : cases) {
+        list.MoveWindow(0, 0, c.room + reserve, 200);
+        list.ResetColumnWidths();
+        EXPECT_EQ(list.GetColumnWidth(0), c.nameWidth) << c.room;
+        EXPECT_EQ(list.GetColumnWidth(0) + list.GetColumnWidth(1), c.room) << c.room;
+    }
 }
 
 // Cut cells get a tool tip with the full text; cells that fit get none.

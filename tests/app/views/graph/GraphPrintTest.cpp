@@ -79,6 +79,19 @@ protected:
         return pages;
     }
 
+    // Page `number` of `pages` on a white sheet of the context's size.
+    void PrintOnePage(plat::DC& dc, const plat::PrinterCaps& caps, int number, int pages, bool preview = false)
+    {
+        plat::PrintInfo info;
+        info.preview = preview;
+        info.currentPage = static_cast<UINT>(number);
+        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
+        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
+        graph.BeginPrinting(dc, &info);
+        graph.PrintPage(dc, &info);
+        graph.EndPrinting(dc, &info);
+    }
+
     TestHost host;
     MessageBoxes boxes;
     std::filesystem::path path;
@@ -227,14 +240,7 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
     ASSERT_GE(pages, 1);
 
     for (bool preview : {false, true}) {
-        plat::PrintInfo info;
-        info.preview = preview;
-        info.currentPage = 1;
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
-        graph.BeginPrinting(dc, &info);
-        graph.PrintPage(dc, &info);
-        graph.EndPrinting(dc, &info);
+        PrintOnePage(dc, caps, 1, pages, preview);
         page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) /
                        (preview ? "graph_print_preview_page.png" : "graph_print_page.png"));
 
@@ -272,4 +278,57 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
         for (int x = 0; x < caps.horzRes; ++x)
             footer += page.GetPixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
     EXPECT_GT(footer, 50);
+}
+
+TEST_F(GraphPrintTest, TheTimelineShowsItsFirstLabelWholeAndItsDateBelowTheFlagLabels)
+{
+    // A flag at the page's start: its label lies on the line under the rows.
+    const COLORREF flagColour = RGB(0, 160, 0);
+    ASSERT_TRUE(document->GetFlagList().AddFlag(
+        new CFlag(L"a flag with a long name", kStart, flagColour, FlagKind::Flag, true, L"")));
+    const plat::PrinterCaps caps = SmallPrinter();
+    plat::Bitmap page(caps.horzRes, caps.vertRes);
+    plat::DC dc(page);
+    dc.SetPrinterCaps(caps);
+    graph.Time.TimeScale = double(graph.Layout.PlotWidth) / (200000.0 * kMs);
+    const int pages = Count(dc);
+    ASSERT_GE(pages, 1);
+    PrintOnePage(dc, caps, 1, pages);
+    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "graph_print_timeline.png");
+
+    const float fx = graph.PrintTransform.eM11;
+    const float fy = graph.PrintTransform.eM22;
+    const int plotLeft = static_cast<int>((graph.PageRect.left + graph.Layout.NameColumnWidth + 10) * fx);
+    const int right = static_cast<int>(graph.PageRect.right * fx);
+    const int footerTop = static_cast<int>(graph.PageRect.bottom * fy);
+    // Lines of the plot columns where the label's box or the day band's
+    // grey fill a stretch (the label may hide much of the band).
+    int labelBottom = -1;
+    int bandTop = -1;
+    int bandBottom = -1;
+    for (int y = 0; y < footerTop; ++y) {
+        int label = 0;
+        int band = 0;
+        for (int x = plotLeft; x < right; ++x) {
+            label += page.GetPixel(x, y) == flagColour ? 1 : 0;
+            band += page.GetPixel(x, y) == RGB(0xF0, 0xF0, 0xF0) ? 1 : 0;
+        }
+        if (label > 20 * fx)
+            labelBottom = y;
+        if (band > (right - plotLeft) / 10) {
+            bandTop = bandTop < 0 ? y : bandTop;
+            bandBottom = y;
+        }
+    }
+    ASSERT_GE(labelBottom, 0) << "the flag's label";
+    ASSERT_GE(bandTop, 0) << "the day band";
+    EXPECT_LT(labelBottom, bandTop) << "the label leaves the date's band free";
+
+    // The first label is centred on the plot's left edge: its left half
+    // stands in the free room under the name column.
+    int ink = 0;
+    for (int y = bandBottom + 1; y < std::min(footerTop, bandBottom + static_cast<int>(40 * fy)); ++y)
+        for (int x = plotLeft - static_cast<int>(30 * fx); x < plotLeft - 2; ++x)
+            ink += page.GetPixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the left half of the first time label";
 }

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 #include "TestPaths.h"
 
@@ -155,6 +157,53 @@ TEST_F(GraphTimeAxisTest, DrawnAxisHasTheMidnightMarkAndAnswersItsHeight)
         markFound = markFound || image.GetPixel(x, bandY) == RGB(0, 0, 0) || image.GetPixel(x, bandY + 1) == RGB(0, 0, 0);
     EXPECT_TRUE(markFound) << "midnight mark at x " << midnightX;
     image.SaveAsPng(std::string(kvtest::BuildDir()) + "/graph-time-axis.png");
+}
+
+TEST_F(GraphTimeAxisTest, TheFirstLabelReachesLeftOfTheAxisAsFarAsItMay)
+{
+    plat::InitUi();
+    // A whole hour at the axis's left end; its label is centred on that end.
+    const std::int64_t from = 1792836000000000000;
+    const std::int64_t to = from + 6 * kHour;
+    const RECT rect{200, 0, 1000, 80};
+    TimeAxisContext context;
+    context.TimeScale = 800.0 / double(to - from);
+    context.FormatTime = [](std::int64_t) { return std::wstring(L"08:00:00.000"); };
+    const auto inkLeftOfAxis = [&](int room) {
+        plat::Bitmap image(1000, 80);
+        plat::DC dc(image);
+        dc.FillSolidRect(RECT{0, 0, 1000, 80}, RGB(255, 255, 255));
+        context.LabelRoomLeft = room;
+        DrawTimeAxis(dc, &rect, from, to, context);
+        int ink = 0;
+        int leftmost = 1000;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 1000; ++x)
+                if (image.GetPixel(x, y) != RGB(255, 255, 255)) {
+                    leftmost = std::min(leftmost, x);
+                    ink += x < rect.left ? 1 : 0;
+                }
+        return std::pair{ink, leftmost};
+    };
+    EXPECT_EQ(inkLeftOfAxis(0).first, 0) << "without room the axis keeps to its rectangle";
+    const auto [ink, leftmost] = inkLeftOfAxis(100);
+    EXPECT_GT(ink, 10) << "the first label's left half";
+    EXPECT_GE(leftmost, rect.left - 100);
+    // Ticks left of the axis are not drawn, nor are their labels.
+    const auto shifted = [&] {
+        plat::Bitmap image(1000, 80);
+        plat::DC dc(image);
+        dc.FillSolidRect(RECT{0, 0, 1000, 80}, RGB(255, 255, 255));
+        context.LabelRoomLeft = 100;
+        // One minute after the hour: the hour's tick lies left of the axis.
+        DrawTimeAxis(dc, &rect, from + kHour / 60, to, context);
+        int ink = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < rect.left; ++x)
+                ink += image.GetPixel(x, y) != RGB(255, 255, 255) ? 1 : 0;
+        return ink;
+    }();
+    EXPECT_EQ(shifted, 0);
 }
 
 } // namespace

@@ -86,6 +86,18 @@ protected:
         return pages;
     }
 
+    // Page `number` of `pages` on a white sheet of the context's size.
+    void PrintOnePage(plat::DC& dc, const plat::PrinterCaps& caps, int number, int pages)
+    {
+        plat::PrintInfo info;
+        info.currentPage = static_cast<UINT>(number);
+        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
+        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
+        table.BeginPrinting(dc, &info);
+        table.PrintPage(dc, &info);
+        table.EndPrinting(dc, &info);
+    }
+
     TestHost host;
     MessageBoxes boxes;
     std::filesystem::path path;
@@ -123,13 +135,7 @@ TEST_F(TablePrintTest, PagesGoAcrossFirstAndLaterPagesHoldTwoMoreRowsWithoutRepe
     // second row page: without repeated headers it has none of the header's
     // grey, while page 2 (first row page) has it.
     const auto headerInk = [&](int number) {
-        plat::PrintInfo info;
-        info.currentPage = static_cast<UINT>(number);
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, page.Width(), page.Height()}, RGB(255, 255, 255));
-        table.BeginPrinting(dc, &info);
-        table.PrintPage(dc, &info);
-        table.EndPrinting(dc, &info);
+        PrintOnePage(dc, A5At150(), number, pages);
         int grey = 0;
         for (int y = 0; y < page.Height(); y += 2)
             for (int x = 0; x < page.Width(); x += 2)
@@ -199,14 +205,7 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
     dc.SetPrinterCaps(caps);
     int flagColumnGreen = 0;
     const auto printFirstPage = [&] {
-        const int pages = CountAll(dc);
-        plat::PrintInfo info;
-        info.currentPage = 1;
-        info.dialog->m_pd.toPage = static_cast<WORD>(pages);
-        dc.FillSolidRect(RECT{0, 0, caps.horzRes, caps.vertRes}, RGB(255, 255, 255));
-        table.BeginPrinting(dc, &info);
-        table.PrintPage(dc, &info);
-        table.EndPrinting(dc, &info);
+        PrintOnePage(dc, caps, 1, CountAll(dc));
         int green = 0;
         flagColumnGreen = 0;
         for (int y = 0; y < caps.vertRes; ++y)
@@ -221,4 +220,32 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
     page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_flags.png");
     SetTablePrintOptions(kDefaultTablePrintOptions & ~(1 << 3));
     EXPECT_EQ(printFirstPage(), 0);
+}
+
+TEST_F(TablePrintTest, GridLinesCloseEveryPageOnTheLeft)
+{
+    Open(12, 100);
+    const plat::PrinterCaps caps = A5At150();
+    plat::Bitmap page(caps.horzRes, caps.vertRes);
+    plat::DC dc(page);
+    dc.SetPrinterCaps(caps);
+    const int pages = CountAll(dc);
+    ASSERT_GE(table.HorizontalPageCount, 2);
+    // The first page begins with the time column, the second with a signal column.
+    for (int number : {1, 2}) {
+        PrintOnePage(dc, caps, number, pages);
+        const RECT rect = table.PrintRect;
+        // Rows run from below the header to near the page's bottom.
+        const int top = rect.top + (rect.bottom - rect.top) / 5;
+        const int bottom = rect.top + (rect.bottom - rect.top) * 4 / 5;
+        int dark = 0;
+        for (int y = top; y < bottom; ++y) {
+            bool line = false;
+            for (int x = rect.left - 1; x <= rect.left + 1; ++x)
+                line = line || page.GetPixel(x, y) == RGB(0, 0, 0);
+            dark += line ? 1 : 0;
+        }
+        EXPECT_EQ(dark, bottom - top) << "page " << number << ": a line along the left edge";
+    }
+    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_grid_page2.png");
 }
