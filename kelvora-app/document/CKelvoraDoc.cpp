@@ -190,6 +190,22 @@ void CKelvoraDoc::SetPathName(const std::wstring& path, bool addToRecentFiles)
     }
 }
 
+DM::ResultCode CKelvoraDoc::CloseTraceFile(std::wstring& failureText)
+{
+    SaveDocumentSettings();
+    if (!m_trace.IsOpen())
+        return DM::Result::WrongState;
+    return ReleaseTrace(&failureText);
+}
+
+DM::ResultCode CKelvoraDoc::ReleaseTrace(std::wstring* failureText)
+{
+    DeleteSignals();
+    // The devices' source handles point into the trace: they end first.
+    m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
+    return m_trace.Close(failureText);
+}
+
 bool CKelvoraDoc::SaveModified()
 {
     std::wstring names;
@@ -223,12 +239,9 @@ void CKelvoraDoc::OnCloseDocument()
         while (m_trace.GetTrace()->DisposeDeletedSignal(pending) == 0 && pending > 0) {
         }
         if (m_deleteOnClose || m_renameOnClose) {
-            DeleteSignals();
-            // The devices' source handles point into the trace: they end first.
-            m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
             // A file left unclosed is repaired when it is opened next, under
             // either name; the close goes on.
-            (void)m_trace.Close();
+            (void)ReleaseTrace(nullptr);
         }
         std::error_code error;
         if (m_deleteOnClose) {
