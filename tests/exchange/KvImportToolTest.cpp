@@ -120,7 +120,9 @@ TEST_F(KvImportTool, KeepsWhatADamagedFileHeldAndSaysSo)
     const auto out = folder / "cut.kvtrace";
     const ToolRun run = Import(WriteFixture("cut.mf4", 12), out);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("samples: 2\nwarning 0: The source file is damaged.\n"), std::string::npos)
+    EXPECT_NE(run.output.find("samples: 2\nwarning 0: The source file is damaged.\n"
+                              "warning 999998: The source file ends before the data it describes: it was cut short.\n"),
+              std::string::npos)
         << run.output;
     EXPECT_TRUE(std::filesystem::exists(out));
 }
@@ -173,7 +175,9 @@ TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)
     const auto out = folder / "foreign.kvtrace";
     ToolRun run = Import(foreign, out);
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("error 0: An error occurred while opening the source file."), std::string::npos)
+    EXPECT_NE(run.output.find("error 0: An error occurred while opening the source file.\n"
+                              "error 1: The file is not an MDF file."),
+              std::string::npos)
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(out));
 
