@@ -97,11 +97,12 @@ void CImportFilter::AddTargetWriteError()
     m_messages.Add(true, kLimitCode, true, LoadResourceString(10064));
 }
 
-void CImportFilter::AddTargetWriteError(const std::wstring& path, const std::wstring& cause)
+void CImportFilter::AddTargetWriteError(const std::wstring& fileName, const std::wstring& cause)
 {
     AddTargetWriteError();
     if (!cause.empty())
-        m_messages.Add(true, kWriteCauseCode, true, FormatString(LoadResourceString(kWriteCause).c_str(), path.c_str(), cause.c_str()));
+        m_messages.Add(true, kWriteCauseCode, true,
+                       FormatString(LoadResourceString(kWriteCause).c_str(), fileName.c_str(), cause.c_str()));
 }
 
 void CImportFilter::AddSourceLimitMessage(bool isError)

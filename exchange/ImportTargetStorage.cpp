@@ -4,6 +4,18 @@
 #include "exchange/CImportFilter.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 
+#include <filesystem>
+
+namespace {
+
+// The message list shows two lines per message: the file's name, not its path.
+std::wstring FileName(const CKelvoraDoc& target)
+{
+    return std::filesystem::path(target.GetPathName()).filename().wstring();
+}
+
+} // namespace
+
 DM::TraceStatus GetTargetStorageStatus(CKelvoraDoc& target)
 {
     DM::TraceStatus status;
@@ -17,16 +29,16 @@ bool ReportTargetStorageFailure(CImportFilter& filter, CKelvoraDoc& target, cons
     const DM::TraceStatus now = GetTargetStorageStatus(target);
     if (now.errorState == 0 || before.errorState != 0)
         return false;
-    filter.AddTargetWriteError(target.GetPathName(), now.message);
+    filter.AddTargetWriteError(FileName(target), now.message);
     return true;
 }
 
 bool CloseImportTarget(CImportFilter& filter, CKelvoraDoc& target)
 {
-    const std::wstring path = target.GetPathName();
+    const std::wstring name = FileName(target);
     std::wstring cause;
     if (target.CloseTraceFile(cause) == DM::Result::Success)
         return true;
-    filter.AddTargetWriteError(path, cause);
+    filter.AddTargetWriteError(name, cause);
     return false;
 }

@@ -160,7 +160,7 @@ TEST_F(KvImportTool, AFullDiskFailsTheImportWithItsCause)
         EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("error -2147483648: Writing to the target document failed."), std::string::npos)
             << run.output;
-        EXPECT_NE(run.output.find("out.kvtrace could not be written: " + std::string(c.cause)), std::string::npos)
+        EXPECT_NE(run.output.find("The trace file out.kvtrace could not be written: " + std::string(c.cause)), std::string::npos)
             << run.output;
         // Nothing listed after the status inside the namespace, nothing here.
         EXPECT_TRUE(run.output.ends_with("status 1\n")) << run.output;

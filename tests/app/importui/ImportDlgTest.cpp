@@ -246,8 +246,7 @@ TEST_F(ImportDlgTest, ADiskThatFillsUpFailsTheFileWithTheCause)
     const auto cause = messages.find(static_cast<std::int32_t>(0x80000002u));
     ASSERT_NE(cause, messages.end());
     EXPECT_TRUE(cause->second.isError);
-    EXPECT_EQ(cause->second.text,
-              L"The trace file " + (folder / "a.kvtrace").wstring() + L" could not be written: File too large");
+    EXPECT_EQ(cause->second.text, L"The trace file a.kvtrace could not be written: File too large");
     EXPECT_TRUE(Traces().empty());
     EXPECT_TRUE(host.opened.empty());
     ASSERT_EQ(boxes.shown.size(), 1u);
