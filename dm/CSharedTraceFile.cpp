@@ -58,7 +58,7 @@ ResultCode CSharedTraceFile::Open(const std::filesystem::path& path, bool create
     return Result::Success;
 }
 
-ResultCode CSharedTraceFile::Close()
+ResultCode CSharedTraceFile::Close(std::wstring* failureText)
 {
     if (trace == nullptr)
         return Result::WrongState;
@@ -67,15 +67,23 @@ ResultCode CSharedTraceFile::Close()
     if (readOnly)
         --shared->readOnlyUsers;
     --shared->users;
+    auto answer = [failureText](Trace& closed, ResultCode code) {
+        if (code != Result::Success && failureText != nullptr) {
+            TraceStatus status;
+            closed.GetStatus(status);
+            *failureText = status.message;
+        }
+        return code;
+    };
     if (shared->users > 0)
-        return shared->Reopen(shared->users == shared->readOnlyUsers);
+        return answer(*shared, shared->Reopen(shared->users == shared->readOnlyUsers));
     auto& registry = Registry();
     for (auto it = registry.begin(); it != registry.end(); ++it) {
         if (it->second.get() != shared)
             continue;
         std::unique_ptr<Trace> last = std::move(it->second);
         registry.erase(it);
-        return last->Close();
+        return answer(*last, last->Close());
     }
     return Result::WrongState;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "dm/ResultCodes.h"
 
@@ -23,7 +24,9 @@ public:
     // 11 when the handle is open, or when create names a path that is open.
     [[nodiscard]] ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
     // 11 when the handle is closed; the handle is closed afterwards in any case.
-    [[nodiscard]] ResultCode Close();
+    // A failed close fills failureText, when given, with the storage's text of
+    // the cause (the system's message of a failed write, for example).
+    [[nodiscard]] ResultCode Close(std::wstring* failureText = nullptr);
     bool IsOpen() const { return trace != nullptr; }
     bool IsReadOnly() const;
     Trace* GetTrace() const { return trace; }

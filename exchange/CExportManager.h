@@ -4,6 +4,8 @@
 
 #include "core/CDllList.h"
 
+class IKelvoraDocument;
+
 class CExportManager : public CDllList {
 public:
     int LoadDlls(const std::filesystem::path& folder, const std::wstring& pattern);
@@ -13,3 +15,7 @@ private:
 };
 
 CExportManager& GetExportManager();
+
+// The Export command is offered while an export filter is listed and the
+// document's start lies before its end; never without a document.
+bool CanExport(const CExportManager& manager, const IKelvoraDocument* document);

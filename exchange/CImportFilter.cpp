@@ -13,6 +13,8 @@ namespace {
 // Canned codes sort before every code a filter picks (they are negative).
 constexpr std::int32_t kLimitCode = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kSignalLimitCode = static_cast<std::int32_t>(0x80000001u);
+constexpr std::int32_t kWriteCauseCode = static_cast<std::int32_t>(0x80000002u);
+constexpr UINT kWriteCause = 10067;
 
 std::wstring TrimQuotes(const wchar_t* path)
 {
@@ -93,6 +95,14 @@ void CImportFilter::AddMessage(bool isError, std::int32_t code, bool replace, co
 void CImportFilter::AddTargetWriteError()
 {
     m_messages.Add(true, kLimitCode, true, LoadResourceString(10064));
+}
+
+void CImportFilter::AddTargetWriteError(const std::wstring& fileName, const std::wstring& cause)
+{
+    AddTargetWriteError();
+    if (!cause.empty())
+        m_messages.Add(true, kWriteCauseCode, true,
+                       FormatString(LoadResourceString(kWriteCause).c_str(), fileName.c_str(), cause.c_str()));
 }
 
 void CImportFilter::AddSourceLimitMessage(bool isError)

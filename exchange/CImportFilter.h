@@ -49,6 +49,9 @@ public:
     // printf-style wide format; a null format throws std::invalid_argument.
     void AddMessage(bool isError, std::int32_t code, bool replace, const wchar_t* format, ...);
     void AddTargetWriteError();
+    // The target write error followed by what failed: the trace file's name
+    // and the storage's text of the cause (none when it has no text).
+    void AddTargetWriteError(const std::wstring& fileName, const std::wstring& cause);
     void AddSourceLimitMessage(bool isError);
     void AddSignalLimitWarning();
 

@@ -9,6 +9,7 @@
 #include "core/TextHelpers.h"
 #include "dm/Source.h"
 #include "dm/Trace.h"
+#include "dm/TraceFileProbe.h"
 #include "kelvora-app/document/CDevice.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/document/IDocumentHost.h"
@@ -133,7 +134,9 @@ int main(int argc, char** argv)
     document->SetOpenForViewing(true);
     if (!document->OnOpenDocument(path)) {
         if (host.needsRepair)
-            std::fprintf(stderr, "kvprobe: %s was not closed properly; open it in the viewer to repair it\n", argv[1]);
+            std::fprintf(stderr, "kvprobe: %s %s; open it in the viewer to repair it\n", argv[1],
+                         DM::ProbeTraceFile(path) == DM::TraceFileCondition::Closed ? "is damaged"
+                                                                                     : "was not closed properly");
         else
             std::fprintf(stderr, "kvprobe: %s: %s\n", argv[1],
                          messages.empty() ? "the trace could not be opened" : messages.back().c_str());

@@ -4,6 +4,8 @@
 #include "core/FormatString.h"
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
+#include "dm/Signal.h"
+#include "dm/Source.h"
 #include "dm/SourceRef.h"
 #include "dm/TraceAttachments.h"
 #include "kelvora-app/document/CDevice.h"
@@ -12,6 +14,7 @@
 #include "exchange/CXmlRpcClient.h"
 #include "exchange/IImportDlgSettings.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -21,6 +24,21 @@ namespace {
 constexpr UINT kFileFilter = 23002;
 constexpr UINT kNothingImported = 23010;
 constexpr UINT kCannotOpen = 23011;
+constexpr UINT kDamaged = 23012;
+constexpr UINT kNotFinalized = 23016;
+constexpr UINT kNotMdf = 23017;
+constexpr UINT kOtherVersion = 23018;
+constexpr UINT kHeaderDamaged = 23019;
+constexpr UINT kCannotRead = 23020;
+constexpr UINT kCutShort = 23021;
+constexpr UINT kNothingReadable = 23022;
+// The cause of a failed open follows 23011 (code 0); no run starts then, so
+// nothing else of that log uses code 1.
+constexpr std::int32_t kOpenCauseCode = 1;
+// Between the bus loggings' messages (2 upward) and the unknown block
+// formats (1000000 upward).
+constexpr std::int32_t kCutShortCode = 999998;
+constexpr std::int32_t kNothingReadableCode = 999999;
 constexpr UINT kDescription = 23030;
 constexpr int kTypeIndex = 0;
 constexpr int kEntryPointCode = static_cast<int>(0xA5A51003u);
@@ -28,6 +46,25 @@ constexpr int kEntryPointCode = static_cast<int>(0xA5A51003u);
 CImportFilter* MakeFilter(const wchar_t* path)
 {
     return new CMdfImportFilter(path);
+}
+
+// Why Open refused the file, as the user can act on it.
+std::wstring OpenFailureCause(MDF4::Result result, const MDF4::Mdf4File& file)
+{
+    switch (result) {
+    case MDF4::FileError:
+        return FormatString(LoadResourceString(kCannotRead).c_str(), file.GetErrorText().c_str());
+    case MDF4::NotMdf:
+        return LoadResourceString(kNotMdf);
+    case MDF4::UnsupportedVersion:
+        return FormatString(LoadResourceString(kOtherVersion).c_str(), file.GetVersion() / 100, file.GetVersion() % 100);
+    case MDF4::FormatError:
+        // A writer marks a file it has not finished with its own identification.
+        return LoadResourceString(std::memcmp(file.GetIdentification().data(), "UnFinMF ", 8) == 0 ? kNotFinalized
+                                                                                                      : kHeaderDamaged);
+    default:
+        return {};
+    }
 }
 
 std::wstring LocalDate()
@@ -79,6 +116,8 @@ int CMdfImportFilter::ShowSettings()
         return 0;
     CDevice* source = FindDataSource();
     const int result = runner(*this, source != nullptr ? source->GetDataSource() : nullptr);
+    // The dialog may have scanned the file; the import does not scan again.
+    m_scanRanPastEnd = m_scanRanPastEnd || m_file.RanPastEnd();
     ClearBusTreeCache();
     m_file.Close();
     return result;
@@ -86,13 +125,18 @@ int CMdfImportFilter::ShowSettings()
 
 bool CMdfImportFilter::Import()
 {
-    if (m_file.Open(GetSourcePath(), false) != MDF4::Ok) {
+    const MDF4::Result opened = m_file.Open(GetSourcePath(), false);
+    if (opened != MDF4::Ok) {
         AddMessage(true, 0, false, LoadResourceString(kCannotOpen).c_str());
+        const std::wstring cause = OpenFailureCause(opened, m_file);
+        if (!cause.empty())
+            AddMessage(true, kOpenCauseCode, false, L"%s", cause.c_str());
         return false;
     }
     m_dataSource = FindDataSource();
     m_sourceHandle = m_dataSource ? m_dataSource->GetDataSource() : nullptr;
     m_signalCountAtStart = CountSignals(m_dataSource);
+    m_sampleCountAtStart = CountSamples(m_dataSource);
     m_started = true;
     return m_import.StartImport() && m_busLogging.Start();
 }
@@ -119,6 +163,8 @@ void CMdfImportFilter::Finish(bool aborted)
 {
     m_import.FinishImport();
     m_busLogging.Stop(aborted);
+    if (m_started && !aborted)
+        ReportDamage();
     if (m_started && CountSignals(m_dataSource) == m_signalCountAtStart)
         AddMessage(false, 0, false, LoadResourceString(kNothingImported).c_str());
     m_started = false;
@@ -181,6 +227,34 @@ CDevice* CMdfImportFilter::AcquireDataSource()
             FormatString(LoadResourceString(kDescription).c_str(), LocalDate().c_str(), GetSourcePath().c_str()));
     }
     return m_dataSource;
+}
+
+void CMdfImportFilter::ReportDamage()
+{
+    const bool cutShort = m_file.RanPastEnd() || m_scanRanPastEnd;
+    bool damaged = cutShort;
+    const std::wstring damagedText = LoadResourceString(kDamaged);
+    for (const auto& [code, message] : m_messages)
+        damaged = damaged || (code == 0 && message.text == damagedText);
+    if (cutShort)
+        AddMessage(false, kCutShortCode, false, LoadResourceString(kCutShort).c_str());
+    // Signals without a single sample are no result: the import fails, so
+    // that no empty trace is left that looks like one.
+    if (damaged && CountSamples(m_dataSource) == m_sampleCountAtStart)
+        AddMessage(true, kNothingReadableCode, false, LoadResourceString(kNothingReadable).c_str());
+}
+
+std::int64_t CMdfImportFilter::CountSamples(CDevice* dataSource)
+{
+    DM::Source* source = dataSource ? dataSource->GetSource() : nullptr;
+    if (!source)
+        return 0;
+    std::int64_t count = 0;
+    for (std::uint32_t slot = 0; slot < source->GetSignalSlotCount(); ++slot) {
+        if (const DM::Signal* signal = source->GetSignal(slot))
+            count += signal->GetSampleCount();
+    }
+    return count;
 }
 
 int CMdfImportFilter::CountSignals(CDevice* dataSource)

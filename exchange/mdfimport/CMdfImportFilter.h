@@ -39,6 +39,7 @@ public:
     CDevice* FindDataSource();
     CDevice* AcquireDataSource();
     static int CountSignals(CDevice* dataSource);
+    static std::int64_t CountSamples(CDevice* dataSource);
     double GetAttachmentTimeOffset() const;
     std::wstring GetAttachmentFormatDetails() const;
     const IKelvoraDocument* GetTargetDocument() const { return m_targetDocument; }
@@ -49,6 +50,10 @@ public:
     CXmlRpcClient* GetXmlRpcClient() const { return m_client; }
 
 private:
+    // A damaged or cut-short file says so; one that gave no sample at all
+    // fails the import.
+    void ReportDamage();
+
     CDevice* m_dataSource = nullptr;
     DM::SourceRef* m_sourceHandle = nullptr;
     CXmlRpcClient* m_client;
@@ -56,6 +61,9 @@ private:
     MDF4::InterpretedSignalImport m_import;
     BusLoggingConversion m_busLogging;
     std::int32_t m_signalCountAtStart = 0;
+    std::int64_t m_sampleCountAtStart = 0;
+    // The option dialog's scan ran into the end of the file.
+    bool m_scanRanPastEnd = false;
     // Import opened the file and started; only such a run can report that
     // it imported nothing.
     bool m_started = false;

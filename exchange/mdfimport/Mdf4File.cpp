@@ -58,6 +58,7 @@ Result Mdf4File::Open(const std::filesystem::path& path, bool allowUnfinished)
     if (IsOpen())
         return NothingToDo;
     m_path = path;
+    m_ranPastEnd = false;
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         return FileFailure();
@@ -105,8 +106,10 @@ Result Mdf4File::ReadBlock(std::uint64_t offset, CMdf4Block& block)
     const long long got = ReadFully(block.Append(kBlockHeaderSize), kBlockHeaderSize);
     if (got < 0)
         return FileFailure();
-    if (got < static_cast<long long>(kBlockHeaderSize))
+    if (got < static_cast<long long>(kBlockHeaderSize)) {
+        m_ranPastEnd = true;
         return FormatError;
+    }
     const std::uint8_t* header = block.GetData();
     const std::uint64_t length = ReadU64(header + 8);
     if (length > kMaxBlockLength)
@@ -118,7 +121,11 @@ Result Mdf4File::ReadBlock(std::uint64_t offset, CMdf4Block& block)
     const long long more = ReadFully(block.Append(rest), rest);
     if (more < 0)
         return FileFailure();
-    return static_cast<std::uint64_t>(more) < rest ? FormatError : Ok;
+    if (static_cast<std::uint64_t>(more) < rest) {
+        m_ranPastEnd = true;
+        return FormatError;
+    }
+    return Ok;
 }
 
 std::int64_t Mdf4File::GetModificationTime() const

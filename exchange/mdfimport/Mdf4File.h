@@ -39,6 +39,9 @@ public:
     const std::filesystem::path& GetPath() const { return m_path; }
     // The system's text of the last file error.
     const std::wstring& GetErrorText() const { return m_errorText; }
+    // A block read since Open ran into the end of the file: the file is
+    // shorter than its blocks say, as a copy that was cut short is.
+    bool RanPastEnd() const { return m_ranPastEnd; }
 
 private:
     Result FileFailure();
@@ -52,6 +55,7 @@ private:
     CMdf4Block m_header;
     std::wstring m_errorText;
     std::filesystem::path m_path;
+    bool m_ranPastEnd = false;
 };
 
 } // namespace MDF4

@@ -3,6 +3,7 @@
 #include "dm/Trace.h"
 #include "exchange/CImportDllInfo.h"
 #include "exchange/CImportFilter.h"
+#include "exchange/ImportTargetStorage.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "signals/CSignal.h"
@@ -63,6 +64,9 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     result.signals = document->GetSignals().size();
     for (const CSignal* signal : document->GetSignals())
         result.samples += signal->GetSampleCount();
+    ReportTargetStorageFailure(*filter, *document, DM::TraceStatus());
+    if (!filter->GetMessageLog()->HasErrors())
+        CloseImportTarget(*filter, *document);
     result.messages = *filter->GetMessageLog();
 
     const bool failed = result.messages.HasErrors();

@@ -1,9 +1,11 @@
 #pragma once
 // The MDF4 import without a window, as kvimport runs it: a bare document on
 // a new trace file, the built-in MDF4 filter with every channel checked,
-// Step until it ends, then the document's signals updated. A file that ends
-// with an error in the filter's log leaves no trace behind. The caller sets
-// up the process first: string table, message box handler, plug-ins.
+// Step until it ends, then the document's signals updated and the trace
+// closed. A file that ends with an error in the filter's log, a write that
+// failed on the way or a close that failed leaves no trace behind. The
+// caller sets up the process first: string table, message box handler,
+// plug-ins.
 
 #include "exchange/CImportMessageLog.h"
 

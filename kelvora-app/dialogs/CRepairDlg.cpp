@@ -2,6 +2,7 @@
 
 #include "kelvora-app/dialogs/RepairTarget.h"
 #include "core/FormatString.h"
+#include "dm/TraceFileProbe.h"
 #include "platform/Resources.h"
 #include "platform/WinMessages.h"
 #include "ui/CLineEdit.h"
@@ -22,17 +23,27 @@ constexpr UINT IDS_READ_FAILED = 405;
 constexpr UINT IDS_WRITE_FAILED = 406;
 constexpr UINT IDS_TARGET_IS_SOURCE = 407;
 constexpr UINT IDS_TARGET_EMPTY = 408;
+constexpr UINT IDS_PROMPT_DAMAGED = 409;
 constexpr UINT IDS_TRACE_FILTER = 130;
 constexpr UINT IDS_TRACE_EXTENSION = 131;
 constexpr DM::ResultCode ReadFailed = 17;
 constexpr DM::ResultCode Complete = 18;
+
+// A file found damaged while opening: one that was closed properly has
+// damage inside, one that was not was left by a writer that ended early.
+UINT FoundPrompt(int mode, const std::wstring& source)
+{
+    if (mode != 0)
+        return IDS_PROMPT_COMMAND;
+    return DM::ProbeTraceFile(source) == DM::TraceFileCondition::Closed ? IDS_PROMPT_DAMAGED : IDS_PROMPT_FOUND;
+}
 
 } // namespace
 
 CRepairDlg::CRepairDlg(int mode, std::wstring source, plat::Wnd* parent, std::unique_ptr<IRepairEngine> engine,
                        Clock tick)
     : CGuiFontDialog(IDD, parent),
-      m_prompt(plat::LoadString(mode == 0 ? IDS_PROMPT_FOUND : IDS_PROMPT_COMMAND)),
+      m_prompt(plat::LoadString(FoundPrompt(mode, source))),
       m_source(std::move(source)),
       m_target(ProposeRepairTarget(m_source)),
       m_engine(std::move(engine)),

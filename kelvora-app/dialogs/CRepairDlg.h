@@ -30,7 +30,8 @@ public:
     using ProgressSink = std::function<void(const void* owner, int percent)>;
     using OpenDocumentCheck = std::function<bool(const std::wstring& path)>;
 
-    // mode 0: found damaged while opening; 1: the Repair command.
+    // mode 0: found damaged while opening (the prompt tells a file that was
+    // not closed from one closed but damaged); 1: the Repair command.
     CRepairDlg(int mode, std::wstring source, plat::Wnd* parent,
                std::unique_ptr<IRepairEngine> engine = MakeStorageRepairEngine(), Clock tick = {});
     ~CRepairDlg() override;

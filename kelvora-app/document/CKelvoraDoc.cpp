@@ -8,6 +8,7 @@
 #include "core/MessageInserts.h"
 #include "core/TextHelpers.h"
 #include "dm/LongPath.h"
+#include "dm/TraceFileProbe.h"
 #include "dm/Signal.h"
 #include "dm/Trace.h"
 #include "kelvora-app/document/IDocumentHost.h"
@@ -31,6 +32,7 @@ constexpr UINT IDS_NEWER_VERSION = 161;
 constexpr UINT IDS_READ_ONLY = 165;
 constexpr UINT IDS_LEGACY_READ_ONLY = 166;
 constexpr UINT IDS_NOT_A_TRACE = 167;
+constexpr UINT IDS_IN_USE = 168;
 constexpr UINT IDS_CANNOT_OPEN = 169;
 constexpr UINT IDS_SOURCES_IN_USE = 225;
 constexpr UINT IDS_DISCONNECT_SOURCES = 226;
@@ -149,7 +151,8 @@ bool CKelvoraDoc::OpenTrace(const std::wstring& path, bool& repaired)
         ShowWarning(plat::LoadString(IDS_NEWER_VERSION));
         return false;
     case DM::Result::FileError:
-        ShowWarning(plat::LoadString(IDS_CANNOT_OPEN));
+        ShowWarning(plat::LoadString(DM::ProbeTraceFile(path) == DM::TraceFileCondition::InUse ? IDS_IN_USE
+                                                                                                : IDS_CANNOT_OPEN));
         return false;
     case DM::Result::BadHeader:
         ShowWarning(plat::LoadString(IDS_NOT_A_TRACE));
@@ -190,6 +193,22 @@ void CKelvoraDoc::SetPathName(const std::wstring& path, bool addToRecentFiles)
     }
 }
 
+DM::ResultCode CKelvoraDoc::CloseTraceFile(std::wstring& failureText)
+{
+    SaveDocumentSettings();
+    if (!m_trace.IsOpen())
+        return DM::Result::WrongState;
+    return ReleaseTrace(&failureText);
+}
+
+DM::ResultCode CKelvoraDoc::ReleaseTrace(std::wstring* failureText)
+{
+    DeleteSignals();
+    // The devices' source handles point into the trace: they end first.
+    m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
+    return m_trace.Close(failureText);
+}
+
 bool CKelvoraDoc::SaveModified()
 {
     std::wstring names;
@@ -223,12 +242,9 @@ void CKelvoraDoc::OnCloseDocument()
         while (m_trace.GetTrace()->DisposeDeletedSignal(pending) == 0 && pending > 0) {
         }
         if (m_deleteOnClose || m_renameOnClose) {
-            DeleteSignals();
-            // The devices' source handles point into the trace: they end first.
-            m_devices = std::make_unique<CDeviceManager>(&m_trace, &m_creationTemplate, this);
             // A file left unclosed is repaired when it is opened next, under
             // either name; the close goes on.
-            (void)m_trace.Close();
+            (void)ReleaseTrace(nullptr);
         }
         std::error_code error;
         if (m_deleteOnClose) {

@@ -83,6 +83,10 @@ public:
 
     // Writes the "Document" record, the signals' records and saves the trace.
     void SaveDocumentSettings();
+    // Writes the settings and closes the trace now, answering the storage's
+    // verdict: an import learns so whether its new trace reached the disk.
+    // A failure's cause goes to failureText. Only the close may follow.
+    DM::ResultCode CloseTraceFile(std::wstring& failureText);
 
     // Signals.
     void UpdateSignals(bool force);
@@ -199,6 +203,8 @@ private:
     void ShowStorageError(DM::ResultCode code, const std::wstring& message);
     void SetCacheBudget();
     void DeleteSignals();
+    // Closes the trace after the signals and sources that point into it.
+    DM::ResultCode ReleaseTrace(std::wstring* failureText);
 
     bool m_renameOnClose = false;
     bool m_deleteOnClose = false;

@@ -12,10 +12,11 @@
 namespace {
 
 // A signal's path below the bus root: the name without its first component.
+// A name without one lies below the root as it stands.
 std::wstring BelowRoot(const std::wstring& path)
 {
     const std::size_t slash = path.find(L'/');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(slash + 1);
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "exchange/CImportDllInfo.h"
 #include "exchange/CImportFilter.h"
+#include "exchange/ImportTargetStorage.h"
 #include "core/FormatString.h"
 #include "dm/Trace.h"
 #include "ui/CCheckBox.h"
@@ -223,6 +224,7 @@ bool CFastImportDlg::OnKickIdle()
     if (more)
         return true;
     m_filter->Finish(false);
+    ReportTargetStorageFailure(*m_filter, m_document, DM::TraceStatus());
     const CImportMessageLog& log = *m_filter->GetMessageLog();
     if (log.HasErrors()) {
         DiscardTarget();

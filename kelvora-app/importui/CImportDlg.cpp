@@ -5,6 +5,7 @@
 #include "kelvora-app/document/IDocumentHost.h"
 #include "exchange/CImportFilter.h"
 #include "exchange/CImportManager.h"
+#include "exchange/ImportTargetStorage.h"
 #include "core/FolderMemory.h"
 #include "core/FormatString.h"
 #include "core/LogMessage.h"
@@ -42,6 +43,7 @@ constexpr UINT IDS_WARNINGS = 377;
 constexpr UINT IDS_ERRORS = 378;
 constexpr UINT IDS_BROWSE_MENU = 379;
 constexpr UINT IDS_ATTACHMENT_MISSING = 380;
+constexpr UINT IDS_FILES_WARNED = 381;
 constexpr unsigned kImportLogCategory = 7;
 constexpr int kImportDialogRow = 2;
 constexpr int kFolderRow = 0;
@@ -534,6 +536,7 @@ void CImportDlg::OnImport()
             m_totalWeight += m_files.GetEntry(i)->weight;
     m_weightDone = 0;
     m_failed = 0;
+    m_warned = 0;
     m_next = 0;
     m_current = nullptr;
     if (auto* bar = dynamic_cast<CProgressCtrl*>(GetDlgItem(IdProgress)))
@@ -555,12 +558,7 @@ bool CImportDlg::OnKickIdle()
                 m_document = host->GetActiveDocument();
             NotifyDocumentsChanged();
             SetRunning(false, 0);
-            if (m_failed == 0)
-                plat::MessageBox(this, plat::LoadString(IDS_ALL_IMPORTED), plat::LoadString(IDS_IMPORT),
-                                 plat::MB_OK | plat::MB_ICONINFORMATION);
-            else
-                plat::MessageBox(this, FormatString(plat::LoadString(IDS_FILES_FAILED).c_str(), m_failed),
-                                 plat::LoadString(IDS_IMPORT), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            ShowRunSummary();
             return false;
         }
         m_files.EnsureVisible(m_next);
@@ -656,6 +654,7 @@ bool CImportDlg::StartCurrentFile()
         return false;
     }
     filter->SetTarget(&target->GetDeviceManager(), target, this);
+    m_targetStatusBefore = GetTargetStorageStatus(*target);
     entry.percent = 0;
     if (filter->Import())
         return true;
@@ -677,6 +676,11 @@ bool CImportDlg::StepCurrentFile()
             return true;
         filter.Finish(false);
         NotifyDocumentsChanged();
+        // The samples are safe only once the trace has stored them.
+        if (CKelvoraDoc* target = m_newDocument ? m_newDocument.get() : m_document)
+            ReportTargetStorageFailure(filter, *target, m_targetStatusBefore);
+        if (m_newDocument && !filter.GetMessageLog()->HasErrors())
+            CloseImportTarget(filter, *m_newDocument);
     }
     const CImportMessageLog& log = *filter.GetMessageLog();
     if (log.HasErrors()) {
@@ -701,11 +705,29 @@ bool CImportDlg::StepCurrentFile()
         entry.filter.reset();
         m_files.SetSel(m_next, true);
     } else {
-        ++m_failed;
+        if (log.HasErrors())
+            ++m_failed;
+        else
+            ++m_warned;
         entry.statusText = plat::LoadString(log.HasErrors() ? IDS_ERRORS : IDS_WARNINGS);
         entry.hasMessages = true;
     }
     return false;
+}
+
+void CImportDlg::ShowRunSummary()
+{
+    if (m_failed == 0 && m_warned == 0) {
+        plat::MessageBox(this, plat::LoadString(IDS_ALL_IMPORTED), plat::LoadString(IDS_IMPORT),
+                         plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    std::wstring text;
+    if (m_failed != 0)
+        text = FormatString(plat::LoadString(IDS_FILES_FAILED).c_str(), m_failed);
+    if (m_warned != 0)
+        text += (text.empty() ? L"" : L"\n") + FormatString(plat::LoadString(IDS_FILES_WARNED).c_str(), m_warned);
+    plat::MessageBox(this, text, plat::LoadString(IDS_IMPORT), plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 void CImportDlg::DiscardTarget()

@@ -10,6 +10,7 @@
 #include "kelvora-app/importui/IImportFileListBoxParent.h"
 #include "exchange/IImportDlgSettings.h"
 #include "core/TimeSlice.h"
+#include "dm/TraceStatus.h"
 #include "ui/CDropDownButton.h"
 #include "ui/CResizableDialog.h"
 
@@ -106,6 +107,9 @@ private:
     bool StartCurrentFile();
     bool StepCurrentFile();
     void DiscardTarget();
+    // The end of a run: every file imported, or how many failed and how many
+    // were imported with warnings.
+    void ShowRunSummary();
     void SetRunning(bool running, int percent);
     void EnableChildren(bool enable);
     bool MakeTargetDocument(const std::wstring& path);
@@ -119,7 +123,9 @@ private:
     int m_mode = 0;
     std::wstring m_folder;
     bool m_running = false;
+    // Files of the run that failed, and those imported with warnings.
     int m_failed = 0;
+    int m_warned = 0;
     int m_next = 0;
     std::int64_t m_totalWeight = 0;
     std::int64_t m_weightDone = 0;
@@ -128,6 +134,9 @@ private:
     bool m_currentCounts = false;
     // The trace made for the current row in modes 1 and 2.
     std::unique_ptr<CKelvoraDoc> m_newDocument;
+    // The current row's target trace before its run: a failure it already
+    // held is not this import's.
+    DM::TraceStatus m_targetStatusBefore;
     std::uint32_t m_startTick = 0;
     Clock m_tick;
     std::vector<Attachment> m_attachments;

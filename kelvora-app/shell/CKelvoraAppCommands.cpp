@@ -16,6 +16,7 @@
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/shell/CMainFrame.h"
+#include "exchange/CExportManager.h"
 #include "signals/CSignal.h"
 #include "signals/PresentationSettings.h"
 #include "platform/Menu.h"
@@ -42,6 +43,8 @@ constexpr UINT kCmdQuit = 57665;
 constexpr UINT kCmdRecentFirst = 57616;
 constexpr UINT kCmdRecentLast = 57631;
 constexpr UINT kCmdAbsoluteTime = 32896;
+// Removed from the menus at start; Ctrl+E still asks for it.
+constexpr UINT kCmdExport = 32864;
 constexpr UINT kCmdRelativeTime = 32897;
 constexpr size_t kMaxPathLength = 260;
 // Puts the recent files where the menu has its recent-file entries: "&1 path"
@@ -285,6 +288,11 @@ bool CKelvoraApp::OnCmdMsg(UINT id, plat::CommandState* state)
             state->enabled = GetActiveDocument() != nullptr;
         else
             OnSplitSettings();
+        return true;
+    case kCmdExport:
+        // No export module is ever loaded, so there is nothing to run.
+        if (state != nullptr)
+            state->enabled = CanExport(GetExportManager(), dynamic_cast<CKelvoraDoc*>(GetActiveDocument()));
         return true;
     case kCmdNew:
     case kCmdNewFromTemplate:

@@ -1,3 +1,6 @@
+#include "DocumentTestSupport.h"
+#include "../core/ScratchDir.h"
+
 #include "core/ResourceString.h"
 #include "exchange/CDynamicMenusManager.h"
 #include "exchange/CExportManager.h"
@@ -317,6 +320,40 @@ TEST(CDynamicMenusManager, AnswersOnlyOccupiedIdsOfItsRange)
     std::wstring text;
     for (unsigned id : {32910u, 33909u})
         EXPECT_FALSE(GetDynamicMenusManager().GetMessageString(id, text));
+}
+
+} // namespace
+
+namespace {
+
+// An export list that a test fills; the descriptors stay the test's.
+class ListedExports : public CExportManager {
+public:
+    void List(CDllInfo* descriptor) { m_dlls.push_back(descriptor); }
+    ~ListedExports() override { m_dlls.clear(); }
+};
+
+TEST(CExportManager, ExportNeedsAListedFilterAndADocumentRange)
+{
+    app_test::TestHost host;
+    const auto folder = MakeScratchDir("exchange");
+    app_test::WriteTrace(folder / "data.kvtrace", {{L"a", {{10, 20}}}});
+    app_test::WriteTrace(folder / "empty.kvtrace", {});
+    app_test::OpenDocument data, empty;
+    ASSERT_TRUE(data->OnOpenDocument((folder / "data.kvtrace").wstring()));
+    ASSERT_TRUE(empty->OnOpenDocument((folder / "empty.kvtrace").wstring()));
+    ASSERT_FALSE(data->IsEmpty());
+    ASSERT_TRUE(empty->IsEmpty());
+
+    ListedExports exports;
+    EXPECT_FALSE(CanExport(exports, data.document.get())) << "no export filter";
+    CDllInfo descriptor(static_cast<int>(0xA5A5E003u), nullptr, nullptr);
+    exports.List(&descriptor);
+    EXPECT_TRUE(CanExport(exports, data.document.get()));
+    EXPECT_FALSE(CanExport(exports, empty.document.get())) << "start not before end";
+    EXPECT_FALSE(CanExport(exports, nullptr));
+    data->OnCloseDocument();
+    empty->OnCloseDocument();
 }
 
 } // namespace

@@ -68,9 +68,35 @@ protected:
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
     }
+    // A file whose trace takes about 1.5 MB: a double master and a double
+    // channel of values that do not compress.
+    std::filesystem::path WriteLargeFixture(const char* name)
+    {
+        constexpr int kRecords = 200000;
+        Mdf4Writer w;
+        const std::uint64_t cn = AddCnChain(w, {Master(), {"V", 0, 0, 4, 0, 8, 64}});
+        Bytes records;
+        records.reserve(kRecords * 16);
+        std::uint64_t noise = 88172645463325252ull;
+        for (int i = 0; i < kRecords; ++i) {
+            noise ^= noise << 13;
+            noise ^= noise >> 7;
+            noise ^= noise << 17;
+            const Bytes record = Record().F64(0.001 * i).F64(static_cast<double>(noise >> 11)).bytes;
+            records.insert(records.end(), record.begin(), record.end());
+        }
+        ChainDataGroups(w, {AddDg(w, AddCg(w, {0, kRecords, 16}, cn), w.AddDT(records))});
+        const std::filesystem::path path = folder / name;
+        w.Save(path);
+        return path;
+    }
+    static std::string ImportCommand(const std::filesystem::path& in, const std::filesystem::path& out)
+    {
+        return kvtest::BuildDir() + "/tools/kvimport '" + in.string() + "' '" + out.string() + "'";
+    }
     static ToolRun Import(const std::filesystem::path& in, const std::filesystem::path& out)
     {
-        return Execute(std::string(kvtest::BuildDir() + "/tools/kvimport '") + in.string() + "' '" + out.string() + "'");
+        return Execute(ImportCommand(in, out));
     }
 
     std::filesystem::path folder;
@@ -94,9 +120,52 @@ TEST_F(KvImportTool, KeepsWhatADamagedFileHeldAndSaysSo)
     const auto out = folder / "cut.kvtrace";
     const ToolRun run = Import(WriteFixture("cut.mf4", 12), out);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("samples: 2\nwarning 0: The source file is damaged.\n"), std::string::npos)
+    EXPECT_NE(run.output.find("samples: 2\nwarning 0: The source file is damaged.\n"
+                              "warning 999998: The source file ends before the data it describes: it was cut short.\n"),
+              std::string::npos)
         << run.output;
     EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// The trace's samples reach the disk mostly when it closes; a disk that
+// fills up on the way fails the import with the cause, and nothing is kept.
+TEST_F(KvImportTool, AFullDiskFailsTheImportWithItsCause)
+{
+    const auto source = WriteLargeFixture("large.mf4");
+    const auto full = folder / "full";
+    std::filesystem::create_directories(full);
+    const std::string import = ImportCommand(source, full / "out.kvtrace");
+    struct Case {
+        const char* name;
+        std::string command;
+        const char* cause;
+    } cases[] = {
+        // A private mount namespace: the small file system goes with it.
+        {"a small tmpfs",
+         "unshare --mount sh -c \"mount -t tmpfs -o size=256k tmpfs '" + full.string() + "' && " + import +
+             "; echo status \\$?; ls '" + full.string() + "'\"",
+         "No space left on device"},
+        // Writes past a limit far below the trace's size fail; the signal would
+        // end the program instead.
+        {"a file size limit", "sh -c \"trap '' XFSZ; ulimit -f 512; " + import + "; echo status \\$?\"",
+         "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.command.starts_with("unshare") && Execute("unshare --mount true").status != 0) {
+            std::printf("skipped %s: no private mount namespace here\n", c.name);
+            continue;
+        }
+        const ToolRun run = Execute(c.command);
+        EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("error -2147483648: Writing to the target document failed."), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("The trace file out.kvtrace could not be written: " + std::string(c.cause)), std::string::npos)
+            << run.output;
+        // Nothing listed after the status inside the namespace, nothing here.
+        EXPECT_TRUE(run.output.ends_with("status 1\n")) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(full / "out.kvtrace"));
+    }
 }
 
 TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)
@@ -106,7 +175,9 @@ TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)
     const auto out = folder / "foreign.kvtrace";
     ToolRun run = Import(foreign, out);
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("error 0: An error occurred while opening the source file."), std::string::npos)
+    EXPECT_NE(run.output.find("error 0: An error occurred while opening the source file.\n"
+                              "error 1: The file is not an MDF file."),
+              std::string::npos)
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(out));
 

@@ -1,8 +1,10 @@
+#include "Mdf4ImportHarness.h"
 #include "Mdf4Walk.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -11,7 +13,16 @@ using namespace mdf4_test;
 // A small file with every kind the reader handles: two data groups, one
 // with channels, conversions, texts and a header list over a plain and a
 // transposed compressed block, one over an LD list with invalidation blocks.
-Bytes SmallFixture()
+struct Fixture {
+    Bytes bytes;
+    // The blocks an import reads as the file's structure (the data groups,
+    // their channel groups, the channels and conversions it imports and the
+    // first group's data); the second group has no channel, so its data is
+    // never read.
+    std::vector<std::uint64_t> structure;
+};
+
+Fixture SmallFixture()
 {
     Mdf4Writer w;
     Bytes records; // 4 records of a u16 time and a big-endian i16
@@ -55,7 +66,28 @@ Bytes SmallFixture()
     const auto comment = w.AddText("MD", "<HDcomment><TX>fixture</TX></HDcomment>", 0);
     w.SetLink(Mdf4Writer::kHeader, 0, dg);
     w.SetLink(Mdf4Writer::kHeader, 5, comment);
-    return w.GetBytes();
+    return {w.GetBytes(), {dt, dz, dl, hl, rational, linear, value, time, cg, cg2, dg2, dg}};
+}
+
+// What Open must answer for the file changed at one byte: the file
+// identifier must stay "MDF     ", the version 4.xx, and the header block
+// needs its "##" and a length and link count that add up within the file.
+// A change anywhere else leaves the file open.
+MDF4::Result ExpectedOpen(const Bytes& whole, const Bytes& changed, std::size_t at)
+{
+    if (at < 8)
+        return MDF4::NotMdf;
+    if (at == 28 || at == 29)
+        return MDF4::ReadU16(changed.data() + 28) / 100 == 4 ? MDF4::Ok : MDF4::UnsupportedVersion;
+    const std::uint64_t header = Mdf4Writer::kHeader;
+    if (at < header || at >= header + MDF4::ReadU64(whole.data() + header + 8))
+        return MDF4::Ok;
+    const std::uint64_t length = MDF4::ReadU64(changed.data() + header + 8);
+    const std::uint64_t links = MDF4::ReadU64(changed.data() + header + 16);
+    const bool marker = changed[header] == '#' && changed[header + 1] == '#';
+    const bool fits = length >= MDF4::kBlockHeaderSize && length <= changed.size() - header
+                      && links <= (length - MDF4::kBlockHeaderSize) / 8;
+    return marker && fits ? MDF4::Ok : MDF4::FormatError;
 }
 
 // Opens and walks one variant; answers whether it opened.
@@ -74,7 +106,7 @@ constexpr auto kCaseLimit = std::chrono::seconds(10);
 
 TEST(Mdf4DamagedFiles, TheFixtureItselfReadsWhole)
 {
-    ScratchFile file(SmallFixture());
+    ScratchFile file(SmallFixture().bytes);
     MDF4::Mdf4File reader;
     ASSERT_EQ(reader.Open(file.Path(), false), MDF4::Ok);
     MDF4::CMdf4Block dg;
@@ -93,7 +125,7 @@ TEST(Mdf4DamagedFiles, TheFixtureItselfReadsWhole)
 
 TEST(Mdf4DamagedFiles, EveryTruncation)
 {
-    const Bytes whole = SmallFixture();
+    const Bytes whole = SmallFixture().bytes;
     std::size_t opened = 0;
     for (std::size_t length = 0; length < whole.size(); ++length) {
         const auto start = std::chrono::steady_clock::now();
@@ -104,11 +136,21 @@ TEST(Mdf4DamagedFiles, EveryTruncation)
     EXPECT_EQ(opened, whole.size() - 64 - 24 - 6 * 8 - 32);
 }
 
+// Every byte changed four ways (its lowest and highest bit flipped, cleared
+// and filled): the file is refused with the code its identification or
+// header block calls for, or it opens and every block and stream reads
+// without harm, as the sanitizers judge. A broken marker or length of a
+// block the import reads as structure is reported as damage by the import.
 TEST(Mdf4DamagedFiles, SingleByteChanges)
 {
-    const Bytes whole = SmallFixture();
+    const Fixture fixture = SmallFixture();
+    const Bytes& whole = fixture.bytes;
+    // "##", and the length's fifth byte: any change puts it past 4 GiB.
+    std::set<std::uint64_t> structural;
+    for (std::uint64_t block : fixture.structure)
+        for (std::uint64_t field : {0, 1, 12})
+            structural.insert(block + field);
     for (std::size_t at = 0; at < whole.size(); ++at) {
-        // The lowest and highest bit flipped, and the byte cleared and filled.
         const std::uint8_t original = whole[at];
         for (std::uint8_t changed : {std::uint8_t(original ^ 0x01), std::uint8_t(original ^ 0x80), std::uint8_t(0x00),
                                      std::uint8_t(0xFF)}) {
@@ -116,10 +158,23 @@ TEST(Mdf4DamagedFiles, SingleByteChanges)
                 continue;
             Bytes bytes = whole;
             bytes[at] = changed;
-            const auto start = std::chrono::steady_clock::now();
-            WalkVariant(bytes, "byte");
-            EXPECT_LT(std::chrono::steady_clock::now() - start, kCaseLimit)
-                << "byte " << at << " set to " << int(changed);
+            const std::string variant = "byte " + std::to_string(at) + " set to " + std::to_string(changed);
+            ScratchFile file(bytes, "_byte");
+            MDF4::Mdf4File reader;
+            const MDF4::Result opened = reader.Open(file.Path(), false);
+            EXPECT_EQ(opened, ExpectedOpen(whole, bytes, at)) << variant;
+            if (opened != MDF4::Ok)
+                continue;
+            WalkEverything(reader, 10000);
+            reader.Close();
+            if (!structural.count(at))
+                continue;
+            ImportTarget target;
+            const ImportOutcome outcome = target.Import(file.Path());
+            // The harness stops stepping a hung import after its deadline.
+            EXPECT_TRUE(outcome.finishedInTime) << variant;
+            EXPECT_TRUE(outcome.started) << variant;
+            EXPECT_TRUE(outcome.HasMessage(0, L"text 23012")) << variant;
         }
     }
 }

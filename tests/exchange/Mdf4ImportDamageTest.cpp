@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -51,6 +52,11 @@ std::uint64_t NthCn(Mdf4Writer& w, std::uint64_t cn, int n)
     return cn;
 }
 
+// A damaged file that gave no sample at all fails (no empty trace is kept).
+constexpr std::int32_t kNothingRead = 999999;
+// The cause of a refused file follows 23011.
+constexpr std::int32_t kOpenCause = 1;
+
 struct Row {
     const char* what;
     std::function<Bytes()> file;
@@ -78,7 +84,7 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
                  };
              }));
          },
-         true, {0}, 0},
+         true, {0, kNothingRead}, 0},
         {"structure composed of itself",
          [] {
              return Write(With([](Layout& l) {
@@ -88,7 +94,7 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
                  };
              }));
          },
-         true, {0}, 0},
+         true, {0, kNothingRead}, 0},
         {"data-group chain loops",
          [] {
              return Write(With([](Layout& l) {
@@ -138,9 +144,9 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
                  l.records = Bytes(16, 0);
              }));
          },
-         true, {0}, 0},
+         true, {0, kNothingRead}, 0},
         {"record above the length limit",
-         [] { return Write(With([](Layout& l) { l.group.dataBytes = 0x7000000; })); }, true, {0}, 0},
+         [] { return Write(With([](Layout& l) { l.group.dataBytes = 0x7000000; })); }, true, {0, kNothingRead}, 0},
         {"unknown record id after two good records",
          [] {
              return Write(With([](Layout& l) {
@@ -164,13 +170,13 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
              l.records.erase(l.records.end() - 3, l.records.end());
              return Write(l);
          }, true, {0}, 2},
-        {"no MDF file at all", [] { return Bytes(200, 'x'); }, false, {0}, 0},
+        {"no MDF file at all", [] { return Bytes(200, 'x'); }, false, {0, kOpenCause}, 0},
         {"an unfinished MDF file",
          [] {
              Mdf4Writer w(410, "UnFinMF ");
              return w.GetBytes();
          },
-         false, {0}, 0},
+         false, {0, kOpenCause}, 0},
         {"too many signals", [] {
              return Write(With([](Layout& l) {
                  l.channels.clear();
@@ -207,6 +213,9 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
             EXPECT_TRUE(outcome.signals.empty());
         }
         EXPECT_EQ(outcome.HasMessage(0, L"text 23011"), !row.starts);
+        // Only a damaged file that gave nothing fails once started.
+        for (const auto& [code, message] : outcome.messages)
+            EXPECT_EQ(message.isError, code == kNothingRead || !row.starts) << code;
         if (outcome.messages.count(0) && row.starts && !outcome.signals.empty()) {
             EXPECT_TRUE(outcome.HasMessage(0, L"text 23012"));
         }
@@ -214,6 +223,81 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
         std::ifstream again(file.Path(), std::ios::binary);
         EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
         EXPECT_EQ(std::filesystem::last_write_time(file.Path()), modified);
+    }
+}
+
+TEST(Mdf4ImportDamage, ARefusedFileSaysWhy)
+{
+    const auto missing = std::filesystem::temp_directory_path() / "kv_no_such_file.mf4";
+    struct Case {
+        const char* what;
+        Bytes bytes; // none: the file does not exist
+        const wchar_t* cause;
+    } cases[] = {
+        {"not finalized by its writer", Mdf4Writer(410, "UnFinMF ").GetBytes(), L"text 23016"},
+        {"no MDF file", Bytes(200, 'x'), L"text 23017"},
+        {"too short for an identification", Bytes(20, 0), L"text 23017"},
+        {"MDF version 3", Mdf4Writer(330).GetBytes(), L"text 23018"},
+        {"a damaged header block", [] {
+             Bytes b = Mdf4Writer().GetBytes();
+             b[64] = 'x';
+             return b;
+         }(), L"text 23019"},
+        {"a missing file", {}, L"text 23020"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ScratchFile> file;
+        if (!c.bytes.empty())
+            file.emplace(c.bytes);
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(file ? file->Path() : missing);
+        EXPECT_FALSE(outcome.started);
+        EXPECT_TRUE(outcome.HasMessage(0, L"text 23011"));
+        EXPECT_TRUE(outcome.HasMessage(kOpenCause, c.cause));
+        EXPECT_TRUE(outcome.messages.count(kOpenCause) && outcome.messages.at(kOpenCause).isError);
+        EXPECT_TRUE(outcome.signals.empty());
+    }
+}
+
+// Blocks that lie past the end of a cut file: the cut is named, and a file
+// cut before any of its records gives nothing and fails.
+TEST(Mdf4ImportDamage, ACutFileSaysSoAndFailsWhenNothingWasRead)
+{
+    // The data block (3 records of 9 bytes, padded to 56) is the file's last.
+    const Layout layout;
+    Mdf4Writer w;
+    const std::uint64_t dg = AddDg(w, AddCg(w, layout.group, AddCnChain(w, {layout.master, layout.channels[0]})), 0);
+    ChainDataGroups(w, {dg});
+    w.SetLink(dg, 2, w.AddDT(layout.records));
+    const Bytes file = w.GetBytes();
+    const std::set<std::int32_t> cutAndNothingRead{0, 999998, kNothingRead};
+    struct Case {
+        const char* what;
+        std::size_t cut;
+        std::set<std::int32_t> codes;
+        std::size_t samples;
+    } cases[] = {
+        {"whole", 0, {}, 3},
+        {"cut in the data block", 10, cutAndNothingRead, 0},
+        {"cut before the data block", 56, cutAndNothingRead, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFile cut(Bytes(file.begin(), file.end() - static_cast<std::ptrdiff_t>(c.cut)));
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(cut.Path());
+        std::set<std::int32_t> codes;
+        for (const auto& [code, message] : outcome.messages)
+            codes.insert(code);
+        EXPECT_EQ(codes, c.codes);
+        if (c.cut) {
+            EXPECT_TRUE(outcome.HasMessage(999998, L"text 23021"));
+            EXPECT_TRUE(outcome.HasMessage(kNothingRead, L"text 23022"));
+        }
+        const auto v = outcome.signals.find(L"V");
+        ASSERT_NE(v, outcome.signals.end());
+        EXPECT_EQ(v->second.samples.size(), c.samples);
     }
 }
 

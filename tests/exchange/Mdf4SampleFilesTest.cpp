@@ -1,3 +1,4 @@
+#include "Mdf4SampleFolder.h"
 #include "Mdf4Walk.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ void ReadFolder(const std::filesystem::path& folder)
 
 TEST(Mdf4SampleFiles, RealFilesReadTheRecordsTheirGroupsDeclare)
 {
-    const std::filesystem::path folder(kvtest::SourceDir() + "/../shared/mf4-samples");
+    const std::filesystem::path folder = Mdf4SampleFolder();
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "the MDF4 sample folder " << folder << " is missing";
     ReadFolder(folder);

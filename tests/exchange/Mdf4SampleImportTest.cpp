@@ -3,10 +3,13 @@
 // the files' own description of their groups.
 
 #include "Mdf4ImportHarness.h"
+#include "Mdf4SampleFolder.h"
+#include "Mdf4TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include "TestPaths.h"
@@ -23,7 +26,7 @@ struct SampleFile {
     bool complete;
 };
 
-const std::filesystem::path kFolder(kvtest::SourceDir() + "/../shared/mf4-samples");
+const std::filesystem::path kFolder = Mdf4SampleFolder();
 
 TEST(Mdf4SampleImport, EveryRealFileImportsOrIsRefusedClearly)
 {
@@ -57,6 +60,8 @@ TEST(Mdf4SampleImport, EveryRealFileImportsOrIsRefusedClearly)
         if (!f.imports) {
             EXPECT_TRUE(outcome.HasMessage(0, L"text 23011"));
             EXPECT_TRUE(outcome.messages.at(0).isError);
+            // Refused because its writer never finalized it, and it says so.
+            EXPECT_TRUE(outcome.HasMessage(1, L"text 23016"));
             EXPECT_TRUE(outcome.signals.empty());
             continue;
         }
@@ -71,6 +76,30 @@ TEST(Mdf4SampleImport, EveryRealFileImportsOrIsRefusedClearly)
             ASSERT_NE(found, outcome.signals.end());
             EXPECT_EQ(found->second.samples.size(), count);
         }
+    }
+}
+
+// A real file cut short: cut before its records it fails instead of leaving
+// empty signals; cut later it keeps what it read. Both say it was cut.
+TEST(Mdf4SampleImport, ARealFileCutShortSaysSo)
+{
+    const std::filesystem::path path = kFolder / "mdf411-finalized-bus.mf4";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is missing";
+    std::ifstream in(path, std::ios::binary);
+    const Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::size_t keep : {whole.size() / 2, whole.size() * 2 / 3}) {
+        SCOPED_TRACE(keep);
+        ScratchFile cut(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)));
+        ImportTarget target;
+        const ImportOutcome outcome = target.Import(cut.Path());
+        std::size_t samples = 0;
+        for (const auto& [name, signal] : outcome.signals)
+            samples += signal.samples.size();
+        EXPECT_TRUE(outcome.HasMessage(0, L"text 23012"));
+        EXPECT_TRUE(outcome.HasMessage(999998, L"text 23021"));
+        EXPECT_EQ(outcome.HasMessage(999999, L"text 23022"), samples == 0);
+        EXPECT_EQ(samples == 0, keep == whole.size() / 2) << samples;
     }
 }
 

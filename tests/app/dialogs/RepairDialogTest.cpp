@@ -1,6 +1,8 @@
 #include "DocumentTestSupport.h"
 
 #include "DialogTestSupport.h"
+#include "../dm/BlockFileTestSupport.h"
+#include "../dm/TraceTestSupport.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
 #include "kelvora-app/dialogs/RepairTarget.h"
 #include "platform/MessageLoop.h"
@@ -8,6 +10,7 @@
 #include "ui/gfx/GraphEx.h"
 
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,6 +99,40 @@ TEST_F(RepairDialogTest, ProposesTheRepairedNameBesideTheSource)
     EXPECT_EQ(Dialog(0)->GetTargetPath(), Path("run_repaired.kvtrace").wstring());
     EXPECT_EQ(Dialog(0)->GetPrompt().rfind(L"This file was not closed properly", 0), 0u);
     EXPECT_EQ(Dialog(1)->GetPrompt(), L"Where do you want the repaired document to be saved?");
+}
+
+// Found while opening, a file its writer left open is "not closed properly";
+// one that was closed but does not open is damaged, and is called so.
+TEST_F(RepairDialogTest, TheOpeningPromptTellsAnUnclosedFileFromADamagedOne)
+{
+    const auto closed = [](std::function<void(blockfile_test::Bytes&)> change) {
+        return [change](const std::filesystem::path& p) {
+            WriteTrace(p, {{L"src", {{10, 20}}}});
+            auto bytes = blockfile_test::ReadAll(p);
+            change(bytes);
+            blockfile_test::WriteAll(p, bytes);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        UINT prompt;
+    } cases[] = {
+        {"left open by its writer", closed(trace_test::MarkNotClosed), 401},
+        {"closed, its directory damaged", closed([](blockfile_test::Bytes& b) {
+             b[DM::LoadLE64(b.data() + 8) + DM::BlockHeaderSize] ^= 0xFF;
+         }), 409},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Path("probe.kvtrace");
+        std::filesystem::remove(path);
+        c.make(path);
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, false, true), 3u) << "the storage refuses every one alike";
+        EXPECT_EQ(CRepairDlg(0, path.wstring(), nullptr).GetPrompt(), plat::LoadString(c.prompt));
+    }
+    EXPECT_EQ(plat::LoadString(409).rfind(L"This file is damaged and must be repaired", 0), 0u);
 }
 
 TEST_F(RepairDialogTest, SlicesLastAtLeastOneHundredMillisecondsAlsoAcrossTheCountersWrap)

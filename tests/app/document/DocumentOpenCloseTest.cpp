@@ -76,6 +76,31 @@ TEST_F(DocumentOpenTest, OpenResultsMapToViewingModeMessagesOrRepair)
     }
 }
 
+// Another program (another viewer) that holds the trace keeps every other
+// open out; the message says the file is in use, not that it is missing.
+TEST_F(DocumentOpenTest, AFileAnotherProgramHoldsIsSaidToBeInUse)
+{
+    const auto path = Path("held.kvtrace");
+    WriteTrace(path, {{L"src", {{10, 20}}}});
+    {
+        // Opened outside the registry of this process, as another process does.
+        DM::Trace other;
+        ASSERT_EQ(other.Open(path, false, false), 0u);
+        OpenDocument document;
+        EXPECT_FALSE(document->OnOpenDocument(path.wstring()));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, plat::LoadString(168));
+        EXPECT_TRUE(host.repairs.empty());
+        ASSERT_EQ(other.Close(), 0u);
+    }
+    boxes.shown.clear();
+    OpenDocument document;
+    EXPECT_TRUE(document->OnOpenDocument(path.wstring())) << "once let go, it opens";
+    EXPECT_TRUE(boxes.shown.empty());
+    document->OnCloseDocument();
+    EXPECT_EQ(plat::LoadString(168).rfind(L"This file is in use by another program", 0), 0u);
+}
+
 TEST_F(DocumentOpenTest, RepairedCopyBecomesTheDocumentsPathAndARequestSkipsTheOpen)
 {
     const auto original = Path("original.kvtrace");

@@ -195,10 +195,16 @@ TEST_F(BusSignalPageTest, SignalsTheTargetHoldsShowAsPresent)
     DM::SourceRef target(source);
     DM::SignalRef* signal = nullptr;
     ASSERT_EQ(target.AddSignal(signal, L"CAN1/Ecu/Frame/Pdu/A", 9, 4, false), 0u);
+    // A name without a bus component is its whole path below the root.
+    signal = nullptr;
+    ASSERT_EQ(target.AddSignal(signal, L"Gw", 9, 4, false), 0u);
     Open(&target);
     EXPECT_EQ(Node(L"Ecu/Frame/Pdu/A").GetPresentCount(), 1);
     EXPECT_EQ(CNamespacePage::GetStateImage(Node(L"Ecu/Frame/Pdu/A")), 4);
     EXPECT_EQ(CNamespacePage::GetStateImage(Node(L"Ecu/Frame/Pdu")), 5);
+    EXPECT_EQ(Node(L"Gw").GetPresentCount(), 1);
+    EXPECT_EQ(Node(L"Ecu/Frame/Pdu/B").GetPresentCount(), 0);
+    EXPECT_EQ(page->GetRoot()->GetPresentCount(), 2);
     sheet.DestroyWindow();
     target.ClearSignalRefs();
     ASSERT_EQ(trace.Close(), 0u);

@@ -12,9 +12,11 @@
 #include "platform/SystemColors.h"
 #include "ui/gfx/GraphExColors.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include "TestPaths.h"
 
 using namespace app_test;
@@ -23,13 +25,17 @@ using namespace mdf4_test;
 namespace {
 
 // A small MDF4 file: a time master and the two channels, `records` samples.
-void WriteMdf4(const std::filesystem::path& path, int records = 20)
+// With backInTime, the last record's time lies before the others' (the
+// import drops it with a warning).
+void WriteMdf4(const std::filesystem::path& path, int records = 20, bool backInTime = false)
 {
     Mdf4Writer w;
     const std::uint64_t cn = AddCnChain(w, {Master(), {"Speed", 0, 0, 0, 0, 8, 8}, {"Temp", 0, 0, 0, 0, 9, 8}});
     std::vector<Bytes> rows;
-    for (int i = 0; i < records; ++i)
-        rows.push_back(Record().F64(0.01 * i).U8(static_cast<std::uint8_t>(i)).U8(static_cast<std::uint8_t>(2 * i)).bytes);
+    for (int i = 0; i < records; ++i) {
+        const double time = backInTime && i == records - 1 ? -1.0 : 0.01 * i;
+        rows.push_back(Record().F64(time).U8(static_cast<std::uint8_t>(i)).U8(static_cast<std::uint8_t>(2 * i)).bytes);
+    }
     ChainDataGroups(w, {AddDg(w, AddCg(w, {0, static_cast<std::uint64_t>(records), 10}, cn), w.AddDT(Concat(rows)))});
     w.Save(path);
 }
@@ -38,6 +44,30 @@ void WriteText(const std::filesystem::path& path, const char* text)
 {
     std::ofstream(path) << text;
 }
+
+// While it lives, writes past `bytes` into any file fail as on a full disk
+// ("File too large"); the signal that would end the process is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
 
 // The dialog as a user drives it: the script runs on the first idle turn,
 // afterRun whenever a run has ended (its message answered). Each tick call
@@ -179,6 +209,92 @@ TEST_F(ImportDlgTest, NewTracesBesideTheSourcesAFailedFileIsReportedAndRunAlone)
     EXPECT_LT(dialog.percents[0].front(), 100);
     EXPECT_EQ(dialog.percents[0].back(), 100);
     EXPECT_FALSE(dialog.IsImportRunning());
+}
+
+// The new trace's samples reach the disk mostly when it closes: a disk that
+// fills up fails the file with the cause, and its trace is not kept.
+TEST_F(ImportDlgTest, ADiskThatFillsUpFailsTheFileWithTheCause)
+{
+    WriteMdf4(folder / "a.mf4", 100000);
+    int state = -1;
+    std::map<std::int32_t, SImportMessage> messages;
+    DrivenImportDlg dialog(nullptr, manager);
+    std::unique_ptr<FileSizeLimit> limit;
+    dialog.script = [&](DrivenImportDlg& d) {
+        d.AddChosenFiles({(folder / "a.mf4").wstring()}, L"");
+        d.Press(CImportDlg::IdImport);
+    };
+    dialog.whileRunning = [&](DrivenImportDlg& d) {
+        // Once the empty trace is made, nothing more fits.
+        if (!limit && d.GetFileList().GetEntry(0)->percent >= 0)
+            limit = std::make_unique<FileSizeLimit>(std::filesystem::file_size(folder / "a.kvtrace"));
+    };
+    dialog.afterRun = [&](DrivenImportDlg& d, int) {
+        limit.reset();
+        const SImportFileEntry* entry = d.GetFileList().GetEntry(0);
+        state = entry->state;
+        if (entry->filter)
+            messages.insert(entry->filter->GetMessageLog()->begin(), entry->filter->GetMessageLog()->end());
+        d.EndDialog(plat::IDCANCEL);
+    };
+    dialog.DoModal();
+    limit.reset();
+
+    EXPECT_EQ(state, SImportFileEntry::Failed);
+    ASSERT_EQ(messages.count(static_cast<std::int32_t>(0x80000000u)), 1u);
+    EXPECT_TRUE(messages.begin()->second.text.starts_with(L"Writing to the target document failed."));
+    const auto cause = messages.find(static_cast<std::int32_t>(0x80000002u));
+    ASSERT_NE(cause, messages.end());
+    EXPECT_TRUE(cause->second.isError);
+    EXPECT_EQ(cause->second.text, L"The trace file a.kvtrace could not be written: File too large");
+    EXPECT_TRUE(Traces().empty());
+    EXPECT_TRUE(host.opened.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"1 file(s) caused errors during import.");
+}
+
+TEST_F(ImportDlgTest, TheSummaryCountsFailedFilesAndFilesWithWarningsApart)
+{
+    WriteMdf4(folder / "clean.mf4");
+    WriteMdf4(folder / "warned.mf4", 20, true);
+    WriteText(folder / "failed.mf4", "this is no MDF4 file");
+    const std::wstring failedText = L"1 file(s) caused errors during import.";
+    const std::wstring warnedText = L"1 file(s) were imported with warnings. The imported data might be incomplete.";
+    struct Case {
+        std::vector<const char*> files;
+        std::wstring summary;
+        UINT icon;
+        std::vector<int> states;
+    } cases[] = {
+        {{"clean.mf4"}, L"The selected files have been imported successfully.", plat::MB_ICONINFORMATION, {1}},
+        {{"clean.mf4", "warned.mf4"}, warnedText, plat::MB_ICONEXCLAMATION, {1, 2}},
+        {{"warned.mf4", "failed.mf4"}, failedText + L"\n" + warnedText, plat::MB_ICONEXCLAMATION, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.size());
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".kvtrace")
+                std::filesystem::remove(entry.path());
+        boxes.shown.clear();
+        std::vector<std::wstring> paths;
+        for (const char* name : c.files)
+            paths.push_back((folder / name).wstring());
+        std::vector<int> states;
+        DrivenImportDlg dialog(nullptr, manager);
+        dialog.script = [&](DrivenImportDlg& d) {
+            d.AddChosenFiles(paths, L"");
+            d.Press(CImportDlg::IdImport);
+        };
+        dialog.afterRun = [&](DrivenImportDlg& d, int) {
+            states = States(d);
+            d.EndDialog(plat::IDCANCEL);
+        };
+        dialog.DoModal();
+        EXPECT_EQ(states, c.states);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.summary);
+        EXPECT_EQ(boxes.shown[0].type, plat::MB_OK | c.icon);
+    }
 }
 
 TEST_F(ImportDlgTest, MergingIntoTheDocumentAddsItsChannels)

@@ -113,6 +113,10 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         EXPECT_TRUE(frame->OnCmdMsg(32877, &setFlags));
         EXPECT_TRUE(setFlags.checked) << "the mode button shows its check";
         mainFrame.SendMessage(WM_COMMAND, 32877);
+        // Export (Ctrl+E) is handled but, with no export module, never offered.
+        plat::CommandState exportState;
+        EXPECT_TRUE(app.OnCmdMsg(32864, &exportState));
+        EXPECT_FALSE(exportState.enabled);
         ASSERT_TRUE(WaitForFinishedPicture(*graph));
         ASSERT_TRUE(graph->PrintClient(plot));
         EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-cursor-zoom.png"));
