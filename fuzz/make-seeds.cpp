@@ -133,6 +133,21 @@ void UnsortedGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
     groups.push_back(AddDg(w, cg1, w.AddDT(data), 1));
 }
 
+// A variable-length group that carries channels: each record brings its own
+// length, and the channels read from those bytes (9 of them).
+void VariableLengthGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
+{
+    const std::uint64_t cn = AddCnChain(w, {Master(), {"E", 0, 0, 0, 0, 8, 8}});
+    Cg group{3, 3, 9};
+    group.flags = 1;
+    const Bytes data = Concat({
+        Record().U8(3).U32(9).F64(0).U8(1).bytes,
+        Record().U8(3).U32(12).F64(0.1).U8(2).U8(0).U8(0).U8(0).bytes,
+        Record().U8(3).U32(9).F64(0.2).U8(3).bytes,
+    });
+    groups.push_back(AddDg(w, AddCg(w, group, cn), w.AddDT(data), 1));
+}
+
 // A list of two compressed blocks, the second transposed.
 void ZippedGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
 {
@@ -159,7 +174,10 @@ int WriteMdf4(const std::filesystem::path& dir)
         const char* name;
         void (*build)(Mdf4Writer&, std::vector<std::uint64_t>&);
     };
-    const File files[] = {{"sorted.mf4", SortedGroup}, {"unsorted.mf4", UnsortedGroup}, {"zipped.mf4", ZippedGroup}};
+    const File files[] = {{"sorted.mf4", SortedGroup},
+                          {"unsorted.mf4", UnsortedGroup},
+                          {"variable-length.mf4", VariableLengthGroup},
+                          {"zipped.mf4", ZippedGroup}};
     for (const File& file : files) {
         Mdf4Writer w;
         std::vector<std::uint64_t> groups;

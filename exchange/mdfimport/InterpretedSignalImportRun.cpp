@@ -344,7 +344,12 @@ bool InterpretedSignalImport::ImportDataGroup()
             invalidationBytes = group->invalidationBytes;
         }
 
-        if (group->master) {
+        // A variable-length record takes its length from the stream: one
+        // shorter than what the channels read is damage, passed over whole.
+        if (group->vlsd && recordLength < group->bytesRead) {
+            LogAt(SourceLocation::current(), L"%hs(%i): Variable-length record shorter than its channels");
+            AddDamageMessage();
+        } else if (group->master) {
             m_recordIndex = recordIndex;
             if (!ImportRecord(*group, record, timeRecord, invalidation, invalidationBytes)) {
                 m_current = nullptr;
