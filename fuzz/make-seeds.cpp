@@ -134,18 +134,21 @@ void UnsortedGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
 }
 
 // A variable-length group that carries channels: each record brings its own
-// length, and the channels read from those bytes (9 of them).
+// length, and the channels read 9 bytes of it. Most records are exactly that
+// long, so that a mutation that shortens one is likely.
 void VariableLengthGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
 {
     const std::uint64_t cn = AddCnChain(w, {Master(), {"E", 0, 0, 0, 0, 8, 8}});
-    Cg group{3, 3, 9};
+    Cg group{3, 64, 9};
     group.flags = 1;
-    const Bytes data = Concat({
-        Record().U8(3).U32(9).F64(0).U8(1).bytes,
-        Record().U8(3).U32(12).F64(0.1).U8(2).U8(0).U8(0).U8(0).bytes,
-        Record().U8(3).U32(9).F64(0.2).U8(3).bytes,
-    });
-    groups.push_back(AddDg(w, AddCg(w, group, cn), w.AddDT(data), 1));
+    std::vector<Bytes> records;
+    for (int k = 0; k < 64; ++k) {
+        Record record = Record().U8(3).U32(k == 5 ? 12 : 9).F64(k * 0.01).U8(static_cast<std::uint8_t>(k));
+        if (k == 5)
+            record.U8(0).U8(0).U8(0);
+        records.push_back(record.bytes);
+    }
+    groups.push_back(AddDg(w, AddCg(w, group, cn), w.AddDT(Concat(records)), 1));
 }
 
 // A list of two compressed blocks, the second transposed.

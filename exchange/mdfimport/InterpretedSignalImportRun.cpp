@@ -318,6 +318,12 @@ bool InterpretedSignalImport::ImportDataGroup()
                 break;
             }
         }
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        // Fuzzing builds decode a copy of exactly the record's size, so that
+        // a read past the record is a sanitizer finding, not the next bytes.
+        const std::vector<std::uint8_t> exact(record, record + recordLength);
+        record = exact.empty() ? nullptr : exact.data();
+#endif
         const std::uint8_t* timeRecord = record;
         const std::uint8_t* invalidation = nullptr;
         std::uint32_t invalidationBytes = 0;
