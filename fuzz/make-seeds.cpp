@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -236,6 +237,26 @@ int WriteXmlRpc(const std::filesystem::path& dir)
     int n = 0;
     for (const std::string& answer : answers) {
         if (!WriteFile(dir / ("answer-" + std::to_string(n++) + ".xml"), answer.data(), answer.size()))
+            return 1;
+    }
+    // Nested just within the depth bound, and markup the parser passes over
+    // holding elements nested past it: one changed byte of the markup turns
+    // them into elements, on whichever side of the bound the check puts them.
+    const auto nested = [](int levels, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text;
+    };
+    std::vector<std::string> deep{Response(nested(250, "<value>", "</value>"))};
+    const std::pair<const char*, const char*> hiding[] = {
+        {"<![CDATA[>", "]]>"}, {"<!-- >", "-->"}, {"<?pi >", "?>"}, {"<!DOCTYPE d [>", "]>"}, {"<x a='>", "'/>"}};
+    for (const auto& [open, close] : hiding)
+        deep.push_back(Response(open + nested(300, "<a>", "</a>") + close + "<int>1</int>"));
+    for (const std::string& answer : deep) {
+        if (!WriteFile(dir / ("deep-" + std::to_string(n++) + ".xml"), answer.data(), answer.size()))
             return 1;
     }
     return 0;
