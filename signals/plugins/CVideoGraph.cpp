@@ -79,8 +79,8 @@ void* CVideoGraph::CreateDrawContext(plat::DC&, const RECT& row, double xOrigin,
 
 void CVideoGraph::FreeDrawContext(void* context) { delete static_cast<DrawContext*>(context); }
 
-int CVideoGraph::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, const std::int64_t* times,
-                           int count)
+int CVideoGraph::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, std::size_t,
+                           const std::int64_t* times, int count)
 {
     auto* context = static_cast<DrawContext*>(drawContext);
     if (count <= 0 || context == nullptr)
