@@ -243,12 +243,12 @@ int WriteXmlRpc(const std::filesystem::path& dir)
     // holding elements nested past it: one changed byte of the markup turns
     // them into elements, on whichever side of the bound the check puts them.
     const auto nested = [](int levels, const std::string& open, const std::string& close) {
-        std::string text;
-        for (int i = 0; i < levels; ++i)
-            text += open;
-        for (int i = 0; i < levels; ++i)
-            text += close;
-        return text;
+        std::string opens, closes;
+        for (int i = 0; i < levels; ++i) {
+            opens += open;
+            closes += close;
+        }
+        return opens + closes;
     };
     std::vector<std::string> deep{Response(nested(250, "<value>", "</value>"))};
     const std::pair<const char*, const char*> hiding[] = {
