@@ -107,8 +107,8 @@ void BM_ReadAndParse(benchmark::State& state)
         instances = 0;
         if (database.Open(report.wstring()) != 0)
             state.SkipWithError("open failed");
-        const int code =
-            database.Query("SELECT * FROM plotentity", {"plotentity"}, {}, [&](const auto& names, const auto& values) {
+        const int code = database.Query(
+            "SELECT * FROM plotentity", {"plotentity"}, {}, [&](const auto& names, const auto& values, const auto&) {
                 for (size_t i = 0; i < names.size(); ++i) {
                     rapidjson::Document metadata;
                     if (names[i] == "metadata" && trf_json::Parse(values[i], metadata))

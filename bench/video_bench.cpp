@@ -70,9 +70,10 @@ void BM_DrawRow(benchmark::State& state)
         int answer = 0;
         // In the program the row is drawn on a background thread while the
         // UI thread runs its events; here both happen on this thread.
-        while ((answer = plugin.DrawChunk(dc, context, 0, row.data.data(), row.times.data(), kSamples)) == 0)
+        while ((answer = plugin.DrawChunk(dc, context, 0, row.data.data(), row.data.size(), row.times.data(),
+                                          kSamples)) == 0)
             plat::PumpMessages();
-        answer = plugin.DrawChunk(dc, context, 0, nullptr, none, 0);
+        answer = plugin.DrawChunk(dc, context, 0, nullptr, 0, none, 0);
         plugin.FreeDrawContext(context);
         benchmark::DoNotOptimize(answer);
     }

@@ -25,40 +25,40 @@ bool IsAttributeNameChar(char c)
 // is ever parsed, so nothing after it counts.
 class NestingScanner {
 public:
-    explicit NestingScanner(const char* text) : m_p(text) {}
+    NestingScanner(const char* text, XmlDeclaration declaration) : m_p(text), m_declaration(declaration) {}
 
-    std::size_t Measure(std::size_t limit)
+    XmlShape Measure(std::size_t limit)
     {
         if (std::strncmp(m_p, "\xEF\xBB\xBF", 3) == 0)
             m_p += 3;
         std::size_t depth = 0;
-        std::size_t deepest = 0;
         for (;;) {
             SkipWhitespace();
             if (*m_p == '\0')
-                return deepest;
+                return m_shape;
             if (*m_p != '<') {
                 // Text between nodes: data inside an element, an error outside.
                 if (depth == 0)
-                    return deepest;
+                    return m_shape;
+                ++m_shape.nodes;
                 while (*m_p != '<' && *m_p != '\0')
                     ++m_p;
                 continue;
             }
             if (depth > 0 && m_p[1] == '/') {
                 if (!SkipEndTag())
-                    return deepest;
+                    return m_shape;
                 --depth;
                 continue;
             }
             ++m_p;
             const Node node = SkipNode();
             if (node == Node::Failed)
-                return deepest;
-            if (node != Node::Markup && depth + 1 > deepest) {
-                deepest = depth + 1;
-                if (deepest > limit)
-                    return deepest;
+                return m_shape;
+            if (node != Node::Markup && depth + 1 > m_shape.depth) {
+                m_shape.depth = depth + 1;
+                if (m_shape.depth > limit)
+                    return m_shape;
             }
             if (node == Node::OpenElement)
                 ++depth;
@@ -107,6 +107,7 @@ private:
             ++m_p;
         if (m_p == name)
             return Node::Failed;
+        ++m_shape.nodes;
         SkipWhitespace();
         if (!SkipAttributes())
             return Node::Failed;
@@ -124,6 +125,7 @@ private:
     bool SkipAttributes()
     {
         while (IsAttributeNameChar(*m_p)) {
+            ++m_shape.nodes;
             ++m_p;
             while (IsAttributeNameChar(*m_p))
                 ++m_p;
@@ -146,15 +148,17 @@ private:
         return true;
     }
 
-    // "<?xml " declarations carry attributes; any other instruction runs to "?>".
+    // A "<?xml " declaration carries attributes when the parser makes a node
+    // of it; any other instruction runs to "?>".
     bool SkipDeclarationOrInstruction()
     {
         ++m_p;
         const bool declaration = (m_p[0] == 'x' || m_p[0] == 'X') && (m_p[1] == 'm' || m_p[1] == 'M') &&
                                  (m_p[2] == 'l' || m_p[2] == 'L') && IsWhitespace(m_p[3]);
-        if (!declaration)
+        if (!declaration || m_declaration == XmlDeclaration::SkippedToEnd)
             return SkipPast("?>");
         m_p += 4;
+        ++m_shape.nodes;
         SkipWhitespace();
         if (!SkipAttributes() || m_p[0] != '?' || m_p[1] != '>')
             return false;
@@ -171,6 +175,7 @@ private:
         }
         if (std::strncmp(m_p, "![CDATA[", 8) == 0) {
             m_p += 8;
+            ++m_shape.nodes;
             return SkipPast("]]>");
         }
         if (std::strncmp(m_p, "!DOCTYPE", 8) == 0 && IsWhitespace(m_p[8])) {
@@ -203,11 +208,18 @@ private:
     }
 
     const char* m_p;
+    const XmlDeclaration m_declaration;
+    XmlShape m_shape;
 };
 
 } // namespace
 
+XmlShape MeasureXmlShape(const char* text, std::size_t depthLimit, XmlDeclaration declaration)
+{
+    return NestingScanner(text, declaration).Measure(depthLimit);
+}
+
 std::size_t MeasureXmlNesting(const char* text, std::size_t limit)
 {
-    return NestingScanner(text).Measure(limit);
+    return MeasureXmlShape(text, limit, XmlDeclaration::Attributes).depth;
 }

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -20,6 +21,10 @@ constexpr UINT kNoColourText = 552;
 constexpr UINT kParentText = 553;
 constexpr UINT kSpotText = 554;
 constexpr UINT kRangeText = 555;
+constexpr UINT kBeingWrittenText = 556;
+constexpr UINT kNoPlotText = 557;
+constexpr UINT kNoEntityText = 558;
+constexpr UINT kUnreadableEntityText = 559;
 
 // Report times count from the trace's start when it is absolute, else from
 // the base that relative traces use.
@@ -56,6 +61,17 @@ std::optional<std::int64_t> ReportTime(std::int64_t base, const rapidjson::Value
     if (time < 0 || time > kLatestTime)
         return std::nullopt;
     return time;
+}
+
+// The text of the string table with its "%s" replaced by the value, which
+// is never read as a format.
+std::wstring TextWith(UINT id, const std::wstring& value)
+{
+    std::wstring text = LoadResourceString(id);
+    const size_t slot = text.find(L"%s");
+    if (slot != std::wstring::npos)
+        text.replace(slot, 2, value);
+    return text;
 }
 
 std::wstring WideMember(const rapidjson::Value& value, const char* name, const std::wstring& fallback = {})
@@ -101,34 +117,31 @@ bool CTrfImportFilter::Import()
     bool result = false;
     TrfReportDatabase database;
     const int openCode = database.Open(m_sourcePath);
-    if (openCode != SQLITE_OK) {
+    if (openCode == SQLITE_BUSY) {
+        m_messages.Add(true, 0, false, LoadResourceString(kBeingWrittenText));
+    } else if (openCode != SQLITE_OK) {
         m_messages.Add(true, 0, false, LoadResourceString(kOpenFailedText) + std::to_wstring(openCode));
     } else {
         if (!m_entityId.empty())
             m_reportItemId = QueryEntity(database, "reportitem_id", "id", m_entityId);
         bool entityFound = true;
         if (!m_reportItemId.empty()) {
+            const std::string givenItem = m_reportItemId;
             FindTraceAnalysis(database);
             if (m_entityId.empty()) {
                 if (!m_reportItemId.empty())
                     m_entityId = QueryEntity(database, "id", "reportitem_id", m_reportItemId);
-                // An item that leads to no plot entity imports nothing, rather
-                // than every plot entity of the report.
+                // An item that leads to no plot entity (its analysis has none, a
+                // parent is missing, the parents run in a circle) imports
+                // nothing, rather than every plot entity of the report.
                 if (m_entityId.empty()) {
-                    AddTableError(L"entity", SQLITE_NOTFOUND);
+                    AddError(kNoPlotText, givenItem);
                     entityFound = false;
                 }
             }
         }
-        if (entityFound) {
-            const int code = database.Query("SELECT * FROM plotentity", {"plotentity"}, {},
-                                            [this](const auto& names, const auto& values) {
-                                                OnPlotEntityRow(names, values);
-                                            });
-            if (code != SQLITE_OK)
-                AddTableError(L"plotentity", code);
-            result = code == SQLITE_OK;
-        }
+        if (entityFound)
+            result = ReadPlotEntities(database);
     }
     database.Close();
     ShowImportedRange();
@@ -142,7 +155,7 @@ std::string CTrfImportFilter::QueryEntity(TrfReportDatabase& database, const cha
     const std::string sql =
         std::string("SELECT ") + column + " FROM entity WHERE " + keyColumn + " = ? and type = 'plotentity'";
     const int code = database.Query(sql, {"entity"}, {value},
-                                    [&](const auto&, const auto& values) { answer = values.at(0); });
+                                    [&](const auto&, const auto& values, const auto&) { answer = values.at(0); });
     if (code != SQLITE_OK)
         AddTableError(L"entity", code);
     return answer;
@@ -163,7 +176,7 @@ void CTrfImportFilter::FindTraceAnalysis(TrfReportDatabase& database)
         bool found = false;
         std::string parent, item, source, sourceType;
         const int code = database.Query(sql, {"reportitem", "reportitem_data"}, {id},
-                                        [&](const auto&, const auto& values) {
+                                        [&](const auto&, const auto& values, const auto&) {
                                             found = true;
                                             parent = values.at(0);
                                             item = values.at(1);
@@ -191,21 +204,60 @@ void CTrfImportFilter::FindTraceAnalysis(TrfReportDatabase& database)
     m_reportItemId = id;
 }
 
-void CTrfImportFilter::OnPlotEntityRow(const std::vector<std::string>& names, const std::vector<std::string>& values)
+bool CTrfImportFilter::ReadPlotEntities(TrfReportDatabase& database)
+{
+    std::vector<PlotEntityRow> rows;
+    const int code = database.Query("SELECT * FROM plotentity", {"plotentity"}, {},
+                                    [&](const auto& names, const auto& values, const auto& types) {
+                                        OnPlotEntityRow(names, values, types, rows);
+                                    });
+    if (code != SQLITE_OK) {
+        AddTableError(L"plotentity", code);
+        return false;
+    }
+    if (!m_entityId.empty() && rows.empty()) {
+        AddError(kNoEntityText, m_entityId);
+        return false;
+    }
+    std::vector<std::unique_ptr<rapidjson::Document>> plots;
+    for (PlotEntityRow& row : rows) {
+        auto metadata = std::make_unique<rapidjson::Document>();
+        if (!row.hasTextMetadata || !trf_json::Parse(row.metadata, *metadata) || !metadata->IsObject()) {
+            AddError(kUnreadableEntityText, row.entityId);
+            return false;
+        }
+        row.metadata = std::string();
+        plots.push_back(std::move(metadata));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ImportPlotEntity(rows[i].entityId, *plots[i]);
+    return true;
+}
+
+void CTrfImportFilter::OnPlotEntityRow(const std::vector<std::string>& names, const std::vector<std::string>& values,
+                                       const std::vector<int>& types, std::vector<PlotEntityRow>& rows) const
 {
     // The row's entity id decides about every other column, wherever it stands.
-    m_rowEntityId.clear();
-    const std::string* metadataText = nullptr;
-    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
-        if (names[i] == "entity_id" && m_rowEntityId.empty())
-            m_rowEntityId = values[i];
-        else if (names[i] == "metadata" && metadataText == nullptr)
-            metadataText = &values[i];
+    PlotEntityRow row;
+    std::size_t metadata = names.size();
+    for (std::size_t i = 0; i < names.size() && i < values.size() && i < types.size(); ++i) {
+        if (names[i] == "entity_id" && row.entityId.empty())
+            row.entityId = values[i];
+        else if (names[i] == "metadata" && metadata == names.size())
+            metadata = i;
     }
-    if (metadataText == nullptr || (!m_entityId.empty() && m_entityId != m_rowEntityId))
+    if (!m_entityId.empty() && m_entityId != row.entityId)
         return;
-    rapidjson::Document metadata;
-    if (!trf_json::Parse(*metadataText, metadata) || !metadata.IsObject() || m_targetDocument == nullptr)
+    if (metadata < names.size()) {
+        row.hasTextMetadata = types[metadata] == SQLITE_TEXT;
+        row.metadata = values[metadata];
+    }
+    rows.push_back(std::move(row));
+}
+
+void CTrfImportFilter::ImportPlotEntity(const std::string& entityId, const rapidjson::Document& metadata)
+{
+    if (m_targetDocument == nullptr)
         return;
     if (!m_entityId.empty() || !m_episodeSource.empty())
         m_plot.ApplyPlot(*m_targetDocument, metadata, m_episodeSource);
@@ -219,7 +271,7 @@ void CTrfImportFilter::OnPlotEntityRow(const std::vector<std::string>& names, co
         std::wstring groupName = WideMember(result, "name");
         const std::wstring groupDescription = WideMember(result, "description");
         if (m_entityId.empty())
-            groupName = Utf8ToWide(m_rowEntityId) + L" " + groupName;
+            groupName = Utf8ToWide(entityId) + L" " + groupName;
         AddResultFlags(groupName, groupDescription, std::wstring(), result, 0);
     }
 }
@@ -304,11 +356,12 @@ void CTrfImportFilter::AddResultFlags(const std::wstring& groupName, const std::
 
 void CTrfImportFilter::AddTableError(const wchar_t* table, int code)
 {
-    std::wstring text = LoadResourceString(kTableFailedText);
-    const size_t slot = text.find(L"%s");
-    if (slot != std::wstring::npos)
-        text.replace(slot, 2, table);
-    m_messages.Add(true, 0, false, text + std::to_wstring(code));
+    m_messages.Add(true, 0, false, TextWith(kTableFailedText, table) + std::to_wstring(code));
+}
+
+void CTrfImportFilter::AddError(UINT text, const std::string& value)
+{
+    m_messages.Add(true, 0, false, TextWith(text, Utf8ToWide(value)));
 }
 
 void CTrfImportFilter::ShowImportedRange()

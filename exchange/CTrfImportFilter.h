@@ -37,21 +37,35 @@ public:
     void SetSourceIndex(int index) { m_sourceIndex = index; }
 
 private:
+    // A plot-entity row that the run imports.
+    struct PlotEntityRow {
+        std::string entityId;
+        // Only metadata stored as text can be a JSON object.
+        bool hasTextMetadata = false;
+        std::string metadata;
+    };
+
     std::string QueryEntity(TrfReportDatabase& database, const char* column, const char* keyColumn,
                             const std::string& value);
     void FindTraceAnalysis(TrfReportDatabase& database);
-    void OnPlotEntityRow(const std::vector<std::string>& names, const std::vector<std::string>& values);
+    // Reads the rows of the entity (or of all entities) first: a row that
+    // cannot be read, or a missing entity, is an error, and nothing is added.
+    bool ReadPlotEntities(TrfReportDatabase& database);
+    void OnPlotEntityRow(const std::vector<std::string>& names, const std::vector<std::string>& values,
+                         const std::vector<int>& types, std::vector<PlotEntityRow>& rows) const;
+    void ImportPlotEntity(const std::string& entityId, const rapidjson::Document& metadata);
     void ReadVerdictColours(const rapidjson::Value& metadata);
     void AddResultFlags(const std::wstring& groupName, const std::wstring& groupDescription,
                         const std::wstring& prefix, const rapidjson::Value& node, int level);
     void AddTableError(const wchar_t* table, int code);
+    // Error text of the string table with its "%s" replaced by the value.
+    void AddError(UINT text, const std::string& value);
     void ShowImportedRange();
 
     std::map<std::string, COLORREF> m_verdictColours;
     TrfPlotModel m_plot;
     std::uint32_t m_messageCounter = 1;
     std::string m_entityId;
-    std::string m_rowEntityId;
     std::string m_reportItemId;
     std::int64_t m_earliest = 0x3FFFFFFFFFFFFFFF;
     std::int64_t m_latest = 0;

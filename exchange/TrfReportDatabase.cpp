@@ -9,7 +9,7 @@ namespace {
 
 // A file URI of the path: every byte outside the unreserved set and '/' is
 // percent-encoded, so '?', '#' and '%' in a file name stay part of it.
-std::string FileUri(const std::filesystem::path& path)
+std::string FileUri(const std::filesystem::path& path, const char* query)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
@@ -24,8 +24,14 @@ std::string FileUri(const std::filesystem::path& path)
             uri += hex[c & 15];
         }
     }
-    // immutable: no lock, journal or shared-memory file is ever made beside it.
-    return uri + "?mode=ro&immutable=1";
+    return uri + query;
+}
+
+bool IsNonEmptyFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > 0;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column)
@@ -73,7 +79,19 @@ int TrfReportDatabase::Open(const std::wstring& path)
     std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
     if (error)
         absolute = std::filesystem::path(path);
-    const int code = sqlite3_open_v2(FileUri(absolute).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    // Immutable, no lock, journal or shared-memory file is ever made beside
+    // the report, but rows still in a write-ahead log go unseen. A log is read
+    // only through the index its writer keeps; SQLite would make a missing
+    // one, and would drop the log of a report without pages.
+    const char* query = "?mode=ro&immutable=1";
+    if (IsNonEmptyFile(absolute.string() + "-wal")) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(absolute.string() + "-shm", ignored) || !IsNonEmptyFile(absolute))
+            return SQLITE_BUSY;
+        query = "?mode=ro";
+    }
+    const int code =
+        sqlite3_open_v2(FileUri(absolute, query).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (code != SQLITE_OK) {
         Close();
         return code;
@@ -99,7 +117,7 @@ int TrfReportDatabase::Query(const std::string& sql, const std::vector<std::stri
     for (const std::string& table : tables) {
         bool isTable = false;
         const int code = Query("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?", {}, {table},
-                               [&](const auto&, const auto&) { isTable = true; });
+                               [&](const auto&, const auto&, const auto&) { isTable = true; });
         if (code != SQLITE_OK)
             return code;
         if (!isTable)
@@ -117,10 +135,13 @@ int TrfReportDatabase::Query(const std::string& sql, const std::vector<std::stri
             names.emplace_back(name ? name : "");
         }
         std::vector<std::string> texts(static_cast<size_t>(count));
+        std::vector<int> types(static_cast<size_t>(count));
         while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
+                types[static_cast<size_t>(i)] = sqlite3_column_type(statement, i);
                 texts[static_cast<size_t>(i)] = ColumnText(statement, i);
-            row(names, texts);
+            }
+            row(names, texts, types);
         }
         if (code == SQLITE_DONE)
             code = SQLITE_OK;

@@ -1,6 +1,7 @@
 #pragma once
-// A test-report database opened for reading only: nothing is created,
-// written or locked, so the report keeps its bytes and time stamp. Texts from
+// A test-report database opened for reading only: nothing is created or
+// written, so the report keeps its bytes and time stamp, and nothing is
+// locked unless a write-ahead log beside it must be read. Texts from
 // the command line and from the database itself only ever reach SQLite as
 // bound values, and only real tables named in the schema are read.
 
@@ -12,15 +13,21 @@ struct sqlite3;
 
 class TrfReportDatabase {
 public:
-    // One row: the column names and their values as text (NULL as empty).
-    using Row = std::function<void(const std::vector<std::string>& names, const std::vector<std::string>& values)>;
+    // One row: the column names, their values as text (NULL as empty) and
+    // the values' SQLite types (SQLITE_INTEGER … SQLITE_NULL).
+    using Row = std::function<void(const std::vector<std::string>& names, const std::vector<std::string>& values,
+                                   const std::vector<int>& types)>;
 
     TrfReportDatabase() = default;
     ~TrfReportDatabase();
     TrfReportDatabase(const TrfReportDatabase&) = delete;
     TrfReportDatabase& operator=(const TrfReportDatabase&) = delete;
 
-    // SQLite's result code; a missing file gives SQLITE_CANTOPEN.
+    // SQLite's result code; a missing file gives SQLITE_CANTOPEN. A report
+    // whose write-ahead log holds rows not yet written back is read through
+    // the log and the shared-memory index that its writer keeps beside it;
+    // without that index (or without the report's first pages) reading it
+    // would mean making or changing files beside it, so it gives SQLITE_BUSY.
     int Open(const std::wstring& path);
     void Close();
 

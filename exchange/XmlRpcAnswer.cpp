@@ -1,5 +1,7 @@
 #include "exchange/XmlRpcAnswer.h"
 
+#include "core/XmlNesting.h"
+
 #include <rapidxml/rapidxml.hpp>
 
 #include <cctype>
@@ -118,84 +120,27 @@ XmlRpcValue ReadFault(const Node* fault)
     return std::int32_t{0};
 }
 
-// Skips markup that holds no element, as the parser does; false when it does
-// not end.
-bool SkipPast(std::string_view text, std::size_t& i, std::string_view end)
-{
-    const std::size_t at = text.find(end, i);
-    if (at == std::string_view::npos)
-        return false;
-    i = at + end.size();
-    return true;
-}
-
-bool SkipDeclaration(std::string_view text, std::size_t& i)
-{
-    int brackets = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '[')
-            ++brackets;
-        else if (text[i] == ']')
-            --brackets;
-        else if (text[i] == '>' && brackets <= 0) {
-            ++i;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether no element of the text lies deeper than limit. It follows the
-// parser's view of the markup so that nothing hidden in comments,
-// processing instructions or attribute values can lower the count.
-bool NestingWithin(std::string_view text, int limit)
-{
-    int depth = 0;
-    std::size_t i = 0;
-    while ((i = text.find('<', i)) != std::string_view::npos) {
-        const std::string_view rest = text.substr(i);
-        bool closed = true;
-        if (rest.starts_with("<?"))
-            closed = SkipPast(text, i, "?>");
-        else if (rest.starts_with("<!--"))
-            closed = SkipPast(text, i, "-->");
-        else if (rest.starts_with("<![CDATA["))
-            closed = SkipPast(text, i, "]]>");
-        else if (rest.starts_with("<!"))
-            closed = SkipDeclaration(text, i);
-        else if (rest.starts_with("</")) {
-            --depth;
-            i += 2;
-        } else {
-            char quote = 0;
-            std::size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                const char c = text[j];
-                if (quote)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j >= text.size())
-                return true; // unterminated: the parser refuses it
-            if (text[j - 1] != '/' && ++depth > limit)
-                return false;
-            i = j + 1;
-        }
-        if (!closed)
-            return true;
-    }
-    return true;
-}
-
 } // namespace
+
+std::size_t MaxXmlRpcAnswerNodes(std::size_t bytes)
+{
+    return 1024 + bytes / 8;
+}
+
+bool IsXmlRpcAnswerWithinBounds(const std::string& bytes)
+{
+    if (bytes.empty() || bytes.size() > kMaxXmlRpcAnswerBytes)
+        return false;
+    // The parser's default flags pass over the declaration to its "?>".
+    const XmlShape shape = MeasureXmlShape(bytes.c_str(), kMaxXmlRpcAnswerDepth, XmlDeclaration::SkippedToEnd);
+    return shape.depth <= static_cast<std::size_t>(kMaxXmlRpcAnswerDepth) &&
+           shape.nodes <= MaxXmlRpcAnswerNodes(bytes.size());
+}
 
 XmlRpcResult ConvertXmlRpcAnswer(std::string bytes)
 {
     XmlRpcResult result;
-    if (bytes.empty() || bytes.size() > kMaxXmlRpcAnswerBytes || !NestingWithin(bytes, kMaxXmlRpcAnswerDepth))
+    if (!IsXmlRpcAnswerWithinBounds(bytes))
         return result;
     rapidxml::xml_document<char> document;
     try {

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +134,24 @@ void UnsortedGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
     groups.push_back(AddDg(w, cg1, w.AddDT(data), 1));
 }
 
+// A variable-length group that carries channels: each record brings its own
+// length, and the channels read 9 bytes of it. Most records are exactly that
+// long, so that a mutation that shortens one is likely.
+void VariableLengthGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
+{
+    const std::uint64_t cn = AddCnChain(w, {Master(), {"E", 0, 0, 0, 0, 8, 8}});
+    Cg group{3, 64, 9};
+    group.flags = 1;
+    std::vector<Bytes> records;
+    for (int k = 0; k < 64; ++k) {
+        Record record = Record().U8(3).U32(k == 5 ? 12 : 9).F64(k * 0.01).U8(static_cast<std::uint8_t>(k));
+        if (k == 5)
+            record.U8(0).U8(0).U8(0);
+        records.push_back(record.bytes);
+    }
+    groups.push_back(AddDg(w, AddCg(w, group, cn), w.AddDT(Concat(records)), 1));
+}
+
 // A list of two compressed blocks, the second transposed.
 void ZippedGroup(Mdf4Writer& w, std::vector<std::uint64_t>& groups)
 {
@@ -159,7 +178,10 @@ int WriteMdf4(const std::filesystem::path& dir)
         const char* name;
         void (*build)(Mdf4Writer&, std::vector<std::uint64_t>&);
     };
-    const File files[] = {{"sorted.mf4", SortedGroup}, {"unsorted.mf4", UnsortedGroup}, {"zipped.mf4", ZippedGroup}};
+    const File files[] = {{"sorted.mf4", SortedGroup},
+                          {"unsorted.mf4", UnsortedGroup},
+                          {"variable-length.mf4", VariableLengthGroup},
+                          {"zipped.mf4", ZippedGroup}};
     for (const File& file : files) {
         Mdf4Writer w;
         std::vector<std::uint64_t> groups;
@@ -215,6 +237,26 @@ int WriteXmlRpc(const std::filesystem::path& dir)
     int n = 0;
     for (const std::string& answer : answers) {
         if (!WriteFile(dir / ("answer-" + std::to_string(n++) + ".xml"), answer.data(), answer.size()))
+            return 1;
+    }
+    // Nested just within the depth bound, and markup the parser passes over
+    // holding elements nested past it: one changed byte of the markup turns
+    // them into elements, on whichever side of the bound the check puts them.
+    const auto nested = [](int levels, const std::string& open, const std::string& close) {
+        std::string opens, closes;
+        for (int i = 0; i < levels; ++i) {
+            opens += open;
+            closes += close;
+        }
+        return opens + closes;
+    };
+    std::vector<std::string> deep{Response(nested(250, "<value>", "</value>"))};
+    const std::pair<const char*, const char*> hiding[] = {
+        {"<![CDATA[>", "]]>"}, {"<!-- >", "-->"}, {"<?pi >", "?>"}, {"<!DOCTYPE d [>", "]>"}, {"<x a='>", "'/>"}};
+    for (const auto& [open, close] : hiding)
+        deep.push_back(Response(open + nested(300, "<a>", "</a>") + close + "<int>1</int>"));
+    for (const std::string& answer : deep) {
+        if (!WriteFile(dir / ("deep-" + std::to_string(n++) + ".xml"), answer.data(), answer.size()))
             return 1;
     }
     return 0;

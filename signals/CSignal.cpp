@@ -315,7 +315,9 @@ void* CSignal::CreateDrawContext(plat::DC& dc, const RECT& row, double xOrigin, 
 
 int CSignal::DrawChunk(plat::DC& dc, void* context, int pass, const void* data, const std::int64_t* times, int count)
 {
-    return m_plugin->DrawChunk(dc, context, pass, data, times, count);
+    // The data is the block that LockBlockAt holds locked for this thread.
+    const std::size_t size = data != nullptr && data == m_cachedData ? m_cachedLength : 0;
+    return m_plugin->DrawChunk(dc, context, pass, data, size, times, count);
 }
 
 void CSignal::FreeDrawContext(void* context)

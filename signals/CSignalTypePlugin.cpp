@@ -85,7 +85,7 @@ void* CSignalTypePlugin::CreateDrawContext(plat::DC& dc, const RECT& row, double
     return nullptr;
 }
 
-int CSignalTypePlugin::DrawChunk(plat::DC&, void*, int, const void*, const std::int64_t*, int)
+int CSignalTypePlugin::DrawChunk(plat::DC&, void*, int, const void*, std::size_t, const std::int64_t*, int)
 {
     return DrawFinished;
 }

@@ -11,6 +11,7 @@
 #include "core/WinTypes.h"
 #include "ui/CPropertyTree.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -60,9 +61,11 @@ public:
     virtual void* CreateDrawContext(plat::DC& dc, const RECT& row, double xOrigin, std::int64_t originTime,
                                     double scale, bool compact, int rowIndex, const std::wstring& documentPath,
                                     CXmlArchive* extraSettings);
-    // times holds count + 1 stamps, the last one the end of the chunk.
-    virtual int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, const std::int64_t* times,
-                          int count);
+    // data holds dataSize bytes: the count samples, a varying-size sample
+    // being its length prefix and bytes. times holds count + 1 stamps, the
+    // last one the end of the chunk.
+    virtual int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, std::size_t dataSize,
+                          const std::int64_t* times, int count);
     virtual void FreeDrawContext(void* context);
     virtual bool ValueToPixel(const RECT& row, double value, int* y);
     virtual bool PixelToValue(const RECT& row, int y, double* value);

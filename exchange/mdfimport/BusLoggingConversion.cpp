@@ -19,20 +19,28 @@
 namespace {
 
 constexpr UINT kNoDeviceName = 23015;
+constexpr UINT kNoFileName = 23023;
 constexpr std::int32_t kFirstMessageCode = 2;
 
 } // namespace
 
-std::filesystem::path MakeBusTraceFileName(const std::filesystem::path& documentPath, const std::wstring& busKey)
+std::optional<std::filesystem::path> MakeBusTraceFileName(const std::filesystem::path& documentPath,
+                                                          const std::wstring& busKey)
 {
     const std::filesystem::path folder = documentPath.parent_path();
     const std::wstring stem = documentPath.stem().wstring() + L"_" + MakeValidFileName(busKey) + L"_";
-    for (int n = 1;; ++n) {
+    for (int n = 1; n <= kMaxBusTraceFileNumber; ++n) {
         std::filesystem::path candidate = folder / (stem + std::to_wstring(n) + L".kvtrace");
         std::error_code error;
-        if (!std::filesystem::exists(candidate, error) && !error)
+        const bool exists = std::filesystem::exists(candidate, error);
+        // Any answer but "there is one" or "there is none" holds for every
+        // number alike.
+        if (error)
+            return std::nullopt;
+        if (!exists)
             return candidate;
     }
+    return std::nullopt;
 }
 
 BusLoggingConversion::BusLoggingConversion(CXmlRpcClient* client, CMdfImportFilter* filter)
@@ -56,34 +64,42 @@ bool BusLoggingConversion::Start()
     m_writtenFiles.clear();
     m_messages.clear();
     m_progress = 0;
-    if (m_settings.signalTrees.empty()) {
-        m_done = 1;
-        return true;
-    }
     CDevice* device = m_filter->AcquireDataSource();
     m_targetSource = device ? device->GetDataSource() : nullptr;
     if (!m_targetSource)
         return false;
+    if (m_settings.signalTrees.empty()) {
+        m_done = 1;
+        return true;
+    }
     m_done = 0;
     m_cancel = 0;
     // What the worker needs of the UI thread's objects is taken here.
     const IKelvoraDocument* document = m_filter->GetTargetDocument();
     std::filesystem::path documentPath = document ? std::filesystem::path(document->GetPathName()) : std::filesystem::path();
-    m_worker = std::thread([this, documentPath = std::move(documentPath), format = LoadResourceString(kNoDeviceName)] {
+    m_worker = std::thread([this, documentPath = std::move(documentPath), noDevice = LoadResourceString(kNoDeviceName),
+                            noFileName = LoadResourceString(kNoFileName)] {
         SetThreadPriority(GetCurrentThreadId(), THREAD_PRIORITY_BELOW_NORMAL);
-        Convert(documentPath, format);
+        Convert(documentPath, noDevice, noFileName);
     });
     return true;
 }
 
-void BusLoggingConversion::Convert(std::filesystem::path documentPath, std::wstring missingDeviceFormat)
+void BusLoggingConversion::Convert(const std::filesystem::path& documentPath, const std::wstring& missingDeviceFormat,
+                                   const std::wstring& noFileNameFormat)
 {
     m_progress = 0;
     const std::string sourcePath = WideToUtf8(m_filter->GetSourcePath());
     for (const auto& [busKey, root] : m_settings.signalTrees) {
         if (m_cancel)
             return;
-        const std::filesystem::path target = MakeBusTraceFileName(documentPath, busKey);
+        const std::optional<std::filesystem::path> name = MakeBusTraceFileName(documentPath, busKey);
+        if (!name) {
+            m_messages.push_back(FormatString(noFileNameFormat.c_str(), busKey.c_str()));
+            ++m_progress;
+            continue;
+        }
+        const std::filesystem::path& target = *name;
         m_writtenFiles.push_back(target.wstring());
         std::string mapping;
         const auto device = m_settings.deviceMap.find(busKey);

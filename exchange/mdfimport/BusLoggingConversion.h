@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +23,16 @@ namespace DM {
 class SourceRef;
 }
 
+// The most names one bus key is given in one folder.
+inline constexpr int kMaxBusTraceFileNumber = 1000;
+
 // "<folder>/<base>_<key>_<n>.kvtrace" for the document path "<folder>/<base>.<ext>",
 // with the key made valid as a file name and n the first number from 1 for
-// which no file exists.
-std::filesystem::path MakeBusTraceFileName(const std::filesystem::path& documentPath, const std::wstring& busKey);
+// which no file exists. Nothing when no such name can be had: the names up
+// to kMaxBusTraceFileNumber are taken, or asking for one fails otherwise
+// (a name too long, a folder that cannot be read).
+std::optional<std::filesystem::path> MakeBusTraceFileName(const std::filesystem::path& documentPath,
+                                                          const std::wstring& busKey);
 
 class BusLoggingConversion {
 public:
@@ -36,8 +43,9 @@ public:
 
     BusLoggingSettings& GetSettings() { return m_settings; }
 
-    // False when no data source can receive the signals. Without a chosen
-    // bus it is done at once (and makes no data source).
+    // Asks the filter for the target data source first: false when there is
+    // none, also without a chosen bus. Without a chosen bus it is then done
+    // at once.
     bool Start();
     // percent: buses finished of those chosen, -1 when none was chosen. True
     // while the worker runs.
@@ -52,7 +60,9 @@ public:
     const std::vector<std::wstring>& GetWrittenFiles() const { return m_writtenFiles; }
 
 private:
-    void Convert(std::filesystem::path documentPath, std::wstring missingDeviceFormat);
+    // The two formats are loaded on the UI thread.
+    void Convert(const std::filesystem::path& documentPath, const std::wstring& missingDeviceFormat,
+                 const std::wstring& noFileNameFormat);
 
     BusLoggingSettings m_settings;
     CXmlRpcClient* m_client;

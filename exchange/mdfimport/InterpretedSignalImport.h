@@ -48,6 +48,9 @@ struct PlanGroup {
     std::uint32_t dataBytes = 0;
     std::uint32_t invalidationBytes = 0;
     bool vlsd = false;
+    // The bytes of a record that the planned channels read: a variable-length
+    // record shorter than this cannot be decoded.
+    std::uint64_t bytesRead = 0;
     std::shared_ptr<CChannelInfoEx> master;
     bool sharesTime = false;
     std::vector<std::shared_ptr<CChannelInfoEx>> entries;

@@ -9,6 +9,8 @@
 #include "exchange/mdfimport/CMdfImportFilter.h"
 #include "exchange/mdfimport/Mdf4Layout.h"
 
+#include <algorithm>
+
 namespace MDF4 {
 
 namespace {
@@ -76,6 +78,10 @@ bool InterpretedSignalImport::BuildImportPlan()
             group.sharesTime = node->sharesTime;
             if (!full)
                 CollectSelectedChannels(group, *node, nullptr, std::wstring(), PathSeparator(*group.cg), full);
+            if (group.master)
+                group.bytesRead = group.master->GetBytesNeeded();
+            for (const auto& channel : group.entries)
+                group.bytesRead = std::max(group.bytesRead, channel->GetBytesNeeded());
             anyChannel = anyChannel || !group.entries.empty();
             entry->groups.push_back(std::move(group));
         }

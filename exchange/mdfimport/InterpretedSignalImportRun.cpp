@@ -318,6 +318,12 @@ bool InterpretedSignalImport::ImportDataGroup()
                 break;
             }
         }
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        // Fuzzing builds decode a copy of exactly the record's size, so that
+        // a read past the record is a sanitizer finding, not the next bytes.
+        const std::vector<std::uint8_t> exact(record, record + recordLength);
+        record = exact.empty() ? nullptr : exact.data();
+#endif
         const std::uint8_t* timeRecord = record;
         const std::uint8_t* invalidation = nullptr;
         std::uint32_t invalidationBytes = 0;
@@ -344,7 +350,12 @@ bool InterpretedSignalImport::ImportDataGroup()
             invalidationBytes = group->invalidationBytes;
         }
 
-        if (group->master) {
+        // A variable-length record takes its length from the stream: one
+        // shorter than what the channels read is damage, passed over whole.
+        if (group->vlsd && recordLength < group->bytesRead) {
+            LogAt(SourceLocation::current(), L"%hs(%i): Variable-length record shorter than its channels");
+            AddDamageMessage();
+        } else if (group->master) {
             m_recordIndex = recordIndex;
             if (!ImportRecord(*group, record, timeRecord, invalidation, invalidationBytes)) {
                 m_current = nullptr;

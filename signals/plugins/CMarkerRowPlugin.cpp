@@ -58,8 +58,8 @@ void* CMarkerRowPlugin::CreateDrawContext(plat::DC& dc, const RECT& row, double 
                                  std::move(marker), nullptr, nullptr);
 }
 
-int CMarkerRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, const std::int64_t* times,
-                                int count)
+int CMarkerRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, std::size_t,
+                                const std::int64_t* times, int count)
 {
     auto* context = static_cast<CMarkerRowContext*>(drawContext);
     if (context == nullptr)

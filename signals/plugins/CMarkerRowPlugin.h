@@ -29,8 +29,8 @@ public:
     void* CreateDrawContext(plat::DC& dc, const RECT& row, double xOrigin, std::int64_t originTime, double scale,
                             bool compact, int rowIndex, const std::wstring& documentPath,
                             CXmlArchive* extraSettings) override;
-    int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, const std::int64_t* times,
-                  int count) override;
+    int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, std::size_t dataSize,
+                  const std::int64_t* times, int count) override;
     void FreeDrawContext(void* context) override;
     void UpdateStates() override;
     void SaveSettings(CXmlArchive& writer) override;

@@ -86,8 +86,8 @@ public:
         return context;
     }
 
-    int DrawChunk(plat::DC& dc, void* drawContext, int pass, const void* data, const std::int64_t* times,
-                  int count) override
+    int DrawChunk(plat::DC& dc, void* drawContext, int pass, const void* data, std::size_t,
+                  const std::int64_t* times, int count) override
     {
         auto* context = static_cast<Context*>(drawContext);
         if (context == nullptr)

@@ -168,8 +168,8 @@ void* CStringRowPlugin::CreateDrawContext(plat::DC&, const RECT& row, double xOr
     return new StringDrawContext(xOrigin, originTime, scale, row, m_drawFillColor.load(), m_drawOwnSwitch.load());
 }
 
-int CStringRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, const std::int64_t* times,
-                                int count)
+int CStringRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, std::size_t dataSize,
+                                const std::int64_t* times, int count)
 {
     auto* context = static_cast<StringDrawContext*>(drawContext);
     if (context == nullptr || count <= 0)
@@ -200,14 +200,19 @@ int CStringRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void
     std::size_t position = 0;
 
     bool reachedRight = false;
+    int walked = count;
     std::wstring text;
     for (int i = 0; i < count; ++i) {
         if (m_varying) {
-            // The storage hands out only samples that lie whole in the
-            // block, so walking count samples stays inside it.
+            // A length prefix, and the bytes it announces, must lie within
+            // the chunk; the walk ends at a sample that does not.
             std::uint32_t length = 0;
             const std::size_t used =
-                DM::DecodeLeb128(static_cast<const std::uint8_t*>(data) + position, DM::MaxLeb128Size, length);
+                DM::DecodeLeb128(static_cast<const std::uint8_t*>(data) + position, dataSize - position, length);
+            if (used == 0 || length > dataSize - position - used) {
+                walked = i;
+                break;
+            }
             position += used;
             context->lengths.push_back(length);
             context->offsets.push_back(static_cast<std::uint32_t>(position));
@@ -245,7 +250,7 @@ int CStringRowPlugin::DrawChunk(plat::DC& dc, void* drawContext, int, const void
     if (!context->lastWithoutValue) {
         // Drawn as far as this chunk reaches; the next chunk draws it again
         // as far as it really goes.
-        const double end = std::max(context->X(times[count]), static_cast<double>(context->lastTriangle) + 7.0);
+        const double end = std::max(context->X(times[walked]), static_cast<double>(context->lastTriangle) + 7.0);
         paint.Box(RoundLimited(context->boxStart, row.left - 1, row.right + 1),
                   RoundLimited(end, row.left - 1, row.right + 1), context->lastText);
     }

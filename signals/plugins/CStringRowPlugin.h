@@ -32,8 +32,8 @@ public:
     void* CreateDrawContext(plat::DC& dc, const RECT& row, double xOrigin, std::int64_t originTime, double scale,
                             bool compact, int rowIndex, const std::wstring& documentPath,
                             CXmlArchive* extraSettings) override;
-    int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, const std::int64_t* times,
-                  int count) override;
+    int DrawChunk(plat::DC& dc, void* context, int pass, const void* data, std::size_t dataSize,
+                  const std::int64_t* times, int count) override;
     void FreeDrawContext(void* context) override;
     void FormatValue(std::wstring& out, const void* data, int index, bool showControlCharacters,
                      const std::uint32_t* lengths, const std::uint32_t* offsets) override;

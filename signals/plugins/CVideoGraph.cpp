@@ -79,8 +79,8 @@ void* CVideoGraph::CreateDrawContext(plat::DC&, const RECT& row, double xOrigin,
 
 void CVideoGraph::FreeDrawContext(void* context) { delete static_cast<DrawContext*>(context); }
 
-int CVideoGraph::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, const std::int64_t* times,
-                           int count)
+int CVideoGraph::DrawChunk(plat::DC& dc, void* drawContext, int, const void* data, std::size_t,
+                           const std::int64_t* times, int count)
 {
     auto* context = static_cast<DrawContext*>(drawContext);
     if (count <= 0 || context == nullptr)
@@ -136,7 +136,9 @@ bool CVideoGraph::DrawPendingSample(plat::DC& dc, DrawContext& c)
     const int h = c.row.bottom - c.row.top - kTriangleHeight;
     const double aspect = state >= VideoFrameGrabber::Ready ? m_grabber.GetAspectRatio()
                                                             : VideoFrameGrabber::DefaultAspectRatio;
-    const int w = static_cast<int>(h * aspect);
+    // Films of extreme shape (1 × 10000, 10000 × 1) still get a thumbnail
+    // of at least one pixel, and none wider than the columns drawn to.
+    const int w = static_cast<int>(std::clamp(h * aspect, 1.0, static_cast<double>(kPixelLimit)));
     const BYTE* frame = nullptr;
     switch (state) {
     case VideoFrameGrabber::Opening:
@@ -177,11 +179,13 @@ bool CVideoGraph::DrawPendingSample(plat::DC& dc, DrawContext& c)
         const int top = c.row.top;
         dc.SetStretchBltMode(plat::HALFTONE);
         const COLORREF bevel[] = {0x000000, 0x202020, 0x303030, 0x404040};
-        for (int k = 0; k < 4; ++k)
+        // A thumbnail narrower than its bevels shows what fits of them.
+        for (int k = 0; k < 4 && w > 2 * k && h > 2 * k; ++k)
             dc.FillSolidRect(p + k, top + k, w - 2 * k, h - 2 * k, bevel[k]);
-        dc.StretchDIBits(p + kThumbnailGap, top + kThumbnailGap, w - 2 * kThumbnailGap, h - 2 * kThumbnailGap, 0, 0,
-                         header.biWidth, std::abs(header.biHeight), frame + sizeof header, &header,
-                         plat::DIB_RGB_COLORS, SRCCOPY);
+        if (w > 2 * kThumbnailGap && h > 2 * kThumbnailGap)
+            dc.StretchDIBits(p + kThumbnailGap, top + kThumbnailGap, w - 2 * kThumbnailGap, h - 2 * kThumbnailGap, 0,
+                             0, header.biWidth, std::abs(header.biHeight), frame + sizeof header, &header,
+                             plat::DIB_RGB_COLORS, SRCCOPY);
         dc.ExcludeClipRect(RECT{p, top, p + w, top + h});
         c.freeX = p + w;
     }

@@ -1,6 +1,7 @@
 #include "core/CXmlArchive.h"
 #include "core/XmlNesting.h"
 #include "core/XmlNumbers.h"
+#include "ParsedXmlShape.h"
 #include "TestLocale.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -747,15 +749,21 @@ TEST(CXmlArchiveReader, NestingIsMeasuredAsTheParserReads)
     // Random well-formed texts whose markup opens, closes and hides levels,
     // some of them damaged by a few edits. Where the parse succeeds the
     // measure is the depth of the tree; where it fails the measure is never
-    // below what was kept before the error.
-    const char* const opening[] = {"<a>", "<c k='v'>", "<d k=\"<e>\" >"};
-    const char* const hidden[] = {"<!--<a>-->", "<![CDATA[<a>]]>", "<?p <a>?>", "<f v='<a><a>' />", "<!x <a>"};
-    const char alphabet[] = "<>/='\"!?[]- t";
+    // below what was kept before the error. Wherever the parser itself reads
+    // a text whole, with the archive's flags or its default ones, the
+    // measure of that reading gives the depth and the node count of its tree.
+    const char* const opening[] = {"<a>", "<c k='v'>", "<d k=\"<e>\" >", "<q'>"};
+    const char* const hidden[] = {"<!--<a>-->",       "<![CDATA[<a>]]>", "<?p <a>?>", "<f v='<a><a>' />",
+                                  "<!x <a>",          "<!y[>",           "]>",        "<?xml v='?>' ?>"};
+    const char alphabet[] = "<>/='\"!?[]- tx";
+    constexpr int kArchiveFlags = rapidxml::parse_non_destructive | rapidxml::parse_declaration_node;
     uint32_t seed = 4711;
     const auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
     size_t parsedNested = 0;
+    size_t comparedShapes[2] = {0, 0};
     for (int round = 0; round < 6000; ++round) {
-        std::string text = next() % 4 == 0 ? "<!DOCTYPE t [<a>[]]>" : "";
+        const uint32_t start = next() % 4;
+        std::string text = start == 0 ? "<!DOCTYPE t [<a>[]]>" : start == 1 ? "<?xml version='1.0' x=\"?>\" ?>" : "";
         size_t open = 0;
         for (uint32_t n = 1 + next() % 30; n > 0; --n) {
             switch (next() % 7) {
@@ -785,8 +793,20 @@ TEST(CXmlArchiveReader, NestingIsMeasuredAsTheParserReads)
         } else {
             EXPECT_GE(measured, tree) << text;
         }
+        const std::optional<XmlShape> parsed[] = {ParsedXmlShape<kArchiveFlags>(text), ParsedXmlShape<0>(text)};
+        const XmlDeclaration readings[] = {XmlDeclaration::Attributes, XmlDeclaration::SkippedToEnd};
+        for (int i = 0; i < 2; ++i) {
+            if (!parsed[i])
+                continue;
+            const XmlShape shape = MeasureXmlShape(text.c_str(), 1000, readings[i]);
+            EXPECT_EQ(shape.depth, parsed[i]->depth) << i << " " << text;
+            EXPECT_EQ(shape.nodes, parsed[i]->nodes) << i << " " << text;
+            comparedShapes[i] += parsed[i]->depth >= 3 ? 1 : 0;
+        }
     }
     EXPECT_GT(parsedNested, 100u);
+    EXPECT_GT(comparedShapes[0], 100u);
+    EXPECT_GT(comparedShapes[1], 100u);
 }
 
 } // namespace

@@ -35,6 +35,25 @@ TEST(BusTraceFileName, CountsPastExistingFilesAndMakesTheKeyValid)
     std::filesystem::remove_all(folder);
 }
 
+TEST(BusTraceFileName, GivesUpWhereNoNumberCanHelp)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("kv_bus_no_names_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto document = folder / "R.kvtrace";
+    // Every number gives a name too long for the file system.
+    EXPECT_EQ(MakeBusTraceFileName(document, std::wstring(300, L'K')), std::nullopt);
+    // A folder reached through a loop of links cannot be looked into.
+    std::filesystem::create_directory_symlink(folder / "loop", folder / "loop");
+    EXPECT_EQ(MakeBusTraceFileName(folder / "loop" / "R.kvtrace", L"K"), std::nullopt);
+    // Every number taken.
+    for (int n = 1; n <= kMaxBusTraceFileNumber; ++n)
+        std::ofstream(folder / ("R_K_" + std::to_string(n) + ".kvtrace"));
+    EXPECT_EQ(MakeBusTraceFileName(document, L"K"), std::nullopt);
+    std::filesystem::remove(folder / "R_K_7.kvtrace");
+    EXPECT_EQ(MakeBusTraceFileName(document, L"K"), folder / "R_K_7.kvtrace");
+    std::filesystem::remove_all(folder);
+}
+
 TEST(FormatDetails, PiecesSplitAtTheirFirstEqualsSign)
 {
     using Map = std::map<std::wstring, std::wstring>;
@@ -243,6 +262,41 @@ TEST_F(BusLoggingImport, AFaultBecomesAWarningAndABusWithoutCheckedSignalsIsNotS
     ASSERT_EQ(outcome.messages.size(), 1u);
     EXPECT_TRUE(outcome.HasMessage(2, L"bus database missing"));
     EXPECT_EQ(filter.GetBusLogging().GetWrittenFiles().size(), 3u);
+}
+
+TEST_F(BusLoggingImport, ABusWithoutAFileNameIsPassedOverWithAWarning)
+{
+    CMdfImportFilter filter(mdf.wstring().c_str(), &client);
+    BusLoggingSettings& settings = filter.GetBusLogging().GetSettings();
+    const std::wstring longKey(300, L'K');
+    settings.signalTrees = {{longKey, MakeBusTree(longKey, {L"Ecu/S1"})}};
+    settings.deviceMap = {{longKey, L"dev"}};
+    const ImportOutcome outcome = target.Run(filter);
+    EXPECT_TRUE(outcome.finishedInTime);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(filter.GetBusLogging().GetWrittenFiles().empty());
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_TRUE(outcome.HasMessage(2, L"text 23023"));
+    EXPECT_FALSE(outcome.messages.at(2).isError);
+    EXPECT_EQ(outcome.signals.size(), 1u);
+}
+
+TEST_F(BusLoggingImport, StartNeedsTheDataSourceAlsoWithoutAChosenBus)
+{
+    CMdfImportFilter filter(mdf.wstring().c_str(), &client);
+    BusLoggingConversion& job = filter.GetBusLogging();
+    // Without a target document there is no data source.
+    EXPECT_FALSE(job.Start());
+    ModeSettings mode(1);
+    filter.SetTarget(&target.Document().GetDeviceManager(), &target.Document(), &mode);
+    EXPECT_TRUE(job.Start());
+    int percent = 0;
+    EXPECT_FALSE(job.GetProgress(percent));
+    EXPECT_EQ(percent, -1);
+    // The data source the job asked for joins the document when the filter finishes.
+    filter.Finish(true);
+    EXPECT_EQ(target.Document().GetDeviceManager().GetDevices().size(), 1u);
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(BusLoggingImport, AnAbortedImportLinksAndReportsNothing)

@@ -157,6 +157,19 @@ TEST(Mdf4ImportDamage, EachDamageEndsInTimeWithItsMessage)
              }));
          },
          true, {0}, 2},
+        {"variable-length records shorter than the channels read are passed over",
+         [] {
+             return Write(With([](Layout& l) {
+                 l.idSize = 1;
+                 l.group.recordId = 5;
+                 l.group.flags = 1;
+                 l.records = Concat({Record().U8(5).U32(9).F64(0).U8(1).bytes, Record().U8(5).U32(0).bytes,
+                                     Record().U8(5).U32(3).U8(7).U8(7).U8(7).bytes,
+                                     Record().U8(5).U32(8).F64(1.5).bytes,
+                                     Record().U8(5).U32(10).F64(2).U8(3).U8(0).bytes});
+             }));
+         },
+         true, {0}, 2},
         {"time going backwards drops that record",
          [] {
              return Write(With([](Layout& l) {

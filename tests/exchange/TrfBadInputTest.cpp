@@ -51,6 +51,8 @@ std::string PlotEntityRow(const std::string& entityId, const std::string& metada
 }
 
 const std::string kOneRange = Metadata({{"ok", "#00FF00"}}, {Result("r", {Range("ok", "1", "2")})});
+const std::wstring kUnreadable500 =
+    L"E0 The plot entity '500' of the report cannot be read: its metadata is not a JSON object.";
 
 std::string Nested(int depth)
 {
@@ -101,11 +103,22 @@ std::vector<BadReport> BadReports()
         {"report item tables missing", schema + "DROP TABLE reportitem_data;", "", L"RIID:5",
          {L"E0 Failed to read table 'reportitem', 'reportitem_data', Error 1"}, 0},
         {"metadata column missing", "CREATE TABLE plotentity (entity_id);INSERT INTO plotentity VALUES (1);", "", L"",
-         {}, 0},
-        {"metadata as integer", schema + PlotEntityRow("500", "42"), "", L"500", {}, 0},
-        {"metadata as NULL", schema + PlotEntityRow("500", "NULL"), "", L"500", {}, 0},
-        {"metadata as BLOB is read as text", schema + PlotEntityRow("500", "CAST(" + Quoted(kOneRange) + " AS BLOB)"),
-         "", L"500", {}, 1},
+         {L"E0 The plot entity '1' of the report cannot be read: its metadata is not a JSON object."}, 0},
+        {"metadata as integer", schema + PlotEntityRow("500", "42"), "", L"500", {kUnreadable500}, 0},
+        {"metadata as real", schema + PlotEntityRow("500", "4.5"), "", L"500", {kUnreadable500}, 0},
+        {"metadata as NULL", schema + PlotEntityRow("500", "NULL"), "", L"500", {kUnreadable500}, 0},
+        {"metadata as BLOB", schema + PlotEntityRow("500", "CAST(" + Quoted(kOneRange) + " AS BLOB)"), "", L"500",
+         {kUnreadable500}, 0},
+        {"a second row of the entity unreadable",
+         schema + PlotEntityRow("500", Quoted(kOneRange)) + PlotEntityRow("500", "'x'"), "", L"500",
+         {kUnreadable500}, 0},
+        {"an entity's row under another id", schema + "INSERT INTO entity VALUES (500, 11, 'plotentity');" +
+                                                 PlotEntityRow("'abc'", Quoted(kOneRange)),
+         "", L"500", {L"E0 The report holds no plot entity '500'."}, 0},
+        {"plot entities of other column types",
+         schema + "DROP TABLE plotentity; CREATE TABLE plotentity (entity_id REAL, metadata BLOB);" +
+             PlotEntityRow("500", Quoted(kOneRange)),
+         "", L"500", {L"E0 The report holds no plot entity '500'."}, 0},
         {"ids as text", schema + "DROP TABLE plotentity;" +
                             "CREATE TABLE plotentity (entity_id TEXT, metadata TEXT);" +
                             PlotEntityRow("'abc'", Quoted(kOneRange)),
@@ -114,12 +127,13 @@ std::vector<BadReport> BadReports()
          "CREATE VIEW plotentity AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
          "SELECT x AS entity_id, 'm' AS metadata FROM c;",
          "", L"", {L"E0 Failed to read table 'plotentity', Error 1"}, 0},
-        {"statement as an entity id", schema + PlotEntityRow("500", Quoted(kOneRange)), "", L"1; DROP TABLE entity", {},
-         0},
-        {"condition as an entity id", schema + PlotEntityRow("500", Quoted(kOneRange)), "", L"0 OR 1=1", {}, 0},
+        {"statement as an entity id", schema + PlotEntityRow("500", Quoted(kOneRange)), "", L"1; DROP TABLE entity",
+         {L"E0 The report holds no plot entity '1; DROP TABLE entity'."}, 0},
+        {"condition as an entity id", schema + PlotEntityRow("500", Quoted(kOneRange)), "", L"0 OR 1=1",
+         {L"E0 The report holds no plot entity '0 OR 1=1'."}, 0},
         {"condition as a report item", schema + "INSERT INTO entity VALUES (500, 11, 'plotentity');" +
                                            PlotEntityRow("500", Quoted(kOneRange)),
-         "", L"RIID:0 OR 1=1", {L"E0 Failed to read table 'entity', Error 12"}, 0},
+         "", L"RIID:0 OR 1=1", {L"E0 The report item '0 OR 1=1' leads to no plot."}, 0},
         {"SQL and formats as verdicts are shown literally",
          schema + PlotEntityRow("500", Quoted(Metadata({}, {Result("r", {Range("0 OR 1=1", "1", "2"),
                                                                           Spot("%s%n%ls", "1")})}))),
@@ -128,12 +142,14 @@ std::vector<BadReport> BadReports()
         {"cyclic parents",
          schema + "INSERT INTO reportitem VALUES (1, 2), (2, 1);"
                   "INSERT INTO reportitem_data VALUES (1, '', 'STEP'), (2, '', 'STEP');",
-         "", L"RIID:1", {L"E0 Failed to read table 'entity', Error 12"}, 0},
+         "", L"RIID:1", {L"E0 The report item '1' leads to no plot."}, 0},
         {"parent without a row",
          schema + "INSERT INTO reportitem VALUES (1, 7);INSERT INTO reportitem_data VALUES (1, 'e', 'EPISODE');", "",
-         L"RIID:1", {L"E0 Failed to read table 'entity', Error 12"}, 0},
-        {"JSON that does not parse", schema + PlotEntityRow("500", Quoted(kOneRange.substr(0, 30))), "", L"500", {}, 0},
-        {"JSON that is no object", schema + PlotEntityRow("500", Quoted("[" + kOneRange + "]")), "", L"500", {}, 0},
+         L"RIID:1", {L"E0 The report item '1' leads to no plot."}, 0},
+        {"JSON that does not parse", schema + PlotEntityRow("500", Quoted(kOneRange.substr(0, 30))), "", L"500",
+         {kUnreadable500}, 0},
+        {"JSON that is no object", schema + PlotEntityRow("500", Quoted("[" + kOneRange + "]")), "", L"500",
+         {kUnreadable500}, 0},
         {"members of the wrong type", schema + PlotEntityRow("500", Quoted(wrongTypes)), "", L"500", {}, 1},
         {"results and views of the wrong type",
          schema + PlotEntityRow("500", Quoted(R"({"views":5,"traces":5,"results":{"children":[]}})")), "", L"500", {}, 0},
@@ -199,6 +215,45 @@ TEST_F(TrfImportTest, BadReportsAreReadSafelyAndLeaveTheFileAsItWas)
         EXPECT_EQ(std::filesystem::last_write_time(report), stamp);
         EXPECT_EQ(FolderEntries(folder), entries);
     }
+}
+
+TEST_F(TrfImportTest, AReportStillBeingWrittenIsReadThroughItsLog)
+{
+    OpenTrace(kAbsoluteStart);
+    // The tables are written back; the test system's connection stays open
+    // with the entity's rows in the write-ahead log only.
+    ASSERT_TRUE(ExecSql(report, trf_fixture::ReportSchema() + std::string("PRAGMA journal_mode=WAL;")));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(report.string().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           ("INSERT INTO entity VALUES (500, 11, 'plotentity');" +
+                            PlotEntityRow("500", Quoted(kOneRange)))
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(std::filesystem::exists(report.string() + "-wal"));
+    const std::string bytes = ReadBytes(report);
+    const auto entries = FolderEntries(folder);
+
+    EXPECT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetEntityId(L"500"); }));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Flags().size(), 1u);
+    EXPECT_EQ(ReadBytes(report), bytes);
+    EXPECT_EQ(FolderEntries(folder), entries);
+
+    // A copy without the log's index would need one made beside it: refused,
+    // saying why, and nothing is made.
+    const auto copy = Path("copy.trf");
+    std::filesystem::copy_file(report, copy);
+    std::filesystem::copy_file(report.string() + "-wal", copy.string() + "-wal");
+    report = copy;
+    const auto copyEntries = FolderEntries(folder);
+    EXPECT_FALSE(Import([](CTrfImportFilter& filter) { filter.SetEntityId(L"500"); }));
+    EXPECT_THAT(messages, ElementsAre(L"E0 The report database is still being written. Please try again once the "
+                                      L"test system has closed it."));
+    EXPECT_EQ(Flags().size(), 1u);
+    EXPECT_EQ(FolderEntries(folder), copyEntries);
+    sqlite3_close(writer);
 }
 
 TEST_F(TrfImportTest, AMissingReportIsNotCreated)

@@ -178,7 +178,7 @@ TEST_F(TrfReportTreeTest, AnItemThatLeadsToNoEntityImportsNothingAndSaysSo)
 {
     EXPECT_FALSE(Import([](CTrfImportFilter& filter) { filter.SetReportItemId(L"999"); }));
     EXPECT_TRUE(Flags().empty());
-    EXPECT_THAT(messages, ElementsAre(L"E0 Failed to read table 'entity', Error 12"));
+    EXPECT_THAT(messages, ElementsAre(L"E0 The report item '999' leads to no plot."));
 }
 
 TEST_F(TrfImportTest, VerdictsWithoutColourWarnWithRunningCodesAndAddNothing)

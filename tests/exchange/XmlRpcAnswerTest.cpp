@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -136,6 +137,63 @@ TEST(XmlRpcAnswerBounds, ClosingTagsTheParserSkipsDoNotLowerTheCount)
             << hidden.substr(0, 12);
         EXPECT_FALSE(ConvertXmlRpcAnswer(Response(hidden + deep)).ok) << hidden.substr(0, 12);
     }
+}
+
+TEST(XmlRpcAnswerBounds, LevelsAreCountedWhereTheParserOpensThem)
+{
+    // Each answer reads well at 200 levels; at 300 the parser would go
+    // deeper than the bound, however a check might read the markup around.
+    const struct {
+        const char* what;
+        std::function<std::string(int)> answer;
+    } cases[] = {
+        {"brackets in markup other than a document type",
+         [](int levels) { return Response("<!x[>" + Nested(levels, "<value>", "</value>") + "]>"); }},
+        {"a quote in an element's name",
+         [](int levels) { return Response("<x'>" + Nested(levels, "<value>", "</value>") + "</x'>"); }},
+        {"a declaration ends at its first \"?>\"",
+         [](int levels) {
+             return "<?xml v=\"?><methodResponse><params><param><value>" + Nested(levels, "<value>", "</value>") +
+                    "\"?></value></param></params></methodResponse>";
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(ConvertXmlRpcAnswer(c.answer(200)).ok) << c.what;
+        EXPECT_FALSE(ConvertXmlRpcAnswer(c.answer(300)).ok) << c.what;
+    }
+}
+
+TEST(XmlRpcAnswerBounds, AnswersOfMoreNodesThanOnePerEightBytesAreRefused)
+{
+    const auto repeated = [](const std::string& piece, std::size_t count) {
+        std::string text;
+        text.reserve(piece.size() * count);
+        for (std::size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string value;
+        bool ok;
+    } cases[] = {
+        {"a few empty elements", repeated("<a/>", 1000), true},
+        {"many empty elements", repeated("<a/>", 100000), false},
+        {"many attributes", "<a" + repeated(" b=''", 100000) + "/>", false},
+        {"many data nodes", repeated("<a/>x", 100000), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConvertXmlRpcAnswer(Response(c.value)).ok, c.ok) << c.what;
+
+    // The densest answers of the server's kinds still read whole.
+    const XmlRpcResult ints = ConvertXmlRpcAnswer(
+        Response("<array><data>" + repeated("<value><i4>1</i4></value>", 100000) + "</data></array>"));
+    EXPECT_TRUE(ints.ok);
+    EXPECT_EQ(ints.value, XmlRpcValue(Ints(100000, 1)));
+    const XmlRpcResult texts =
+        ConvertXmlRpcAnswer(Response("<array><data>" + repeated("<value>b</value>", 100000) + "</data></array>"));
+    EXPECT_TRUE(texts.ok);
+    EXPECT_EQ(texts.value, XmlRpcValue(Ints(100000, 0)));
 }
 
 TEST(XmlRpcAnswerBounds, AnswersAboveSixtyFourMebibytesAreRefused)

@@ -117,6 +117,19 @@ TEST_F(XmlRpcClientTest, HostileAnswersFailOnceAndLeaveTheClientUsable)
     }
 }
 
+TEST_F(XmlRpcClientTest, AConnectionTheServerClosesAfterItsAnswerIsNotUsedAgain)
+{
+    // The server closes the connection after this answer, a while after it
+    // sent it: a call sent on it meanwhile would be cut off unanswered.
+    server.SetConfig(
+        R"({"answers": {"Start": {"raw": {"body": "<methodResponse><params/></methodResponse>", "linger": 1}}}})");
+    EXPECT_TRUE(client.Call("Start", {}).ok);
+    ExpectUsable(client);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].clientPort, requests[0].clientPort);
+}
+
 TEST_F(XmlRpcClientTest, AnAnswerLaterThanTheTimeOutFailsWithoutResending)
 {
     CXmlRpcClient impatient("Kelvora", "127.0.0.1", server.Port(), 1, kImpatient);

@@ -14,10 +14,12 @@ for every request, steers the answers:
   "trace":      path copied to the target path   for WriteBusSignalsToKvtrace
   "warnings":   [text, ...]                      answer of WriteBusSignalsToKvtrace
 
-A raw answer is sent byte for byte: {"body": text, "pad": n spaces added
-before the body, "content_length": n instead of the true length, "delay":
-seconds before answering, "hang": true never answers (until released),
-"close": true closes without a word}.
+A raw answer is sent byte for byte after a status line and the headers
+"Content-Length" and "Connection: close": {"body": text, "pad": n spaces
+added before the body, "content_length": n instead of the true length,
+"delay": seconds before answering, "linger": seconds between the answer and
+the close, "hang": true never answers (until released), "close": true closes
+without a word}.
 """
 
 import http.server
@@ -130,8 +132,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         data = b" " * raw.get("pad", 0) + raw.get("body", "").encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Length", str(raw.get("content_length", len(data))))
+        # The connection ends with this answer, and the client is told so: a
+        # client may send its next call on a kept connection at any moment.
+        self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(data)
+        self.wfile.flush()
+        time.sleep(raw.get("linger", 0))
         self.close_connection = True
 
 

@@ -109,7 +109,9 @@ TEST_F(NumericDrawing, BackEndOfTheLinePassAndMarkerStampsOnScreenAndOnPaper)
         auto* context =
             static_cast<Context*>(plugin->CreateDrawContext(*dc, row, 0, 0, 1.0, false, 0, L"", nullptr));
         EXPECT_EQ(context->useGdiForLines, c.gdiLines) << c.style << " " << c.width;
-        EXPECT_EQ(plugin->DrawChunk(*dc, context, 1, chunks[0].values.data(), chunks[0].times.data(), 2), 1);
+        EXPECT_EQ(plugin->DrawChunk(*dc, context, 1, chunks[0].values.data(), 2 * sizeof(std::int16_t),
+                                    chunks[0].times.data(), 2),
+                  1);
         EXPECT_EQ(context->markerBitmap != nullptr, c.stamp);
         plugin->FreeDrawContext(context);
     }
@@ -301,9 +303,11 @@ TEST_F(NumericDrawing, AJobDrawsWithTheValuesItStartedWith)
     plugin->GetDisplay().interpolate->SetValue(true);
     plugin->GetDisplay().lineStyle->SetSelectedIndex(0);
     plugin->UpdateStates();
-    EXPECT_EQ(plugin->DrawChunk(dc, context, 0, chunks[0].values.data(), chunks[0].times.data(), 2), 1);
+    EXPECT_EQ(plugin->DrawChunk(dc, context, 0, chunks[0].values.data(), 2 * sizeof(std::int16_t),
+                                chunks[0].times.data(), 2),
+              1);
     const std::int64_t end[1] = {0};
-    EXPECT_EQ(plugin->DrawChunk(dc, context, 0, nullptr, end, 0), 2);
+    EXPECT_EQ(plugin->DrawChunk(dc, context, 0, nullptr, 0, end, 0), 2);
     plugin->FreeDrawContext(context);
     int y = 0;
     plugin->ValueToPixel(row, 5.0, &y);

@@ -196,6 +196,38 @@ TEST_F(VideoRowTest, AFileNumberWithoutAFileStopsTheEarlierFilm)
     EXPECT_EQ(plugin.GetGrabber().GetState(), VideoFrameGrabber::Idle);
 }
 
+TEST_F(VideoRowTest, ExtremeAspectRatiosDrawThumbnailsOfAtLeastOnePixel)
+{
+    // A film 1 × 10000 gives a thumbnail of one pixel, its outer bevel; one
+    // 10000 × 1 runs past the row's right edge, the frame across it.
+    FakeFilm narrow = EvenFilm(100, kFrameStep);
+    narrow.width = 1;
+    narrow.height = 10000;
+    FakeFilm wide = EvenFilm(100, kFrameStep);
+    wide.width = 10000;
+    wide.height = 1;
+    media.AddFilm(L"narrow.mp4", narrow);
+    media.AddFilm(L"wide.mp4", wide);
+    for (const char* film : {"narrow.mp4", "wide.mp4"}) {
+        SCOPED_TRACE(film);
+        bitmap = WhiteBitmap(400, 150);
+        CVideoGraph plugin;
+        VideoChunk chunk;
+        chunk.Add(kSecond, 1, 0.4); // frame 10 at x 100
+        ASSERT_TRUE(Draw(plugin, chunk, std::string("<VideoFileList><File>") + film + "</File></VideoFileList>")
+                        .finished);
+        EXPECT_TRUE(IsTriangleAt(bitmap, 100));
+        EXPECT_EQ(bitmap.GetPixel(99, 72), kWhite);
+        if (std::string(film) == "narrow.mp4") {
+            EXPECT_EQ(bitmap.GetPixel(100, 72), 0x000000u);
+            EXPECT_EQ(CountOtherThan(bitmap, kWhite, 101, 0, 400, kRow.bottom - 6), 0);
+        } else {
+            EXPECT_EQ(bitmap.GetPixel(100, 72), 0x000000u);
+            EXPECT_EQ(bitmap.GetPixel(399, 72), FrameColour(10));
+        }
+    }
+}
+
 TEST_F(VideoRowTest, WithoutMediaSupportOnlyTrianglesAreDrawn)
 {
     media.Uninstall();

@@ -35,7 +35,7 @@ TEST(GenericPlugin, FillsItsRowWithTheLightRedHatchAndDrawsNothingElse)
         const auto draw = [&](plat::DC& dc) {
             EXPECT_EQ(plugin.CreateDrawContext(dc, row, 0.0, 0, 1.0, false, 0, L"", nullptr), nullptr);
             const std::int64_t times[1] = {0};
-            EXPECT_EQ(plugin.DrawChunk(dc, nullptr, 0, nullptr, times, 0), CSignalTypePlugin::DrawFinished);
+            EXPECT_EQ(plugin.DrawChunk(dc, nullptr, 0, nullptr, 0, times, 0), CSignalTypePlugin::DrawFinished);
         };
         if (printing) {
             testing_render::PrinterDC dc(bitmap);

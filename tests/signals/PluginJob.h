@@ -46,9 +46,10 @@ std::vector<int> RunJob(CSignalTypePlugin& plugin, plat::DC& dc, const RECT& row
     const std::int64_t none[1] = {0};
     while (answers.size() < 100000) {
         const bool past = chunk >= chunks.size();
-        const int answer = past ? plugin.DrawChunk(dc, context, pass, nullptr, none, 0)
+        const int answer = past ? plugin.DrawChunk(dc, context, pass, nullptr, 0, none, 0)
                                 : plugin.DrawChunk(dc, context, pass, chunks[chunk].values.data(),
-                                                   chunks[chunk].times.data(), chunks[chunk].Count());
+                                                   chunks[chunk].values.size() * sizeof(T), chunks[chunk].times.data(),
+                                                   chunks[chunk].Count());
         answers.push_back(answer);
         if (answer == 1) {
             ++chunk;

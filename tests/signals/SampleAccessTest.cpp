@@ -3,6 +3,8 @@
 #include "dm/Block.h"
 #include "dm/ByteOrder.h"
 #include "dm/StampView.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
 #include "signals/SignalDataType.h"
 #include "signals/TickCount.h"
 
@@ -45,6 +47,26 @@ std::future<int> LockFromAnotherThread(CSignal& signal)
 }
 
 } // namespace
+
+TEST_F(SampleAccess, AChunkIsDrawnWithTheSizeOfTheLockedBlock)
+{
+    DM::Signal* stored = AddStored(L"Text", SDT_STR8, -1);
+    AppendBytes(stored, 10, {'a', 'b'});
+    AppendBytes(stored, 20, {'c'});
+    auto signal = Make(stored);
+    std::int64_t time = 10;
+    std::int64_t end = 0;
+    const void* data = nullptr;
+    const std::int64_t* times = nullptr;
+    std::int64_t first = -1;
+    ASSERT_EQ(signal->LockBlock(&time, &end, &data, &times, &first), 2);
+    plat::Bitmap bitmap(8, 8);
+    plat::DC dc(bitmap);
+    signal->DrawChunk(dc, nullptr, 0, data, times, 2);
+    // Two length prefixes and three bytes.
+    EXPECT_EQ(GetTestPluginChunkSize(*signal->GetPlugin()), 5u);
+    signal->Unlock();
+}
 
 TEST_F(SampleAccess, LockedBlocksCarryTheOffsetAndKeepBit62)
 {

@@ -85,12 +85,19 @@ private:
 
 class TestStringPlugin : public CSignalTypePlugin {
 public:
+    int DrawChunk(plat::DC&, void*, int, const void*, std::size_t dataSize, const std::int64_t*, int) override
+    {
+        chunkSize = dataSize;
+        return DrawFinished;
+    }
     void FormatValue(std::wstring& out, const void* data, int index, bool, const std::uint32_t* lengths,
                      const std::uint32_t* offsets) override
     {
         const char* bytes = static_cast<const char*>(data) + offsets[index];
         out = Utf8ToWide(std::string(bytes, lengths[index]));
     }
+
+    std::size_t chunkSize = 0;
 };
 
 template <std::int32_t Min, std::int32_t Max>
@@ -150,6 +157,12 @@ int GetTestPluginLines(CSignalTypePlugin& plugin)
 {
     const auto* test = dynamic_cast<TestDoublePlugin*>(&plugin);
     return test ? test->lines : -1;
+}
+
+std::size_t GetTestPluginChunkSize(CSignalTypePlugin& plugin)
+{
+    const auto* test = dynamic_cast<TestStringPlugin*>(&plugin);
+    return test ? test->chunkSize : 0;
 }
 
 void RegisterTestPlugins()

@@ -37,6 +37,8 @@ std::string GetTestPluginExtra(CSignalTypePlugin& plugin);
 // The number of entries of the nested "Lines" list the DOUBLE test plug-in
 // last loaded (it saves two until it loads another count).
 int GetTestPluginLines(CSignalTypePlugin& plugin);
+// The byte size the STR8 test plug-in's last DrawChunk was given.
+std::size_t GetTestPluginChunkSize(CSignalTypePlugin& plugin);
 
 // The REAL test plug-in: "Min" and "Max" in a "Value Range" group, an
 // "Autoformat" switch, and a record of the calls the signal makes.

@@ -19,6 +19,7 @@ namespace testing_stored {
 
 struct StoredChunk {
     std::unique_ptr<std::uint8_t[]> data;
+    std::size_t length = 0;
     std::vector<std::int64_t> times; // count + 1
     int count = 0;
 };
@@ -36,6 +37,7 @@ inline std::vector<StoredChunk> ReadChunks(DM::Signal& signal)
             break;
         StoredChunk chunk;
         chunk.data = std::make_unique<std::uint8_t[]>(length);
+        chunk.length = length;
         std::copy(data, data + length, chunk.data.get());
         for (std::int64_t i = 0; i <= count; ++i)
             chunk.times.push_back(stamps[i]);
@@ -59,8 +61,8 @@ inline std::vector<int> DrawChunks(CSignalTypePlugin& plugin, plat::DC& dc, cons
     const std::int64_t none[1] = {0};
     for (std::size_t chunk = 0;; ++chunk) {
         const bool past = chunk >= chunks.size();
-        const int answer = past ? plugin.DrawChunk(dc, context, 0, nullptr, none, 0)
-                                : plugin.DrawChunk(dc, context, 0, chunks[chunk].data.get(),
+        const int answer = past ? plugin.DrawChunk(dc, context, 0, nullptr, 0, none, 0)
+                                : plugin.DrawChunk(dc, context, 0, chunks[chunk].data.get(), chunks[chunk].length,
                                                    chunks[chunk].times.data(), chunks[chunk].count);
         answers.push_back(answer);
         if (answer != CSignalTypePlugin::DrawNextChunk)

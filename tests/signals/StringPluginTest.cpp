@@ -361,6 +361,34 @@ TEST_F(StringRow, OneSampleDrawsItsTriangleAndABoxToTheFollowingStamp)
     EXPECT_EQ(CountOtherThan(bitmap, kWhite, 20, kTextBottom, 200, 32), 0);
 }
 
+TEST_F(StringRow, TheWalkEndsAtALengthPrefixPastTheChunk)
+{
+    // Samples "A" at 10 and "B" at 40, then a third at 70 whose prefix (a
+    // length of 100, or one cut off) runs past the chunk's bytes, which lie
+    // in a buffer of exactly their size.
+    for (const std::vector<std::uint8_t>& third : {std::vector<std::uint8_t>{100, 'x', 'y'}, {0x80}}) {
+        StoredChunk chunk;
+        std::vector<std::uint8_t> bytes{1, 'A', 1, 'B'};
+        bytes.insert(bytes.end(), third.begin(), third.end());
+        chunk.length = bytes.size();
+        chunk.data = std::make_unique<std::uint8_t[]>(chunk.length);
+        std::copy(bytes.begin(), bytes.end(), chunk.data.get());
+        chunk.times = {10, 40, 70, 100};
+        chunk.count = 3;
+        std::vector<StoredChunk> chunks;
+        chunks.push_back(std::move(chunk));
+
+        plat::Bitmap bitmap = WhiteBitmap(200, 32);
+        plat::DC dc(bitmap);
+        EXPECT_EQ(DrawChunks(plugin, dc, row, chunks), (std::vector<int>{1, 3}));
+        EXPECT_EQ(bitmap.GetPixel(10, 27), 0x000000u);
+        EXPECT_EQ(bitmap.GetPixel(40, 27), 0x000000u);
+        // Nothing of the third sample: its box and triangle are not drawn.
+        EXPECT_EQ(bitmap.GetPixel(70, 10), 0x000000u) << "the box of B ends where the walk ended";
+        EXPECT_EQ(CountOtherThan(bitmap, kWhite, 71, 0, 200, 32), 0);
+    }
+}
+
 TEST_F(StringRow, EqualValuesShareOneBoxAndAGapEndsIt)
 {
     DM::Signal* stored = Write({{10, "A"}, {40, "A"}, {70, "B"}, {110, nullptr}, {150, "C"}, {190, nullptr}});

@@ -74,9 +74,9 @@ inline RowRun DrawVideoRow(CSignalTypePlugin& plugin, plat::DC& dc, const RECT& 
     bool past = chunk.Count() == 0;
     const std::int64_t none[1] = {0};
     while (std::chrono::steady_clock::now() < deadline) {
-        const int answer = past ? plugin.DrawChunk(dc, context, 0, nullptr, none, 0)
-                                : plugin.DrawChunk(dc, context, 0, chunk.data.data(), chunk.times.data(),
-                                                   chunk.Count());
+        const int answer = past ? plugin.DrawChunk(dc, context, 0, nullptr, 0, none, 0)
+                                : plugin.DrawChunk(dc, context, 0, chunk.data.data(), chunk.data.size(),
+                                                   chunk.times.data(), chunk.Count());
         run.answers.push_back(answer);
         if (answer == CSignalTypePlugin::DrawFinished) {
             run.finished = true;

@@ -217,16 +217,29 @@ TEST_F(ReportImportTest, AnUnreadableReportLeavesTheTraceAndSaysWhy)
     const auto trace = Path("trace.kvtrace");
     app_test::WriteTrace(trace, {{L"a", {{1700000000000000000, 1700000300000000000}}}});
     std::ofstream(Path("broken.trf")) << "not a database, not at all; not a database, not at all";
-    app_test::MessageBoxes boxes;
-    importui_test::ErrorDialogCloser closer;
-    RunningApp running({trace.wstring(), Path("broken.trf").wstring(), L"7"});
-    ASSERT_TRUE(running.started);
-    EXPECT_TRUE(boxes.shown.empty());
-    ASSERT_EQ(closer.closed, 1);
-    EXPECT_THAT(closer.caption, HasSubstr(L"broken.trf"));
-    EXPECT_THAT(closer.listedTexts, testing::Contains(L"Failed to read table 'entity', Error 26"));
-    ASSERT_NE(running.Document(), nullptr);
-    EXPECT_EQ(running.Document()->GetFlagList().size(), 0u);
+    // A sound database whose plot entity holds no metadata.
+    ASSERT_TRUE(trf_fixture::WriteReport(Path("empty-plot.trf"), {{}, {{"7", "11", ""}}}));
+    const struct {
+        const char* report;
+        const wchar_t* error;
+    } cases[] = {
+        {"broken.trf", L"Failed to read table 'entity', Error 26"},
+        {"empty-plot.trf", L"The plot entity '7' of the report cannot be read: its metadata is not a JSON object."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        app_test::MessageBoxes boxes;
+        importui_test::ErrorDialogCloser closer;
+        RunningApp running({trace.wstring(), Path(c.report).wstring(), L"7"});
+        ASSERT_TRUE(running.started);
+        EXPECT_TRUE(boxes.shown.empty());
+        ASSERT_EQ(closer.closed, 1);
+        EXPECT_THAT(closer.caption, HasSubstr(Path(c.report).filename().wstring()));
+        EXPECT_THAT(closer.listedTexts, testing::Contains(c.error));
+        ASSERT_NE(running.Document(), nullptr);
+        EXPECT_EQ(running.Document()->GetFlagList().size(), 0u);
+    }
+    EXPECT_THAT(ReadText(Path("Kelvora.log")), HasSubstr("(entity 7): not read"));
 }
 
 } // namespace
