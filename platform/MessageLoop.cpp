@@ -24,8 +24,7 @@ std::atomic<int> g_quitCode{0};
 std::atomic<int> g_loopDepth{0};
 
 // Quit requests travel as an event so that a loop sleeping in the event
-// dispatcher wakes; only the outermost loop consumes the request, once it has
-// returned, so that nested modal loops see it pending and end first.
+// dispatcher wakes; only the loop itself consumes the request.
 class QuitEvent : public QEvent {
 public:
     QuitEvent() : QEvent(static_cast<QEvent::Type>(Type())) {}
@@ -42,7 +41,7 @@ public:
     {
         if (event->type() != QuitEvent::Type())
             return QObject::event(event);
-        if (g_loopDepth.load() > 0 && g_quitPending.load())
+        if (g_loopDepth.load() > 0 && g_quitPending.exchange(false))
             QCoreApplication::exit(g_quitCode.load());
         return true;
     }
@@ -123,7 +122,6 @@ int RunMessageLoop()
     ++g_loopDepth;
     const int code = QCoreApplication::exec();
     --g_loopDepth;
-    g_quitPending = false;
     return code;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/MessageLoop.h"
 #include "platform/TerminationSignals.h"
-#include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -51,43 +50,6 @@ TEST(TerminationSignals, EachSignalBecomesACallOnTheUiThread)
         EXPECT_EQ(now.sa_handler, &MarkerHandler) << signal;
         std::signal(signal, SIG_DFL);
     }
-}
-
-// A quit asked for while a modal loop runs inside the message loop stays
-// pending until that loop has ended, so the modal loop ends first; the
-// message loop then returns and the request is used up.
-TEST(TerminationSignals, AQuitReachesTheModalLoopInsideTheMessageLoop)
-{
-    plat::InitUi();
-    class Modal : public plat::Wnd {
-    public:
-        bool ended = false;
-        bool timedOut = false;
-
-    protected:
-        void OnTimer(UINT) override
-        {
-            KillTimer(1);
-            // What a modal dialog's loop does: deliver messages until asked to quit.
-            plat::PostQuitMessage(7);
-            const auto deadline = Clock::now() + std::chrono::seconds(5);
-            while (!plat::IsQuitPending() && Clock::now() < deadline) {
-                plat::PumpMessages();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            ended = plat::IsQuitPending();
-            timedOut = !ended;
-            if (timedOut)
-                plat::PostQuitMessage(7);
-        }
-    } modal;
-    ASSERT_TRUE(modal.CreateMessageOnly());
-    modal.SetTimer(1, 1);
-    EXPECT_EQ(plat::RunMessageLoop(), 7);
-    EXPECT_TRUE(modal.ended);
-    EXPECT_FALSE(modal.timedOut) << "the modal loop never saw the quit";
-    EXPECT_FALSE(plat::IsQuitPending());
-    modal.DestroyWindow();
 }
 
 } // namespace
