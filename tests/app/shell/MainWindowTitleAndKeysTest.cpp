@@ -218,12 +218,19 @@ TEST_F(MainWindowTest, F1DoesNothing)
     CKelvoraView* view = ActiveView();
     ASSERT_NE(view, nullptr);
     app_test::MessageBoxes boxes;
+    // The command the key sends passes here first on its way through the frame.
+    int arrived = 0;
+    frame->m_hooks.signalsCmdMsg = [&](UINT id, plat::CommandState* state) {
+        arrived += state == nullptr && id == 32871;
+        return false;
+    };
     plat::SetForegroundWindow(*frame);
     plat::PumpMessages();
     view->GetActiveVisWnd()->SetFocus();
     plat::SimulateKey(*view->GetActiveVisWnd(), VK_F1);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return arrived == 1; })) << "F1 in the view";
     plat::SimulateMdiClientKey(*frame, VK_F1);
-    frame->SendMessage(WM_COMMAND, 32871, 0);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return arrived == 2; })) << "F1 on the background";
     plat::PumpMessages();
     EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : WideToUtf8(boxes.shown[0].text));
 }
