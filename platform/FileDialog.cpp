@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 
 #include "platform/MessageLoop.h"
+#include "platform/qt/ActivationReturn.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QFileDialog>
@@ -65,6 +66,7 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request)
         dialog.selectFile(ToQ(request.fileName));
 
     FileDialogResult result;
+    const ActivationReturn back(ParentWidget(request.parent));
     if (dialog.exec() != QDialog::Accepted)
         return result;
     result.accepted = true;

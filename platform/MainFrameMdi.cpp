@@ -171,6 +171,12 @@ void MainFrameWnd::SetMdiChildTitle(Wnd* child, const std::wstring& title)
         sub->setWindowTitle(ToQString(title));
 }
 
+std::wstring MainFrameWnd::GetMdiChildTitle(const Wnd* child) const
+{
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    return sub != nullptr ? ToWString(sub->windowTitle()) : std::wstring();
+}
+
 void MainFrameWnd::ActivateMdiChild(Wnd* child)
 {
     QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);

@@ -109,6 +109,8 @@ void MainFrameWnd::SetMenu(const Menu* menu)
             continue;
         QMenu* popup = bar->addMenu(ToQString(menu->GetMenuString(i)));
         FillQMenu(popup, *sub, connectAction);
+        if (IsWindowMenu(popup))
+            ListMdiChildrenIn(*this, popup);
         // Every level asks for its commands' states just before it opens.
         for (QMenu* level : MenuLevels(popup)) {
             QObject::connect(level, &QMenu::aboutToHide, [this] { SetStatusText(0, {}); });

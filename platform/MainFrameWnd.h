@@ -49,7 +49,10 @@ struct ToolBarButton {
 // The state a command's user-interface element is asked to show.
 struct CommandState {
     bool enabled = true;
+    // The item carries its mark.
     bool checked = false;
+    // The item is one of a group of choices: it carries the mark only while
+    // it is the chosen one (checked).
     bool radio = false;
 };
 
@@ -64,7 +67,10 @@ public:
     // or null.
     static MainFrameWnd* GetMainWindow();
 
-    // Shows a copy of the menu; nullptr removes the menu bar's items.
+    // Shows a copy of the menu; nullptr removes the menu bar's items. The
+    // popup holding the window commands (57648-57663) lists the shown
+    // document windows below them whenever it opens: "&1" to "&9", the
+    // active one checked, and "&More Windows..." when there are more.
     void SetMenu(const Menu* menu);
 
     // A key of the frame that sends the command, in portable text form
@@ -159,6 +165,8 @@ public:
     // Hands the activation on first when the child has it.
     void RemoveMdiChild(Wnd* child);
     void SetMdiChildTitle(Wnd* child, const std::wstring& title);
+    // The title its frame shows; empty for a window that is no child.
+    std::wstring GetMdiChildTitle(const Wnd* child) const;
     void ActivateMdiChild(Wnd* child);
     // SW_SHOWMAXIMIZED or SW_SHOWNORMAL (any other command: as it is), and
     // activates the child.

@@ -44,13 +44,15 @@ void AskStatesBeforeShow(QMenu* level, std::function<void(UINT, CommandState&)> 
 {
     QObject::connect(level, &QMenu::aboutToShow, level, [level, update = std::move(update)] {
         for (QAction* action : level->actions()) {
-            if (action->isSeparator() || action->menu() != nullptr)
+            // Entries without a command (the window list) keep their own states.
+            if (action->isSeparator() || action->menu() != nullptr || !action->data().isValid())
                 continue;
             CommandState state;
             update(action->data().toUInt(), state);
             action->setEnabled(state.enabled);
+            // A radio item carries its mark only while it is the chosen one.
             action->setCheckable(state.checked || state.radio);
-            action->setChecked(state.checked || state.radio);
+            action->setChecked(state.checked);
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/MessageLoop.h"
+#include "platform/qt/ActivationReturn.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& captio
     QWidget* owner = parent && ImplOf(*parent) ? ImplOf(*parent)->widget.data() : nullptr;
     QMessageBox box(IconOf(type), QString::fromStdWString(request.caption), QString::fromStdWString(text),
                     ButtonsOf(type), owner);
+    const ActivationReturn back(owner);
     return AnswerOf(box.exec());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
+#include "platform/qt/ActivationReturn.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QPrintDialog>
@@ -25,6 +26,7 @@ int PrintDialog::DoModal(Wnd* parent)
         m_impl->printer = std::make_unique<QPrinter>();
     QWidget* owner = parent != nullptr && ImplOf(*parent) != nullptr ? ImplOf(*parent)->widget.data() : nullptr;
     QPrintDialog dialog(m_impl->printer.get(), owner);
+    const ActivationReturn back(owner);
     // The template's layout is this dialog's own; the flag only says that a
     // view asked for its dialog.
     dialog.setOption(QAbstractPrintDialog::PrintSelection, (m_pd.flags & PD_NOSELECTION) == 0);

@@ -2,6 +2,7 @@
 
 #include "platform/DC.h"
 #include "platform/MessageLoop.h"
+#include "platform/qt/ActivationReturn.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/DCImpl.h"
 #include "platform/qt/WndImpl.h"
@@ -146,6 +147,7 @@ bool Printer::ShowPageSetup(Wnd* parent)
 {
     QPrinter& printer = m_impl->Get();
     QPageSetupDialog dialog(&printer, OwnerOf(parent));
+    const ActivationReturn back(OwnerOf(parent));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     m_impl->Adopt(printer);
@@ -168,6 +170,7 @@ void Printer::Preview(Wnd* parent, const PrintJobSteps& steps)
 {
     QPrinter& printer = m_impl->Get();
     QPrintPreviewDialog preview(&printer, OwnerOf(parent));
+    const ActivationReturn back(OwnerOf(parent));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
                      [&steps](QPrinter* target) { RunPages(*target, steps); });
     preview.exec();

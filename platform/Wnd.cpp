@@ -318,8 +318,24 @@ UINT Wnd::GetCursor() const { return m_impl->cursor; }
 
 void Wnd::EnableWindow(bool enable)
 {
-    if (QWidget* widget = m_impl->widget)
-        widget->setEnabled(enable);
+    QWidget* widget = m_impl->widget;
+    if (widget == nullptr)
+        return;
+    // A disabled window takes no input, so it cannot keep the mouse either:
+    // the capture it or a window inside it holds is cancelled, or every
+    // other window (a dialog opened over it) would be left without the mouse.
+    if (!enable && g_capture != nullptr && g_capture->m_impl->widget != nullptr &&
+        (g_capture->m_impl->widget == widget || widget->isAncestorOf(g_capture->m_impl->widget)))
+        ReleaseCapture();
+    if (!enable && widget->isEnabled())
+        m_impl->focusBeforeDisable = widget->window() == widget ? widget->focusWidget() : nullptr;
+    widget->setEnabled(enable);
+    // The keys go back where they were once the window is active again.
+    if (enable && m_impl->focusBeforeDisable != nullptr) {
+        if (m_impl->focusBeforeDisable->isEnabled() && m_impl->focusBeforeDisable->isVisibleTo(widget))
+            m_impl->focusBeforeDisable->setFocus(Qt::OtherFocusReason);
+        m_impl->focusBeforeDisable = nullptr;
+    }
 }
 
 bool Wnd::IsWindowEnabled() const { return m_impl->widget != nullptr && m_impl->widget->isEnabled(); }

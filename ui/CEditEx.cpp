@@ -1,6 +1,5 @@
 #include "ui/CEditEx.h"
 
-#include "platform/KeyState.h"
 #include "platform/MessageBox.h"
 
 void CEditEx::OnChar(UINT character, UINT repeatCount, UINT flags)
@@ -11,14 +10,4 @@ void CEditEx::OnChar(UINT character, UINT repeatCount, UINT flags)
         return;
     }
     CLineEdit::OnChar(character, repeatCount, flags);
-}
-
-void CEditEx::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
-{
-    // The layer delivers Ctrl+A as the key, not as character 1.
-    if (virtualKey == 'A' && (plat::GetKeyModifiers() & MK_CONTROL)) {
-        SelectAll();
-        return;
-    }
-    CLineEdit::OnKeyDown(virtualKey, repeatCount, flags);
 }

@@ -173,6 +173,10 @@ void CLineEdit::OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags)
         return Cut();
     if ((ctrl && virtualKey == 'V') || (shift && !ctrl && virtualKey == VK_INSERT))
         return Paste();
+    // As in every edit field of the desktop (the layer delivers the key, not
+    // character 1).
+    if (ctrl && virtualKey == 'A')
+        return SelectAll();
     switch (virtualKey) {
     case VK_LEFT:
         MoveCaret(m_caret > 0 ? m_caret - 1 : 0);

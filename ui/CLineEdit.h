@@ -1,9 +1,9 @@
 #pragma once
 // A single-line edit control drawn by the program: typing, deleting, caret
 // movement, a selection, a text limit and automatic horizontal scrolling.
-// Its parent hears of every change as WM_COMMAND with EN_CHANGE. Copy, cut
-// and paste go through the system clipboard (Ctrl+C/X/V, Ctrl+Insert,
-// Shift+Delete, Shift+Insert).
+// Its parent hears of every change as WM_COMMAND with EN_CHANGE. Ctrl+A
+// selects all the text. Copy, cut and paste go through the system clipboard
+// (Ctrl+C/X/V, Ctrl+Insert, Shift+Delete, Shift+Insert).
 
 #include "platform/Font.h"
 #include "platform/Wnd.h"

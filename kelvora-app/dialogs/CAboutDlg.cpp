@@ -353,13 +353,17 @@ void CAboutDlg::PerformAction(int zone)
         break;
     case 2:
     case 3:
-        m_showPage(Field(plat::LoadString(zone == 2 ? IDS_LICENSE_LINK : IDS_NOTICES_LINK), 1),
-                   zone == 2 ? IDR_LICENSE_HTML : IDR_NOTICES_HTML);
-        // Back from the page, nothing is hot any more, so nothing holds the mouse.
-        m_hot = 0;
+        // The page takes the mouse and the keys while it is open.
         if (GetCapture() == this)
             ReleaseCapture();
+        m_showPage(Field(plat::LoadString(zone == 2 ? IDS_LICENSE_LINK : IDS_NOTICES_LINK), 1),
+                   zone == 2 ? IDR_LICENSE_HTML : IDR_NOTICES_HTML);
+        // Back from the page nothing is hot, and the keys are the about
+        // window's again (Escape closes it).
+        m_hot = 0;
         Render();
+        if (IsCreated() && IsWindowVisible())
+            SetFocus();
         break;
     case 4: m_open(L"mailto:" + plat::LoadString(IDS_SUPPORT_MAIL)); break;
     case 5: m_open(plat::LoadString(IDS_HOMEPAGE)); break;

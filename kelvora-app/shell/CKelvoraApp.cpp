@@ -32,6 +32,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <clocale>
@@ -258,6 +259,14 @@ int CKelvoraApp::ExitInstance()
 
 int CKelvoraApp::Run(const std::vector<std::wstring>& arguments)
 {
+    // A log-out, `kill` or Ctrl+C must not leave the open traces unclosed:
+    // the request ends every loop (open dialogs as if cancelled), and the
+    // main window then closes as Quit closes it, in a loop of its own.
+    bool endRequested = false;
+    const plat::TerminationSignals endSignals([&endRequested](int) {
+        endRequested = true;
+        plat::PostQuitMessage(0);
+    });
     // A start-up that ends early (the file of the command line could not be
     // opened) is a failure for whoever started the program.
     if (!InitInstance(arguments)) {
@@ -265,6 +274,11 @@ int CKelvoraApp::Run(const std::vector<std::wstring>& arguments)
         return 1;
     }
     int exitCode = plat::RunMessageLoop();
+    while (endRequested && m_mainFrame != nullptr && m_mainFrame->IsCreated()) {
+        endRequested = false;
+        m_mainFrame->PostMessage(WM_CLOSE);
+        exitCode = plat::RunMessageLoop();
+    }
     int exitInstance = ExitInstance();
     return exitCode != 0 ? exitCode : exitInstance;
 }

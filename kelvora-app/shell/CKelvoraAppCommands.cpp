@@ -316,7 +316,8 @@ bool CKelvoraApp::OnCmdMsg(UINT id, plat::CommandState* state)
             return false;
         bool relative = id == kCmdRelativeTime;
         if (state != nullptr) {
-            state->radio = GetPresentationSettings().RelativeTimeDisplay == relative;
+            state->radio = true;
+            state->checked = GetPresentationSettings().RelativeTimeDisplay == relative;
             return true;
         }
         SetTimeFormat(relative ? 1 : 0);

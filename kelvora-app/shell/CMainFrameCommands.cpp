@@ -4,7 +4,6 @@
 
 #include "signals/CPluginDialog.h"
 #include "ui/DCTextExtent.h"
-#include "ui/ShellOpen.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/document/ToolBoxIds.h"
@@ -149,9 +148,8 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
     case kCmdDataSourcesBar:
         return true;
     case kCmdFirstSteps:
-        if (state == nullptr)
-            ShellOpenFile(this, {}, (CKelvoraApp::GetProgramFolder() / "Docs" / "OpenDoc.exe").wstring(),
-                          SW_SHOWMAXIMIZED, CKelvoraApp::GetProgramFolder(), L"FIRST_STEPS", false);
+        // F1 still sends it, but no help documents come with the program:
+        // the key does nothing rather than report a missing help viewer.
         return true;
     case kCmdCascade:
     case kCmdTileHorizontally:

@@ -176,13 +176,29 @@ bool CKelvoraView::OnNotify(WPARAM id, NMHDR* header, LRESULT* result)
     return plat::Wnd::OnNotify(id, header, result);
 }
 
+bool CKelvoraView::HasFocusInside() const
+{
+    for (const plat::Wnd* wnd = plat::Wnd::GetFocus(); wnd != nullptr; wnd = wnd->GetParent())
+        if (wnd == this)
+            return true;
+    return false;
+}
+
 void CKelvoraView::OnTabChanged(int oldIndex)
 {
+    // The window shown takes the keyboard in the document the user works
+    // in (Ctrl+T, a click on its tab), so that its keys work at once. Asked
+    // before the old window hides, which moves the focus elsewhere.
+    IViewHost* host = GetViewHost();
+    const bool takeFocus = HasFocusInside() || (host != nullptr && host->GetActiveChildFrame() == &m_frame);
     if (oldIndex != -1)
         if (CKelvoraVisWnd* old = GetVisWnd(oldIndex))
             old->HideView();
-    if (CKelvoraVisWnd* active = GetActiveVisWnd())
+    if (CKelvoraVisWnd* active = GetActiveVisWnd()) {
         active->ShowView();
+        if (takeFocus)
+            active->SetFocus();
+    }
     Invalidate();
 }
 

@@ -115,6 +115,8 @@ private:
     // The graph's switches held by the application's settings.
     void ApplyGraphSettings(CKelvoraVisWnd& graph) const;
     void OnTabChanged(int oldIndex);
+    // The keyboard focus is in this view or in one of its windows.
+    bool HasFocusInside() const;
     void OnDividerMoved(int position);
     // The tab bar's width in a client area cx wide: the divider stays in it.
     int TabBarWidthFor(int cx) const;

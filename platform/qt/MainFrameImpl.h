@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
 #include <QToolBar>
 
 #include <map>
@@ -36,6 +37,10 @@ struct MainFrameWnd::FrameImpl {
 void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi);
 // Tells the frame of the end of every drag of a separator between panes.
 void WatchPaneSeparators(MainFrameWnd& frame, QMainWindow* window);
+// Whether the menu is the window menu: it holds one of the window commands.
+bool IsWindowMenu(const QMenu* menu);
+// The menu lists the frame's document windows below its own items each time it opens.
+void ListMdiChildrenIn(MainFrameWnd& frame, QMenu* menu);
 // Tells the frame of the start and the drop of the pane's caption drags.
 void WatchPaneDrags(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id);
 

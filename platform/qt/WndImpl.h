@@ -77,6 +77,9 @@ struct Wnd::Impl {
     const Bitmap* layered = nullptr;
     std::map<int, UINT> timersByQtId;
     std::map<UINT, int> qtIdsByTimer;
+    // The window's focus widget when it was disabled, given the focus back
+    // when it is enabled (disabling takes the focus from every widget inside).
+    QPointer<QWidget> focusBeforeDisable;
 };
 
 // The layer's access to a window's Qt objects.

@@ -23,8 +23,9 @@ constexpr UINT kDisabled = 2;
 constexpr UINT kChecked = 3;
 constexpr UINT kNested = 4;
 
-// A frame whose update path disables one command and checks another, and
-// that keeps the commands it receives.
+// A frame whose update path disables one command and makes two others a
+// pair of choices with the second chosen, and that keeps the commands it
+// receives.
 class StateFrame : public plat::MainFrameWnd {
 public:
     std::vector<UINT> asked;
@@ -35,6 +36,7 @@ protected:
     {
         asked.push_back(id);
         state.enabled = id != kDisabled;
+        state.radio = id == kOne || id == kChecked;
         state.checked = id == kChecked;
     }
     bool OnCommand(WPARAM wParam, LPARAM) override
@@ -144,7 +146,7 @@ TEST_F(PopupMenuTest, ChosenCommandIsPostedToTheFrameWithItsStatesShown)
     EXPECT_TRUE(driver.states[kOne].enabled);
     EXPECT_FALSE(driver.states[kDisabled].enabled) << "the frame's update path disables it";
     EXPECT_TRUE(driver.states[kChecked].checked);
-    EXPECT_FALSE(driver.states[kOne].checked);
+    EXPECT_FALSE(driver.states[kOne].checked) << "a choice that is not chosen carries no mark";
     EXPECT_EQ(driver.states.count(kNested), 0u) << "the nested level is asked only when it opens";
 
     EXPECT_TRUE(frame.commands.empty()) << "posted, not sent";

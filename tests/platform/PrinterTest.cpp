@@ -6,11 +6,17 @@
 #include "platform/GdiConstants.h"
 #include "platform/MessageLoop.h"
 #include "platform/Printer.h"
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include "TestPaths.h"
 
@@ -120,4 +126,47 @@ TEST_F(PrinterTest, AJobWritesItsPagesIntoThePdfFileWithText)
 
     job.pageCount = [] { return 0; };
     EXPECT_FALSE(printer.Print(job)) << "a job without pages reports so";
+}
+
+// Once the preview closes, the window it was opened from is active again
+// with the keys where they were, so that its keys work without a click.
+TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
+{
+    plat::Wnd owner, control;
+    ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 300, 200}, 0, L"Owner"));
+    ASSERT_TRUE(control.Create(&owner, 1, RECT{0, 0, 100, 50}));
+    owner.ShowWindow(SW_SHOW);
+    control.SetFocus();
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int turn = 0; turn < 5000 && !done(); ++turn) {
+            plat::PumpMessages();
+            plat::Sleep(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+
+    plat::PrintJobSteps job;
+    job.pageCount = [] { return 1; };
+    job.page = [](plat::DC& dc, int) { dc.FillSolidRect(RECT{100, 100, 400, 200}, RGB(0, 0, 255)); };
+    bool previewHadKeys = false;
+    // Closes the preview once it has the keys (or after a while).
+    QTimer closer;
+    int ticks = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (preview == nullptr)
+            return;
+        previewHadKeys = QApplication::activeWindow() == preview;
+        if (previewHadKeys || ++ticks > 200)
+            preview->close();
+    });
+    closer.start(10);
+    plat::Printer printer;
+    printer.SetOutputFile(std::filesystem::path(kvtest::BuildDir()) / "printer_preview.pdf");
+    printer.Preview(&control, job);
+    closer.stop();
+    EXPECT_TRUE(previewHadKeys);
+    EXPECT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    owner.DestroyWindow();
 }

@@ -326,6 +326,40 @@ TEST_F(WndTest, FocusAndCaptureMoveBetweenWindows)
     EXPECT_EQ(plat::Wnd::GetCapture(), nullptr);
 }
 
+// A disabled window takes no input: a capture inside it ends (or a dialog
+// opened over it would get no mouse), and once enabled again the control
+// that had the keys has them back.
+TEST_F(WndTest, DisablingEndsTheCaptureInsideAndEnablingGivesTheFocusBack)
+{
+    RecordingWnd top, first, second;
+    ASSERT_TRUE(top.Create(nullptr, 0, RECT{0, 0, 100, 60}));
+    ASSERT_TRUE(first.Create(&top, 1, RECT{0, 0, 40, 40}));
+    ASSERT_TRUE(second.Create(&top, 2, RECT{50, 0, 90, 40}));
+    top.ShowWindow(SW_SHOW);
+    second.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &second; }));
+    first.SetCapture();
+    first.log.clear();
+
+    top.EnableWindow(false);
+    EXPECT_EQ(plat::Wnd::GetCapture(), nullptr);
+    EXPECT_EQ(first.log, std::vector<std::string>{"capture lost"});
+    EXPECT_FALSE(second.IsWindowEnabled());
+
+    top.EnableWindow(true);
+    EXPECT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &second; }));
+
+    // Disabling another window leaves a capture alone.
+    RecordingWnd other;
+    ASSERT_TRUE(other.Create(nullptr, 0, RECT{0, 0, 10, 10}));
+    first.SetCapture();
+    other.EnableWindow(false);
+    EXPECT_EQ(plat::Wnd::GetCapture(), &first);
+    plat::Wnd::ReleaseCapture();
+    other.DestroyWindow();
+    top.DestroyWindow();
+}
+
 TEST_F(WndTest, CreationFailsWhenOnCreateRefuses)
 {
     class Refusing : public plat::Wnd {

@@ -41,6 +41,29 @@ bool CVideoStatic::OnEraseBkgnd(plat::DC& dc)
     return true;
 }
 
+void CVideoStatic::SetNote(const std::wstring& note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    Invalidate(true);
+}
+
+void CVideoStatic::SetFilmName(const std::wstring& name) { m_filmName = name; }
+
+std::wstring CVideoStatic::GetShownNote() const
+{
+    if (m_player != nullptr && m_player->HasVideoDisplay())
+        return {};
+    if (!IsMediaFoundationAvailable())
+        return plat::GetVideoBackendProblem();
+    if (!m_note.empty())
+        return m_note;
+    if (m_player != nullptr && m_player->GetState() == VideoPlayerState::Failed && !m_filmName.empty())
+        return CannotPlayNote();
+    return {};
+}
+
 void CVideoStatic::OnPaint(plat::DC& dc)
 {
     RECT client;
@@ -49,10 +72,10 @@ void CVideoStatic::OnPaint(plat::DC& dc)
         m_player->PaintVideo(dc, client);
         return;
     }
-    if (IsMediaFoundationAvailable())
-        return;
     // Why there is no video, centred in the window.
-    const std::wstring text = plat::GetVideoBackendProblem();
+    const std::wstring text = GetShownNote();
+    if (text.empty())
+        return;
     RECT inset{client.left + 8, client.top + 8, client.right - 8, client.bottom - 8};
     const plat::Font oldFont = dc.SelectObject(*GetDefaultFont());
     dc.SetBkMode(TRANSPARENT);
@@ -81,8 +104,13 @@ void CVideoStatic::OnSize(UINT type, int cx, int cy)
 LRESULT CVideoStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == CVideoPlayer::GetEventMessage()) {
-        if (m_player != nullptr)
+        if (m_player != nullptr) {
+            const VideoPlayerState before = m_player->GetState();
             m_player->HandleEvent(CVideoPlayer::EventFromMessage(wParam, lParam));
+            // A film that turned out unplayable gets its note.
+            if (m_player->GetState() == VideoPlayerState::Failed && before != VideoPlayerState::Failed)
+                Invalidate(true);
+        }
         return 0;
     }
     return plat::Wnd::WindowProc(message, wParam, lParam);

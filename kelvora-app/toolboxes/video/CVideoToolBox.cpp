@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -241,6 +242,19 @@ std::wstring CVideoToolBox::GetVideoFilePath(std::uint16_t fileNumber, double* f
     return file->path;
 }
 
+std::wstring CVideoToolBox::DescribeMissingFilm(std::uint16_t fileNumber, const std::wstring& path) const
+{
+    std::error_code error;
+    if (!path.empty())
+        return std::filesystem::exists(path, error) ? std::wstring()
+                                                    : L"Film \"" + BareVideoFileName(path) + L"\" was not found.";
+    const std::unique_ptr<CXmlArchive> list = m_signal != nullptr ? m_signal->ReadSettingsBlock() : nullptr;
+    // Listed without a path: the recorder had not finished the file.
+    if (FindVideoFile(list.get(), fileNumber, {}))
+        return L"This film was not finished by the recorder.";
+    return L"No film is listed for this sample.";
+}
+
 void CVideoToolBox::UpdatePlayButton(bool enable)
 {
     if (!m_controlsCreated)
@@ -303,17 +317,23 @@ void CVideoToolBox::ShowVideoAtRedCursor(bool play)
         player->Close();
         m_currentPath.clear();
         m_pendingPath.clear();
+        m_video.SetNote({});
         m_video.Invalidate(true);
         return;
     }
     m_firstFrameTime = f;
+    // A film that cannot be shown leaves the window grey: it says why.
+    std::wstring note = DescribeMissingFilm(fileNumber, path);
+    m_video.SetFilmName(BareVideoFileName(path));
     if (path != m_currentPath && player->GetState() != VideoPlayerState::Opening) {
-        player->Open(path);
+        if (player->Open(path) < 0 && note.empty())
+            note = m_video.CannotPlayNote();
         m_pendingPath = path;
         m_currentPath.clear();
         if (play)
             player->Play();
     }
+    m_video.SetNote(note);
     player->Seek(position, mapped, offset);
     m_video.Invalidate(true);
 }

@@ -38,6 +38,9 @@ public:
     std::int64_t GetRedCursorTime(bool fallback) const;
     // The selected signal's video file of the number; empty when there is none.
     std::wstring GetVideoFilePath(std::uint16_t fileNumber, double* firstFrameTime) const;
+    // Why the film of the number at that path cannot be shown, in one line;
+    // empty when its file is there.
+    std::wstring DescribeMissingFilm(std::uint16_t fileNumber, const std::wstring& path) const;
     void UpdatePlayButton(bool enable);
     void RecalcLayout();
     void StopAndClose();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "TestPaths.h"
@@ -190,6 +191,95 @@ TEST_F(AboutTest, ALinkActsOnlyWhenPressedAndReleasedOnIt)
     ASSERT_EQ(about.pages.size(), 2u);
     EXPECT_EQ(about.pages[0], std::make_pair(std::wstring(L"License Agreement"), 455u));
     EXPECT_EQ(about.pages[1], std::make_pair(std::wstring(L"Third-Party Software"), 454u));
+}
+
+bool FocusInside(const plat::Wnd& window)
+{
+    for (const plat::Wnd* wnd = plat::Wnd::GetFocus(); wnd != nullptr; wnd = wnd->GetParent())
+        if (wnd == &window)
+            return true;
+    return false;
+}
+
+// A licence page that, once it has the keys, notes who holds the mouse and
+// whether its owner takes input, then closes the way the test asks.
+class ClosingPage : public CLicenseTermsDlg {
+public:
+    ClosingPage(plat::Wnd* about, std::function<void(ClosingPage&)> close)
+        : CLicenseTermsDlg(L"License Agreement", 455, about), m_about(*about), m_close(std::move(close))
+    {
+    }
+    bool OnKickIdle() override
+    {
+        if (closing)
+            return false;
+        // Long enough for the window system to hand it the keys.
+        if (!FocusInside(*this) && ++m_turns < 2000)
+            return false;
+        closing = true;
+        hadKeys = FocusInside(*this);
+        captureElsewhere = plat::Wnd::GetCapture() != &m_about;
+        aboutDisabled = !m_about.IsWindowEnabled();
+        m_close(*this);
+        return false;
+    }
+    bool closing = false;
+    bool hadKeys = false;
+    bool captureElsewhere = false;
+    bool aboutDisabled = false;
+
+private:
+    plat::Wnd& m_about;
+    std::function<void(ClosingPage&)> m_close;
+    int m_turns = 0;
+};
+
+// A page opened from the about box has the mouse and the keys; its Close
+// button, Escape and Return close it, and the about box has them back
+// (Escape then closes it too).
+TEST_F(AboutTest, ALicencePageTakesTheMouseAndKeysAndGivesThemBack)
+{
+    const std::vector<std::pair<const char*, std::function<void(ClosingPage&)>>> closings = {
+        {"Close button",
+         [](ClosingPage& p) {
+             plat::Wnd* button = p.GetDlgItem(CLicenseTermsDlg::IdClose);
+             RECT r;
+             button->GetClientRect(&r);
+             plat::SimulateClick(*button, plat::MouseButton::Left, Centre(r));
+         }},
+        {"Escape", [](ClosingPage&) { plat::SimulateKey(*plat::Wnd::GetFocus(), VK_ESCAPE, L"\x1b"); }},
+        {"Return", [](ClosingPage&) { plat::SimulateKey(*plat::Wnd::GetFocus(), VK_RETURN, L"\r"); }},
+    };
+    for (const auto& [name, closing] : closings) {
+        std::unique_ptr<ClosingPage> page;
+        bool aboutHasKeysAgain = false;
+        bool aboutEnabledAgain = false;
+        ScriptedAbout about(owner, [&](ScriptedAbout& a) {
+            a.SetPageShower([&](const std::wstring&, UINT) {
+                page = std::make_unique<ClosingPage>(&a, closing);
+                page->DoModal();
+            });
+            a.Click(2);
+            aboutEnabledAgain = a.IsWindowEnabled();
+            for (int turn = 0; turn < 2000 && !aboutHasKeysAgain; ++turn) {
+                plat::PumpMessages();
+                plat::Sleep(2);
+                aboutHasKeysAgain = plat::Wnd::GetFocus() == &a;
+            }
+            plat::SimulateKey(a, VK_ESCAPE);
+        });
+        about.ShowAboutBox(&owner);
+        ASSERT_NE(page, nullptr) << name;
+        EXPECT_TRUE(page->closing) << name;
+        EXPECT_TRUE(page->hadKeys) << name;
+        EXPECT_TRUE(page->captureElsewhere) << name << ": the about box kept the mouse";
+        EXPECT_TRUE(page->aboutDisabled) << name;
+        EXPECT_FALSE(page->IsCreated()) << name;
+        EXPECT_TRUE(aboutEnabledAgain) << name;
+        EXPECT_TRUE(aboutHasKeysAgain) << name;
+        EXPECT_FALSE(about.IsCreated()) << name;
+        EXPECT_TRUE(owner.IsWindowEnabled()) << name;
+    }
 }
 
 TEST(LicenseTermsFilterTest, OnlyThePagesOwnTargetsAreFollowedInside)

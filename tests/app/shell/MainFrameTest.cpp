@@ -1,3 +1,4 @@
+#include "core/TextHelpers.h"
 #include "core/CThread.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
@@ -290,12 +291,11 @@ TEST_F(MainFrame, RemovedCommandsStillArriveThroughTheirKeys)
         boxes.push_back(request.text);
         return plat::IDOK;
     });
-    // F1 (First Steps) runs its guide, which this installation lacks: the shell's error says so.
+    // F1 (First Steps) shows nothing: no help documents come with the
+    // program. Ctrl+N (New) makes no document.
     frame.SendMessage(WM_COMMAND, 32871);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(L"OpenDoc.exe"), std::wstring::npos) << boxes[0];
-    // Ctrl+N (New) makes no document.
     frame.SendMessage(WM_COMMAND, 57600);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : WideToUtf8(boxes[0]));
     EXPECT_TRUE(app->GetDocTemplate()->GetDocuments().empty());
     plat::SetMessageBoxHandler(previous);
     // The plug-in list has left the menus but still opens on its command.

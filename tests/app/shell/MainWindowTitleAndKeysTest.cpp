@@ -2,16 +2,22 @@
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
 
+#include "core/TextHelpers.h"
 #include "kelvora-app/shell/AppDocumentHost.h"
 #include "kelvora-app/views/CChildFrame.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/CKelvoraVisWnd.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
+#include "kelvora-app/views/CTabTool.h"
+#include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/InputSimulator.h"
+#include "signals/CSignal.h"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -142,6 +148,91 @@ TEST_F(MainWindowTest, FrameKeysReachTheFrameFromTheViewButNotFromAToolBox)
 
     plat::SimulateMdiClientKey(*frame, 'T', {}, MK_CONTROL);
     EXPECT_TRUE(app_test::PumpUntil([&] { return activeTab() == 1; })) << "Ctrl+T on the MDI background";
+}
+
+// The window a tab shows takes the keys at once: after Ctrl+T Page Down
+// moves the table's row, and after a click on a tab its window has them.
+TEST_F(MainWindowTest, TheShownWindowTakesTheKeys)
+{
+    CKelvoraView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    CKelvoraVisWnd* graph = view->GetVisWnd(0);
+    auto* table = dynamic_cast<CVisTable*>(view->GetVisWnd(1));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(table, nullptr);
+    plat::SetForegroundWindow(*frame);
+    plat::PumpMessages();
+    const auto keysAt = [](const plat::Wnd* window) {
+        return app_test::PumpUntil([&] { return plat::Wnd::GetFocus() == window; }, std::chrono::seconds(5));
+    };
+
+    graph->SetFocus();
+    ASSERT_TRUE(keysAt(graph));
+    plat::SimulateKey(*graph, 'T', {}, MK_CONTROL);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return view->GetTabBar().GetCurSel() == 1; }));
+    ASSERT_TRUE(keysAt(table)) << "Ctrl+T";
+    // The user's next key goes where the focus is.
+    ASSERT_FALSE(table->HasMarkedRow);
+    plat::SimulateKey(*plat::Wnd::GetFocus(), VK_NEXT);
+    EXPECT_TRUE(table->HasMarkedRow);
+
+    CTabTool& tabs = view->GetTabBar();
+    plat::SimulateClick(tabs, plat::MouseButton::Left, POINT{3, 5});
+    ASSERT_EQ(tabs.GetCurSel(), 0);
+    EXPECT_TRUE(keysAt(graph)) << "a click on the Graph tab";
+    plat::SimulateClick(tabs, plat::MouseButton::Left, POINT{tabs.GetHeight() + 60, 5});
+    ASSERT_EQ(tabs.GetCurSel(), 1);
+    EXPECT_TRUE(keysAt(table)) << "a click on the Table tab";
+}
+
+// Ctrl+A in the Signals filter selects its text, as in every edit field,
+// and leaves the signals' selection alone.
+TEST_F(MainWindowTest, CtrlAInTheSignalsFilterSelectsItsText)
+{
+    auto* box = dynamic_cast<CSignalToolBox*>(frame->GetToolBox(kSignalsToolBox));
+    ASSERT_NE(box, nullptr);
+    frame->ShowPane(kSignalsToolBox, true);
+    plat::SetForegroundWindow(*frame);
+    plat::PumpMessages();
+    CSignalFilterEdit& filter = box->GetFilterEdit();
+    filter.SetFocus();
+    ASSERT_TRUE(app_test::PumpUntil([&] { return plat::Wnd::GetFocus() == &filter; }));
+    filter.SetText(L"eng");
+    filter.SetSel(3, 3);
+    CKelvoraDoc& document = ActiveView()->GetDocument();
+    for (CSignal* signal : document.GetSignals())
+        signal->SetSelected(false);
+
+    plat::SimulateKey(filter, 'A', {}, MK_CONTROL);
+    plat::PumpMessages();
+    EXPECT_EQ(filter.GetEditText(), L"eng");
+    EXPECT_EQ(filter.GetSelectedText(), L"eng");
+    for (CSignal* signal : document.GetSignals())
+        EXPECT_FALSE(signal->IsSelected()) << WideToUtf8(signal->GetName());
+}
+
+// No help documents come with the program: F1, in the view or on the
+// background, neither opens anything nor complains.
+TEST_F(MainWindowTest, F1DoesNothing)
+{
+    CKelvoraView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    app_test::MessageBoxes boxes;
+    // The command the key sends passes here first on its way through the frame.
+    int arrived = 0;
+    frame->m_hooks.signalsCmdMsg = [&](UINT id, plat::CommandState* state) {
+        arrived += state == nullptr && id == 32871;
+        return false;
+    };
+    plat::SetForegroundWindow(*frame);
+    plat::PumpMessages();
+    view->GetActiveVisWnd()->SetFocus();
+    plat::SimulateKey(*view->GetActiveVisWnd(), VK_F1);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return arrived == 1; })) << "F1 in the view";
+    plat::SimulateMdiClientKey(*frame, VK_F1);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return arrived == 2; })) << "F1 on the background";
+    plat::PumpMessages();
+    EXPECT_TRUE(boxes.shown.empty()) << (boxes.shown.empty() ? "" : WideToUtf8(boxes.shown[0].text));
 }
 
 // A change of the desktop's colours or settings, and rows shown or hidden,

@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include "TestPaths.h"
 
 using namespace video_test;
@@ -183,6 +185,50 @@ TEST_F(VideoToolBoxTest, TheRedCursorShowsItsFrameAndAGapClosesTheFilm)
     SetRedCursor(26.0); // a film still being written: no file
     box.ShowVideoAtRedCursor(false);
     EXPECT_EQ(box.GetVideoWindow().GetPlayer()->GetState(), VideoPlayerState::Closed);
+}
+
+// A window left grey by a film that cannot be shown says why; a gap, where
+// no film belongs, says nothing.
+TEST_F(VideoToolBoxTest, AGreyWindowSaysWhyItShowsNoFilm)
+{
+    CVideoStatic& window = box.GetVideoWindow();
+    const auto drawnColours = [&] {
+        RECT client;
+        window.GetClientRect(&client);
+        plat::Bitmap picture(client.right, client.bottom);
+        EXPECT_TRUE(window.PrintClient(picture));
+        std::set<COLORREF> colours;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                colours.insert(picture.GetPixel(x, y));
+        return colours.size();
+    };
+    std::filesystem::remove(folder / "sample.mp4");
+    SetRedCursor(1.5);
+    box.Sync(false);
+    EXPECT_EQ(window.GetShownNote(), L"Film \"sample.mp4\" was not found.");
+    EXPECT_GT(drawnColours(), 1u) << "the note is drawn";
+
+    SetRedCursor(26.0); // the second film was still being written
+    box.ShowVideoAtRedCursor(false);
+    EXPECT_EQ(window.GetShownNote(), L"This film was not finished by the recorder.");
+
+    SetRedCursor(22.0); // a gap
+    box.ShowVideoAtRedCursor(false);
+    EXPECT_EQ(window.GetShownNote(), L"");
+    EXPECT_EQ(drawnColours(), 1u) << "plain grey";
+
+    // A file that is there but does not play.
+    std::ofstream(folder / "sample.mp4") << "not a film";
+    FakeSession::withPicture = false;
+    SetRedCursor(1.5);
+    box.ShowVideoAtRedCursor(false);
+    EXPECT_EQ(window.GetShownNote(), L"") << "nothing to say while it opens";
+    Session()->callback->Invoke(MediaEvent{plat::MESessionTopologyStatus, S_OK, plat::MF_TOPOSTATUS_READY});
+    ASSERT_TRUE(app_test::PumpUntil([&] { return window.GetPlayer()->GetState() == VideoPlayerState::Failed; }));
+    EXPECT_EQ(window.GetShownNote(), L"Film \"sample.mp4\" cannot be played.");
+
+    EXPECT_EQ(box.DescribeMissingFilm(3, L""), L"No film is listed for this sample.");
 }
 
 TEST_F(VideoToolBoxTest, PlayingWalksTheCursorToTheFirstSampleNotYetReached)

@@ -1,0 +1,31 @@
+#pragma once
+// The requests to end that reach a program as signals (SIGTERM from a
+// log-out or `kill`, SIGINT from the terminal, SIGHUP when the terminal goes
+// away). While a TerminationSignals object lives they no longer end the
+// process at once: the handler only notes the signal, and the callback runs
+// later on the UI thread from the message loop (also from a nested one), where
+// the program can close its documents as it would on the user's request.
+
+#include <functional>
+#include <memory>
+
+namespace plat {
+
+class TerminationSignals {
+public:
+    // One object at a time; the UI must be running (InitUi).
+    explicit TerminationSignals(std::function<void(int signal)> onSignal);
+    // Puts back the handlers that were there before.
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    // The signals caught: SIGTERM, SIGINT and SIGHUP.
+    static const int Caught[3];
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace plat
