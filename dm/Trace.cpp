@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* TraceElement = "Trace";
 constexpr const char* SourceElement = "SourceConfigBlockId";
-constexpr uint32_t TraceRecordBlockId = 1;
 constexpr int BelowNormalPriority = 2;
 
 } // namespace
