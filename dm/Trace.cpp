@@ -44,12 +44,18 @@ Trace::~Trace()
 ResultCode Trace::Open(const std::filesystem::path& path, bool create, bool readOnly)
 {
     ScopedLock lock(traceLock);
-    ResultCode code = blockManager.Open(path, create, readOnly);
+    // A writable open marks the file as not closed. A file whose records do
+    // not load must stay as it is until the user has it repaired (into a
+    // copy), so its records are read before the file is opened for writing.
+    const bool checkFirst = !create && !readOnly;
+    ResultCode code = blockManager.Open(path, create, readOnly || checkFirst);
     if (code != Result::Success)
         return code;
     openedDamaged = false;
     mergeSourceHint = 0;
     code = create ? Save() : LoadTraceRecord();
+    if (code == Result::Success && checkFirst)
+        code = blockManager.Reopen(false);
     if (code != Result::Success) {
         openedDamaged = code == Result::Corrupt;
         // The open's own code is the one to answer.

@@ -207,11 +207,14 @@ TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
         SCOPED_TRACE(record.substr(0, 100));
         const auto path = WithTraceRecord(record);
         ASSERT_NE(TraceRecord(path).find(record), std::string::npos);
-        const Bytes before = ReadAll(path);
+        // Its directory is stored as this program would not store it.
+        Bytes before = ReadAll(path);
+        ASSERT_NO_FATAL_FAILURE(StoreDirectoryUncompressed(before));
+        WriteAll(path, before);
         DM::Trace trace;
         EXPECT_EQ(trace.Open(path, false, false), 3u);
         EXPECT_EQ(trace.Close(), 11u);
-        EXPECT_EQ(ReadAll(path), before) << "closed again without writing";
+        EXPECT_EQ(ReadAll(path), before) << "never opened for writing";
         // The same trace object opens a sound file afterwards.
         const auto sound = Path("sound.kvtrace");
         WriteTrace(sound, {8}, 3);

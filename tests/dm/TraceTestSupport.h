@@ -76,6 +76,26 @@ inline void MarkNotClosed(Bytes& file)
     blockfile_test::FixHeaderChecksum(file);
 }
 
+// Stores the directory of a closed file again without compression, as a
+// writer of the format may: a program that writes it anew changes the file.
+inline void StoreDirectoryUncompressed(Bytes& file)
+{
+    const std::uint64_t directory = DM::LoadLE64(file.data() + 8);
+    ASSERT_NE(directory, 0u);
+    const std::uint8_t* h = file.data() + directory;
+    ASSERT_EQ(h[7], DM::CompressorId::Zlib);
+    const std::uint32_t raw = DM::LoadLE32(h + 12);
+    Bytes payload(raw);
+    ASSERT_TRUE(DM::GetZlibCompression().Decompress(payload.data(), raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)));
+    Bytes header(h, h + DM::BlockHeaderSize);
+    header[7] = DM::CompressorId::None;
+    DM::StoreLE32(header.data() + 8, raw);
+    blockfile_test::FixBlockChecksum(header, 0);
+    file.resize(directory);
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), payload.begin(), payload.end());
+}
+
 // Loses a block the way a torn write does: its header no longer reads.
 inline void DestroyBlock(Bytes& file, const BlockInfo& block)
 {
