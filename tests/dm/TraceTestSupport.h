@@ -58,6 +58,25 @@ inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
     return blocks;
 }
 
+// The live blocks of a file that was not closed, found by their headers in
+// file order; bytes that hold no block are stepped over one at a time.
+inline std::vector<BlockInfo> ScanLiveBlocks(const Bytes& file)
+{
+    std::vector<BlockInfo> blocks;
+    for (std::uint64_t at = DM::FileHeaderSize; at + DM::BlockHeaderSize <= file.size();) {
+        const std::uint8_t* h = file.data() + at;
+        const std::uint32_t stored = DM::LoadLE32(h + 8);
+        if (DM::LoadLE16(h) != DM::LiveBlockMagic || DM::LoadLE32(h + 16) != blockfile_test::Adler0(h + 2, 14) ||
+            at + DM::BlockHeaderSize + stored > file.size()) {
+            ++at;
+            continue;
+        }
+        blocks.push_back({at, DM::LiveBlockMagic, DM::LoadLE32(h + 2), h[6], h[7], stored, DM::LoadLE32(h + 12)});
+        at += DM::BlockHeaderSize + stored;
+    }
+    return blocks;
+}
+
 inline const BlockInfo* FindLive(const std::vector<BlockInfo>& blocks, std::uint32_t id)
 {
     for (const auto& b : blocks)
