@@ -23,6 +23,7 @@
 #include "signals/PluginCreationContext.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -83,6 +84,11 @@ public:
 
     // Writes the "Document" record, the signals' records and saves the trace.
     void SaveDocumentSettings();
+    // Writes the records whose text changed since they were last written,
+    // at most once per settings interval, so that a crash loses no more
+    // than the last seconds of work. The one-second update calls it.
+    void SaveChangedSettings();
+    static void SetSettingsInterval(std::chrono::milliseconds interval) { s_settingsInterval = interval; }
 
     // Signals.
     void UpdateSignals(bool force);
@@ -188,6 +194,7 @@ private:
     bool OpenTrace(const std::wstring& path, bool& repaired);
     void LoadDocumentSettings(bool repaired);
     void WriteDocumentRecord(CXmlArchive& writer);
+    void WriteSettingsRecords(bool onlyChanged);
     IDocumentView* GetFirstView() const;
     std::vector<IDocumentView*> GetDocumentViews() const;
     void SendHint(LPARAM hint) { UpdateAllViews(nullptr, hint, nullptr); }
@@ -231,7 +238,12 @@ private:
     std::wstring m_openedPath;
     int m_focusIndex = -1;
     int m_anchorIndex = -1;
+    // The settings as last written; checked for changes only once loaded.
+    bool m_settingsLoaded = false;
+    std::string m_writtenDocumentRecord;
+    std::chrono::steady_clock::time_point m_settingsCheckedAt{};
 
+    static inline std::chrono::milliseconds s_settingsInterval{2000};
     static inline std::uint64_t s_memoryBudget = 0;
     static inline int s_openDocuments = 0;
 };

@@ -65,6 +65,7 @@ void CKelvoraDoc::LoadDocumentSettings(bool repaired)
     UpdateSignals(true);
     SendHint(HintOpened);
     SaveDocumentSettings();
+    m_settingsLoaded = true;
 }
 
 void CKelvoraDoc::WriteDocumentRecord(CXmlArchive& writer)
@@ -85,20 +86,38 @@ void CKelvoraDoc::WriteDocumentRecord(CXmlArchive& writer)
     writer.EndElement(true);
 }
 
+void CKelvoraDoc::WriteSettingsRecords(bool onlyChanged)
+{
+    CXmlArchive writer(true);
+    WriteDocumentRecord(writer);
+    // Failed writes stay in the trace's error state, which the document
+    // reports as a storage error.
+    if ((!onlyChanged || m_writtenDocumentRecord != writer.GetOutputText()) &&
+        m_trace.GetTrace()->WriteMetaData(DocumentSettingsBlock, writer) == 0)
+        m_writtenDocumentRecord = writer.GetOutputText();
+    for (size_t i = 0; i < m_signals.size(); ++i) {
+        m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
+        m_signals[i]->SaveViewSettings(onlyChanged);
+    }
+    m_settingsCheckedAt = std::chrono::steady_clock::now();
+}
+
 void CKelvoraDoc::SaveDocumentSettings()
 {
     if (!m_trace.IsOpen() || m_trace.IsReadOnly())
         return;
-    CXmlArchive writer(true);
-    WriteDocumentRecord(writer);
-    DM::Trace* trace = m_trace.GetTrace();
-    // Failed writes stay in the trace's error state, which the document
-    // reports as a storage error.
-    (void)trace->WriteMetaData(DocumentSettingsBlock, writer);
-    for (size_t i = 0; i < m_signals.size(); ++i) {
-        m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
-        m_signals[i]->SaveViewSettings();
-    }
-    (void)trace->Save();
+    WriteSettingsRecords(false);
+    (void)m_trace.GetTrace()->Save();
     m_devices->NotifyDocumentSave();
+}
+
+void CKelvoraDoc::SaveChangedSettings()
+{
+    // Comparing the texts costs what writing them does, so it is done once
+    // per interval, however often the user changed something meanwhile.
+    if (!m_settingsLoaded || !m_trace.IsOpen() || m_trace.IsReadOnly() ||
+        std::chrono::steady_clock::now() - m_settingsCheckedAt < s_settingsInterval)
+        return;
+    // The trace's maintenance moves the written blocks to the file.
+    WriteSettingsRecords(true);
 }
