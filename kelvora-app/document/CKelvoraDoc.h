@@ -84,10 +84,12 @@ public:
 
     // Writes the "Document" record, the signals' records and saves the trace.
     void SaveDocumentSettings();
-    // Writes the records whose text changed since they were last written,
-    // at most once per settings interval, so that a crash loses no more
-    // than the last seconds of work. The one-second update calls it.
+    // Writes the records whose text changed since they were last written.
     void SaveChangedSettings();
+    // The same at most once per settings interval (longer for a document
+    // whose check takes long), so that a crash loses no more than the last
+    // seconds of work. The one-second update calls it.
+    void SaveSettingsWhenDue();
     static void SetSettingsInterval(std::chrono::milliseconds interval) { s_settingsInterval = interval; }
 
     // Signals.
@@ -242,6 +244,7 @@ private:
     bool m_settingsLoaded = false;
     std::string m_writtenDocumentRecord;
     std::chrono::steady_clock::time_point m_settingsCheckedAt{};
+    std::chrono::steady_clock::duration m_settingsCheckCost{};
 
     static inline std::chrono::milliseconds s_settingsInterval{2000};
     static inline std::uint64_t s_memoryBudget = 0;

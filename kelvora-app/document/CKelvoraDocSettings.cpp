@@ -9,6 +9,8 @@
 #include "kelvora-app/document/IDocumentView.h"
 #include "signals/CSignal.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t DocumentSettingsBlock = 0;
@@ -99,7 +101,6 @@ void CKelvoraDoc::WriteSettingsRecords(bool onlyChanged)
         m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
         m_signals[i]->SaveViewSettings(onlyChanged);
     }
-    m_settingsCheckedAt = std::chrono::steady_clock::now();
 }
 
 void CKelvoraDoc::SaveDocumentSettings()
@@ -107,17 +108,28 @@ void CKelvoraDoc::SaveDocumentSettings()
     if (!m_trace.IsOpen() || m_trace.IsReadOnly())
         return;
     WriteSettingsRecords(false);
+    m_settingsCheckedAt = std::chrono::steady_clock::now();
     (void)m_trace.GetTrace()->Save();
     m_devices->NotifyDocumentSave();
 }
 
 void CKelvoraDoc::SaveChangedSettings()
 {
+    if (m_settingsLoaded && m_trace.IsOpen() && !m_trace.IsReadOnly())
+        WriteSettingsRecords(true);
+}
+
+void CKelvoraDoc::SaveSettingsWhenDue()
+{
     // Comparing the texts costs what writing them does, so it is done once
-    // per interval, however often the user changed something meanwhile.
-    if (!m_settingsLoaded || !m_trace.IsOpen() || m_trace.IsReadOnly() ||
-        std::chrono::steady_clock::now() - m_settingsCheckedAt < s_settingsInterval)
+    // per interval, however often the user changed something meanwhile. A
+    // document so large that its check takes long is checked less often,
+    // so that checking never takes more than a fiftieth of the time.
+    const auto start = std::chrono::steady_clock::now();
+    if (start - m_settingsCheckedAt < std::max<std::chrono::steady_clock::duration>(s_settingsInterval, 50 * m_settingsCheckCost))
         return;
     // The trace's maintenance moves the written blocks to the file.
-    WriteSettingsRecords(true);
+    SaveChangedSettings();
+    m_settingsCheckedAt = std::chrono::steady_clock::now();
+    m_settingsCheckCost = m_settingsCheckedAt - start;
 }

@@ -120,7 +120,7 @@ void CKelvoraDoc::UpdateSignals(bool force)
     ReportStorageError();
     SetCacheBudget();
     if (!force)
-        SaveChangedSettings();
+        SaveSettingsWhenDue();
 }
 
 void CKelvoraDoc::ScanTrace(std::int64_t& dataStart, std::int64_t& dataEnd)

@@ -177,7 +177,7 @@ TEST_F(SettingsAfterCrashTest, ChangesAreWrittenOncePerIntervalAndOnlyWhenTheyCh
 
     // Unchanged settings are not written again: no block becomes modified.
     ASSERT_EQ(trace->GetBlockManager().SaveUnlockedModifiedBlocks(false), 0u);
-    document->UpdateSignals(false);
+    document->SaveChangedSettings();
     DM::TraceStatus status;
     trace->GetStatus(status);
     EXPECT_EQ(status.unlockedModifiedBytes, 0u);
