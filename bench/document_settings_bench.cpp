@@ -8,10 +8,6 @@
 #include "AppBenchSupport.h"
 
 #include "core/CXmlArchive.h"
-#include "dm/CSharedTraceFile.h"
-#include "dm/SignalRef.h"
-#include "dm/SourceRef.h"
-#include "dm/Trace.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagGroup.h"
@@ -35,28 +31,8 @@ struct World {
     {
         folder = app_bench::StartAppBench(host, documentHost, "document-settings-bench");
         const auto path = folder / "settings.kvtrace";
-        {
-            DM::CSharedTraceFile file;
-            Check(file.Open(path, true, false), "creating the trace");
-            DM::Source* source = nullptr;
-            Check(file.GetTrace()->AddSource(source, L"Source", L"Bench", 7), "adding a source");
-            DM::SourceRef ref(source);
-            for (int s = 0; s < kSignals; ++s) {
-                DM::SignalRef* signal = nullptr;
-                Check(ref.AddSignal(signal, L"Value " + std::to_wstring(s), 9, 4, false), "adding a signal");
-                for (std::int64_t time : {std::int64_t(0), (kFlags + 10) * kSpacing}) {
-                    std::int32_t value = s;
-                    Check(signal->AddSample(&value, 4, time), "adding a sample");
-                }
-            }
-            Check(file.Close(), "closing the trace");
-        }
-        document = std::make_unique<CKelvoraDoc>();
-        document->m_bAutoDelete = false;
-        if (!document->OnOpenDocument(path.wstring())) {
-            std::fprintf(stderr, "opening the trace failed\n");
-            std::exit(1);
-        }
+        app_bench::WriteTwoSampleTrace(path, kSignals, (kFlags + 10) * kSpacing);
+        document = app_bench::OpenBenchDocument(path);
         CFlagList& flags = document->GetFlagList();
         flags.AddFlag(new CFlag(kRedCursorName, 5 * kSpacing, kRedCursorColor, FlagKind::Flag, true, L""));
         CFlagGroup* group = nullptr;

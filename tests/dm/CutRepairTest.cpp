@@ -6,7 +6,6 @@
 #include "TraceTestSupport.h"
 
 #include "../app/SampleTrace.h"
-#include "dm/CRepairer.h"
 #include "dm/IndexEntry.h"
 
 #include <limits>
@@ -72,18 +71,6 @@ std::vector<SoundSignal> DescribeSound(const std::filesystem::path& path)
     return signals;
 }
 
-void Repair(const std::filesystem::path& damaged, const std::filesystem::path& repaired)
-{
-    DM::CRepairer repairer;
-    ASSERT_EQ(repairer.Begin(damaged, repaired), 0u);
-    int percent = 0;
-    DM::ResultCode code = 0;
-    while ((code = repairer.Step(percent)) == 0) {
-    }
-    EXPECT_EQ(code, 18u);
-    EXPECT_EQ(repairer.End(), 0u);
-}
-
 // Checks the copy against the sound file cut at length bytes.
 void ExpectCopyHoldsWhatTheCutKept(const std::filesystem::path& repaired, const std::vector<SoundSignal>& sound,
                                    std::uint64_t length)
@@ -145,7 +132,7 @@ TEST_F(CutRepairTest, EveryCutOfASampleTraceRepairsIntoACopyThatOpens)
         const auto cut = Path("cut.kvtrace");
         WriteAll(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
         const auto repaired = Path("cut-repaired.kvtrace");
-        ASSERT_NO_FATAL_FAILURE(Repair(cut, repaired));
+        ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(cut, repaired));
         ASSERT_NO_FATAL_FAILURE(ExpectCopyHoldsWhatTheCutKept(repaired, signals, length));
     }
 }

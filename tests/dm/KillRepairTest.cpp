@@ -4,7 +4,6 @@
 
 #include "TraceTestSupport.h"
 
-#include "dm/CRepairer.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/StorageSettings.h"
 #include "dm/TimeBlockHeader.h"
@@ -77,6 +76,25 @@ int64_t SamplesPerBlock(uint32_t size)
 
 using KillRepairTest = blockfile_test::ScratchFolder;
 
+// A writer in a child process that reports through a pipe; answers the
+// child's id and, in reports, the pipe's reading end.
+template <class Run>
+pid_t StartWriter(Run run, int& reports)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        run(fds[1]);
+        _exit(3);
+    }
+    close(fds[1]);
+    reports = fds[0];
+    return child;
+}
+
 // Repairs path into repaired and checks every signal of the result: saved[s]
 // samples at least, each exact or a filler without value.
 void ExpectRepairedExactly(const std::filesystem::path& path, const std::filesystem::path& repaired,
@@ -86,14 +104,7 @@ void ExpectRepairedExactly(const std::filesystem::path& path, const std::filesys
         DM::Trace damaged;
         EXPECT_EQ(damaged.Open(path, false, true), 3u);
     }
-    DM::CRepairer repairer;
-    ASSERT_EQ(repairer.Begin(path, repaired), 0u);
-    int percent = 0;
-    DM::ResultCode code = 0;
-    while ((code = repairer.Step(percent)) == 0) {
-    }
-    ASSERT_EQ(code, 18u);
-    ASSERT_EQ(repairer.End(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, repaired));
 
     DM::Trace trace;
     ASSERT_EQ(trace.Open(repaired, false, true), 0u);
@@ -127,15 +138,9 @@ TEST_F(KillRepairTest, SamplesSavedBeforeAKillSurviveTheRepair)
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto path = Path("killed.kvtrace");
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
+        int reports = -1;
+        const pid_t child = StartWriter([&path](int out) { AppendUntilKilled(path, out); }, reports);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
-            AppendUntilKilled(path, pipeFds[1]);
-        }
-        close(pipeFds[1]);
 
         // Read the child's reports until a random moment after the first.
         std::string received;
@@ -146,11 +151,11 @@ TEST_F(KillRepairTest, SamplesSavedBeforeAKillSurviveTheRepair)
             const auto now = std::chrono::steady_clock::now();
             if (firstReport != std::chrono::steady_clock::time_point{} && now - firstReport >= killAfter)
                 break;
-            pollfd p{pipeFds[0], POLLIN, 0};
+            pollfd p{reports, POLLIN, 0};
             if (poll(&p, 1, 5000) <= 0)
                 break;
             char buffer[4096];
-            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            const ssize_t n = read(reports, buffer, sizeof buffer);
             if (n <= 0)
                 break;
             received.append(buffer, static_cast<size_t>(n));
@@ -168,7 +173,7 @@ TEST_F(KillRepairTest, SamplesSavedBeforeAKillSurviveTheRepair)
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        close(pipeFds[0]);
+        close(reports);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
         ASSERT_NE(firstReport, std::chrono::steady_clock::time_point{}) << "no report from the child";
 
@@ -317,21 +322,14 @@ TEST_F(KillRepairTest, WritersKilledAnywhereLeaveEverySavedSampleToTheRepair)
         SCOPED_TRACE("killed after batch " + std::to_string(batches));
         const auto path = Path("killed.kvtrace");
         std::filesystem::remove(path);
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
+        int reports = -1;
+        const pid_t child = StartWriter([&path](int out) { WriteRun(path, out); }, reports);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
-            WriteRun(path, pipeFds[1]);
-            _exit(3);
-        }
-        close(pipeFds[1]);
         for (int seen = 0; seen < batches;) {
-            pollfd p{pipeFds[0], POLLIN, 0};
+            pollfd p{reports, POLLIN, 0};
             char buffer[256];
             ssize_t n = 0;
-            if (poll(&p, 1, 10000) <= 0 || (n = read(pipeFds[0], buffer, sizeof buffer)) <= 0)
+            if (poll(&p, 1, 10000) <= 0 || (n = read(reports, buffer, sizeof buffer)) <= 0)
                 break;
             seen += static_cast<int>(n);
         }
@@ -339,21 +337,12 @@ TEST_F(KillRepairTest, WritersKilledAnywhereLeaveEverySavedSampleToTheRepair)
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        close(pipeFds[0]);
+        close(reports);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;
 
         const std::vector<SavedStretch> saved = SavedStretches(blockfile_test::ReadAll(path));
         const auto repaired = Path("repaired.kvtrace");
-        {
-            DM::CRepairer repairer;
-            ASSERT_EQ(repairer.Begin(path, repaired), 0u);
-            int percent = 0;
-            DM::ResultCode code = 0;
-            while ((code = repairer.Step(percent)) == 0) {
-            }
-            ASSERT_EQ(code, 18u);
-            ASSERT_EQ(repairer.End(), 0u);
-        }
+        ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, repaired));
         const RunSignals copy = ReadRun(repaired);
         std::map<uint32_t, const std::vector<Sample>*> byIndexBlock;
         for (const auto& [name, signal] : copy) {

@@ -7,6 +7,7 @@
 
 #include "dm/ByteOrder.h"
 #include "dm/Compressors.h"
+#include "dm/CRepairer.h"
 #include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -113,6 +114,19 @@ inline void StoreDirectoryUncompressed(Bytes& file)
     file.resize(directory);
     file.insert(file.end(), header.begin(), header.end());
     file.insert(file.end(), payload.begin(), payload.end());
+}
+
+// Repairs damaged into repaired, as the repair dialog does, to the end.
+inline void RepairToTheEnd(const std::filesystem::path& damaged, const std::filesystem::path& repaired)
+{
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(damaged, repaired), 0u);
+    int percent = 0;
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u) << "the repair finished";
+    ASSERT_EQ(repairer.End(), 0u);
 }
 
 // Loses a block the way a torn write does: its header no longer reads.

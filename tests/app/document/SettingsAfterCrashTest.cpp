@@ -7,7 +7,6 @@
 #include "../../dm/TraceTestSupport.h"
 
 #include "dm/Compressors.h"
-#include "dm/CRepairer.h"
 #include "dm/TraceValues.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagGroup.h"
@@ -130,16 +129,7 @@ TEST_F(SettingsAfterCrashTest, ChangesMadeBeforeACrashAreInTheRepairedCopy)
     ASSERT_TRUE(reached) << "the changes never reached the file";
 
     const auto repaired = Path("work_repaired.kvtrace");
-    {
-        DM::CRepairer repairer;
-        ASSERT_EQ(repairer.Begin(path, repaired), 0u);
-        int percent = 0;
-        DM::ResultCode code = 0;
-        while ((code = repairer.Step(percent)) == 0) {
-        }
-        ASSERT_EQ(code, 18u);
-        ASSERT_EQ(repairer.End(), 0u);
-    }
+    ASSERT_NO_FATAL_FAILURE(trace_test::RepairToTheEnd(path, repaired));
     OpenDocument document;
     ASSERT_TRUE(document->OnOpenDocument(repaired.wstring()));
     EXPECT_TRUE(host.repairs.empty());
