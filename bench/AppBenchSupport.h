@@ -8,8 +8,13 @@
 #include "TargetRatio.h"
 
 #include "core/ResourceString.h"
+#include "dm/CSharedTraceFile.h"
 #include "dm/ResultCodes.h"
+#include "dm/SignalRef.h"
+#include "dm/SourceRef.h"
+#include "dm/Trace.h"
 #include "kelvora-app/document/CDocFrame.h"
+#include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/document/IDocumentHost.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/MessageLoop.h"
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +51,39 @@ inline void Check(DM::ResultCode code, const char* what)
         return;
     std::fprintf(stderr, "%s failed: %u\n", what, unsigned(code));
     std::exit(1);
+}
+
+// A closed trace of one source whose signals ("Value 0", "Value 1", ...)
+// hold two samples each, at 0 and at end: the range a document shows.
+inline void WriteTwoSampleTrace(const std::filesystem::path& path, int signals, std::int64_t end)
+{
+    DM::CSharedTraceFile file;
+    Check(file.Open(path, true, false), "creating the trace");
+    DM::Source* source = nullptr;
+    Check(file.GetTrace()->AddSource(source, L"Source", L"Bench", 7), "adding a source");
+    DM::SourceRef ref(source);
+    for (int s = 0; s < signals; ++s) {
+        DM::SignalRef* signal = nullptr;
+        Check(ref.AddSignal(signal, L"Value " + std::to_wstring(s), 9, 4, false), "adding a signal");
+        for (std::int64_t time : {std::int64_t(0), end}) {
+            std::int32_t value = s + 1;
+            Check(signal->AddSample(&value, 4, time), "adding a sample");
+        }
+    }
+    Check(file.Close(), "closing the trace");
+}
+
+// A document on the trace at path, as the application opens one; one that
+// cannot be opened ends the benchmark.
+inline std::unique_ptr<CKelvoraDoc> OpenBenchDocument(const std::filesystem::path& path)
+{
+    auto document = std::make_unique<CKelvoraDoc>();
+    document->m_bAutoDelete = false;
+    if (!document->OnOpenDocument(path.wstring())) {
+        std::fprintf(stderr, "opening %s failed\n", path.string().c_str());
+        std::exit(1);
+    }
+    return document;
 }
 
 class ViewHost : public IViewHost {

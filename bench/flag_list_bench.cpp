@@ -9,10 +9,6 @@
 
 #include "core/ResourceString.h"
 #include "core/TimeStamp.h"
-#include "dm/CSharedTraceFile.h"
-#include "dm/SignalRef.h"
-#include "dm/SourceRef.h"
-#include "dm/Trace.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/flags/FlagTexts.h"
@@ -41,26 +37,8 @@ struct World {
     {
         folder = app_bench::StartAppBench(host, documentHost, "flag-list-bench");
         const auto path = folder / "flags.kvtrace";
-        {
-            DM::CSharedTraceFile file;
-            Check(file.Open(path, true, false), "creating the trace");
-            DM::Source* source = nullptr;
-            Check(file.GetTrace()->AddSource(source, L"Source", L"Bench", 7), "adding a source");
-            DM::SourceRef ref(source);
-            DM::SignalRef* signal = nullptr;
-            if (ref.AddSignal(signal, L"Value", 9, 4, false) != 0 || signal == nullptr) {
-                std::fprintf(stderr, "adding the signal failed\n");
-                std::exit(1);
-            }
-            for (std::int64_t time : {std::int64_t(0), (kFlags + 10) * kSpacing}) {
-                std::int32_t value = 1;
-                Check(signal->AddSample(&value, 4, time), "adding a sample");
-            }
-            Check(file.Close(), "closing the trace");
-        }
-        document = std::make_unique<CKelvoraDoc>();
-        document->m_bAutoDelete = false;
-        document->OnOpenDocument(path.wstring());
+        app_bench::WriteTwoSampleTrace(path, 1, (kFlags + 10) * kSpacing);
+        document = app_bench::OpenBenchDocument(path);
         CFlagList& flags = document->GetFlagList();
         flags.AddFlag(new CFlag(kRedCursorName, 5 * kSpacing, kRedCursorColor, FlagKind::Flag, true, L""));
         flags.AddFlag(new CFlag(kBlueCursorName, 9 * kSpacing, kBlueCursorColor, FlagKind::Flag, true, L""));

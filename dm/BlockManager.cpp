@@ -186,6 +186,21 @@ ResultCode BlockManager::Reopen(bool readOnly)
     return code;
 }
 
+void BlockManager::HoldBlocksAbove(std::uint32_t id)
+{
+    m_writableIdLimit = id;
+}
+
+void BlockManager::LiftBlockHold()
+{
+    m_writableIdLimit = NoHold;
+}
+
+bool BlockManager::IsHeld(const Block& block) const
+{
+    return block.m_id > m_writableIdLimit.load();
+}
+
 ResultCode BlockManager::ManageUnlockedMemory(std::uint64_t target)
 {
     ScopedLock l3(m_l3);
@@ -213,7 +228,7 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
         for (auto it = m_unlocked.begin();
              it != m_unlocked.end() && toWrite < WriteBatchBytes && m_unlockedBytes - freed > target; ++it) {
             Block* block = *it;
-            if (block->m_saveCopy || kept.count(block) != 0)
+            if (block->m_saveCopy || kept.count(block) != 0 || (block->IsModified() && IsHeld(*block)))
                 continue;
             chosen.push_back(block);
             freed += block->m_capacity;
@@ -430,7 +445,7 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
             for (Block* block : m_unlocked) {
                 if (stopAtPriority2 && block->m_orderPriority == 2)
                     break;
-                if (!block->IsModified() || block->m_saveCopy)
+                if (!block->IsModified() || block->m_saveCopy || IsHeld(*block))
                     continue;
                 auto copy = std::make_unique<Block>(block->m_id, block->m_kind, block->m_compressorId);
                 if (block->GetLength())
@@ -450,6 +465,10 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
         // The copies are nobody else's: they are encoded without a lock.
         EncodeBlocks(copies, encoded);
         failure = WriteSaveCopies(blocks, encoded);
+        // Held blocks wait for their owner's records: the pass makes way
+        // for the owner to store them.
+        if (m_writableIdLimit.load() != NoHold)
+            break;
     }
     if (failure != Result::Success) {
         ScopedLock l3(m_l3);

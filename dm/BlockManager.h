@@ -22,6 +22,7 @@
 #include "dm/TraceStatus.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -69,6 +70,12 @@ public:
     [[nodiscard]] ResultCode SaveUnlockedModifiedBlocks(bool stopAtPriority2);
     // Evicts blocks nobody holds until their bytes are at or below target.
     [[nodiscard]] ResultCode ManageUnlockedMemory(std::uint64_t target);
+    // Modified blocks with a higher id than this are written neither by
+    // SaveUnlockedModifiedBlocks nor by eviction until the hold is lifted;
+    // Close and Reopen write them. A trace holds back the blocks of signals
+    // whose records it has not stored yet.
+    void HoldBlocksAbove(std::uint32_t id);
+    void LiftBlockHold();
 
     std::uint64_t GetMemoryLimit();
     void SetMemoryLimit(std::uint64_t bytes);
@@ -135,6 +142,7 @@ private:
     void StoreHeader64(std::uint32_t offset, std::int64_t value);
 
     // Cache helpers, all with L3 held.
+    bool IsHeld(const Block& block) const;
     [[nodiscard]] ResultCode ManageUnlockedMemoryLocked(std::uint64_t target);
     // Takes a cached block for a user; found tells whether it was cached.
     [[nodiscard]] ResultCode HoldCached(std::uint32_t id, Block*& block, int mode, bool& found);
@@ -173,6 +181,8 @@ private:
     CriticalSection m_l3;
     CriticalSection m_l4;
     std::uint64_t m_memoryLimit;
+    static constexpr std::uint32_t NoHold = 0xFFFFFFFFu;
+    std::atomic<std::uint32_t> m_writableIdLimit{NoHold};
     std::uint64_t m_unlockedBytes = 0;
     std::uint64_t m_unlockedModifiedBytes = 0;
     ResultCode m_errorState = Result::Success;

@@ -60,6 +60,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_namedIds.clear();
     m_indexIds.clear();
     m_rebuiltIndexes.clear();
+    m_loadableSources.clear();
     m_work.reset();
 
     if (!m_damaged.Open(damaged, false, true))

@@ -125,6 +125,14 @@ private:
     void CollectNamedIds(CXmlArchive& level, int depth);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
     [[nodiscard]] ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
+    // Elements naming settings blocks that the copy holds no XML block for
+    // are dropped: reading one would put the whole trace in an error state.
+    bool NamesLostSettingsBlock(CXmlArchive& element, const std::string& name);
+    // The "Trace" record of the copy: it names the settings blocks and the
+    // "Source" records that the copy holds and that load; a source whose
+    // entry was lost takes a free slot. Written even when the damaged file
+    // had none, so that the copy always opens.
+    [[nodiscard]] ResultCode RebuildTraceRecord();
 
     File m_damaged;
     uint64_t m_damagedLength = 0;
@@ -162,6 +170,8 @@ private:
     std::vector<uint32_t> m_indexIds;
     // Index blocks written by stage 5; only records naming one are rebuilt.
     std::set<uint32_t> m_rebuiltIndexes;
+    // "Source" records of the copy that load, by block id.
+    std::set<uint32_t> m_loadableSources;
 };
 
 } // namespace DM

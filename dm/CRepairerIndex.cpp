@@ -12,6 +12,7 @@
 #include "dm/SignalCompressors.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/TimeBlockHeader.h"
+#include "dm/TraceValues.h"
 
 namespace DM {
 
@@ -228,7 +229,7 @@ ResultCode CRepairer::AssignFillerId(uint32_t& id)
         if (code != Result::Success)
             return code;
         id = probe.GetId();
-        if (m_namedIds.count(id) == 0 && m_factsPerIndex.count(id) == 0)
+        if (id != TraceRecordBlockId && m_namedIds.count(id) == 0 && m_factsPerIndex.count(id) == 0)
             return Result::Success;
     }
 }

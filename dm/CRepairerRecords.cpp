@@ -1,17 +1,67 @@
 // Stage 6 of the repair: the "Signal" records of every "Source" record are
-// brought in line with the rebuilt indexes.
+// brought in line with the rebuilt indexes, and the "Trace" record names
+// what the copy holds.
 
 #include "dm/CRepairer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/CXmlArchive.h"
+#include "dm/ITraceContext.h"
+#include "dm/SignalCompressors.h"
 #include "dm/SignalStoreValues.h"
+#include "dm/Source.h"
 #include "dm/StorageSettings.h"
+#include "dm/TraceValues.h"
 
 namespace DM {
 
 namespace {
+
+constexpr const char* TraceElement = "Trace";
+constexpr const char* SourceEntryElement = "SourceConfigBlockId";
+
+bool IsSettingsElement(const std::string& name)
+{
+    return name == "MetaDataBlockId" || name == "MetaDataBlockId_1" || name == "MetaDataBlockId_2";
+}
+
+std::string BlockText(const Block& block)
+{
+    const char* data = reinterpret_cast<const char*>(block.GetData());
+    return std::string(data, data != nullptr ? strnlen(data, block.GetLength()) : 0);
+}
+
+// Records are loaded against the copy while the repair alone writes it, so
+// nothing needs the lock.
+class OutputContext final : public ITraceContext {
+public:
+    explicit OutputContext(BlockManager& blocks) : m_blocks(blocks) {}
+    void Lock() override {}
+    void Unlock() override {}
+    BlockManager& GetBlockManager() override { return m_blocks; }
+
+private:
+    BlockManager& m_blocks;
+};
+
+// Whether the "Source" record loads as the trace will load it when it opens.
+bool SourceRecordLoads(BlockManager& output, const std::string& text, uint32_t id)
+{
+    OutputContext context(output);
+    return Source::LoadRecord(text, id, &context, 0) != nullptr;
+}
+
+[[nodiscard]] ResultCode WriteXmlText(BlockManager& output, uint32_t id, uint8_t compressorId, const char* text)
+{
+    const size_t length = std::strlen(text) + 1;
+    if (length > MaxBlockPayload)
+        return Result::LimitReached;
+    Block record(id, BlockKind::Xml, compressorId);
+    std::memcpy(record.Resize(static_cast<uint32_t>(length)), text, length);
+    return output.WriteBlock(record);
+}
 
 // Copies the reader's current element with its attributes and content.
 void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writer)
@@ -73,9 +123,20 @@ ResultCode CRepairer::RecordStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 95, id, kind) || kind != BlockKind::Xml)
+    if (!WalkSalvaged(stageEnded, percent, 95, id, kind))
+        return RebuildTraceRecord();
+    if (kind != BlockKind::Xml)
         return Result::Success;
     return RebuildRecord(id);
+}
+
+bool CRepairer::NamesLostSettingsBlock(CXmlArchive& element, const std::string& name)
+{
+    int64_t id = 0;
+    if (!IsSettingsElement(name) || !element.GetInt64(id))
+        return false;
+    const auto kind = id > 0 && id <= UINT32_MAX ? m_salvagedKinds.find(static_cast<uint32_t>(id)) : m_salvagedKinds.end();
+    return kind == m_salvagedKinds.end() || kind->second != BlockKind::Xml;
 }
 
 ResultCode CRepairer::RebuildRecord(uint32_t id)
@@ -84,8 +145,7 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
     ResultCode code = m_output.ReadBlock(id, block);
     if (code != Result::Success)
         return code;
-    const char* data = reinterpret_cast<const char*>(block.GetData());
-    const std::string text(data, data != nullptr ? strnlen(data, block.GetLength()) : 0);
+    const std::string text = BlockText(block);
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
     std::string rootName;
     if (!doc.NextElement(rootName, false) || rootName != "Source")
@@ -95,28 +155,83 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
     writer.BeginElement("Source", true);
     doc.CopyAttributesTo(writer);
     CXmlArchive source = doc.GetElementArchive(false);
-    bool rebuilt = false;
+    bool changed = false;
     std::string name;
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
+        if (NamesLostSettingsBlock(source, name)) {
+            changed = true;
+            continue;
+        }
         bool signalRebuilt = false;
         if (name == "Signal" && (code = RebuildSignal(source, writer, signalRebuilt)) != Result::Success)
             return code;
         if (signalRebuilt)
-            rebuilt = true;
+            changed = true;
         else
             CopyElement(source, name, writer);
     }
     writer.EndElement(true);
-    if (!rebuilt)
-        return Result::Success;
+    const std::string record = changed ? std::string(writer.GetOutputText()) : text;
+    if (changed && (code = WriteXmlText(m_output, id, block.GetCompressorId(), record.c_str())) != Result::Success)
+        return code;
+    if (SourceRecordLoads(m_output, record, id))
+        m_loadableSources.insert(id);
+    return Result::Success;
+}
 
-    const char* output = writer.GetOutputText();
-    const size_t length = std::strlen(output) + 1;
-    if (length > MaxBlockPayload)
-        return Result::LimitReached;
-    Block record(id, BlockKind::Xml, block.GetCompressorId());
-    std::memcpy(record.Resize(static_cast<uint32_t>(length)), output, length);
-    return m_output.WriteBlock(record);
+ResultCode CRepairer::RebuildTraceRecord()
+{
+    CXmlArchive writer(true);
+    writer.BeginElement(TraceElement, true);
+    std::map<uint32_t, uint32_t> sourceBySlot;
+    std::set<uint32_t> named;
+    Block block(0, 0, 0);
+    const auto kind = m_salvagedKinds.find(TraceRecordBlockId);
+    if (kind != m_salvagedKinds.end() && kind->second == BlockKind::Xml &&
+        m_output.ReadBlock(TraceRecordBlockId, block) == Result::Success) {
+        const std::string text = BlockText(block);
+        CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
+        std::string name;
+        if (doc.NextElement(name, false) && name == TraceElement) {
+            CXmlArchive record = doc.GetElementArchive(false);
+            for (bool more = record.NextElement(name, false); more; more = record.NextElement(name, true)) {
+                if (name != SourceEntryElement) {
+                    if (!NamesLostSettingsBlock(record, name))
+                        CopyElement(record, name, writer);
+                    continue;
+                }
+                // The entries the trace would refuse are left out: a slot
+                // taken twice, and sources whose record the copy lacks.
+                uint32_t slot = 0;
+                int64_t id = 0;
+                if (record.HasContent() && record.GetAttributeUInt32("index", slot, false) && slot < SourceSlotLimit &&
+                    sourceBySlot.count(slot) == 0 && record.GetInt64(id) && id > 0 && id <= UINT32_MAX &&
+                    m_loadableSources.count(static_cast<uint32_t>(id)) != 0 &&
+                    named.insert(static_cast<uint32_t>(id)).second)
+                    sourceBySlot[slot] = static_cast<uint32_t>(id);
+            }
+        }
+    }
+    // Sources the damaged file's "Trace" record did not name, as when it was
+    // lost or older than they are, take the free slots in order of creation.
+    uint32_t freeSlot = 0;
+    for (const uint32_t id : m_loadableSources) {
+        if (named.count(id) != 0)
+            continue;
+        while (freeSlot < SourceSlotLimit && sourceBySlot.count(freeSlot) != 0)
+            ++freeSlot;
+        if (freeSlot == SourceSlotLimit)
+            break;
+        sourceBySlot[freeSlot] = id;
+    }
+    for (const auto& [slot, id] : sourceBySlot) {
+        writer.BeginElement(SourceEntryElement, true);
+        writer.AddAttributeInt64("index", slot);
+        writer.AddTextInt64(id, false);
+        writer.EndElement(false);
+    }
+    writer.EndElement(true);
+    return WriteXmlText(m_output, TraceRecordBlockId, GeneralCompressor(), writer.GetOutputText());
 }
 
 ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt)
@@ -156,7 +271,7 @@ ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bo
     source.CopyAttributesTo(writer);
     std::string name;
     for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
-        if (name == "LastValueSample")
+        if (name == "LastValueSample" || NamesLostSettingsBlock(signal, name))
             continue;
         if (name == "MinTime")
             WriteNumber(signal, name, first ? first->firstStamp : MaxSampleTime, writer);

@@ -11,6 +11,10 @@ public:
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
     virtual BlockManager& GetBlockManager() = 0;
+    // A record of the trace changed (a source or signal was added, a text or
+    // a settings block id changed); the trace stores its records soon, so
+    // that a writer killed later leaves them for the repair. Trace lock held.
+    virtual void NoteRecordsChanged() {}
 
 protected:
     ~ITraceContext() = default;

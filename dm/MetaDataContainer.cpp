@@ -36,8 +36,11 @@ ResultCode MetaDataContainer::WriteMetaData(uint32_t key, const CXmlArchive& arc
     const auto it = metaDataBlocks.find(key);
     uint32_t id = it == metaDataBlocks.end() ? 0 : it->second;
     const ResultCode code = WriteXmlBlock(trace->GetBlockManager(), id, archive);
-    if (code == Result::Success)
+    if (code == Result::Success && (it == metaDataBlocks.end() || it->second != id)) {
+        // A new block must be named by its owner's record to be found again.
         metaDataBlocks[key] = id;
+        trace->NoteRecordsChanged();
+    }
     return code;
 }
 

@@ -31,6 +31,16 @@ void WriteTextIfSet(CXmlArchive& ar, const char* name, const std::wstring& value
         ar.AddElementWide(name, value.c_str());
 }
 
+// A changed text is part of the signal's record, which the trace stores soon.
+template <class Text>
+void SetRecordText(ITraceContext& trace, Text& field, const Text& text)
+{
+    if (field == text)
+        return;
+    field = text;
+    trace.NoteRecordsChanged();
+}
+
 } // namespace
 
 Signal::Signal(const std::wstring& name, uint32_t type, int64_t sampleSize, bool isEventStream, Source* source,
@@ -223,37 +233,37 @@ bool Signal::IsDetached() const
 void Signal::SetSymbol(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
-    symbol = text;
+    SetRecordText(*trace, symbol, text);
 }
 
 void Signal::SetComment(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
-    comment = text;
+    SetRecordText(*trace, comment, text);
 }
 
 void Signal::SetUnit(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
-    unit = text;
+    SetRecordText(*trace, unit, text);
 }
 
 void Signal::SetGroup(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
-    group = text;
+    SetRecordText(*trace, group, text);
 }
 
 void Signal::SetLinkFile(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
-    linkFile = text;
+    SetRecordText(*trace, linkFile, text);
 }
 
 void Signal::SetLinkId(const std::string& text)
 {
     TraceLockGuard lock(*trace);
-    linkIdText = text;
+    SetRecordText(*trace, linkIdText, text);
 }
 
 int64_t Signal::GetSampleCount() const

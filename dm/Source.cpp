@@ -50,6 +50,7 @@ ResultCode Source::AddSignal(Signal*& out, const std::wstring& signalName, uint3
         signalSlots[s] = std::move(signal);
         nextSlotHint = static_cast<int32_t>(s + 1);
         ++signalCount;
+        trace->NoteRecordsChanged();
         for (auto* listener : listeners)
             listener->OnSignalListChanged();
         return Result::Success;
@@ -96,7 +97,10 @@ std::wstring Source::GetDescription() const
 void Source::SetDescription(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
+    if (description == text)
+        return;
     description = text;
+    trace->NoteRecordsChanged();
 }
 
 void Source::AddListener(ISignalListChangeListener* listener)

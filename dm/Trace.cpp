@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* TraceElement = "Trace";
 constexpr const char* SourceElement = "SourceConfigBlockId";
-constexpr uint32_t TraceRecordBlockId = 1;
 constexpr int BelowNormalPriority = 2;
 
 } // namespace
@@ -45,12 +44,20 @@ Trace::~Trace()
 ResultCode Trace::Open(const std::filesystem::path& path, bool create, bool readOnly)
 {
     ScopedLock lock(traceLock);
-    ResultCode code = blockManager.Open(path, create, readOnly);
+    // A writable open marks the file as not closed. A file whose records do
+    // not load must stay as it is until the user has it repaired (into a
+    // copy), so its records are read before the file is opened for writing.
+    const bool checkFirst = !create && !readOnly;
+    ResultCode code = blockManager.Open(path, create, readOnly || checkFirst);
     if (code != Result::Success)
         return code;
     openedDamaged = false;
     mergeSourceHint = 0;
+    recordsChanged = false;
+    blockManager.LiftBlockHold();
     code = create ? Save() : LoadTraceRecord();
+    if (code == Result::Success && checkFirst)
+        code = blockManager.Reopen(false);
     if (code != Result::Success) {
         openedDamaged = code == Result::Corrupt;
         // The open's own code is the one to answer.
@@ -146,6 +153,8 @@ ResultCode Trace::Save()
     ScopedLock lock(traceLock);
     if (!blockManager.IsOpen() || blockManager.IsReadOnly())
         return Result::WrongState;
+    // Changes from now on come after this save.
+    recordsChanged = false;
     CXmlArchive ar(true);
     ar.BeginElement(TraceElement, true);
     WriteMetaDataIds(ar);
@@ -163,6 +172,9 @@ ResultCode Trace::Save()
     }
     ar.EndElement(true);
     const ResultCode blockCode = DM::WriteXmlBlock(blockManager, traceBlockId, ar);
+    // The records name every source and signal; they are saved before any
+    // other block in the saving order, so the held blocks may follow.
+    blockManager.LiftBlockHold();
     return sourceCode != Result::Success ? sourceCode : blockCode;
 }
 
@@ -196,6 +208,7 @@ ResultCode Trace::AddSource(Source*& out, const std::wstring& name, const std::w
             continue;
         sources[i] = std::make_unique<Source>(name, typeName, typeIndex, this, static_cast<int32_t>(i));
         out = sources[i].get();
+        NoteRecordsChanged();
         return Result::Success;
     }
     return Result::NoFreeSlot;
@@ -321,6 +334,44 @@ void Trace::MergeTimeBlocks()
     }
 }
 
+void Trace::NoteRecordsChanged()
+{
+    if (recordsChanged.exchange(true))
+        return;
+    // Blocks made from now on may belong to what the stored records do not
+    // name yet: they wait for the next save of the records.
+    blockManager.HoldBlocksAbove(blockManager.GetHighestId());
+    // Taking the mutex orders the flag before the thread's next look at it,
+    // so the wake-up cannot fall between its test and its wait.
+    { std::lock_guard<std::mutex> wake(stopMutex); }
+    stopSignal.notify_all();
+}
+
+bool Trace::SaveChangedRecords()
+{
+    ScopedLock lock(traceLock);
+    if (!recordsChanged)
+        return false;
+    if (blockManager.IsReadOnly()) {
+        // Nothing can be stored; a writer that comes later saves at close.
+        recordsChanged = false;
+        blockManager.LiftBlockHold();
+        return false;
+    }
+    // A failure is kept in the block manager's error state, which the
+    // document reports.
+    (void)Save();
+    return true;
+}
+
+void Trace::StoreChangedRecords()
+{
+    // XML blocks come first in saving order, so the records reach the file
+    // before any samples saved with them.
+    if (SaveChangedRecords())
+        (void)blockManager.SaveUnlockedModifiedBlocks(true);
+}
+
 void Trace::MaintenanceCycle()
 {
     bool readOnly;
@@ -332,6 +383,7 @@ void Trace::MaintenanceCycle()
     // which the document reports; the next cycle tries again.
     if (!readOnly) {
         MergeTimeBlocks();
+        (void)SaveChangedRecords();
         (void)blockManager.SaveUnlockedModifiedBlocks(true);
     }
     const double target = static_cast<double>(blockManager.GetMemoryLimit()) * UnlockedMemoryFactor;
@@ -339,10 +391,11 @@ void Trace::MaintenanceCycle()
     PinPass();
 }
 
-void Trace::WaitForNextCycle()
+bool Trace::WaitForNextCycle(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> wait(stopMutex);
-    stopSignal.wait_for(wait, std::chrono::milliseconds(MaintenancePeriod), [this] { return stopRequested.load(); });
+    stopSignal.wait_until(wait, deadline, [this] { return stopRequested.load() || recordsChanged.load(); });
+    return !stopRequested && recordsChanged;
 }
 
 std::uint32_t Trace::MaintenanceThread(void* parameter)
@@ -350,11 +403,11 @@ std::uint32_t Trace::MaintenanceThread(void* parameter)
     PrepareThreadForCrashReport("Trace maintenance");
     auto* trace = static_cast<Trace*>(parameter);
     bool failureLogged = false;
-    while (!trace->stopRequested) {
-        // Nothing may leave the thread: a failed cycle is logged once and
-        // the next one tries again.
+    // Nothing may leave the thread: a failed step is logged once and the
+    // next one tries again.
+    const auto guarded = [&failureLogged](auto&& step) {
         try {
-            trace->MaintenanceCycle();
+            step();
         } catch (const std::exception& e) {
             if (!std::exchange(failureLogged, true))
                 LogMessage(0, L"Trace maintenance - cycle failed: %hs", e.what());
@@ -362,7 +415,14 @@ std::uint32_t Trace::MaintenanceThread(void* parameter)
             if (!std::exchange(failureLogged, true))
                 LogMessage(0, L"Trace maintenance - cycle failed: unknown exception");
         }
-        trace->WaitForNextCycle();
+    };
+    while (!trace->stopRequested) {
+        guarded([trace] { trace->MaintenanceCycle(); });
+        // Records changed meanwhile are stored at once: a new source or
+        // signal must be in the file before its samples can be.
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(MaintenancePeriod);
+        while (trace->WaitForNextCycle(next))
+            guarded([trace] { trace->StoreChangedRecords(); });
     }
     return 0;
 }

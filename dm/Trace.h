@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +74,9 @@ public:
     void Lock() override { traceLock.Lock(); }
     void Unlock() override { traceLock.Unlock(); }
     BlockManager& GetBlockManager() override { return blockManager; }
+    // Wakes the maintenance thread, which stores the records at once and
+    // then goes on with its period.
+    void NoteRecordsChanged() override;
 
     uint32_t GetTraceBlockId();
     // Counts kept by the open-trace registry.
@@ -92,13 +96,21 @@ private:
     [[nodiscard]] ResultCode LoadTraceRecord();
     // Close with the lock taken once by this thread.
     [[nodiscard]] ResultCode CloseLocked();
-    // Waits up to one period or until Close asks the thread to stop.
-    void WaitForNextCycle();
+    // Waits until the deadline, until Close asks the thread to stop or
+    // until a record changes; true for the last.
+    bool WaitForNextCycle(std::chrono::steady_clock::time_point deadline);
+    // Puts changed records into their blocks; true when it did.
+    bool SaveChangedRecords();
+    // The same, followed by a save of the modified blocks nobody holds.
+    void StoreChangedRecords();
     void UnpinAllSignals();
 
     CriticalSection traceLock;
     std::unique_ptr<IThread> maintenanceThread;
     std::atomic<bool> stopRequested{false};
+    // Set when a record changed after the last save; guarded like
+    // stopRequested for the thread's wait.
+    std::atomic<bool> recordsChanged{false};
     std::mutex stopMutex;
     std::condition_variable stopSignal;
     int32_t mergeSourceHint = 0;

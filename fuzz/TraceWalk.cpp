@@ -143,13 +143,14 @@ void WalkTrace(DM::Trace& trace)
 
 } // namespace
 
-void OpenAndWalkTrace(const std::filesystem::path& path)
+bool OpenAndWalkTrace(const std::filesystem::path& path)
 {
     DM::Trace trace;
     if (trace.Open(path, false, true) != 0)
-        return;
+        return false;
     WalkTrace(trace);
     (void)trace.Close();
+    return true;
 }
 
 } // namespace fuzz

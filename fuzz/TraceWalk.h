@@ -8,7 +8,7 @@
 namespace fuzz {
 
 // Opens the file read-only as the viewer does and walks it; nothing when it
-// does not open.
-void OpenAndWalkTrace(const std::filesystem::path& path);
+// does not open. Answers whether it opened.
+bool OpenAndWalkTrace(const std::filesystem::path& path);
 
 } // namespace fuzz

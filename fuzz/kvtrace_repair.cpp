@@ -1,5 +1,5 @@
 // A damaged trace file through the repairer, then its output opened and read
-// as the viewer would.
+// as the viewer would; a copy that does not open is a fault.
 
 #include "ScratchFile.h"
 #include "TraceWalk.h"
@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto damaged = fuzz::WriteScratchFile("damaged.kvtrace", data, size);
     const auto output = damaged.parent_path() / "repaired.kvtrace";
-    if (Repair(damaged, output))
-        fuzz::OpenAndWalkTrace(output);
+    // A finished repair's copy always opens.
+    if (Repair(damaged, output) && !fuzz::OpenAndWalkTrace(output))
+        __builtin_trap();
     fuzz::ClearScratchFolder();
     return 0;
 }

@@ -173,8 +173,10 @@ public:
     void RefreshCommonProperties();
     void CommitProperties();
 
-    // View settings: the "GuiSignal" record in settings block 0.
-    void SaveViewSettings();
+    // View settings: the "GuiSignal" record in settings block 0. With
+    // onlyWhenChanged a record equal to the one this signal wrote last is
+    // not written again.
+    void SaveViewSettings(bool onlyWhenChanged = false);
     void WriteViewSettings(CXmlArchive& writer);
     bool LoadViewSettings(CXmlArchive& reader, const PluginCreationContext* context);
     // Keys are "GuiSignal" element names or "<sub-id>/<key>" of a "Plugin".
@@ -275,4 +277,5 @@ private:
     std::int32_t m_autoFormatIndex = -1;
     bool m_autoFormatPending = false;
     bool m_restoringOffset = false;
+    std::string m_writtenViewSettings;
 };

@@ -86,13 +86,16 @@ void CSignal::WriteViewSettings(CXmlArchive& writer)
     writer.EndElement(true);
 }
 
-void CSignal::SaveViewSettings()
+void CSignal::SaveViewSettings(bool onlyWhenChanged)
 {
     CXmlArchive writer(true);
     WriteViewSettings(writer);
+    if (onlyWhenChanged && m_writtenViewSettings == writer.GetOutputText())
+        return;
     // A failed write stays in the trace's error state, which the document
     // reports as a storage error.
-    (void)m_stored->WriteMetaData(0, writer);
+    if (m_stored->WriteMetaData(0, writer) == 0)
+        m_writtenViewSettings = writer.GetOutputText();
 }
 
 bool CSignal::LoadViewSettings(CXmlArchive& reader, const PluginCreationContext* context)

@@ -23,6 +23,7 @@
 #include "signals/PluginCreationContext.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -87,6 +88,13 @@ public:
     // verdict: an import learns so whether its new trace reached the disk.
     // A failure's cause goes to failureText. Only the close may follow.
     DM::ResultCode CloseTraceFile(std::wstring& failureText);
+    // Writes the records whose text changed since they were last written.
+    void SaveChangedSettings();
+    // The same at most once per settings interval (longer for a document
+    // whose check takes long), so that a crash loses no more than the last
+    // seconds of work. The one-second update calls it.
+    void SaveSettingsWhenDue();
+    static void SetSettingsInterval(std::chrono::milliseconds interval) { s_settingsInterval = interval; }
 
     // Signals.
     void UpdateSignals(bool force);
@@ -192,6 +200,7 @@ private:
     bool OpenTrace(const std::wstring& path, bool& repaired);
     void LoadDocumentSettings(bool repaired);
     void WriteDocumentRecord(CXmlArchive& writer);
+    void WriteSettingsRecords(bool onlyChanged);
     IDocumentView* GetFirstView() const;
     std::vector<IDocumentView*> GetDocumentViews() const;
     void SendHint(LPARAM hint) { UpdateAllViews(nullptr, hint, nullptr); }
@@ -237,7 +246,13 @@ private:
     std::wstring m_openedPath;
     int m_focusIndex = -1;
     int m_anchorIndex = -1;
+    // The settings as last written; checked for changes only once loaded.
+    bool m_settingsLoaded = false;
+    std::string m_writtenDocumentRecord;
+    std::chrono::steady_clock::time_point m_settingsCheckedAt{};
+    std::chrono::steady_clock::duration m_settingsCheckCost{};
 
+    static inline std::chrono::milliseconds s_settingsInterval{2000};
     static inline std::uint64_t s_memoryBudget = 0;
     static inline int s_openDocuments = 0;
 };

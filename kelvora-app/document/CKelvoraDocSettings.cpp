@@ -9,6 +9,8 @@
 #include "kelvora-app/document/IDocumentView.h"
 #include "signals/CSignal.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t DocumentSettingsBlock = 0;
@@ -65,6 +67,7 @@ void CKelvoraDoc::LoadDocumentSettings(bool repaired)
     UpdateSignals(true);
     SendHint(HintOpened);
     SaveDocumentSettings();
+    m_settingsLoaded = true;
 }
 
 void CKelvoraDoc::WriteDocumentRecord(CXmlArchive& writer)
@@ -85,20 +88,48 @@ void CKelvoraDoc::WriteDocumentRecord(CXmlArchive& writer)
     writer.EndElement(true);
 }
 
+void CKelvoraDoc::WriteSettingsRecords(bool onlyChanged)
+{
+    CXmlArchive writer(true);
+    WriteDocumentRecord(writer);
+    // Failed writes stay in the trace's error state, which the document
+    // reports as a storage error.
+    if ((!onlyChanged || m_writtenDocumentRecord != writer.GetOutputText()) &&
+        m_trace.GetTrace()->WriteMetaData(DocumentSettingsBlock, writer) == 0)
+        m_writtenDocumentRecord = writer.GetOutputText();
+    for (size_t i = 0; i < m_signals.size(); ++i) {
+        m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
+        m_signals[i]->SaveViewSettings(onlyChanged);
+    }
+}
+
 void CKelvoraDoc::SaveDocumentSettings()
 {
     if (!m_trace.IsOpen() || m_trace.IsReadOnly())
         return;
-    CXmlArchive writer(true);
-    WriteDocumentRecord(writer);
-    DM::Trace* trace = m_trace.GetTrace();
-    // Failed writes stay in the trace's error state, which the document
-    // reports as a storage error.
-    (void)trace->WriteMetaData(DocumentSettingsBlock, writer);
-    for (size_t i = 0; i < m_signals.size(); ++i) {
-        m_signals[i]->SetViewPosition(static_cast<std::int32_t>(i));
-        m_signals[i]->SaveViewSettings();
-    }
-    (void)trace->Save();
+    WriteSettingsRecords(false);
+    m_settingsCheckedAt = std::chrono::steady_clock::now();
+    (void)m_trace.GetTrace()->Save();
     m_devices->NotifyDocumentSave();
+}
+
+void CKelvoraDoc::SaveChangedSettings()
+{
+    if (m_settingsLoaded && m_trace.IsOpen() && !m_trace.IsReadOnly())
+        WriteSettingsRecords(true);
+}
+
+void CKelvoraDoc::SaveSettingsWhenDue()
+{
+    // Comparing the texts costs what writing them does, so it is done once
+    // per interval, however often the user changed something meanwhile. A
+    // document so large that its check takes long is checked less often,
+    // so that checking never takes more than a fiftieth of the time.
+    const auto start = std::chrono::steady_clock::now();
+    if (start - m_settingsCheckedAt < std::max<std::chrono::steady_clock::duration>(s_settingsInterval, 50 * m_settingsCheckCost))
+        return;
+    // The trace's maintenance moves the written blocks to the file.
+    SaveChangedSettings();
+    m_settingsCheckedAt = std::chrono::steady_clock::now();
+    m_settingsCheckCost = m_settingsCheckedAt - start;
 }

@@ -119,6 +119,8 @@ void CKelvoraDoc::UpdateSignals(bool force)
 
     ReportStorageError();
     SetCacheBudget();
+    if (!force)
+        SaveSettingsWhenDue();
 }
 
 void CKelvoraDoc::ScanTrace(std::int64_t& dataStart, std::int64_t& dataEnd)

@@ -735,7 +735,7 @@ TEST_F(CraftedRepairTest, FalseCandidatesInDamagedBytesAllocateNothingTheirLengt
                            falseHeader(65535, overExpansion, 1), falseHeader(16, 32, 9)})
         stretch.insert(stretch.end(), h.begin(), h.end());
 
-    Write(1, DM::BlockKind::Xml, Bytes(30, 'p'));
+    Write(4, DM::BlockKind::Xml, Bytes(30, 'p'));
     Write(5, DM::BlockKind::Xml, stretch);
     Write(2, DM::BlockKind::Xml, Bytes(30, 'q'));
     const auto path = Crash();
@@ -747,7 +747,7 @@ TEST_F(CraftedRepairTest, FalseCandidatesInDamagedBytesAllocateNothingTheirLengt
     WriteAll(path, damaged);
 
     ASSERT_TRUE(RepairsUnderMemoryLimit(path, Path("out.kvtrace"), 192u << 20));
-    EXPECT_EQ(OutputPayload(1), Bytes(30, 'p'));
+    EXPECT_EQ(OutputPayload(4), Bytes(30, 'p'));
     EXPECT_EQ(OutputPayload(2), Bytes(30, 'q'));
     OutputPayload(3, 6);
     OutputPayload(5, 6);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,11 +208,14 @@ TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
         SCOPED_TRACE(record.substr(0, 100));
         const auto path = WithTraceRecord(record);
         ASSERT_NE(TraceRecord(path).find(record), std::string::npos);
-        const Bytes before = ReadAll(path);
+        // Its directory is stored as this program would not store it.
+        Bytes before = ReadAll(path);
+        ASSERT_NO_FATAL_FAILURE(StoreDirectoryUncompressed(before));
+        WriteAll(path, before);
         DM::Trace trace;
         EXPECT_EQ(trace.Open(path, false, false), 3u);
         EXPECT_EQ(trace.Close(), 11u);
-        EXPECT_EQ(ReadAll(path), before) << "closed again without writing";
+        EXPECT_EQ(ReadAll(path), before) << "never opened for writing";
         // The same trace object opens a sound file afterwards.
         const auto sound = Path("sound.kvtrace");
         WriteTrace(sound, {8}, 3);
@@ -475,6 +479,53 @@ TEST_F(TraceTest, MaintenanceThreadSavesClosedBlocksInTheBackground)
     }
     EXPECT_EQ(status.unlockedModifiedBytes, 0u);
     EXPECT_GT(status.fileLength, 16000);
+    DM::DataBlockTarget = savedTarget;
+    ASSERT_EQ(trace.Close(), 0u);
+}
+
+// The kinds of the live blocks that reached the file so far.
+std::multiset<uint8_t> KindsInFile(const std::filesystem::path& path)
+{
+    std::multiset<uint8_t> kinds;
+    for (const BlockInfo& block : ScanLiveBlocks(ReadAll(path)))
+        kinds.insert(block.kind);
+    return kinds;
+}
+
+TEST_F(TraceTest, RecordsOfNewSignalsReachTheFileBeforeTheirSamples)
+{
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 256;
+    const auto path = Path("early.kvtrace");
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, true, false), 0u);
+    {
+        // Holding the trace lock keeps the maintenance thread from storing
+        // the records meanwhile.
+        DM::TraceLockGuard lock(trace);
+        DM::Source* source = nullptr;
+        DM::Signal* signal = nullptr;
+        ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+        Append(signal, 0, 0, 500, 8, RegularStamp);
+        // Neither a save nor eviction writes samples no stored record names.
+        ASSERT_EQ(trace.GetBlockManager().SaveUnlockedModifiedBlocks(false), 0u);
+        ASSERT_EQ(trace.GetBlockManager().ManageUnlockedMemory(0), 0u);
+        const auto kinds = KindsInFile(path);
+        EXPECT_EQ(kinds.count(DM::BlockKind::SignalData), 0u);
+        EXPECT_EQ(kinds.count(DM::BlockKind::SignalTime), 0u);
+    }
+    // Once the lock is free, the records are stored without waiting for a
+    // period, and the samples follow.
+    DM::MaintenancePeriod = 60000;
+    std::multiset<uint8_t> kinds;
+    for (int i = 0; i < 1000 && kinds.count(DM::BlockKind::Xml) < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kinds = KindsInFile(path);
+    }
+    ASSERT_EQ(kinds.count(DM::BlockKind::Xml), 2u) << "the trace and source records";
+    ASSERT_EQ(trace.GetBlockManager().SaveUnlockedModifiedBlocks(false), 0u);
+    EXPECT_GT(KindsInFile(path).count(DM::BlockKind::SignalData), 0u);
     DM::DataBlockTarget = savedTarget;
     ASSERT_EQ(trace.Close(), 0u);
 }

@@ -7,6 +7,7 @@
 
 #include "dm/ByteOrder.h"
 #include "dm/Compressors.h"
+#include "dm/CRepairer.h"
 #include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -58,6 +59,25 @@ inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
     return blocks;
 }
 
+// The live blocks of a file that was not closed, found by their headers in
+// file order; bytes that hold no block are stepped over one at a time.
+inline std::vector<BlockInfo> ScanLiveBlocks(const Bytes& file)
+{
+    std::vector<BlockInfo> blocks;
+    for (std::uint64_t at = DM::FileHeaderSize; at + DM::BlockHeaderSize <= file.size();) {
+        const std::uint8_t* h = file.data() + at;
+        const std::uint32_t stored = DM::LoadLE32(h + 8);
+        if (DM::LoadLE16(h) != DM::LiveBlockMagic || DM::LoadLE32(h + 16) != blockfile_test::Adler0(h + 2, 14) ||
+            at + DM::BlockHeaderSize + stored > file.size()) {
+            ++at;
+            continue;
+        }
+        blocks.push_back({at, DM::LiveBlockMagic, DM::LoadLE32(h + 2), h[6], h[7], stored, DM::LoadLE32(h + 12)});
+        at += DM::BlockHeaderSize + stored;
+    }
+    return blocks;
+}
+
 inline const BlockInfo* FindLive(const std::vector<BlockInfo>& blocks, std::uint32_t id)
 {
     for (const auto& b : blocks)
@@ -74,6 +94,39 @@ inline void MarkNotClosed(Bytes& file)
         file.resize(directory);
     DM::StoreLE64(file.data() + 8, 0);
     blockfile_test::FixHeaderChecksum(file);
+}
+
+// Stores the directory of a closed file again without compression, as a
+// writer of the format may: a program that writes it anew changes the file.
+inline void StoreDirectoryUncompressed(Bytes& file)
+{
+    const std::uint64_t directory = DM::LoadLE64(file.data() + 8);
+    ASSERT_NE(directory, 0u);
+    const std::uint8_t* h = file.data() + directory;
+    ASSERT_EQ(h[7], DM::CompressorId::Zlib);
+    const std::uint32_t raw = DM::LoadLE32(h + 12);
+    Bytes payload(raw);
+    ASSERT_TRUE(DM::GetZlibCompression().Decompress(payload.data(), raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)));
+    Bytes header(h, h + DM::BlockHeaderSize);
+    header[7] = DM::CompressorId::None;
+    DM::StoreLE32(header.data() + 8, raw);
+    blockfile_test::FixBlockChecksum(header, 0);
+    file.resize(directory);
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), payload.begin(), payload.end());
+}
+
+// Repairs damaged into repaired, as the repair dialog does, to the end.
+inline void RepairToTheEnd(const std::filesystem::path& damaged, const std::filesystem::path& repaired)
+{
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(damaged, repaired), 0u);
+    int percent = 0;
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u) << "the repair finished";
+    ASSERT_EQ(repairer.End(), 0u);
 }
 
 // Loses a block the way a torn write does: its header no longer reads.

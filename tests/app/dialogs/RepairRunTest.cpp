@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "../dm/BlockFileTestSupport.h"
+#include "SampleTrace.h"
 
 #include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
@@ -130,6 +131,37 @@ TEST_F(RepairRunTest, EnterRepairsAnUnclosedTraceWithProgressAndTheCopyOpensWith
     EXPECT_EQ(std::filesystem::path(document->GetPathName()).filename(), "run_repaired.kvtrace");
     EXPECT_EQ(blockfile_test::ReadAll(damaged), before) << "the damaged file is never changed";
     document->OnCloseDocument();
+}
+
+TEST_F(RepairRunTest, ATraceCutShortIsRepairedIntoACopyThatOpensWithoutAskingAgain)
+{
+    // The sample trace as an interrupted copy leaves it.
+    const auto sample = Path("sample.kvtrace");
+    ASSERT_TRUE(WriteSampleTrace(sample, "3"));
+    const auto whole = blockfile_test::ReadAll(sample);
+    const auto cut = Path("cut.kvtrace");
+    blockfile_test::WriteAll(cut, blockfile_test::Bytes(whole.begin(), whole.begin() + whole.size() * 93 / 100));
+    const auto before = blockfile_test::ReadAll(cut);
+
+    RepairingHost host;
+    MessageBoxes boxes;
+    std::size_t signals = 0;
+    {
+        OpenDocument document;
+        ASSERT_TRUE(document->OnOpenDocument(cut.wstring())) << "the repaired copy opens";
+        EXPECT_TRUE(boxes.shown.empty()) << "no message after the repair";
+        signals = document->GetSignals().size();
+        document->OnCloseDocument();
+    }
+    EXPECT_EQ(blockfile_test::ReadAll(cut), before) << "the damaged file is never changed";
+
+    OpenDocument copy;
+    TestHost plainHost;
+    ASSERT_TRUE(copy->OnOpenDocument(Path("cut_repaired.kvtrace").wstring()));
+    EXPECT_TRUE(plainHost.repairs.empty()) << "the copy opens without asking for repair";
+    EXPECT_EQ(copy->GetSignals().size(), signals);
+    EXPECT_TRUE(boxes.shown.empty());
+    copy->OnCloseDocument();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "../../dm/TraceTestSupport.h"
 
 #include "core/TimeStamp.h"
+#include "dm/XmlBlock.h"
 #include "platform/Resources.h"
 
 using namespace app_test;
@@ -47,6 +48,22 @@ TEST_F(DocumentOpenTest, OpenResultsMapToViewingModeMessagesOrRepair)
              b[directory + 7] = 0x7E;
              blockfile_test::FixBlockChecksum(b, directory);
          }), false, 0, true},
+        // Its "Trace" record does not load; its directory is stored as this
+        // program would not store it, so any write of it would show.
+        {"record.kvtrace", [good](const std::filesystem::path& p) {
+             good(p);
+             DM::BlockManager blocks;
+             ASSERT_EQ(blocks.Open(p, false, false), 0u);
+             CXmlArchive other(true);
+             other.BeginElement("Other", true);
+             other.EndElement(true);
+             std::uint32_t id = 1;
+             ASSERT_EQ(DM::WriteXmlBlock(blocks, id, other), 0u);
+             ASSERT_EQ(blocks.Close(), 0u);
+             auto bytes = blockfile_test::ReadAll(p);
+             ASSERT_NO_FATAL_FAILURE(trace_test::StoreDirectoryUncompressed(bytes));
+             blockfile_test::WriteAll(p, bytes);
+         }, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
