@@ -42,6 +42,10 @@ public:
     std::atomic<int> finished{0};
     std::atomic<int> steps{0};
     std::atomic<int> stepDelayMs{0};
+    // While set, a step waits before it runs (two seconds at most, so that a
+    // pause of the worker cannot wait on it for good): the test then knows
+    // that rows are still being drawn, however busy the machine is.
+    std::atomic<bool> holdSteps{false};
     std::vector<JobFailure> failures;
 
 protected:
@@ -55,6 +59,8 @@ protected:
     void RunJob(plat::DC& dc, std::unique_ptr<IJob>& job, bool& atHead) override
     {
         ++steps;
+        for (int waited = 0; holdSteps && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (stepDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(stepDelayMs.load()));
         CVisGraph::RunJob(dc, job, atHead);
@@ -271,11 +277,13 @@ TEST_F(VisGraphScrollTest, RowsScrolledWhileTheirJobsRunAreDrawnWholeInTheFinalP
     // being drawn step by step.
     graph.stepDelayMs = 2;
     for (int notch = 0; notch < 3; ++notch) {
+        graph.holdSteps = true;
         graph.InvalidateAll();
         plat::Bitmap partial;
         ASSERT_TRUE(graph.PrintClient(partial));
         ASSERT_TRUE(PumpUntil([&] { return graph.steps.load() > 0; }));
         ASSERT_LT(graph.finished.load(), graph.queued.load()) << "the scroll comes while rows are drawn";
+        graph.holdSteps = false;
         plat::SimulateWheel(graph, overPlot, -120);
     }
     ASSERT_EQ(graph.Layout.RowScrollPos, 3 * plat::GetWheelScrollLines() * CVisGraph::RowLineStep);
