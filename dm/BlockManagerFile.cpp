@@ -150,8 +150,9 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
     m_readOnly = readOnly;
     FileError error;
     if (!m_file.Open(path, create, readOnly, &error)) {
-        const bool retry = !readOnly && !create &&
-                           (error.code == FileErrorCode::AccessDenied || error.code == FileErrorCode::SharingViolation);
+        // A file the user may not write opens for reading; one that another
+        // program holds stays shut, so that the user learns it is in use.
+        const bool retry = !readOnly && !create && error.code == FileErrorCode::AccessDenied;
         if (!retry || !m_file.Open(path, false, true, &error)) {
             m_fileErrorText = error.message;
             return Result::FileError;

@@ -20,9 +20,15 @@ TraceFileCondition ProbeTraceFile(const std::filesystem::path& path)
 {
     File file;
     FileError error;
-    if (!file.Open(path, false, true, &error))
-        return error.code == FileErrorCode::SharingViolation ? TraceFileCondition::InUse
-                                                              : TraceFileCondition::Unreadable;
+    // A holder that only reads shares its lock with another reader, so only
+    // asking for the writer's lock finds it.
+    if (!file.Open(path, false, false, &error)) {
+        if (error.code == FileErrorCode::SharingViolation)
+            return TraceFileCondition::InUse;
+        if (!file.Open(path, false, true, &error))
+            return error.code == FileErrorCode::SharingViolation ? TraceFileCondition::InUse
+                                                                  : TraceFileCondition::Unreadable;
+    }
     std::array<std::uint8_t, FileHeaderSize> header{};
     try {
         if (file.Read(header.data(), FileHeaderSize) < FileHeaderSize)

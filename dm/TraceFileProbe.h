@@ -9,7 +9,7 @@ namespace DM {
 
 enum class TraceFileCondition {
     Unreadable, // cannot be read, or too short for a header
-    InUse,      // another open of the file (another program) excludes readers
+    InUse,      // another open of the file (another program) holds it, reading or writing
     NotClosed,  // its header names no directory: the writer never closed it
     Closed,     // it was closed properly; whatever keeps it from opening is damage
 };

@@ -73,12 +73,12 @@ PrinterCaps CapsOf(const QPrinter& printer)
     return caps;
 }
 
-// Runs the job on an open device; false without pages.
-bool RunPages(QPrinter& printer, const PrintJobSteps& steps)
+// Runs the job on the printer.
+PrintResult RunPages(QPrinter& printer, const PrintJobSteps& steps)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return PrintResult::OutputFailed;
     DC dc;
     dc.SetPrinterCaps(CapsOf(printer));
     dc.GetImpl()->devicePainter = &painter;
@@ -96,8 +96,9 @@ bool RunPages(QPrinter& printer, const PrintJobSteps& steps)
     if (steps.end)
         steps.end(dc);
     dc.GetImpl()->devicePainter = nullptr;
-    painter.end();
-    return pages > 0;
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return PrintResult::OutputFailed;
+    return pages > 0 ? PrintResult::Printed : PrintResult::NoPages;
 }
 
 QWidget* OwnerOf(Wnd* parent)
@@ -161,7 +162,7 @@ std::unique_ptr<DC> Printer::CreateInformationContext() const
     return dc;
 }
 
-bool Printer::Print(const PrintJobSteps& steps)
+PrintResult Printer::Print(const PrintJobSteps& steps)
 {
     return RunPages(m_impl->Get(), steps);
 }

@@ -27,6 +27,14 @@ struct PrintJobSteps {
     std::function<void(DC&)> end;
 };
 
+// How a print job ended.
+enum class PrintResult {
+    Printed,
+    NoPages,
+    // The printer or the PDF file could not be opened or written.
+    OutputFailed,
+};
+
 class Printer {
 public:
     // The process-wide printer.
@@ -59,9 +67,8 @@ public:
     // A context with this printer's page capabilities and text metrics that
     // draws nothing.
     std::unique_ptr<DC> CreateInformationContext() const;
-    // Prints the job's pages; false when the output could not be opened or
-    // the job has no pages.
-    bool Print(const PrintJobSteps& steps);
+    // Prints the job's pages.
+    PrintResult Print(const PrintJobSteps& steps);
     // Shows the pages in the platform's print preview (modal).
     void Preview(Wnd* parent, const PrintJobSteps& steps);
 

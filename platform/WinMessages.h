@@ -23,6 +23,10 @@ constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_NOTIFY = 0x004E;
 // wParam a DC* over the whole window: paint what lies outside the client area.
 constexpr UINT WM_NCPAINT = 0x0085;
+// wParam the virtual key: a control inside a dialog answers DLGC_WANTALLKEYS
+// to keep Return or Escape from the dialog (an open in-place editor does).
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;

@@ -1,11 +1,22 @@
 #include "ui/CGuiFontDialog.h"
 
+#include "ui/CDialogButton.h"
 #include "ui/ControlHelpers.h"
+#include "ui/DialogKeys.h"
 #include "ui/ModalLoop.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
 
 namespace {
+
+// The layout's default button, else OK.
+UINT DefaultButtonOf(const CDialogTemplate& layout)
+{
+    for (const DialogControlTemplate& control : layout.GetControls())
+        if (control.kind == DialogControlKind::DefaultButton)
+            return control.id;
+    return plat::IDOK;
+}
 
 CGuiFontDialog*& RunningDialog()
 {
@@ -60,6 +71,8 @@ int CGuiFontDialog::DoModal()
     if (!Create(nullptr, 0, rect, 0, m_template.GetCaption()))
         return -1;
     m_layout.CreateControls(*this, m_template);
+    InstallDialogKeys(*this, DefaultButtonOf(m_template),
+                      [this](UINT id) { OnDialogCommand(id, CDialogButton::BN_CLICKED); });
     m_running = true;
     if (OnInitDialogWindow() && m_layout.HasControls())
         m_layout.GetFirstControl()->SetFocus();

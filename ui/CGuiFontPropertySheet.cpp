@@ -2,6 +2,7 @@
 
 #include "ui/CGuiFontDialog.h"
 #include "ui/ControlHelpers.h"
+#include "ui/DialogKeys.h"
 #include "ui/ModalLoop.h"
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
@@ -173,6 +174,7 @@ int CGuiFontPropertySheet::DoModal()
         return -1;
     m_result = plat::IDCANCEL;
     m_running = true;
+    InstallDialogKeys(*this, plat::IDOK, [this](UINT id) { SendMessage(WM_COMMAND, id, 0); });
     ShowWindow(SW_SHOW);
     RunModalLoop(m_running, *this, m_parent);
     m_running = false;

@@ -44,6 +44,7 @@ public:
     // IDOK or IDCANCEL; -1 when the sheet cannot be made.
     int DoModal();
     void EndDialog(int result);
+    bool IsRunning() const { return m_running; }
     // A modeless sheet; style 0 makes a top-level window, WS_CHILD a child of
     // the parent.
     bool Create(plat::Wnd* parent, DWORD style, const RECT& rect);

@@ -94,3 +94,11 @@ void CParamEditBox::OnKillFocus(plat::Wnd* newWnd)
     if (auto* list = dynamic_cast<CParamListCtrl*>(GetParent()))
         list->EndEditUnlessOurs(newWnd);
 }
+
+LRESULT CParamEditBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Enter and Escape end the edit, not the dialog around the list.
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTALLKEYS;
+    return CLineEdit::WindowProc(message, wParam, lParam);
+}

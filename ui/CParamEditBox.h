@@ -32,6 +32,7 @@ protected:
     void OnKillFocus(plat::Wnd* newWnd) override;
     void OnTextChanged() override;
     bool AcceptsPastedChar(UINT character) const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Where a navigation key goes: the open drop-down, the list, or nowhere

@@ -331,6 +331,10 @@ void CParamListCtrl::FollowFocusedRow()
 
 LRESULT CParamListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Enter opens the focused row's editor; Escape is the dialog's unless a
+    // cell is being edited.
+    if (message == WM_GETDLGCODE)
+        return wParam == VK_RETURN || IsEditing() ? DLGC_WANTALLKEYS : 0;
     // Scrolling, either way, moves the cell away from the editor.
     if (message == CScrollBarCtrl::WM_VSCROLL || message == CScrollBarCtrl::WM_HSCROLL)
         EndEdit(true);

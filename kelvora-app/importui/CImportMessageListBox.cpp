@@ -3,6 +3,7 @@
 #include "kelvora-app/importui/ImportRowDrawing.h"
 #include "exchange/CImportMessageLog.h"
 #include "ui/gfx/GraphEx.h"
+#include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 
@@ -11,6 +12,10 @@
 namespace {
 
 constexpr int kTextLeft = 30;
+constexpr int kTextTop = 3;
+constexpr int kTextRight = 4;
+constexpr int kTextBottom = 4;
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX;
 
 } // namespace
 
@@ -30,8 +35,7 @@ int CImportMessageListBox::OnCreate()
 void CImportMessageListBox::SetListFont(const plat::Font* font)
 {
     m_font = font;
-    if (m_font != nullptr && !m_font->IsEmpty())
-        SetItemHeight(ImportRowHeight(*m_font, 8));
+    FitRowHeight();
 }
 
 void CImportMessageListBox::Fill(const CImportMessageLog& log)
@@ -39,6 +43,41 @@ void CImportMessageListBox::Fill(const CImportMessageLog& log)
     ResetContent();
     for (const auto& [code, message] : log)
         AddItem(const_cast<SImportMessage*>(&message));
+    FitRowHeight();
+}
+
+void CImportMessageListBox::OnSize(UINT type, int cx, int cy)
+{
+    COwnerDrawListBox::OnSize(type, cx, cy);
+    FitRowHeight();
+}
+
+void CImportMessageListBox::FitRowHeight()
+{
+    if (m_font == nullptr || m_font->IsEmpty())
+        return;
+    // Taller rows may bring the scroll bar, which narrows the rows: measured
+    // again at the narrower width.
+    for (int pass = 0; pass < 2; ++pass) {
+        int height = ImportRowHeight(*m_font, 8);
+        const int textWidth = GetItemRect(0).Width() - kTextLeft - kTextRight;
+        if (textWidth > 0) {
+            plat::Bitmap probe(1, 1);
+            plat::DC dc(probe);
+            dc.SelectObject(*m_font);
+            for (int i = 0; i < GetCount(); ++i) {
+                const SImportMessage* message = GetMessage(i);
+                if (message == nullptr)
+                    continue;
+                RECT measured{0, 0, textWidth, 0};
+                dc.DrawText(message->text, &measured, kTextFormat | DT_CALCRECT);
+                height = std::max(height, measured.Height() + kTextTop + kTextBottom);
+            }
+        }
+        if (height == GetItemHeight())
+            return;
+        SetItemHeight(height);
+    }
 }
 
 const SImportMessage* CImportMessageListBox::GetMessage(int index) const
@@ -58,12 +97,11 @@ void CImportMessageListBox::DrawItem(plat::DC& dc, int index, const RECT& rect, 
         dc.SelectObject(*m_font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(textColour);
-    RECT area{rect.left + kTextLeft, rect.top + 3, rect.right - 4, rect.bottom - 4};
+    RECT area{rect.left + kTextLeft, rect.top + kTextTop, rect.right - kTextRight, rect.bottom - kTextBottom};
     RECT measured = area;
-    constexpr UINT format = DT_WORDBREAK | DT_NOPREFIX;
-    dc.DrawText(message->text, &measured, format | DT_CALCRECT);
+    dc.DrawText(message->text, &measured, kTextFormat | DT_CALCRECT);
     // The wrapped block is centred in the row's text area.
     const int offset = std::max(0, (area.Height() - measured.Height()) / 2);
     area.top += offset;
-    dc.DrawText(message->text, &area, format);
+    dc.DrawText(message->text, &area, kTextFormat);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The warnings and errors of one import run, one word-wrapped row per
-// message with its severity icon. The rows point into the log; the list
+// message with its severity icon; the rows are as tall as the longest
+// message needs at the list's width. The rows point into the log; the list
 // owns nothing.
 
 #include "ui/COwnerDrawListBox.h"
@@ -23,8 +24,12 @@ public:
 
 protected:
     int OnCreate() override;
+    void OnSize(UINT type, int cx, int cy) override;
     void DrawItem(plat::DC& dc, int index, const RECT& rect, bool selected, bool focused) override;
 
 private:
+    // Two lines at least, more where a message wraps further at the rows' width.
+    void FitRowHeight();
+
     const plat::Font* m_font = nullptr;
 };

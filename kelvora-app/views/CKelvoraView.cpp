@@ -7,16 +7,22 @@
 #include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/views/PrintPageCount.h"
+#include "core/MessageInserts.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
 #include "platform/Printer.h"
+#include "platform/Resources.h"
 #include "platform/SystemColors.h"
 
 #include <algorithm>
 
 namespace {
+
+// "An error occured while accessing "%1".\n\n%2" and "Writing to the target file failed. ..."
+constexpr UINT kAccessErrorTextId = 10002;
+constexpr UINT kWriteFailedTextId = 406;
 
 int InitialTabBarWidth()
 {
@@ -289,7 +295,14 @@ void CKelvoraView::OnFilePrint()
     plat::PrintInfo info;
     if (!OnPreparePrinting(&info))
         return;
-    plat::Printer::GetApplicationPrinter().Print(MakePrintSteps(*this, info));
+    plat::Printer& printer = plat::Printer::GetApplicationPrinter();
+    if (printer.Print(MakePrintSteps(*this, info)) != plat::PrintResult::OutputFailed)
+        return;
+    // A print that went nowhere is a failed write: the user must know.
+    const std::wstring target = printer.IsPdfOutput() ? printer.GetOutputFile().wstring() : printer.GetPrinterName();
+    const std::wstring cause = printer.IsPdfOutput() ? plat::LoadString(kWriteFailedTextId) : std::wstring();
+    plat::MessageBox(this, FormatMessageInserts(plat::LoadString(kAccessErrorTextId), {target, cause}), {},
+                     plat::MB_OK | plat::MB_ICONERROR);
 }
 
 void CKelvoraView::OnFilePrintPreview()

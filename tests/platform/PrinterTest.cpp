@@ -119,13 +119,18 @@ TEST_F(PrinterTest, AJobWritesItsPagesIntoThePdfFileWithText)
         dc.TextOut(100, 300, L"Page " + std::to_wstring(page));
     };
     job.end = [&](plat::DC&) { steps.push_back("end"); };
-    ASSERT_TRUE(printer.Print(job));
+    ASSERT_EQ(printer.Print(job), plat::PrintResult::Printed);
     EXPECT_EQ(steps, (std::vector<std::string>{"begin", "page 1", "page 2", "page 3", "end"}));
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(PdfPages(file), 3);
 
     job.pageCount = [] { return 0; };
-    EXPECT_FALSE(printer.Print(job)) << "a job without pages reports so";
+    EXPECT_EQ(printer.Print(job), plat::PrintResult::NoPages);
+
+    // A file that cannot be made (its folder is a file): the job says so.
+    printer.SetOutputFile(file / "inside.pdf");
+    job.pageCount = [] { return 1; };
+    EXPECT_EQ(printer.Print(job), plat::PrintResult::OutputFailed);
 }
 
 // Once the preview closes, the window it was opened from is active again

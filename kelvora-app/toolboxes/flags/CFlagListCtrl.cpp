@@ -497,6 +497,10 @@ void CFlagListCtrl::OnSetFocus(plat::Wnd* oldWnd)
 
 LRESULT CFlagListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Scrolling moves the cell away from its editor: the edit ends, keeping
+    // what was typed, as when the editor loses the focus.
+    if ((message == CScrollBarCtrl::WM_HSCROLL || message == CScrollBarCtrl::WM_VSCROLL) && m_editor.IsOpen())
+        m_editor.EndEdit(true);
     if (message == WM_COMMAND && lParam == 0) {
         RunCommand(LOWORD(wParam));
         return 0;

@@ -4,6 +4,7 @@
 #include "platform/SystemColors.h"
 #include "platform/VideoMedia.h"
 #include "ui/gfx/GraphEx.h"
+#include "ui/gfx/GraphExColors.h"
 
 CVideoStatic::~CVideoStatic()
 {
@@ -79,7 +80,8 @@ void CVideoStatic::OnPaint(plat::DC& dc)
     RECT inset{client.left + 8, client.top + 8, client.right - 8, client.bottom - 8};
     const plat::Font oldFont = dc.SelectObject(*GetDefaultFont());
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(plat::GetSysColor(COLOR_3DDKSHADOW));
+    // Black or white, whichever reads on the grey the background was erased with.
+    dc.SetTextColor(ContrastColor(plat::GetSysColor(COLOR_BTNSHADOW)));
     RECT measured = inset;
     dc.DrawText(text, &measured, DT_WORDBREAK | DT_CALCRECT);
     const int width = measured.right - measured.left;

@@ -93,16 +93,19 @@ TEST_F(DocumentOpenTest, OpenResultsMapToViewingModeMessagesOrRepair)
     }
 }
 
-// Another program (another viewer) that holds the trace keeps every other
-// open out; the message says the file is in use, not that it is missing.
+// Another program (another viewer) that holds the trace, for writing or
+// only for reading, keeps every other open out; the message says the file is
+// in use, not that it is missing or read-only.
 TEST_F(DocumentOpenTest, AFileAnotherProgramHoldsIsSaidToBeInUse)
 {
     const auto path = Path("held.kvtrace");
     WriteTrace(path, {{L"src", {{10, 20}}}});
-    {
+    for (const bool holderReadsOnly : {false, true}) {
+        SCOPED_TRACE(holderReadsOnly ? "held for reading" : "held for writing");
+        boxes.shown.clear();
         // Opened outside the registry of this process, as another process does.
         DM::Trace other;
-        ASSERT_EQ(other.Open(path, false, false), 0u);
+        ASSERT_EQ(other.Open(path, false, holderReadsOnly), 0u);
         OpenDocument document;
         EXPECT_FALSE(document->OnOpenDocument(path.wstring()));
         ASSERT_EQ(boxes.shown.size(), 1u);

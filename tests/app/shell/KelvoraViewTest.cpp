@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/PrintDialog.h"
+#include "platform/Printer.h"
 #include "PumpUntil.h"
 
 #include <algorithm>
@@ -305,6 +306,41 @@ TEST_F(KelvoraViewTest, PrintingUsesTheCurrentWindowsDialogAndCapsTheLastPageCou
     using Call = SpyWnd::PrintCall;
     EXPECT_EQ(spy->printing,
               (std::vector<Call>{{"begin", &printer, &info}, {"page", &printer, &info}, {"end", &printer, &info}}));
+}
+
+// Printing into a PDF file that cannot be written tells the user which file
+// it was; one that is written says nothing.
+TEST_F(KelvoraViewTest, APrintThatCannotBeWrittenIsReported)
+{
+    plat::Printer& printer = plat::Printer::GetApplicationPrinter();
+    const std::wstring printerName = printer.GetPrinterName();
+    const std::filesystem::path outputFile = printer.GetOutputFile();
+    printer.SetPrinterName(L"");
+    view.GetTabBar().SetCurSel(kSpyTab);
+    ASSERT_EQ(view.GetActiveVisWnd(), spy);
+    const std::filesystem::path written = Path("printed.pdf");
+    // A folder that is a file cannot hold the output, whoever runs the test.
+    const std::filesystem::path unwritable = Path("view.kvtrace") / "printed.pdf";
+    for (const bool writable : {true, false}) {
+        const std::filesystem::path target = writable ? written : unwritable;
+        SCOPED_TRACE(target.string());
+        printer.SetOutputFile(target);
+        SetLastPrintPageCount(1);
+        MessageBoxes boxes;
+        view.OnFilePrint();
+        if (writable) {
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_GT(std::filesystem::file_size(target), 0u);
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find(target.wstring()), std::wstring::npos) << "names the file";
+            EXPECT_NE(boxes.shown[0].text.find(L"Writing to the target file failed"), std::wstring::npos);
+            EXPECT_EQ(boxes.shown[0].type, plat::MB_OK | plat::MB_ICONERROR);
+        }
+    }
+    SetLastPrintPageCount(0);
+    printer.SetPrinterName(printerName);
+    printer.SetOutputFile(outputFile);
 }
 
 TEST_F(KelvoraViewTest, ActivationOfTheViewReachesTheCurrentWindowOnly)

@@ -322,6 +322,40 @@ TEST_F(FlagToolBoxTest, ANarrowBoxScrollsSidewaysToTheCellItEdits)
     EXPECT_FALSE(Flags().FindFlag(L"Gap")->IsVisible());
 }
 
+// The list scrolled by its bars while a cell is being edited: the editor
+// does not stay behind over another cell; what was typed is kept, as when
+// the editor loses the focus.
+TEST_F(FlagToolBoxTest, ScrollingTheListEndsTheEditKeepingTheText)
+{
+    box.MoveWindow(0, 0, 300, 130);
+    plat::PumpMessages();
+    CFlagListCtrl& list = List();
+    ASSERT_LT(list.GetCountPerPage(), list.GetItemCount()) << "the rows reach past the view";
+    ASSERT_LT(list.GetRowArea().Width(), list.GetColumnWidth(0) + list.GetColumnWidth(1) + list.GetColumnWidth(2) +
+                                             list.GetColumnWidth(CFlagListCtrl::kNameColumn) +
+                                             list.GetColumnWidth(CFlagListCtrl::kPositionColumn))
+        << "the columns reach past the view";
+    struct Case {
+        UINT message;
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{CScrollBarCtrl::WM_HSCROLL, L"Sideways"}, Case{CScrollBarCtrl::WM_VSCROLL, L"Down"}}) {
+        SCOPED_TRACE(c.message);
+        list.Scroll(SIZE{-list.GetScrollX(), -list.GetTopIndex() * 100});
+        const int gap = Row(c.message == CScrollBarCtrl::WM_HSCROLL ? L"Gap" : L"Warm-up");
+        list.BeginEdit(gap, CFlagListCtrl::kNameColumn);
+        ASSERT_TRUE(list.GetEditor().IsOpen());
+        list.GetEditor().SetText(c.name);
+        const int scrollX = list.GetScrollX();
+        const int top = list.GetTopIndex();
+        list.SendMessage(c.message, CScrollBarCtrl::SB_LINEDOWN, 0);
+        ASSERT_TRUE(list.GetScrollX() != scrollX || list.GetTopIndex() != top) << "the list scrolled";
+        plat::PumpMessages();
+        EXPECT_FALSE(list.GetEditor().IsOpen());
+        EXPECT_NE(Flags().FindFlag(c.name), nullptr) << "the typed name was kept";
+    }
+}
+
 TEST_F(FlagToolBoxTest, VisibilityTogglesSendTheHintTheChainLevelsNeed)
 {
     // The eye of a plain flag: hint 4.

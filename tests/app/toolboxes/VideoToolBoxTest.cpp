@@ -187,20 +187,38 @@ TEST_F(VideoToolBoxTest, TheRedCursorShowsItsFrameAndAGapClosesTheFilm)
     EXPECT_EQ(box.GetVideoWindow().GetPlayer()->GetState(), VideoPlayerState::Closed);
 }
 
-// A window left grey by a film that cannot be shown says why; a gap, where
-// no film belongs, says nothing.
+// The contrast of two colours as readability guidelines measure it: 1 (the
+// same) to 21 (black on white).
+double ContrastRatio(COLORREF a, COLORREF b)
+{
+    const auto luminance = [](COLORREF c) {
+        const auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A window left grey by a film that cannot be shown says why, readably; a
+// gap, where no film belongs, says nothing.
 TEST_F(VideoToolBoxTest, AGreyWindowSaysWhyItShowsNoFilm)
 {
     CVideoStatic& window = box.GetVideoWindow();
+    std::set<COLORREF> colours;
+    COLORREF background = 0;
     const auto drawnColours = [&] {
         RECT client;
         window.GetClientRect(&client);
         plat::Bitmap picture(client.right, client.bottom);
         EXPECT_TRUE(window.PrintClient(picture));
-        std::set<COLORREF> colours;
+        colours.clear();
         for (int y = 0; y < client.bottom; ++y)
             for (int x = 0; x < client.right; ++x)
                 colours.insert(picture.GetPixel(x, y));
+        background = picture.GetPixel(0, 0);
         return colours.size();
     };
     std::filesystem::remove(folder / "sample.mp4");
@@ -208,6 +226,10 @@ TEST_F(VideoToolBoxTest, AGreyWindowSaysWhyItShowsNoFilm)
     box.Sync(false);
     EXPECT_EQ(window.GetShownNote(), L"Film \"sample.mp4\" was not found.");
     EXPECT_GT(drawnColours(), 1u) << "the note is drawn";
+    double strongest = 1;
+    for (COLORREF colour : colours)
+        strongest = std::max(strongest, ContrastRatio(colour, background));
+    EXPECT_GE(strongest, 4.5) << "the text stands out from the grey as body text must";
 
     SetRedCursor(26.0); // the second film was still being written
     box.ShowVideoAtRedCursor(false);
