@@ -41,8 +41,15 @@ public:
     {
         if (event->type() != QuitEvent::Type())
             return QObject::event(event);
-        if (g_loopDepth.load() > 0 && g_quitPending.exchange(false))
+        if (g_loopDepth.load() > 0) {
+            if (g_quitPending.exchange(false))
+                QCoreApplication::exit(g_quitCode.load());
+        } else if (g_quitPending.load() && QThread::currentThread()->loopLevel() > 0) {
+            // A modal window shown before the main loop runs (a message at
+            // start-up) ends as if cancelled, and so does any shown after it;
+            // the request stays for the main loop, which then ends at once.
             QCoreApplication::exit(g_quitCode.load());
+        }
         return true;
     }
 };
