@@ -43,8 +43,16 @@ Signal::Signal(const std::wstring& name, uint32_t type, int64_t sampleSize, bool
     , isEventStream(isEventStream)
     , isVaryingSize(sampleSize < 0)
 {
+    NewTextRevision();
     linkId.sourceSlot = source ? static_cast<uint8_t>(source->GetIndex()) : 0;
     linkId.signalSlot = static_cast<uint16_t>(slot);
+}
+
+void Signal::NewTextRevision()
+{
+    // Process-wide, so that a signal made where a freed one lay still differs.
+    static std::atomic<uint64_t> last{0};
+    textRevision.store(last.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 Signal::~Signal()
@@ -178,6 +186,20 @@ std::wstring Signal::GetGroup() const
     return group;
 }
 
+void Signal::GetTexts(std::wstring& nameOut, std::wstring& symbolOut, std::wstring& groupOut) const
+{
+    TraceLockGuard lock(*trace);
+    nameOut.assign(name);
+    symbolOut.assign(symbol);
+    groupOut.assign(group);
+}
+
+void Signal::Detach()
+{
+    source = nullptr;
+    NewTextRevision();
+}
+
 std::wstring Signal::GetLinkFile() const
 {
     TraceLockGuard lock(*trace);
@@ -224,6 +246,7 @@ void Signal::SetSymbol(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
     symbol = text;
+    NewTextRevision();
 }
 
 void Signal::SetComment(const std::wstring& text)
@@ -242,6 +265,7 @@ void Signal::SetGroup(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
     group = text;
+    NewTextRevision();
 }
 
 void Signal::SetLinkFile(const std::wstring& text)
