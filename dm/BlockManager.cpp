@@ -11,6 +11,10 @@
 #include <memory>
 #include <set>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace DM {
 
 namespace {
@@ -250,12 +254,27 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
             m_cache.erase(block->m_id);
             delete block;
         }
+        m_evictedSinceTrim += freed;
+    }
+    // Block buffers of a megabyte freed between live allocations stay
+    // resident as holes in the heap; scrolling through a trace larger than
+    // the cache would pile them up beyond the cache budget.
+    if (m_evictedSinceTrim >= TrimAfterEvictedBytes) {
+        m_evictedSinceTrim = 0;
+        ReturnFreedMemory();
     }
     if (failure != Result::Success) {
         ReportError(failure, "DM::BlockManager::ManageUnlockedMemory_cs1");
         return failure;
     }
     return m_errorState == Result::LimitReached ? Result::LimitReached : Result::Success;
+}
+
+void BlockManager::ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 ResultCode BlockManager::HoldCached(std::uint32_t id, Block*& block, int mode, bool& found)
