@@ -235,8 +235,9 @@ std::shared_ptr<CSignalListCtrlContext> BuildSignalTree(CKelvoraDoc& document,
     // The data-source groups by source index, looked up once each.
     std::map<std::int32_t, std::pair<std::wstring, CSignalGroupItem*>> sourceGroups;
     // The groups by key, hashed: thousands of signals share a few hundred
-    // groups, and the ordered lookup compares whole paths many times.
-    std::unordered_map<std::wstring, CSignalGroupItem*> groups;
+    // groups, and the ordered lookup compares whole paths many times. The
+    // keys are the groups' own, which stay put while the tree is built.
+    std::unordered_map<std::wstring_view, CSignalGroupItem*> groups;
     // Each signal's texts land in the same strings, whose storage is reused.
     std::wstring name;
     std::wstring symbol;
@@ -271,10 +272,13 @@ std::shared_ptr<CSignalListCtrlContext> BuildSignalTree(CKelvoraDoc& document,
             if (!key.empty()) {
                 // Signals of one group mostly follow each other.
                 if (lastGroup == nullptr || key != lastKey) {
-                    CSignalGroupItem*& group = groups[key];
-                    if (group == nullptr)
-                        group = context->GetOrCreateGroup(key, settings.IncludeSources ? 1 : 0);
-                    lastGroup = group;
+                    const auto found = groups.find(key);
+                    if (found != groups.end()) {
+                        lastGroup = found->second;
+                    } else {
+                        lastGroup = context->GetOrCreateGroup(key, settings.IncludeSources ? 1 : 0);
+                        groups.emplace(lastGroup->GetKey(), lastGroup);
+                    }
                     lastKey = key;
                 }
                 parent = lastGroup;
