@@ -361,6 +361,7 @@ ResultCode BlockManager::AccessBlock(std::uint32_t id, Block*& block, int mode)
     }
     block = loaded.release();
     m_cache[id] = block;
+    ++m_blocksLoaded;
     return Result::Success;
 }
 
@@ -568,6 +569,7 @@ void BlockManager::GetStatus(TraceStatus& status)
     status.memoryLimit = m_memoryLimit;
     status.unlockedBytes = m_unlockedBytes;
     status.unlockedModifiedBytes = m_unlockedModifiedBytes;
+    status.blocksLoaded = m_blocksLoaded;
 }
 
 } // namespace DM

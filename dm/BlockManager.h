@@ -178,6 +178,8 @@ private:
     std::uint64_t m_unlockedBytes = 0;
     // Evicted since memory was last handed back to the system.
     std::uint64_t m_evictedSinceTrim = 0;
+    // Blocks read from the file into the cache since the store was made.
+    std::uint64_t m_blocksLoaded = 0;
     std::uint64_t m_unlockedModifiedBytes = 0;
     ResultCode m_errorState = Result::Success;
     bool m_ignoreError = false;
