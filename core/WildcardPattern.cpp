@@ -81,10 +81,18 @@ bool WildcardPattern::Match(std::wstring_view text, std::size_t& start, std::siz
         const std::wstring_view piece = all.substr(p, pieceEnd - p);
         std::size_t end = 0;
         std::size_t at = pos;
-        while (at <= text.size() && !MatchPieceAt(piece, text, at, end))
-            ++at;
-        if (at > text.size())
-            return false;
+        const wchar_t first = piece.front();
+        for (;; ++at) {
+            // Most places of a text fail on the piece's first character:
+            // those are passed over here, without trying the whole piece.
+            if (first != L'?')
+                while (at < text.size() && At(text, at) != first)
+                    ++at;
+            if (at >= text.size())
+                return false;
+            if (MatchPieceAt(piece, text, at, end))
+                break;
+        }
         if (firstPiece == std::wstring::npos)
             firstPiece = at;
         pos = end;

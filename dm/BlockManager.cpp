@@ -11,6 +11,10 @@
 #include <memory>
 #include <set>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace DM {
 
 namespace {
@@ -265,12 +269,27 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
             m_cache.erase(block->m_id);
             delete block;
         }
+        m_evictedSinceTrim += freed;
+    }
+    // Block buffers of a megabyte freed between live allocations stay
+    // resident as holes in the heap; scrolling through a trace larger than
+    // the cache would pile them up beyond the cache budget.
+    if (m_evictedSinceTrim >= TrimAfterEvictedBytes) {
+        m_evictedSinceTrim = 0;
+        ReturnFreedMemory();
     }
     if (failure != Result::Success) {
         ReportError(failure, "DM::BlockManager::ManageUnlockedMemory_cs1");
         return failure;
     }
     return m_errorState == Result::LimitReached ? Result::LimitReached : Result::Success;
+}
+
+void BlockManager::ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 ResultCode BlockManager::HoldCached(std::uint32_t id, Block*& block, int mode, bool& found)
@@ -357,6 +376,7 @@ ResultCode BlockManager::AccessBlock(std::uint32_t id, Block*& block, int mode)
     }
     block = loaded.release();
     m_cache[id] = block;
+    ++m_blocksLoaded;
     return Result::Success;
 }
 
@@ -568,6 +588,7 @@ void BlockManager::GetStatus(TraceStatus& status)
     status.memoryLimit = m_memoryLimit;
     status.unlockedBytes = m_unlockedBytes;
     status.unlockedModifiedBytes = m_unlockedModifiedBytes;
+    status.blocksLoaded = m_blocksLoaded;
 }
 
 } // namespace DM

@@ -147,6 +147,8 @@ private:
     // Takes a cached block for a user; found tells whether it was cached.
     [[nodiscard]] ResultCode HoldCached(std::uint32_t id, Block*& block, int mode, bool& found);
     void Unlink(Block* block);
+    // Hands memory that freed blocks left to the system.
+    static void ReturnFreedMemory();
     // Stores the first failure of an operation; success leaves the state.
     void ReportError(ResultCode code, const char* operation);
     // Open, Reopen and Close: their answer becomes the state.
@@ -184,6 +186,10 @@ private:
     static constexpr std::uint32_t NoHold = 0xFFFFFFFFu;
     std::atomic<std::uint32_t> m_writableIdLimit{NoHold};
     std::uint64_t m_unlockedBytes = 0;
+    // Evicted since memory was last handed back to the system.
+    std::uint64_t m_evictedSinceTrim = 0;
+    // Blocks read from the file into the cache since the store was made.
+    std::uint64_t m_blocksLoaded = 0;
     std::uint64_t m_unlockedModifiedBytes = 0;
     ResultCode m_errorState = Result::Success;
     bool m_ignoreError = false;

@@ -53,8 +53,16 @@ Signal::Signal(const std::wstring& name, uint32_t type, int64_t sampleSize, bool
     , isEventStream(isEventStream)
     , isVaryingSize(sampleSize < 0)
 {
+    NewTextRevision();
     linkId.sourceSlot = source ? static_cast<uint8_t>(source->GetIndex()) : 0;
     linkId.signalSlot = static_cast<uint16_t>(slot);
+}
+
+void Signal::NewTextRevision()
+{
+    // Process-wide, so that a signal made where a freed one lay still differs.
+    static std::atomic<uint64_t> last{0};
+    textRevision.store(last.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 Signal::~Signal()
@@ -188,6 +196,20 @@ std::wstring Signal::GetGroup() const
     return group;
 }
 
+void Signal::GetTexts(std::wstring& nameOut, std::wstring& symbolOut, std::wstring& groupOut) const
+{
+    TraceLockGuard lock(*trace);
+    nameOut.assign(name);
+    symbolOut.assign(symbol);
+    groupOut.assign(group);
+}
+
+void Signal::Detach()
+{
+    source = nullptr;
+    NewTextRevision();
+}
+
 std::wstring Signal::GetLinkFile() const
 {
     TraceLockGuard lock(*trace);
@@ -234,6 +256,7 @@ void Signal::SetSymbol(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
     SetRecordText(*trace, symbol, text);
+    NewTextRevision();
 }
 
 void Signal::SetComment(const std::wstring& text)
@@ -252,6 +275,7 @@ void Signal::SetGroup(const std::wstring& text)
 {
     TraceLockGuard lock(*trace);
     SetRecordText(*trace, group, text);
+    NewTextRevision();
 }
 
 void Signal::SetLinkFile(const std::wstring& text)

@@ -45,6 +45,13 @@ public:
     std::wstring GetComment() const;
     std::wstring GetUnit() const;
     std::wstring GetGroup() const;
+    // Name, symbol and group under one lock, into the caller's strings,
+    // whose storage is reused: lists of thousands of signals read them so.
+    void GetTexts(std::wstring& nameOut, std::wstring& symbolOut, std::wstring& groupOut) const;
+    // Changes whenever the symbol, the group or the data source changes, and
+    // no two signals ever made share one: what was built from a signal's
+    // texts is still current while its revision is the same.
+    uint64_t GetTextRevision() const { return textRevision.load(std::memory_order_relaxed); }
     std::wstring GetLinkFile() const;
     std::string GetLinkId() const;
     uint32_t GetType() const;
@@ -125,7 +132,7 @@ public:
 
     // Frees the blocks of a detached signal one index entry per call.
     [[nodiscard]] ResultCode DisposeBlocksStep(int64_t& remaining);
-    void Detach() { source = nullptr; }
+    void Detach();
 
     // Data-block lists of shared time blocks.
     [[nodiscard]] static ResultCode AppendToBlockList(BlockManager& blocks, uint32_t listId, uint32_t dataBlockId);
@@ -175,8 +182,12 @@ private:
     int64_t EntryEndTime(const uint8_t* index, uint32_t entry, uint32_t entryCount) const;
     void ReleaseReadBlocksLocked();
 
+    void NewTextRevision();
+
     Source* source;
     Signal* timeBase = nullptr;
+    // Next to the texts: whoever reads it reads them too.
+    std::atomic<uint64_t> textRevision;
     std::wstring name, symbol, comment, unit, group, linkFile;
     std::string linkIdText;
     uint32_t type;

@@ -4,6 +4,7 @@
 #include "dm/SnappyCompression.h"
 #include "dm/ZlibCompression.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace DM {
@@ -121,7 +122,24 @@ bool TimeCompression::Decompress(std::uint8_t* destination, std::uint32_t rawLen
     std::uint32_t read = prefix;
     std::uint32_t written = prefix;
     std::uint64_t previous = 0;
+    static_assert((std::uint64_t(ShortFlag) << 32) == NoValueFlag);
     while (coded - read >= 4) {
+        // Runs of one-word steps, nearly every stamp, go without the checks
+        // of the general step below: as many words as both sides hold.
+        const std::uint32_t run = std::min((coded - read) / 4, (rawLength - written) / 8);
+        std::uint32_t n = 0;
+        for (; n < run; ++n) {
+            const std::uint32_t word = LoadLE32(in + read + 4 * n);
+            if (!(word & ShortForm))
+                break;
+            const std::uint64_t next = previous + (word & ShortDelta);
+            StoreLE64(destination + written + 8 * n, next | (std::uint64_t(word & ShortFlag) << 32));
+            previous = next & ~NoValueFlag;
+        }
+        read += 4 * n;
+        written += 8 * n;
+        if (n > 0 || coded - read < 4)
+            continue;
         const std::uint32_t word = LoadLE32(in + read);
         std::uint64_t value;
         if (word & ShortForm) {

@@ -17,6 +17,8 @@ struct TraceStatus {
     std::uint64_t unlockedBytes = 0;
     std::uint64_t unlockedModifiedBytes = 0;
     std::int64_t fileLength = 0;
+    // Blocks read from the file (and decompressed) into the cache so far.
+    std::uint64_t blocksLoaded = 0;
 };
 
 } // namespace DM

@@ -138,6 +138,16 @@ std::wstring CSignal::GetGroup() const
     return m_stored->GetGroup();
 }
 
+void CSignal::GetTexts(std::wstring& name, std::wstring& symbol, std::wstring& group) const
+{
+    m_stored->GetTexts(name, symbol, group);
+}
+
+std::uint64_t CSignal::GetTextRevision() const
+{
+    return m_stored->GetTextRevision();
+}
+
 std::wstring CSignal::GetDataSourceName() const
 {
     const DM::Source* source = m_stored->GetSource();

@@ -66,6 +66,12 @@ public:
     std::wstring GetGroup() const override;
     std::wstring GetDataSourceName() const override;
     std::wstring GetLinkIdText() const override;
+    // GetName, GetSymbolicName and GetGroup at once, into strings whose
+    // storage is reused.
+    void GetTexts(std::wstring& name, std::wstring& symbol, std::wstring& group) const;
+    // The stored signal's text revision: the same while the name, the symbol,
+    // the group and the data source are.
+    std::uint64_t GetTextRevision() const;
     double GetMin() const override { return m_observedMin; }
     double GetMax() const override { return m_observedMax; }
     std::int64_t GetFirstTime() const override;

@@ -58,22 +58,23 @@ std::string SignalNameShortening::WriteJson() const
     return buffer.GetString();
 }
 
+std::wstring_view CutSignalName(std::wstring_view name, const SignalNameShortening& rule)
+{
+    // An empty separator occurs nowhere.
+    if (rule.Split == 0 || rule.Char.empty())
+        return name;
+    if (rule.Mode == 1) {
+        const std::size_t at = name.find(rule.Char);
+        return at != std::wstring_view::npos ? name.substr(0, at) : name;
+    }
+    const std::size_t at = name.rfind(rule.Char[0]);
+    return at != std::wstring_view::npos ? name.substr(at + 1) : name;
+}
+
 std::wstring ShortenSignalName(const std::wstring& name, const SignalNameShortening& rule, const plat::DC* dc,
                                int width)
 {
-    std::wstring text = name;
-    // An empty separator occurs nowhere.
-    if (rule.Split != 0 && !rule.Char.empty()) {
-        if (rule.Mode == 1) {
-            const std::size_t at = name.find(rule.Char);
-            if (at != std::wstring::npos)
-                text = name.substr(0, at);
-        } else {
-            const std::size_t at = name.rfind(rule.Char[0]);
-            if (at != std::wstring::npos)
-                text = name.substr(at + 1);
-        }
-    }
+    std::wstring text(CutSignalName(name, rule));
     if (dc)
         CompactPathToWidth(text, *dc, width, false, rule.Ellipsize == 0);
     return text;

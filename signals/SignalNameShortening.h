@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 class DC;
@@ -21,11 +22,15 @@ struct SignalNameShortening {
     // 0 puts "..." at the beginning; any other value at the end.
     std::int32_t Ellipsize = 1;
 
+    bool operator==(const SignalNameShortening&) const = default;
+
     // A text that does not parse changes nothing; missing keys keep their fields.
     void ReadJson(const std::string& text);
     std::string WriteJson() const;
 };
 
+// The part of the name that the rule keeps, without fitting it to a width.
+std::wstring_view CutSignalName(std::wstring_view name, const SignalNameShortening& rule);
 // The name cut by the rule and, with a device context, fitted into width
 // pixels of its current font.
 std::wstring ShortenSignalName(const std::wstring& name, const SignalNameShortening& rule, const plat::DC* dc,

@@ -171,14 +171,14 @@ int CListCtrl::InsertItem(int index, const std::wstring& text, int image)
 {
     index = std::clamp(index, 0, GetItemCount());
     Item item;
-    const std::size_t columns = std::max<std::size_t>(1, m_columns.size());
-    item.texts.assign(columns, std::wstring());
-    item.callback.assign(columns, false);
     item.image = image;
     if (m_exStyle & LVS_EX_CHECKBOXES)
         item.state = INDEXTOSTATEIMAGEMASK(kUnchecked);
     m_items.insert(m_items.begin() + index, std::move(item));
-    SetItemText(index, 0, text);
+    // A text that was never set reads as empty: owner-drawn lists of many
+    // thousand rows with empty labels then cost no allocation per row.
+    if (!text.empty())
+        SetItemText(index, 0, text);
     if (m_mark >= index)
         ++m_mark;
     UpdateScrollBar();

@@ -24,11 +24,27 @@ std::wstring CSignalListCtrlSettings::GetGroupPath(const ISignal& signal) const
 {
     if (!AutoGroup)
         return signal.GetGroup();
-    std::wstring identifier = AutoGroupColumn != 0 ? signal.GetSymbolicName() : signal.GetName();
+    const std::wstring identifier = AutoGroupColumn != 0 ? signal.GetSymbolicName() : signal.GetName();
+    std::wstring path;
+    GetGroupPath(identifier, identifier, std::wstring_view(), path);
+    return path;
+}
+
+void CSignalListCtrlSettings::GetGroupPath(std::wstring_view name, std::wstring_view symbol, std::wstring_view group,
+                                           std::wstring& path) const
+{
+    if (!AutoGroup) {
+        path.assign(group);
+        return;
+    }
+    const std::wstring_view identifier = AutoGroupColumn != 0 ? symbol : name;
+    // Separators and tabs both part the identifier; its last part names the
+    // signal itself and forms no group.
+    const wchar_t parting[] = {L'\t', AutoGroupSeparator};
+    const std::size_t last = identifier.find_last_of(std::wstring_view(parting, 2));
+    path.assign(identifier.substr(0, last == std::wstring_view::npos ? 0 : last));
     if (AutoGroupSeparator != L'\t')
-        std::replace(identifier.begin(), identifier.end(), AutoGroupSeparator, L'\t');
-    const std::size_t last = identifier.rfind(L'\t');
-    return last == std::wstring::npos ? std::wstring() : identifier.substr(0, last);
+        std::replace(path.begin(), path.end(), AutoGroupSeparator, L'\t');
 }
 
 bool CSignalListCtrlSettings::ReadXml(CXmlArchive& archive)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CXmlArchive;
 class ISignal;
@@ -21,11 +22,16 @@ public:
     // With AutoGroup the identifier up to its last separator, else the
     // signal's group text as stored.
     std::wstring GetGroupPath(const ISignal& signal) const;
+    // The same from the signal's texts, into path (its storage reused).
+    void GetGroupPath(std::wstring_view name, std::wstring_view symbol, std::wstring_view group,
+                      std::wstring& path) const;
 
     // A missing element keeps the values and counts no error; a missing child
     // counts one and keeps its field. True when the archive holds no error.
     bool ReadXml(CXmlArchive& archive);
     bool WriteXml(CXmlArchive& archive) const;
+
+    bool operator==(const CSignalListCtrlSettings&) const = default;
 
     bool IncludeSources;
     bool IncludeGroups;

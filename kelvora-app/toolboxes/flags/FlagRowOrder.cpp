@@ -14,11 +14,25 @@ int Sign(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-std::wstring Lowered(std::wstring text)
+// Code units packed per name into a prefix, 21 bits each: every code point fits.
+constexpr std::size_t kPrefixUnits = 3;
+constexpr std::uint64_t kPrefixUnitMask = (std::uint64_t(1) << 21) - 1;
+
+// The code units of name from first, packed so that the numbers order as the
+// texts do: an end (or a unit outside the code points) packs as 0 and ends
+// the prefix, every other unit as itself plus 1.
+std::uint64_t PackPrefix(std::wstring_view name, std::size_t first)
 {
-    for (wchar_t& c : text)
-        c = wchar_t(std::towlower(wint_t(c)));
-    return text;
+    std::uint64_t prefix = 0;
+    bool ended = false;
+    for (std::size_t i = first; i < first + kPrefixUnits; ++i) {
+        std::uint64_t unit = 0;
+        if (!ended && i < name.size() && name[i] >= 0 && std::uint64_t(name[i]) < kPrefixUnitMask)
+            unit = std::uint64_t(name[i]) + 1;
+        ended = unit == 0;
+        prefix = (prefix << 21) | unit;
+    }
+    return prefix;
 }
 
 bool IsCursorRow(const CFlagListCtrlEntry& entry)
@@ -61,6 +75,8 @@ std::int64_t GetEntryLength(const CFlagListCtrlEntry& entry)
 
 CFlagRowOrder::CFlagRowOrder(int mode, const CFlagList& flags) : m_mode(mode)
 {
+    for (std::size_t c = 0; c < m_lowerAscii.size(); ++c)
+        m_lowerAscii[c] = wchar_t(std::towlower(wint_t(c)));
     int rank = 0;
     for (const CFlag* flag : flags) {
         if (flag->HasGroup() && flag->IsFirstInGroup())
@@ -77,7 +93,18 @@ int CFlagRowOrder::RankOf(const CFlagGroup* group) const
     return found != m_groupRank.end() ? found->second : -1;
 }
 
-CFlagRowOrder::SortKey CFlagRowOrder::MakeKey(const CFlagListCtrlEntry& entry) const
+std::wstring_view CFlagRowOrder::TextStore::Lowered(std::wstring_view text, const std::array<wchar_t, 128>& lowerAscii)
+{
+    auto* lowered = static_cast<wchar_t*>(m_arena.allocate(text.size() * sizeof(wchar_t), alignof(wchar_t)));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        lowered[i] = c >= 0 && std::size_t(c) < lowerAscii.size() ? lowerAscii[std::size_t(c)]
+                                                                   : wchar_t(std::towlower(wint_t(c)));
+    }
+    return std::wstring_view(lowered, text.size());
+}
+
+CFlagRowOrder::SortKey CFlagRowOrder::MakeKey(const CFlagListCtrlEntry& entry, TextStore& texts) const
 {
     const int key = m_mode < 0 ? -m_mode : m_mode;
     SortKey sortKey;
@@ -86,7 +113,7 @@ CFlagRowOrder::SortKey CFlagRowOrder::MakeKey(const CFlagListCtrlEntry& entry) c
     sortKey.rank = RankOf(sortKey.bucket);
     sortKey.visible = entry.IsVisible();
     sortKey.kind = entry.GetKind();
-    sortKey.name = Lowered(entry.GetName());
+    sortKey.name = texts.Lowered(entry.GetName(), m_lowerAscii);
     sortKey.blankName = !sortKey.name.empty() && sortKey.name[0] == L' ';
     sortKey.time = entry.GetTime();
     sortKey.cursor = IsCursorRow(entry);
@@ -99,50 +126,69 @@ CFlagRowOrder::SortKey CFlagRowOrder::MakeKey(const CFlagListCtrlEntry& entry) c
     } else if (key == kSortLength) {
         sortKey.length = GetEntryLength(entry);
     } else if (key == kSortDescription) {
-        sortKey.description = Lowered(entry.GetDescription());
+        sortKey.description = texts.Lowered(entry.GetDescription(), m_lowerAscii);
     }
     return sortKey;
 }
 
 int CFlagRowOrder::Compare(const CFlagListCtrlEntry& a, const CFlagListCtrlEntry& b) const
 {
-    const SortKey keyA = MakeKey(a);
-    const SortKey keyB = MakeKey(b);
-    const SortKey shownA = a.GetGroup() != nullptr && !a.IsGroup() ? MakeKey(*a.GetGroup()) : keyA;
-    const SortKey shownB = b.GetGroup() != nullptr && !b.IsGroup() ? MakeKey(*b.GetGroup()) : keyB;
+    TextStore texts(1024);
+    const SortKey keyA = MakeKey(a, texts);
+    const SortKey keyB = MakeKey(b, texts);
+    const SortKey shownA = a.GetGroup() != nullptr && !a.IsGroup() ? MakeKey(*a.GetGroup(), texts) : keyA;
+    const SortKey shownB = b.GetGroup() != nullptr && !b.IsGroup() ? MakeKey(*b.GetGroup(), texts) : keyB;
     return CompareRows(keyA, keyB, shownA, shownB);
 }
 
 void CFlagRowOrder::Sort(std::vector<CFlagListCtrlEntry*>& rows) const
 {
-    std::vector<SortKey> keys;
-    keys.reserve(rows.size());
-    for (const CFlagListCtrlEntry* row : rows)
-        keys.push_back(MakeKey(*row));
+    // The records themselves are sorted, not indices to them: the
+    // comparisons then walk memory in order, and most of them decide on
+    // the packed name prefixes without reading the names.
+    struct Record {
+        SortKey key;
+        // The group's key for a member, null where the row stands for itself.
+        const SortKey* shown;
+        CFlagListCtrlEntry* row;
+    };
+    TextStore texts(rows.size() * 16 * sizeof(wchar_t) + 1024);
+    std::vector<Record> records;
+    records.reserve(rows.size());
     std::unordered_map<const CFlagGroup*, SortKey> groupKeys;
-    std::vector<const SortKey*> shown(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const CFlagGroup* group = keys[i].bucket;
-        if (group == nullptr || keys[i].group) {
-            shown[i] = &keys[i];
+    for (CFlagListCtrlEntry* row : rows)
+        records.push_back(Record{MakeKey(*row, texts), nullptr, row});
+    for (Record& record : records) {
+        const CFlagGroup* group = record.key.bucket;
+        if (group == nullptr || record.key.group)
             continue;
-        }
         auto found = groupKeys.find(group);
         if (found == groupKeys.end())
-            found = groupKeys.emplace(group, MakeKey(*group)).first;
-        shown[i] = &found->second;
+            found = groupKeys.emplace(group, MakeKey(*group, texts)).first;
+        record.shown = &found->second;
     }
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        return CompareRows(keys[i], keys[j], *shown[i], *shown[j]) < 0;
+    // Every name starts with the same units up to common; the prefixes
+    // begin there.
+    std::size_t common = records.empty() ? 0 : records.front().key.name.size();
+    const std::wstring_view first = records.empty() ? std::wstring_view() : records.front().key.name;
+    auto shorten = [&common, first](std::wstring_view name) {
+        common = std::min(common, name.size());
+        common = std::size_t(std::mismatch(first.begin(), first.begin() + common, name.begin()).first - first.begin());
+    };
+    for (const Record& record : records)
+        shorten(record.key.name);
+    for (const auto& [group, key] : groupKeys)
+        shorten(key.name);
+    for (Record& record : records)
+        record.key.namePrefix = PackPrefix(record.key.name, common);
+    for (auto& [group, key] : groupKeys)
+        key.namePrefix = PackPrefix(key.name, common);
+    std::sort(records.begin(), records.end(), [this](const Record& a, const Record& b) {
+        return CompareRows(a.key, b.key, a.shown != nullptr ? *a.shown : a.key, b.shown != nullptr ? *b.shown : b.key) <
+               0;
     });
-    std::vector<CFlagListCtrlEntry*> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : order)
-        sorted.push_back(rows[i]);
-    rows.swap(sorted);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        rows[i] = records[i].row;
 }
 
 int CFlagRowOrder::CompareRows(const SortKey& a, const SortKey& b, const SortKey& shownA, const SortKey& shownB) const
@@ -164,7 +210,11 @@ int CFlagRowOrder::CompareValues(const SortKey& a, const SortKey& b) const
     const int key = m_mode < 0 ? -m_mode : m_mode;
     const int direction = m_mode < 0 ? -1 : 1;
     const auto names = [&a, &b] {
-        return a.blankName != b.blankName ? (a.blankName ? 1 : -1) : a.name.compare(b.name);
+        if (a.blankName != b.blankName)
+            return a.blankName ? 1 : -1;
+        if (a.namePrefix != b.namePrefix)
+            return a.namePrefix < b.namePrefix ? -1 : 1;
+        return a.name.compare(b.name);
     };
     const int time = Sign(a.time, b.time);
     if (key == kSortTime)

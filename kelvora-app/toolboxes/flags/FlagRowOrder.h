@@ -9,8 +9,11 @@
 #include "core/WinTypes.h"
 #include "kelvora-app/flags/FlagKind.h"
 
+#include <array>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +50,8 @@ public:
     void Sort(std::vector<CFlagListCtrlEntry*>& rows) const;
 
 private:
-    // What the sort looks at of one entry, in comparable form.
+    // What the sort looks at of one entry, in comparable form. The lowered
+    // texts lie in the text store of the sort or comparison.
     struct SortKey {
         bool group = false;
         const CFlagGroup* bucket = nullptr;
@@ -55,18 +59,30 @@ private:
         bool visible = false;
         FlagKind kind = FlagKind::Empty;
         bool blankName = false;
-        std::wstring name;
+        std::wstring_view name;
+        // Orders names as they compare, from the place where all names of a
+        // sort start to differ; 0 where not worked out.
+        std::uint64_t namePrefix = 0;
         std::int64_t time = 0;
         bool coloured = false;
         WORD hue = 0;
         WORD luminance = 0;
         WORD saturation = 0;
         std::int64_t length = -1;
-        std::wstring description;
+        std::wstring_view description;
         bool cursor = false;
     };
+    // Lowered copies of the texts of one sort, in few allocations.
+    class TextStore {
+    public:
+        explicit TextStore(std::size_t bytes) : m_arena(bytes) {}
+        std::wstring_view Lowered(std::wstring_view text, const std::array<wchar_t, 128>& lowerAscii);
 
-    SortKey MakeKey(const CFlagListCtrlEntry& entry) const;
+    private:
+        std::pmr::monotonic_buffer_resource m_arena;
+    };
+
+    SortKey MakeKey(const CFlagListCtrlEntry& entry, TextStore& texts) const;
     // Rows a and b; shownA and shownB stand for them outside their bucket.
     int CompareRows(const SortKey& a, const SortKey& b, const SortKey& shownA, const SortKey& shownB) const;
     int CompareValues(const SortKey& a, const SortKey& b) const;
@@ -74,4 +90,6 @@ private:
 
     int m_mode;
     std::unordered_map<const CFlagGroup*, int> m_groupRank;
+    // The locale's lower case of the first 128 code units, looked up once.
+    std::array<wchar_t, 128> m_lowerAscii{};
 };

@@ -22,9 +22,21 @@ bool LessNoCaseInLocale(std::wstring_view a, std::wstring_view b)
 }
 
 CSignalGroupItem::CSignalGroupItem(CSignalGroupItem* parent, int level, std::wstring name, std::wstring key,
-                                   bool expanded)
-    : CSignalListCtrlItem(parent, level), m_expanded(expanded), m_name(std::move(name)), m_key(std::move(key))
+                                   bool expanded, std::pmr::memory_resource* storage)
+    : CSignalListCtrlItem(parent, level),
+      m_expanded(expanded),
+      m_madeExpanded(expanded),
+      m_name(std::move(name)),
+      m_key(std::move(key)),
+      m_children(storage)
 {
+}
+
+void CSignalGroupItem::ResetState(bool keepExpanded)
+{
+    m_matchCount = 1;
+    if (!keepExpanded)
+        m_expanded = m_madeExpanded;
 }
 
 int CSignalGroupItem::GetCheckState() const
@@ -62,7 +74,8 @@ void CSignalGroupItem::ApplyFilter(const WildcardPattern& pattern)
 
 void CSignalGroupItem::SortChildren(bool bySymbol)
 {
-    std::sort(m_children.begin(), m_children.end(), [bySymbol](const auto& a, const auto& b) {
+    m_sorted = true;
+    std::sort(m_children.begin(), m_children.end(), [bySymbol](const auto* a, const auto* b) {
         if (a->IsSignal() != b->IsSignal())
             return !a->IsSignal();
         if (!a->IsSignal())
@@ -84,10 +97,4 @@ void CSignalGroupItem::SetNameAndKey(std::wstring name, std::wstring key)
 {
     m_name = std::move(name);
     m_key = std::move(key);
-}
-
-CSignalListCtrlItem* CSignalGroupItem::AddChild(std::unique_ptr<CSignalListCtrlItem> child)
-{
-    m_children.push_back(std::move(child));
-    return m_children.back().get();
 }

@@ -1,14 +1,20 @@
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 
 #include "core/WildcardPattern.h"
-#include "signals/CSignal.h"
-#include "signals/PresentationSettings.h"
 
-CSignalItem::CSignalItem(CSignalGroupItem* parent, int level, CSignal* signal)
-    : CSignalListCtrlItem(parent, level), m_signal(signal), m_texts(GetShortSignalName(*signal, nullptr, 0))
+CSignalItem::CSignalItem(CSignalGroupItem* parent, int level, CSignal* signal, std::wstring_view texts,
+                         std::size_t nameLength)
+    : CSignalListCtrlItem(parent, level), m_signal(signal), m_texts(texts), m_nameLength(nameLength)
 {
-    m_nameLength = m_texts.size();
-    m_texts += GetShortSignalSymbol(*signal, nullptr, 0);
+}
+
+void CSignalItem::ResetState()
+{
+    m_checked = false;
+    m_matchCount = 1;
+    m_matchColumn = -1;
+    m_matchStart = 0;
+    m_matchLength = 0;
 }
 
 std::pair<std::size_t, std::size_t> CSignalItem::GetMatchRange(int column) const

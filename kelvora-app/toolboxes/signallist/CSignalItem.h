@@ -4,15 +4,16 @@
 
 #include "kelvora-app/toolboxes/signallist/CSignalListCtrlItem.h"
 
-#include <string>
 #include <string_view>
 
 class CSignal;
 
 class CSignalItem : public CSignalListCtrlItem {
 public:
-    // Takes the shortened texts of the signal now.
-    CSignalItem(CSignalGroupItem* parent, int level, CSignal* signal);
+    // The texts are the shortened name followed by the shortened symbol,
+    // kept by the tree that holds the item.
+    CSignalItem(CSignalGroupItem* parent, int level, CSignal* signal, std::wstring_view texts,
+                std::size_t nameLength);
 
     bool IsSignal() const override { return true; }
     int GetCheckState() const override { return m_checked ? Checked : Unchecked; }
@@ -22,19 +23,19 @@ public:
     // case; an empty pattern passes and records no match.
     void ApplyFilter(const WildcardPattern& pattern) override;
 
+    // Unchecked, with no filter applied.
+    void ResetState();
+
     CSignal* GetSignal() const { return m_signal; }
-    std::wstring_view GetNameText() const { return std::wstring_view(m_texts).substr(0, m_nameLength); }
-    std::wstring_view GetSymbolText() const { return std::wstring_view(m_texts).substr(m_nameLength); }
+    std::wstring_view GetNameText() const { return m_texts.substr(0, m_nameLength); }
+    std::wstring_view GetSymbolText() const { return m_texts.substr(m_nameLength); }
     bool IsChecked() const { return m_checked; }
     int GetMatchColumn() const { return m_matchColumn; }
 
 private:
     CSignal* m_signal;
-    // The name text followed by the symbol text: a list of thousands of
-    // signals is built and dropped at every filter keystroke, and each
-    // allocation counts.
-    std::wstring m_texts;
-    std::size_t m_nameLength = 0;
+    std::wstring_view m_texts;
+    std::size_t m_nameLength;
     bool m_checked = false;
     int m_matchColumn = -1;
     std::size_t m_matchStart = 0;

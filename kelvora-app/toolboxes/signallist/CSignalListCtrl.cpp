@@ -214,18 +214,32 @@ void CSignalListCtrl::ShowDocument(CKelvoraDoc* document, CSignal* selectSignal,
     DeleteAllItems();
     if (m_keepTreeState)
         SaveTreeIntoDocument();
-    m_tree.reset();
+    std::shared_ptr<CSignalListCtrlContext> previous = std::move(m_tree);
+    CKelvoraDoc* const previousDocument = m_document;
     // A document on its way out shows nothing and keeps nothing.
     m_document = document != nullptr && !document->IsBeingDestroyed() ? document : nullptr;
     if (m_document != nullptr) {
-        m_tree = BuildSignalTree(*m_document, m_document->GetSignalListSettings());
+        // The tree shown so far serves again when a new build would give the
+        // same tree: it only has to lose the states that a build starts without.
+        const std::shared_ptr<CSignalListCtrlContext> saved =
+            m_keepTreeState ? m_document->GetSignalListRoot() : std::shared_ptr<CSignalListCtrlContext>();
+        if (previous != nullptr && m_document == previousDocument &&
+            previous->IsCurrentFor(m_document->GetSignals(), m_document->GetSignalListSettings())) {
+            m_tree = std::move(previous);
+            // Kept as the saved tree, it is the source of its own expanded
+            // states: taking them from itself below is what a new tree
+            // would take from it.
+            m_tree->ResetStates(saved == m_tree);
+        } else {
+            previous.reset();
+            m_tree = BuildSignalTree(*m_document, m_document->GetSignalListSettings());
+        }
         if (m_showCheckBoxes)
             m_tree->ApplyCheckStates(flagBit);
         if (pattern != nullptr)
             m_tree->GetRoot().ApplyFilter(pattern);
-        if (m_keepTreeState)
-            if (std::shared_ptr<CSignalListCtrlContext> saved = m_document->GetSignalListRoot())
-                m_tree->CopyExpandedFrom(*saved);
+        if (saved != nullptr)
+            m_tree->CopyExpandedFrom(*saved);
         AppendShownRows(m_tree->GetRoot());
         MarkRows(selectSignal, focusSignal, hasFocusKey ? &focusKey : nullptr);
     }
@@ -249,7 +263,7 @@ void CSignalListCtrl::AppendShownRows(CSignalGroupItem& group)
     }
     for (const auto& child : group.GetChildren())
         if (child->IsSignal() && child->GetMatchCount() != 0)
-            SetItemData(InsertItem(GetItemCount(), std::wstring(), kNoExpander), reinterpret_cast<LPARAM>(child.get()));
+            SetItemData(InsertItem(GetItemCount(), std::wstring(), kNoExpander), reinterpret_cast<LPARAM>(child));
 }
 
 void CSignalListCtrl::MarkRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key)
@@ -291,7 +305,7 @@ void CSignalListCtrl::InsertChildRows(int row, CSignalGroupItem& group, CSignal*
     for (const auto& child : group.GetChildren()) {
         if (child->GetMatchCount() == 0)
             continue;
-        const LPARAM data = reinterpret_cast<LPARAM>(child.get());
+        const LPARAM data = reinterpret_cast<LPARAM>(child);
         if (!child->IsSignal()) {
             const auto& subgroup = static_cast<const CSignalGroupItem&>(*child);
             const int at = InsertItem(row + groups++, std::wstring(),

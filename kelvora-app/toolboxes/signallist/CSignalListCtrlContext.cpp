@@ -3,8 +3,11 @@
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "signals/CSignal.h"
+#include "signals/PresentationSettings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +29,7 @@ void CollectGroups(CSignalGroupItem& group, std::vector<CSignalGroupItem*>& grou
 {
     for (const auto& child : group.GetChildren())
         if (!child->IsSignal()) {
-            auto* subgroup = static_cast<CSignalGroupItem*>(child.get());
+            auto* subgroup = static_cast<CSignalGroupItem*>(child);
             groups.push_back(subgroup);
             CollectGroups(*subgroup, groups);
         }
@@ -39,11 +42,17 @@ std::wstring SourceKey(std::int32_t index)
     return text;
 }
 
+// Arena bytes per signal item: the item and the usual length of its texts.
+constexpr std::size_t kArenaBytesPerSignal = sizeof(CSignalItem) + 40 * sizeof(wchar_t);
+
 } // namespace
 
-CSignalListCtrlContext::CSignalListCtrlContext(const CSignalListCtrlSettings& settings)
-    : m_settings(settings), m_root(nullptr, -1, std::wstring(), std::wstring(), true)
+CSignalListCtrlContext::CSignalListCtrlContext(const CSignalListCtrlSettings& settings, std::size_t signalCount)
+    : m_settings(settings),
+      m_arena(std::max<std::size_t>(signalCount, 16) * kArenaBytesPerSignal),
+      m_root(nullptr, -1, std::wstring(), std::wstring(), true, &m_arena)
 {
+    m_built.reserve(signalCount);
 }
 
 CSignalGroupItem* CSignalListCtrlContext::FindGroup(const std::wstring& key) const
@@ -82,10 +91,67 @@ CSignalGroupItem* CSignalListCtrlContext::GetOrCreateGroup(const std::wstring& k
         name = key.substr(tab + 1);
         expanded = parent->GetLevel() + 1 <= expandLevel;
     }
-    auto group = std::make_unique<CSignalGroupItem>(parent, parent->GetLevel() + 1, std::move(name), key, expanded);
-    auto* added = static_cast<CSignalGroupItem*>(parent->AddChild(std::move(group)));
+    m_changed = m_finished;
+    m_groupItems.push_back(
+        std::make_unique<CSignalGroupItem>(parent, parent->GetLevel() + 1, std::move(name), key, expanded, &m_arena));
+    CSignalGroupItem* added = m_groupItems.back().get();
+    parent->AddChild(added);
     Register(added);
     return added;
+}
+
+CSignalItem* CSignalListCtrlContext::AddSignal(CSignalGroupItem& parent, CSignal* signal, std::uint64_t revision,
+                                               std::wstring_view name, std::wstring_view symbol)
+{
+    m_changed = m_finished;
+    // The item with its texts right behind it.
+    const std::size_t length = name.size() + symbol.size();
+    static_assert(alignof(CSignalItem) >= alignof(wchar_t) && sizeof(CSignalItem) % alignof(wchar_t) == 0);
+    void* place = m_arena.allocate(sizeof(CSignalItem) + length * sizeof(wchar_t), alignof(CSignalItem));
+    auto* texts = reinterpret_cast<wchar_t*>(static_cast<char*>(place) + sizeof(CSignalItem));
+    std::copy(symbol.begin(), symbol.end(), std::copy(name.begin(), name.end(), texts));
+    auto* item = ::new (place)
+        CSignalItem(&parent, parent.GetLevel() + 1, signal, std::wstring_view(texts, length), name.size());
+    parent.AddChild(item);
+    m_built.push_back(BuiltSignal{signal, revision});
+    return item;
+}
+
+void CSignalListCtrlContext::FinishBuild(const SignalNameShortening& nameRule, const SignalNameShortening& symbolRule)
+{
+    m_nameRule = nameRule;
+    m_symbolRule = symbolRule;
+    // Sorting the data-source groups is part of the build.
+    m_root.ForgetSorting();
+    m_finished = true;
+    m_changed = false;
+}
+
+bool CSignalListCtrlContext::IsCurrentFor(const std::vector<CSignal*>& signals,
+                                          const CSignalListCtrlSettings& settings) const
+{
+    if (!m_finished || m_changed || !(settings == m_settings) || signals.size() != m_built.size())
+        return false;
+    const PresentationSettings& presentation = GetPresentationSettings();
+    if (!(presentation.NameShortening == m_nameRule) || !(presentation.SymbolShortening == m_symbolRule))
+        return false;
+    if (m_root.WasSorted())
+        return false;
+    for (const auto& group : m_groupItems)
+        if (group->WasSorted())
+            return false;
+    for (std::size_t i = 0; i < signals.size(); ++i)
+        if (signals[i] != m_built[i].signal || signals[i]->GetTextRevision() != m_built[i].revision)
+            return false;
+    return true;
+}
+
+void CSignalListCtrlContext::ResetStates(bool keepExpanded)
+{
+    m_root.ResetState(keepExpanded);
+    for (const auto& group : m_groupItems)
+        group->ResetState(keepExpanded);
+    ForEachSignal(m_root, [](CSignalItem& item) { item.ResetState(); });
 }
 
 std::wstring CSignalListCtrlContext::StripSourceKey(const std::wstring& key) const
@@ -125,6 +191,7 @@ bool CSignalListCtrlContext::RenameGroup(const std::wstring& oldKey, const std::
     CSignalGroupItem* group = FindGroup(oldKey);
     if (group == nullptr)
         return false;
+    m_changed = m_finished;
     std::vector<CSignalGroupItem*> moved{group};
     CollectGroups(*group, moved);
     for (CSignalGroupItem* item : moved)
@@ -162,42 +229,66 @@ void CSignalListCtrlContext::StoreCheckStates(std::uint32_t flagBit)
 std::shared_ptr<CSignalListCtrlContext> BuildSignalTree(CKelvoraDoc& document,
                                                         const CSignalListCtrlSettings& settings)
 {
-    auto context = std::make_shared<CSignalListCtrlContext>(settings);
+    const std::vector<CSignal*>& signals = document.GetSignals();
+    auto context = std::make_shared<CSignalListCtrlContext>(settings, signals.size());
+    const PresentationSettings& presentation = GetPresentationSettings();
     // The data-source groups by source index, looked up once each.
     std::map<std::int32_t, std::pair<std::wstring, CSignalGroupItem*>> sourceGroups;
     // The groups by key, hashed: thousands of signals share a few hundred
-    // groups, and the ordered lookup compares whole paths many times.
-    std::unordered_map<std::wstring, CSignalGroupItem*> groups;
+    // groups, and the ordered lookup compares whole paths many times. The
+    // keys are the groups' own, which stay put while the tree is built.
+    std::unordered_map<std::wstring_view, CSignalGroupItem*> groups;
+    // Each signal's texts land in the same strings, whose storage is reused.
+    std::wstring name;
+    std::wstring symbol;
+    std::wstring groupText;
+    std::wstring path;
     std::wstring sourceKey;
     std::wstring key;
-    for (CSignal* signal : document.GetSignals()) {
+    std::wstring lastKey;
+    CSignalGroupItem* lastGroup = nullptr;
+    for (CSignal* signal : signals) {
+        // Taken before the texts: a change meanwhile leaves the tree out of date.
+        const std::uint64_t revision = signal->GetTextRevision();
+        signal->GetTexts(name, symbol, groupText);
         CSignalGroupItem* parent = &context->GetRoot();
         if (settings.IncludeSources) {
-            auto& [key, group] = sourceGroups[signal->GetDataSourceIndex()];
+            const std::int32_t index = signal->GetDataSourceIndex();
+            auto& [indexKey, group] = sourceGroups[index];
             if (group == nullptr) {
-                key = SourceKey(signal->GetDataSourceIndex());
-                group = context->GetOrCreateGroup(key, -1);
+                indexKey = SourceKey(index);
+                group = context->GetOrCreateGroup(indexKey, -1);
                 group->SetDataSource(signal->GetDataSource());
             }
-            sourceKey = key;
+            sourceKey = indexKey;
             parent = group;
         }
         if (settings.IncludeGroups) {
-            const std::wstring path = settings.GetGroupPath(*signal);
+            settings.GetGroupPath(name, symbol, groupText, path);
             key = sourceKey;
             if (!sourceKey.empty() && !path.empty())
                 key += L'\t';
             key += path;
             if (!key.empty()) {
-                CSignalGroupItem*& group = groups[key];
-                if (group == nullptr)
-                    group = context->GetOrCreateGroup(key, settings.IncludeSources ? 1 : 0);
-                parent = group;
+                // Signals of one group mostly follow each other.
+                if (lastGroup == nullptr || key != lastKey) {
+                    const auto found = groups.find(key);
+                    if (found != groups.end()) {
+                        lastGroup = found->second;
+                    } else {
+                        lastGroup = context->GetOrCreateGroup(key, settings.IncludeSources ? 1 : 0);
+                        groups.emplace(lastGroup->GetKey(), lastGroup);
+                    }
+                    lastKey = key;
+                }
+                parent = lastGroup;
             }
         }
-        parent->AddChild(std::make_unique<CSignalItem>(parent, parent->GetLevel() + 1, signal));
+        context->AddSignal(*parent, signal, revision, CutSignalName(name, presentation.NameShortening),
+                           CutSignalName(symbol, presentation.SymbolShortening));
     }
     if (settings.IncludeSources)
         context->GetRoot().SortChildren(false);
+    context->FinishBuild(presentation.NameShortening, presentation.SymbolShortening);
     return context;
 }

@@ -1,22 +1,38 @@
 #pragma once
-// One whole signal tree of a document, built afresh on every refresh of the
-// Signals tool window: groups by key, the settings it was built with, and
-// the expanded states carried over from an earlier tree. Shared between the
-// list that shows it and the document that keeps it for the next build.
+// One whole signal tree of a document, built for a refresh of the Signals
+// tool window: groups by key, the settings it was built with, and the
+// expanded states carried over from an earlier tree. Shared between the list
+// that shows it and the document that keeps it for the next build.
+// The tree owns every item; the signal items and their texts live in one
+// arena, since a tree of thousands of signals is built for every change and
+// an allocation per item or text would cost more than the texts themselves.
+// It remembers what it was built from, so that a refresh that changed
+// nothing of it (a filter keystroke) takes it again instead of building anew.
 
 #include "kelvora-app/document/CSignalListCtrlSettings.h"
 #include "kelvora-app/toolboxes/signallist/CSignalGroupItem.h"
+#include "signals/SignalNameShortening.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CKelvoraDoc;
+class CSignal;
+class CSignalItem;
 
 class CSignalListCtrlContext {
 public:
-    explicit CSignalListCtrlContext(const CSignalListCtrlSettings& settings);
+    // signalCount: how many signal items the tree is about to get, so that
+    // the arena is sized once.
+    explicit CSignalListCtrlContext(const CSignalListCtrlSettings& settings, std::size_t signalCount = 0);
+    CSignalListCtrlContext(const CSignalListCtrlContext&) = delete;
+    CSignalListCtrlContext& operator=(const CSignalListCtrlContext&) = delete;
 
     CSignalGroupItem& GetRoot() { return m_root; }
     const CSignalGroupItem& GetRoot() const { return m_root; }
@@ -27,6 +43,20 @@ public:
     // Creates the group and its missing ancestors; a new group whose level is
     // at most expandLevel starts expanded, as does every new top-level group.
     CSignalGroupItem* GetOrCreateGroup(const std::wstring& key, int expandLevel);
+    // Appends a signal item to the parent with the name and symbol texts as
+    // the list shows them, taken at the signal's text revision.
+    CSignalItem* AddSignal(CSignalGroupItem& parent, CSignal* signal, std::uint64_t revision, std::wstring_view name,
+                           std::wstring_view symbol);
+    // Ends a build under the shortening rules the texts were cut with.
+    void FinishBuild(const SignalNameShortening& nameRule, const SignalNameShortening& symbolRule);
+    // Whether a build for these signals under these settings and the current
+    // shortening rules would give this tree again: the same signals in the
+    // same order, each at the revision it was read at, and nothing of the
+    // tree changed since its build (no group made, renamed or sorted).
+    bool IsCurrentFor(const std::vector<CSignal*>& signals, const CSignalListCtrlSettings& settings) const;
+    // Back to the states of a fresh build: no filter, no check box ticked,
+    // and, unless kept, every group expanded as when it was made.
+    void ResetStates(bool keepExpanded);
     // With data-source groups: the key after its first tab (empty for a
     // data-source group itself); otherwise the key unchanged.
     std::wstring StripSourceKey(const std::wstring& key) const;
@@ -45,8 +75,24 @@ private:
     void Register(CSignalGroupItem* group);
     void Unregister(CSignalGroupItem* group);
 
+    struct BuiltSignal {
+        CSignal* signal;
+        std::uint64_t revision;
+    };
+
     CSignalListCtrlSettings m_settings;
+    // What a finished build read; empty before.
+    std::vector<BuiltSignal> m_built;
+    SignalNameShortening m_nameRule;
+    SignalNameShortening m_symbolRule;
+    bool m_finished = false;
+    bool m_changed = false;
+    // Declared before every item, so that it outlives them. Signal items own
+    // nothing, so the arena lets go of them without their destructors; the
+    // groups' children lists grow in it too.
+    std::pmr::monotonic_buffer_resource m_arena;
     CSignalGroupItem m_root;
+    std::vector<std::unique_ptr<CSignalGroupItem>> m_groupItems;
     std::map<std::wstring, CSignalGroupItem*> m_groups;
     std::map<std::wstring, CSignalGroupItem*> m_groupsBySourcelessKey;
 };

@@ -271,7 +271,7 @@ void CSignalToolBox::DissolveGroups()
                 if (child->IsSignal())
                     static_cast<const CSignalItem&>(*child).GetSignal()->SetGroup(text);
                 else
-                    pending.push_back(static_cast<const CSignalGroupItem*>(child.get()));
+                    pending.push_back(static_cast<const CSignalGroupItem*>(child));
             }
         }
     }

@@ -158,6 +158,26 @@ TEST_F(FlagRowOrderTest, EveryModeIsAConsistentOrder)
     EXPECT_EQ(byName.front()->GetName(), L"b");
 }
 
+// A sort places names where comparing them one pair at a time does, also
+// where they share a long start, end early, differ only in case or beyond
+// the first few units, or hold units above the ASCII range.
+TEST_F(FlagRowOrderTest, SortedNamesAgreeWithPairwiseComparison)
+{
+    const wchar_t* names[] = {L"flag 1",    L"Flag 10",   L"FLAG 100", L"flag 1a",  L"flag 2",  L"flag 20b",
+                              L"flag 200",  L"flag 2000x", L"flag ",   L"flag",     L"flag \u00e9", L"flag e",
+                              L"flag \u00ffz", L"flag Z",  L"flag zz", L"flag \U0001F600", L"flag 2000y"};
+    std::int64_t time = 1000;
+    for (const wchar_t* name : names)
+        Add(name, time -= 10);
+    for (const int mode : {int(kSortName), -kSortName}) {
+        const CFlagRowOrder order(mode, flags);
+        std::vector<CFlagListCtrlEntry*> expected = Rows();
+        std::sort(expected.begin(), expected.end(),
+                  [&order](const CFlagListCtrlEntry* a, const CFlagListCtrlEntry* b) { return order.Compare(*a, *b) < 0; });
+        EXPECT_EQ(Sorted(mode), expected) << "mode " << mode;
+    }
+}
+
 TEST_F(FlagRowOrderTest, LengthsOfChainsDimensionsAndShadings)
 {
     CFlag* p1 = Add(L"", 100, 0, FlagKind::TimeMeasurement);

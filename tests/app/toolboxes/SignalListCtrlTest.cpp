@@ -2,6 +2,7 @@
 #include "SignalTreeFixture.h"
 
 #include "core/ResourceString.h"
+#include "dm/Signal.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "kelvora-app/toolboxes/signallist/CSignalListCtrl.h"
 #include "kelvora-app/toolboxes/signallist/MatchMark.h"
@@ -10,9 +11,12 @@
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/SystemColors.h"
+#include "signals/PresentationSettings.h"
 #include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -109,6 +113,31 @@ private:
 
 using RowTexts = std::vector<std::wstring>;
 
+// Everything a row shows: level, texts, expander, check box and the
+// filter's marks in both columns.
+RowTexts RowStates(const CSignalListCtrl& shown)
+{
+    RowTexts rows;
+    for (int row = 0; row < shown.GetItemCount(); ++row) {
+        const CSignalListCtrlItem* item = shown.GetRowItem(row);
+        std::wstring text = std::to_wstring(item->GetLevel()) + L" ";
+        if (const CSignalGroupItem* group = shown.GetRowGroup(row)) {
+            text += L"[" + group->GetDisplayName() + L"]";
+        } else {
+            const auto* signal = static_cast<const CSignalItem*>(item);
+            text += std::wstring(signal->GetNameText()) + L"/" + std::wstring(signal->GetSymbolText());
+        }
+        text += L" image " + std::to_wstring(shown.GetItemImage(row)) + L" check " +
+                std::to_wstring(item->GetCheckState());
+        for (int column : {0, 1}) {
+            const auto [first, end] = item->GetMatchRange(column);
+            text += L" mark " + std::to_wstring(first) + L"-" + std::to_wstring(end);
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
 // Subgroups come before signals within a group, a group whose signals are
 // all filtered out has no row, and collapsing and expanding keep nested
 // groups' states.
@@ -165,6 +194,57 @@ TEST_F(SignalListCtrlTest, ResetColumnsGiveNamesTheirDefaultWidthFirst)
         list.ResetColumnWidths();
         EXPECT_EQ(list.GetColumnWidth(0), c.nameWidth) << c.room;
         EXPECT_EQ(list.GetColumnWidth(0) + list.GetColumnWidth(1), c.room) << c.room;
+    }
+}
+
+// A refresh takes the tree it shows again only while building anew would
+// give the same tree: after every kind of change the rows are those of a
+// list that builds its tree afresh.
+TEST_F(SignalListCtrlTest, RefreshShowsWhatANewBuildShows)
+{
+    Open({{L"Bus", {{L"m_speed", L"SPD", L"Motor"}, {L"m_temp", L"TMP", L"Motor\tThermal"}, {L"c_roll", L"RLL", L"Chassis"},
+                    {L"first", L"FST", L""}}},
+          {L"Aux", {{L"a_volt", L"VLT", L"Motor"}}}});
+    PresentationSettings& presentation = GetPresentationSettings();
+    struct Restore {
+        PresentationSettings& settings;
+        const PresentationSettings kept;
+        ~Restore() { settings = kept; }
+    } restore{presentation, presentation};
+    UINT flags = 14;
+    Show();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::wstring pattern;
+        bool sameTree;
+    };
+    const Step steps[] = {
+        {"a filter keystroke", [] {}, L"m", true},
+        {"the filter taken back", [] {}, L"", true},
+        {"a group collapsed", [&] { list.Collapse(RowOf(L"[Motor]")); }, L"", true},
+        {"a check box clicked", [&] { list.ToggleCheck(RowOf(L"first"), CSignalListCtrlItem::Mixed); }, L"", true},
+        {"a group text", [&] { Signal(L"c_roll")->SetGroup(L"Motor"); }, L"o", false},
+        {"a symbol", [&] { Signal(L"first")->GetStoredSignal()->SetSymbol(L"ZZZ"); }, L"zz", false},
+        {"a sort by symbol", [&] { list.SortByColumn(1); }, L"", false},
+        {"a shortening rule", [&] { presentation.NameShortening.Split = 1; }, L"", false},
+        {"the arrangement", [&] { document.document->GetSignalListSettings().IncludeSources = false; }, L"", false},
+        {"a group collapsed without sources", [&] { list.Collapse(RowOf(L"[Chassis]")); }, L"", true},
+        {"a group renamed", [&] { list.GetContext()->RenameGroup(L"Motor", L"Engine"); }, L"", false},
+        {"no kept tree state", [&] { list.SetDisplayFlags(flags = 6); }, L"e", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::shared_ptr<CSignalListCtrlContext> before = list.GetContext();
+        step.change();
+        Show(step.pattern);
+        EXPECT_EQ(list.GetContext() == before, step.sameTree);
+        CSignalListCtrl fresh;
+        ASSERT_TRUE(fresh.Create(&parent, 3301, RECT{0, 0, 600, 400}, plat::WS_CHILD));
+        fresh.SetDisplayFlags(flags);
+        fresh.ShowDocument(document.document.get(), nullptr, 2, step.pattern.empty() ? nullptr : step.pattern.c_str());
+        EXPECT_EQ(RowStates(list), RowStates(fresh));
+        fresh.DestroyWindow();
     }
 }
 

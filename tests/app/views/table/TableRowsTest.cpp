@@ -8,6 +8,7 @@
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
+#include "dm/TraceStatus.h"
 #include "kelvora-app/views/table/CTable.h"
 #include "signals/CSignal.h"
 
@@ -302,6 +303,77 @@ TEST_F(TableRowsTest, APageAtTheEndOfALongSignalLocksOnlyTheBlocksAroundIt)
     EXPECT_EQ(table.GetRows().size(), 90u);
     EXPECT_LE(signal.locks, 4);
     EXPECT_EQ(table.GetRows().rbegin()->second.Cells.front().Text, L"999999");
+}
+
+// Blocks the document's store has read from the file so far.
+std::uint64_t BlocksLoaded(CKelvoraDoc& document)
+{
+    DM::TraceStatus status;
+    document.GetTraceFile().GetTrace()->GetStatus(status);
+    return status.blocksLoaded;
+}
+
+// Every shown signal's blocks that hold samples in [from, to], locked one
+// after the other as the graph reads them.
+void LockBlocksOf(CKelvoraDoc& document, std::int64_t from, std::int64_t to)
+{
+    for (CSignal* signal : document.GetSignals()) {
+        std::int64_t time = from;
+        while (time <= to) {
+            std::int64_t end = 0;
+            const void* data = nullptr;
+            const std::int64_t* times = nullptr;
+            std::int64_t first = 0;
+            const std::int64_t start = time;
+            const int count = signal->LockBlock(&time, &end, &data, &times, &first);
+            signal->Unlock();
+            if (count <= 0 || end <= start)
+                break;
+            time = end;
+        }
+    }
+}
+
+// A fresh page in the middle of long signals reads from the file just the
+// blocks that hold its rows, into the cache every other reader uses: the
+// rows' blocks read directly in another fresh document are as many, and
+// afterwards neither those reads nor the next page, which shares the
+// blocks, read any block again.
+TEST_F(TableRowsTest, AFreshPageReadsOnlyTheBlocksOfItsRowsAndOnlyOnce)
+{
+    std::vector<std::int64_t> fast(1'000'000);
+    std::vector<std::int64_t> slow(700'000);
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        fast[i] = 1000 + static_cast<std::int64_t>(i) * 10;
+    for (std::size_t i = 0; i < slow.size(); ++i)
+        slow[i] = 1003 + static_cast<std::int64_t>(i) * 14;
+    Open({fast, slow});
+    const std::int64_t middle = fast[fast.size() / 2];
+    constexpr int kRows = 50;
+
+    const std::uint64_t beforePage = BlocksLoaded(*document.document);
+    const CTable page(document.document.get(), middle, kRows, false);
+    const std::uint64_t pageBlocks = BlocksLoaded(*document.document) - beforePage;
+    const std::int64_t firstRow = page.GetRows().begin()->first;
+    const std::int64_t lastRow = page.GetRowTime(kRows - 1);
+    ASSERT_LT(firstRow, middle);
+    ASSERT_GT(lastRow, middle);
+    // At least a time and a value block per signal.
+    EXPECT_GE(pageBlocks, 4u);
+
+    // A copy of its own: documents of one file share their store.
+    WriteSignals(Path("direct.kvtrace"), {fast, slow});
+    OpenDocument direct;
+    ASSERT_TRUE(direct->OnOpenDocument(Path("direct.kvtrace").wstring()));
+    const std::uint64_t beforeDirect = BlocksLoaded(*direct.document);
+    LockBlocksOf(*direct.document, firstRow, lastRow);
+    EXPECT_EQ(BlocksLoaded(*direct.document) - beforeDirect, pageBlocks);
+
+    const std::uint64_t afterPage = BlocksLoaded(*document.document);
+    LockBlocksOf(*document.document, firstRow, lastRow);
+    const CTable next(document.document.get(), page.GetRowTime(kRows / 2), kRows, false);
+    EXPECT_EQ(next.GetRowTime(0), page.GetRowTime(kRows / 2));
+    EXPECT_EQ(BlocksLoaded(*document.document), afterPage);
 }
 
 } // namespace
