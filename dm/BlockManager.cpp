@@ -95,6 +95,10 @@ ResultCode BlockManager::WriteCachedModifiedBlocks(bool& unwritten)
         if (block->IsModified())
             pending.push_back(block);
     }
+    // Records first, as in every save: a file cut short then still names
+    // the signals whose samples it holds.
+    std::stable_partition(pending.begin(), pending.end(),
+                          [](const Block* block) { return block->GetKind() == BlockKind::Xml; });
     std::vector<EncodedBlock> encoded;
     for (std::size_t first = 0, count = 0; first < pending.size(); first += count) {
         std::uint64_t bytes = 0;

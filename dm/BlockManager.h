@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -111,6 +112,13 @@ public:
     // WriteBlock with bytes EncodeBlocks made from the block as it is now.
     [[nodiscard]] ResultCode WriteBlock(Block& block, const EncodedBlock* encoded);
     [[nodiscard]] ResultCode FreeBlockInFile(std::uint32_t id);
+    // The copy of block id written next stays in the file when a later copy
+    // replaces it or the block is freed: it is marked freed like any old
+    // copy, but its space is never reused. A file cut short before the
+    // block's newest copy then still holds an older one for the repair.
+    // Kept copies take at most DM::KeptCopyAllowance bytes plus a
+    // DM::KeptCopyShare-th of the file; a copy beyond that is not kept.
+    void KeepNextCopy(std::uint32_t id);
     [[nodiscard]] ResultCode AssignNewId(Block& block);
     void SetCompressor(std::uint8_t compressorId, ICompression* compressor);
 
@@ -134,7 +142,10 @@ private:
     [[nodiscard]] ResultCode LoadDirectory(const Block& directory);
     [[nodiscard]] ResultCode EncodeDirectory();
     [[nodiscard]] ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
-    void ReleaseOldCopy(std::uint64_t position, std::uint8_t* header);
+    // Marks an old copy freed; its space is reused unless it is kept.
+    void ReleaseOldCopy(std::uint64_t position, std::uint8_t* header, bool kept = false);
+    // Whether the copy of id about to be written is kept; counts it if so.
+    bool TakeKeepRequest(std::uint32_t id, std::uint32_t length);
     void TidyFreeRanges();
     [[nodiscard]] ResultCode NewId(std::uint32_t& id);
     void KeepFileError(const FileException& error);
@@ -176,6 +187,9 @@ private:
     std::map<std::uint32_t, std::uint64_t> m_directory;
     FreeRanges m_freeRanges;
     std::vector<ICompression*> m_compressors;
+    std::set<std::uint32_t> m_keepRequests;  // under m_idLock
+    std::set<std::uint32_t> m_keptCopies;    // ids whose copy in the file is kept
+    std::uint64_t m_keptBytes = 0;
 
     // Cache state.
     CriticalSection m_l1;

@@ -161,6 +161,13 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
     }
     m_directory.clear();
     m_freeRanges.Clear();
+    // A reopen of the same file keeps what is kept there.
+    if (create || path != m_reopenPath) {
+        ScopedLock guard(m_idLock);
+        m_keepRequests.clear();
+        m_keptCopies.clear();
+        m_keptBytes = 0;
+    }
 
     try {
         if (create) {
@@ -487,8 +494,11 @@ ResultCode BlockManager::WriteBlock(Block& block, const EncodedBlock* encoded)
             m_freeRanges.Use(*range, need);
             StoreHeader64(HeaderFreeBytes, GetFreeBytes() - need);
         }
+        const bool keepOld = m_keptCopies.erase(block.m_id) != 0;
+        if (TakeKeepRequest(block.m_id, length))
+            m_keptCopies.insert(block.m_id);
         if (rewrite)
-            ReleaseOldCopy(oldPosition, oldHeader);
+            ReleaseOldCopy(oldPosition, oldHeader, keepOld);
         return Result::Success;
     } catch (const FileException& error) {
         KeepFileError(error);
@@ -496,13 +506,36 @@ ResultCode BlockManager::WriteBlock(Block& block, const EncodedBlock* encoded)
     }
 }
 
-void BlockManager::ReleaseOldCopy(std::uint64_t position, std::uint8_t* header)
+void BlockManager::KeepNextCopy(std::uint32_t id)
+{
+    ScopedLock guard(m_idLock);
+    m_keepRequests.insert(id);
+}
+
+bool BlockManager::TakeKeepRequest(std::uint32_t id, std::uint32_t length)
+{
+    const std::uint64_t limit = KeptCopyAllowance + m_file.GetLength() / std::max<std::uint32_t>(KeptCopyShare, 1);
+    ScopedLock guard(m_idLock);
+    if (m_keepRequests.erase(id) == 0)
+        return false;
+    if (m_keptBytes + length > limit)
+        return false;
+    m_keptBytes += length;
+    return true;
+}
+
+void BlockManager::ReleaseOldCopy(std::uint64_t position, std::uint8_t* header, bool kept)
 {
     // Only the magic changes, so the freed header keeps a valid checksum.
     StoreLE16(header, FreedBlockMagic);
     m_file.Seek(position);
     m_file.Write(header, 2);
     const std::int64_t length = BlockHeaderSize + static_cast<std::int64_t>(LoadLE32(header + BlockStoredLength));
+    if (kept) {
+        // Space no free range tracks is never written again.
+        StoreHeader64(HeaderUntrackedBytes, GetUntrackedBytes() + length);
+        return;
+    }
     m_freeRanges.Add(static_cast<std::int64_t>(position), length);
     StoreHeader64(HeaderFreeBytes, GetFreeBytes() + length);
     TidyFreeRanges();
@@ -521,7 +554,7 @@ ResultCode BlockManager::FreeBlockInFile(std::uint32_t id)
             return code;
         const std::uint64_t position = entry->second;
         m_directory.erase(entry);
-        ReleaseOldCopy(position, header);
+        ReleaseOldCopy(position, header, m_keptCopies.erase(id) != 0);
         return Result::Success;
     } catch (const FileException& error) {
         KeepFileError(error);

@@ -172,6 +172,7 @@ std::unique_ptr<Source> Source::LoadRecord(const std::string& text, uint32_t id,
             return nullptr;
         source->signalSlots[index] = std::move(signal);
     }
+    source->keptSignalCount = source->signalCount;
     return source;
 }
 
@@ -201,7 +202,15 @@ ResultCode Source::Save()
     TraceLockGuard lock(*trace);
     CXmlArchive ar(true);
     WriteRecord(ar);
-    return WriteXmlBlock(trace->GetBlockManager(), blockId, ar);
+    const ResultCode code = WriteXmlBlock(trace->GetBlockManager(), blockId, ar);
+    // The blocks of a new signal come after the first copy of the record
+    // that names it; that copy is kept, so whatever a cut leaves of them
+    // can still be told whose samples they are.
+    if (code == Result::Success && signalCount > keptSignalCount) {
+        trace->GetBlockManager().KeepNextCopy(blockId);
+        keptSignalCount = signalCount;
+    }
+    return code;
 }
 
 Signal* Source::NthSignal(int32_t n, const Signal* exclude) const

@@ -68,6 +68,9 @@ private:
     std::vector<std::unique_ptr<Signal>> signalSlots;
     int32_t nextSlotHint = 0;
     int32_t signalCount = 0;
+    // Signals the stored copy kept for a file cut short names: a record
+    // naming more is kept again, so that each signal's first record stays.
+    int32_t keptSignalCount = 0;
     int32_t slot;
 };
 

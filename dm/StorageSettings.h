@@ -20,6 +20,10 @@ inline std::uint32_t EncodeThreads = 4;           // blocks compressed at once w
 inline std::uint32_t ParallelEncodeBytes = 262144; // payload bytes that are worth one more compressing thread
 inline std::uint32_t WriteBatchBytes = 4194304;   // payload bytes collected per batch of such writes
 inline std::uint64_t TrimAfterEvictedBytes = 8388608;  // evicted block bytes after which freed memory goes back
+// Record copies kept for the repair of a file cut short (BlockManager::KeepNextCopy)
+// take at most this many bytes plus a KeptCopyShare-th of the file.
+inline std::uint64_t KeptCopyAllowance = 65536;
+inline std::uint32_t KeptCopyShare = 16;
 
 // Largest payload a block may hold, raw or stored. Lengths read from a file
 // are refused above it before any buffer is sized by them, and the writer

@@ -190,6 +190,52 @@ TEST_F(BlockFileTest, FreedSpaceIsReusedJoinedAndTrimmed)
     ASSERT_EQ(manager.CloseFile(false), 0u);
 }
 
+// A copy asked to be kept stays in the file, marked freed and intact, when
+// the block is rewritten or freed; other old copies make room as before.
+// Beyond the allowance and share of the file a copy is not kept.
+TEST_F(BlockFileTest, KeptCopiesSurviveRewritesWithinTheirAllowance)
+{
+    const std::uint64_t savedAllowance = DM::KeptCopyAllowance;
+    DM::KeptCopyAllowance = 250;
+    const struct {
+        const char* name;
+        bool keep;
+        std::uint32_t size;  // payload; the copy is 20 bytes more
+        bool kept;
+    } cases[] = {
+        {"not asked", false, 100, false},
+        {"asked, within the allowance", true, 100, true},
+        {"asked, beyond the allowance", true, 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = Path("kept.kvtrace");
+        DM::BlockManager manager;
+        ASSERT_EQ(manager.OpenFile(path, true, false), 0u);
+        if (c.keep)
+            manager.KeepNextCopy(1);
+        ASSERT_EQ(WritePayload(manager, Bytes(c.size, 'a')), 1u);  // at 40
+        ASSERT_EQ(WritePayload(manager, Bytes(c.size, 'b'), 2, 0, 1), 1u);
+        // A block of the old copy's size takes its space unless it is kept.
+        const std::uint32_t other = WritePayload(manager, Bytes(c.size, 'c'));
+        const Bytes file = ReadAll(path);
+        EXPECT_EQ(DM::LoadLE32(file.data() + 42), c.kept ? 1u : other);
+        EXPECT_EQ(DM::LoadLE16(file.data() + 40), c.kept ? 0xBBDD : 0xCCBB);
+        EXPECT_EQ(file[40 + 20], c.kept ? 'a' : 'c');
+        EXPECT_EQ(manager.GetUntrackedBytes(), c.kept ? c.size + 20 : 0);
+        // A kept copy of a freed block stays as well.
+        if (c.keep)
+            manager.KeepNextCopy(other);
+        ASSERT_EQ(WritePayload(manager, Bytes(c.size, 'd'), 2, 0, other), other);
+        ASSERT_EQ(manager.FreeBlockInFile(other), 0u);
+        EXPECT_EQ(manager.GetUntrackedBytes(), c.kept ? 2 * (c.size + 20) : 0);
+        EXPECT_EQ(ReadPayload(manager, 1), Bytes(c.size, 'b'));
+        ASSERT_EQ(manager.CloseFile(false), 0u);
+        std::filesystem::remove(path);
+    }
+    DM::KeptCopyAllowance = savedAllowance;
+}
+
 TEST_F(BlockFileTest, RangesBeyondTheCapBecomeUntracked)
 {
     const std::uint32_t savedCap = DM::MaxFreeRanges;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace trace_test {
@@ -34,6 +35,14 @@ struct BlockInfo {
     std::uint32_t raw;
 };
 
+// The decoder of the general compressors (directory and XML blocks).
+inline DM::ICompression& DecoderOf(std::uint8_t compressorId)
+{
+    return compressorId == DM::CompressorId::Snappy ? static_cast<DM::ICompression&>(DM::GetSnappyCompression())
+           : compressorId == DM::CompressorId::None ? static_cast<DM::ICompression&>(DM::GetNoCompression())
+                                                    : DM::GetZlibCompression();
+}
+
 // The live blocks of a closed file, ascending by id, as its directory lists them.
 inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
 {
@@ -44,10 +53,7 @@ inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
     const std::uint8_t* h = file.data() + directory;
     const std::uint32_t raw = DM::LoadLE32(h + 12);
     Bytes payload(raw);
-    DM::ICompression& decoder = h[7] == DM::CompressorId::Snappy ? static_cast<DM::ICompression&>(DM::GetSnappyCompression())
-                                : h[7] == DM::CompressorId::None ? static_cast<DM::ICompression&>(DM::GetNoCompression())
-                                                                 : DM::GetZlibCompression();
-    if (!decoder.Decompress(payload.data(), raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)))
+    if (!DecoderOf(h[7]).Decompress(payload.data(), raw, h + DM::BlockHeaderSize, DM::LoadLE32(h + 8)))
         return blocks;
     const std::uint32_t n = DM::LoadLE32(payload.data());
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -60,22 +66,35 @@ inline std::vector<BlockInfo> WalkBlocks(const Bytes& file)
 }
 
 // The live blocks of a file that was not closed, found by their headers in
-// file order; bytes that hold no block are stepped over one at a time.
-inline std::vector<BlockInfo> ScanLiveBlocks(const Bytes& file)
+// file order; bytes that hold no block are stepped over one at a time. With
+// freedToo, freed copies whose header is intact are found as well.
+inline std::vector<BlockInfo> ScanLiveBlocks(const Bytes& file, bool freedToo = false)
 {
     std::vector<BlockInfo> blocks;
     for (std::uint64_t at = DM::FileHeaderSize; at + DM::BlockHeaderSize <= file.size();) {
         const std::uint8_t* h = file.data() + at;
+        const std::uint16_t magic = DM::LoadLE16(h);
         const std::uint32_t stored = DM::LoadLE32(h + 8);
-        if (DM::LoadLE16(h) != DM::LiveBlockMagic || DM::LoadLE32(h + 16) != blockfile_test::Adler0(h + 2, 14) ||
-            at + DM::BlockHeaderSize + stored > file.size()) {
+        if ((magic != DM::LiveBlockMagic && (!freedToo || magic != DM::FreedBlockMagic)) ||
+            DM::LoadLE32(h + 16) != blockfile_test::Adler0(h + 2, 14) || at + DM::BlockHeaderSize + stored > file.size()) {
             ++at;
             continue;
         }
-        blocks.push_back({at, DM::LiveBlockMagic, DM::LoadLE32(h + 2), h[6], h[7], stored, DM::LoadLE32(h + 12)});
+        blocks.push_back({at, magic, DM::LoadLE32(h + 2), h[6], h[7], stored, DM::LoadLE32(h + 12)});
         at += DM::BlockHeaderSize + stored;
     }
     return blocks;
+}
+
+// The text of an XML block of the file; empty when it does not decode.
+inline std::string XmlTextOf(const Bytes& file, const BlockInfo& block)
+{
+    std::string text(block.raw, '\0');
+    if (!DecoderOf(block.compressorId)
+             .Decompress(reinterpret_cast<std::uint8_t*>(text.data()), block.raw,
+                         file.data() + block.position + DM::BlockHeaderSize, block.stored))
+        return {};
+    return text.substr(0, std::strlen(text.c_str()));
 }
 
 inline const BlockInfo* FindLive(const std::vector<BlockInfo>& blocks, std::uint32_t id)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -462,6 +463,8 @@ void CVisGraph::OnUpdate(CView*, LPARAM hint, void*)
     SyncDocumentRange();
     if (hint == kHintDocumentOpened) {
         ResetView();
+        if (const std::optional<std::int64_t> position = std::exchange(m_loadedScrollPos, std::nullopt))
+            SetVisibleStart(*position, true);
         return;
     }
     Time.OnUpdate(static_cast<int>(hint), GetMaxZoomScale(), IsWindowVisible());
@@ -475,6 +478,7 @@ void CVisGraph::LoadSettings(CXmlArchive& archive)
     CVisGraphSettings settings = CVisGraphSettings::Capture(Layout, Time);
     if (!settings.Load(archive))
         return;
+    m_loadedScrollPos = settings.ScrollPos;
     SyncDocumentRange();
     settings.ApplyTo(Layout, Time);
     ComputeLayout();

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,10 @@ private:
 
     // The mode whose page bitmaps the range buttons show.
     ScrollRange m_rangeButtonMode = ScrollRange::WholeDocument;
+    // The position the stored view settings hold. The document loads them
+    // before it knows its time range and then resets its views as opened;
+    // the position is taken again after that reset.
+    std::optional<std::int64_t> m_loadedScrollPos;
     // The pointer during a row drag, in client coordinates.
     POINT m_dragPoint{0, 0};
     int m_textHeight = 0;

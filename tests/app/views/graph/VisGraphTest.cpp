@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include "TestPaths.h"
 
@@ -332,6 +333,63 @@ TEST_F(VisGraphTest, ScrollerAndStoredSettingsMoveThePlotAndItsColumns)
     EXPECT_EQ(restored.TimeScroller.GetPos(), moved);
     EXPECT_EQ(restored.GetTimePosition(), moved);
     restored.DestroyWindow();
+}
+
+// The document's view as far as the graph's settings go: its hints and
+// its part of the document's record reach one graph window.
+class GraphDocumentView : public CView, public IDocumentView {
+public:
+    explicit GraphDocumentView(CVisGraph& graph) : m_graph(graph) {}
+    void OnUpdate(CView* sender, LPARAM hint, void* object) override { m_graph.OnUpdate(sender, hint, object); }
+    CDocFrame* GetParentFrame() const override { return nullptr; }
+    void LoadVisSettings(CXmlArchive& archive) override { m_graph.LoadSettings(archive); }
+    void SaveVisSettings(CXmlArchive& archive) override { m_graph.SaveSettings(archive); }
+    void NotifyDocumentGrown(bool, std::int64_t) override {}
+    void ScrollToTime(std::int64_t, bool) override {}
+    bool IsGraphActive() override { return true; }
+    void ZoomGraphToRange(std::int64_t, std::int64_t) override {}
+
+private:
+    CVisGraph& m_graph;
+};
+
+TEST_F(VisGraphTest, ReopenedTraceShowsTheGraphWhereItWasClosed)
+{
+    const std::filesystem::path trace = Path("reopened.kvtrace");
+    std::vector<std::int64_t> ramp;
+    for (std::int64_t i = 0; i <= 1000; ++i)
+        ramp.push_back(kStart + i * 200 * kMs);
+    WriteTrace(trace, {{L"bench", {ramp}}});
+    // Opens the trace in a document of its own whose view is a new graph
+    // window, lets the window act, answers its visible start and closes.
+    const auto showAndClose = [&trace](const std::function<void(CVisGraph&)>& act) {
+        CKelvoraDoc shownDocument;
+        shownDocument.m_bAutoDelete = false;
+        CountingGraph shown(&shownDocument);
+        GraphDocumentView view(shown);
+        shownDocument.AddView(&view);
+        std::int64_t start = -1;
+        EXPECT_TRUE(shown.Create(nullptr, 0, RECT{0, 0, 1200, 700}, plat::WS_POPUP));
+        if (shownDocument.OnOpenDocument(trace.wstring())) {
+            act(shown);
+            plat::Bitmap shot;
+            EXPECT_TRUE(shown.PrintClient(shot));
+            start = shown.TimeAtX(shown.Layout.GetPlotLeft());
+            EXPECT_EQ(start, shown.GetTimePosition());
+            shownDocument.OnCloseDocument();
+        } else {
+            ADD_FAILURE() << "the trace did not open";
+        }
+        shown.DestroyWindow();
+        shownDocument.RemoveView(&view);
+        return start;
+    };
+    const std::int64_t moved = kStart + 30000 * kMs;
+    EXPECT_EQ(showAndClose([moved](CVisGraph& graph) { graph.TimeScroller.SetPos(moved, false); }), moved);
+    EXPECT_EQ(showAndClose([](CVisGraph&) {}), moved) << "where it was closed";
+    const std::int64_t later = kStart + 90000 * kMs;
+    EXPECT_EQ(showAndClose([later](CVisGraph& graph) { graph.TimeScroller.SetPos(later, false); }), later);
+    EXPECT_EQ(showAndClose([](CVisGraph&) {}), later) << "where it was closed the second time";
 }
 
 } // namespace
