@@ -31,10 +31,11 @@ protected:
         tips.DestroyWindow();
         GuiTest::TearDown();
     }
-    // Waits for the timers of the tip (at most two seconds).
+    // Waits for the timers of the tip; the bound only ends a failing test,
+    // and is wide enough for a machine whose cores are all busy.
     bool PumpUntil(bool shown)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (tips.IsTipShown() != shown && std::chrono::steady_clock::now() < end) {
             Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
