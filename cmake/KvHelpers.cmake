@@ -10,10 +10,16 @@
 # other file, and when the number doubles each batch only splits. The batch
 # includes name files relative to the checkout, so clones elsewhere share
 # the compiler cache's objects.
-# Files whose file-local names clash with a batch neighbour's compile on
-# their own; a clash shows as a redefinition error in the batch file.
+# Files whose file-local names (anonymous namespaces, statics, macros)
+# clash with a batch neighbour's compile on their own: a clash shows as a
+# redefinition or ambiguity error "In file included from ...batchN.cpp".
+# A new or changed file can meet such a neighbour, merges among them: list
+# it here, or give its file-local names a less common spelling.
+# -DKV_BATCHES=OFF compiles every file on its own, to build at once past a
+# clash or to rule batching out when a fault looks odd.
 set(KV_BUILT_ALONE
   core/TimeStampText.cpp
+  dm/CRepairerRecords.cpp
   dm/TimeCompression.cpp
   exchange/mdfimport/InterpretedSignalImportScan.cpp
   kelvora-app/dialogs/CVisOptionPage.cpp
@@ -51,7 +57,7 @@ function(kv_add_batched_sources target)
     endif()
   endforeach()
   list(LENGTH batched count)
-  if(count LESS 2)
+  if(count LESS 2 OR NOT KV_BATCHES)
     target_sources(${target} PRIVATE ${ARGN})
     return()
   endif()
