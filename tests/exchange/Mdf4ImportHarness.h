@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -117,11 +118,18 @@ struct ImportOutcome {
 
 // A new trace file with a bare document on it; removed afterwards.
 class ImportTarget {
+    // A parameterised case's name holds a slash.
+    static std::string FileNamePart(std::string name)
+    {
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    }
+
 public:
     ImportTarget()
         : m_loader(SetStringTableLoader(&CannedString)),
           m_path(std::filesystem::temp_directory_path()
-                 / ("kv_mdf4_target_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                 / ("kv_mdf4_target_" + FileNamePart(::testing::UnitTest::GetInstance()->current_test_info()->name())
                     + "_" + std::to_string(getpid()) + ".kvtrace"))
     {
         std::filesystem::remove(m_path);
