@@ -13,6 +13,7 @@
 #include "platform/DC.h"
 #include "platform/VideoMedia.h"
 #include "signals/plugins/CVideoGraph.h"
+#include "tools/SourceDir.h"
 #include "ui/gfx/GraphEx.h"
 
 #include <benchmark/benchmark.h>
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     }
     g_film = std::filesystem::temp_directory_path() / "kelvora-video-bench" / "film.mp4";
     std::filesystem::create_directories(g_film.parent_path());
-    const std::string command = std::string("'") + KV_SOURCE_DIR + "/tools/make-test-video' '" + g_film.string() +
+    const std::string command = std::string("'") + KvSourceDir() + "/tools/make-test-video' '" + g_film.string() +
                                 "' 8 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::printf("video_bench: tools/make-test-video could not write a film (is ffmpeg installed?)\n");

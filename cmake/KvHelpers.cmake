@@ -1,6 +1,100 @@
 # Shared build helpers: one static library per source folder, one GoogleTest
 # executable per test folder, one program per benchmark.
 
+# Sources compile in batches: one generated file per batch includes several
+# of a target's .cpp files, so that the headers they share are parsed, and
+# the inline and template code they share is compiled, once per batch
+# instead of once per file; with the sanitizers most of a file's compile time
+# is spent on that shared code. A file's batch follows from a hash of its
+# path and the number of batches is a power of two: adding a file moves no
+# other file, and when the number doubles each batch only splits. The batch
+# includes name files relative to the checkout, so clones elsewhere share
+# the compiler cache's objects.
+# Files whose file-local names (anonymous namespaces, statics, macros)
+# clash with a batch neighbour's compile on their own: a clash shows as a
+# redefinition or ambiguity error "In file included from ...batchN.cpp".
+# A new or changed file can meet such a neighbour, merges among them: list
+# it here, or give its file-local names a less common spelling.
+# -DKV_BATCHES=OFF compiles every file on its own, to build at once past a
+# clash or to rule batching out when a fault looks odd.
+set(KV_BUILT_ALONE
+  core/TimeStampText.cpp
+  dm/CRepairerRecords.cpp
+  dm/TimeCompression.cpp
+  exchange/mdfimport/InterpretedSignalImportScan.cpp
+  kelvora-app/dialogs/CVisOptionPage.cpp
+  kelvora-app/importui/CImportDlg.cpp
+  kelvora-app/importui/CImportErrorDlg.cpp
+  kelvora-app/importui/CImportMessageListBox.cpp
+  kelvora-app/importui/CNamespacePage.cpp
+  kelvora-app/importui/NamespaceImages.cpp
+  kelvora-app/shell/CMainFrameLayout.cpp
+  tests/app/flags/FlagSnappingTest.cpp
+  tests/app/toolboxes/MeasureToolBoxTest.cpp
+  tests/app/toolboxes/PropertyToolBoxTest.cpp
+  tests/app/toolboxes/SignalToolBoxTest.cpp
+  tests/app/toolboxes/VideoToolBoxTest.cpp
+  tests/app/views/graph/VisGraphThreadingTest.cpp
+  tests/app/views/table/TablePrintTest.cpp
+  tests/dm/SignalReadTest.cpp
+  tests/platform/OnePixelPenTest.cpp
+  tests/signals/SampleAccessTest.cpp
+  tests/signals/SampleMarkerTest.cpp
+  tests/signals/VideoFrameGrabberTest.cpp
+)
+
+# kv_add_batched_sources(TARGET source...): adds the sources in batches of
+# about six to twelve files; one batch per target when there are fewer.
+function(kv_add_batched_sources target)
+  set(alone)
+  set(batched)
+  foreach(source ${ARGN})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST KV_BUILT_ALONE OR relative MATCHES "^\\.\\.")
+      list(APPEND alone ${source})
+    else()
+      list(APPEND batched ${relative})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2 OR NOT KV_BATCHES)
+    target_sources(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  math(EXPR most "${count} / 6")
+  set(batches 1)
+  math(EXPR twice "${batches} * 2")
+  while(twice LESS_EQUAL most)
+    set(batches ${twice})
+    math(EXPR twice "${batches} * 2")
+  endwhile()
+  list(SORT batched)
+  set(batch_files)
+  math(EXPR last "${batches} - 1")
+  foreach(batch RANGE ${last})
+    set(content_${batch} "// Generated: one batch of ${target}'s sources.\n")
+  endforeach()
+  foreach(relative ${batched})
+    string(MD5 hash "${relative}")
+    string(SUBSTRING "${hash}" 0 6 hash)
+    math(EXPR batch "0x${hash} % ${batches}")
+    string(APPEND content_${batch} "#include \"${relative}\"\n")
+  endforeach()
+  foreach(batch RANGE ${last})
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches/batch${batch}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content_${batch}}" @ONLY)
+    list(APPEND batch_files ${file})
+  endforeach()
+  list(TRANSFORM batched PREPEND ${PROJECT_SOURCE_DIR}/)
+  # The batched files stay in the target for editors; only the batches compile.
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  # GCC takes a file-local type in an included file for one in a header.
+  set_source_files_properties(${batch_files} PROPERTIES
+    COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  target_sources(${target} PRIVATE ${batch_files} ${batched} ${alone})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
 # kv_add_library(NAME DIRS dir... [LINK lib...])
 # Globs the .cpp files of the listed folders (not recursive). A layer whose
 # folders hold no source yet becomes an INTERFACE library so that its
@@ -13,7 +107,8 @@ function(kv_add_library name)
     list(APPEND sources ${dir_sources})
   endforeach()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} STATIC)
+    kv_add_batched_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
   else()
@@ -41,12 +136,18 @@ function(kv_add_test_suite name)
   # Sanitizer options are built in: test discovery passes only one
   # environment variable through to the discovered tests.
   set(path_sources ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp ${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp)
-  add_executable(${name} ${sources} ${path_sources})
+  add_executable(${name} ${path_sources})
+  kv_add_batched_sources(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(dir ${ARG_INCLUDE})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
+  # CTest starts the program once per case: a fixed-address executable
+  # spares the loader millions of relocations of sanitizer metadata each time.
+  if(KV_SANITIZE)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   # The checkout's paths reach only these two files (see tests/TestPaths.h).
   set_source_files_properties(${path_sources} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_DEFINITIONS
     "KV_TEST_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";KV_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")

@@ -43,6 +43,7 @@
 #include "dm/Trace.h"
 #include "kelvora-app/flags/CFlagList.h"
 #include "signals/SignalDataType.h"
+#include "tools/SourceDir.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void WriteSampleFilm(const std::filesystem::path& trace, const char* program)
     if (!fs::exists(cache, error)) {
         // ffmpeg picks the container by the file name's extension.
         const fs::path part = cache.parent_path() / ("sample-film-" + std::to_string(getpid()) + ".mp4");
-        const std::string command = std::string("'") + KV_SOURCE_DIR + "/tools/make-test-video' '" + part.string() +
+        const std::string command = std::string("'") + KvSourceDir() + "/tools/make-test-video' '" + part.string() +
                                     "' " + std::to_string(kFilmSeconds) + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) {
             fs::remove(part, error);

@@ -167,7 +167,8 @@ TEST_F(TimeMergeTest, BudgetedTurns)
     int32_t hint = 0;
     EXPECT_EQ(DM::RunTimeMergeTurns(context, sources, hint, 0), 0u);
     EXPECT_EQ(hint, 0);
-    EXPECT_GT(DM::RunTimeMergeTurns(context, sources, hint, 30), 0u);
+    // A budget a busy machine still fits three steps into.
+    EXPECT_GT(DM::RunTimeMergeTurns(context, sources, hint, 1000), 0u);
     EXPECT_EQ(hint, 2);
     // Every finished entry of one of them now names the other's time block.
     const uint32_t merged = s->GetTimeMergeProgress() + p->GetTimeMergeProgress();

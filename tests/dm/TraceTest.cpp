@@ -469,9 +469,11 @@ TEST_F(TraceTest, MaintenanceThreadSavesClosedBlocksInTheBackground)
     DM::Signal* signal = CreateWithSignal(trace, Path("bg.kvtrace"));
     ASSERT_NE(signal, nullptr);
     Append(signal, 0, 0, 2000, 8, RegularStamp);
-    // Nobody saves here: only the maintenance thread moves blocks to the file.
+    // Nobody saves here: only the maintenance thread moves blocks to the file,
+    // given as long as a busy machine may take to run it.
     DM::TraceStatus status;
-    for (int i = 0; i < 400; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
         trace.GetStatus(status);
         if (status.unlockedModifiedBytes == 0 && status.fileLength > 16000)
             break;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -314,12 +315,19 @@ TEST(Mdf4ImportDamage, ACutFileSaysSoAndFailsWhenNothingWasRead)
     }
 }
 
-TEST(Mdf4ImportDamage, EveryTruncationImportsWhatItHoldsAndEnds)
+// Every length of the file is imported, in quarters that CTest runs as cases
+// of their own: each import waits on its worker threads, and on a busy
+// machine a thousand of those waits in one case outlast its time limit.
+class Mdf4ImportTruncation : public ::testing::TestWithParam<int> {};
+
+TEST_P(Mdf4ImportTruncation, EveryTruncationImportsWhatItHoldsAndEnds)
 {
     Layout layout;
     layout.channels.push_back({"W", 0, 0, 1, 0, 8, 8});
     const Bytes whole = Write(layout);
-    for (std::size_t size = 0; size < whole.size(); ++size) {
+    const std::size_t quarter = (whole.size() + 3) / 4;
+    const std::size_t first = quarter * static_cast<std::size_t>(GetParam());
+    for (std::size_t size = first; size < std::min(first + quarter, whole.size()); ++size) {
         SCOPED_TRACE(size);
         ScratchFile file(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
         ImportTarget target;
@@ -334,5 +342,7 @@ TEST(Mdf4ImportDamage, EveryTruncationImportsWhatItHoldsAndEnds)
         EXPECT_EQ(outcome.signals.at(L"V").samples.size(), 3u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, Mdf4ImportTruncation, ::testing::Range(0, 4));
 
 } // namespace

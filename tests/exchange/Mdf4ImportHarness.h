@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -116,11 +118,18 @@ struct ImportOutcome {
 
 // A new trace file with a bare document on it; removed afterwards.
 class ImportTarget {
+    // A parameterised case's name holds a slash.
+    static std::string FileNamePart(std::string name)
+    {
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    }
+
 public:
     ImportTarget()
         : m_loader(SetStringTableLoader(&CannedString)),
           m_path(std::filesystem::temp_directory_path()
-                 / ("kv_mdf4_target_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                 / ("kv_mdf4_target_" + FileNamePart(::testing::UnitTest::GetInstance()->current_test_info()->name())
                     + "_" + std::to_string(getpid()) + ".kvtrace"))
     {
         std::filesystem::remove(m_path);
@@ -144,21 +153,23 @@ public:
     CKelvoraDoc& Document() { return *m_document; }
 
     // Import (every channel unless the filter was given a choice), steps
-    // until done or the time limit, finish; then what the trace holds.
+    // until done or the time limit, finish; then what the trace holds. The
+    // limit counts the process's processor time: on a loaded machine a sound
+    // import waits for a processor, while one that never ends keeps spinning.
     ImportOutcome Run(CMdfImportFilter& filter, int mode = 1, std::chrono::seconds limit = std::chrono::seconds(20))
     {
         ModeSettings settings(mode);
         filter.SetTarget(&m_document->GetDeviceManager(), m_document, &settings);
         ImportOutcome outcome;
         outcome.started = filter.Import();
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const std::clock_t deadline = std::clock() + static_cast<std::clock_t>(limit.count()) * CLOCKS_PER_SEC;
         outcome.finishedInTime = true;
         if (outcome.started) {
             int percent = 0;
             while (filter.Step(percent)) {
                 EXPECT_GE(percent, 0);
                 EXPECT_LE(percent, 100);
-                if (std::chrono::steady_clock::now() > deadline) {
+                if (std::clock() > deadline) {
                     outcome.finishedInTime = false;
                     break;
                 }

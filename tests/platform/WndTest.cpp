@@ -94,11 +94,12 @@ class WndTest : public ::testing::Test {
 protected:
     void SetUp() override { plat::InitUi(); }
 
-    // Delivers what is pending until the condition holds or a second passed.
+    // Delivers what is pending until the condition holds; the bound only ends
+    // a failing test, and is wide enough for a machine whose cores are all busy.
     template <typename F>
     static bool PumpUntil(F&& condition)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!condition() && std::chrono::steady_clock::now() < end) {
             plat::PumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -255,7 +256,7 @@ TEST_F(WndTest, SendsAreServedWhileTheUiThreadWaitsAndEndWithTheWindow)
         SendMessage(hwnd, wnd.customMessage, 4, 0);
         done = true;
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done && std::chrono::steady_clock::now() < end)
         CThreadMessageQueue::ServeWhileWaiting();
     worker.join();

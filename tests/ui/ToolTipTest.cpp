@@ -15,6 +15,24 @@
 
 namespace {
 
+// Notes what the tip's timers did as they run: on a busy machine the show
+// and the auto-pop can both run within one pump, unseen by a poll between.
+class TimedToolTip : public CToolTipCtrl {
+public:
+    bool shownByTimer = false;
+    bool hiddenAfterShown = false;
+
+protected:
+    void OnTimer(UINT id) override
+    {
+        CToolTipCtrl::OnTimer(id);
+        if (IsTipShown())
+            shownByTimer = true;
+        else if (shownByTimer)
+            hiddenAfterShown = true;
+    }
+};
+
 class ToolTipTest : public GuiTest {
 protected:
     void SetUp() override
@@ -31,18 +49,24 @@ protected:
         tips.DestroyWindow();
         GuiTest::TearDown();
     }
-    // Waits for the timers of the tip (at most two seconds).
-    bool PumpUntil(bool shown)
+    // Waits for the timers of the tip; the bound only ends a failing test,
+    // and is wide enough for a machine whose cores are all busy.
+    template <typename Condition>
+    static bool PumpUntil(Condition done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (tips.IsTipShown() != shown && std::chrono::steady_clock::now() < end) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
             Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return tips.IsTipShown() == shown;
+        return done();
+    }
+    bool PumpUntil(bool shown)
+    {
+        return PumpUntil([&] { return tips.IsTipShown() == shown; });
     }
 
-    CToolTipCtrl tips;
+    TimedToolTip tips;
     CDialogButton find{L"Find", false, nullptr};
     CDialogButton reset{L"Reset", false, nullptr};
 };
@@ -154,8 +178,9 @@ TEST_F(ToolTipTest, DelaysShowAndPopTheTip)
     ASSERT_TRUE(tips.AddTool(find, L"Find"));
     plat::SimulateMouseMove(find, POINT{30, 10});
     EXPECT_FALSE(tips.IsTipShown());
-    ASSERT_TRUE(PumpUntil(true));
-    ASSERT_TRUE(PumpUntil(false));
+    ASSERT_TRUE(PumpUntil([&] { return tips.shownByTimer; }));
+    ASSERT_TRUE(PumpUntil([&] { return tips.hiddenAfterShown; }));
+    EXPECT_FALSE(tips.IsTipShown());
     plat::SimulateMouseMove(find, POINT{31, 10});
     Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));

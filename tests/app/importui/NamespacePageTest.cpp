@@ -1,4 +1,5 @@
 #include "../../ui/GuiTestSupport.h"
+#include "PumpUntil.h"
 
 #include "kelvora-app/importui/CNamespacePage.h"
 #include "kelvora-app/importui/INamespacePageOwner.h"
@@ -21,7 +22,7 @@ public:
     std::wstring GetName() const override
     {
         if (SlowNames())
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return CNamespaceNode::GetName();
     }
     std::shared_ptr<Node> Add(std::uint8_t state, std::wstring name)
@@ -82,10 +83,7 @@ protected:
     // Lets the filter worker finish and its result arrive.
     void WaitForFilter()
     {
-        for (int i = 0; i < 2000 && page->IsFiltering(); ++i) {
-            plat::PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        EXPECT_TRUE(app_test::PumpUntil([&] { return !page->IsFiltering(); }));
         Pump();
     }
     std::vector<std::wstring> ChildTexts(HTREEITEM parent) const
@@ -148,8 +146,8 @@ TEST_F(NamespacePageTest, ASecondFilterStopsTheFirstCountAndItsResultIsShown)
     const auto typed = std::chrono::steady_clock::now();
     page->SetFilterText(L"Temp");
     // Stopping did not wait for the slow count to run its course (1500 names
-    // at 0.3 ms each, at least 450 ms).
-    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(300));
+    // at 10 ms each, at least 15 s); the bound leaves room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(5));
     Node::SlowNames() = false;
     WaitForFilter();
     EXPECT_FALSE(page->IsFiltering());

@@ -17,6 +17,7 @@
 #include "platform/InstanceChannel.h"
 #include "PumpUntil.h"
 
+#include <atomic>
 #include <thread>
 
 #include <unistd.h>
@@ -258,13 +259,14 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.string());
     Start();
     std::wstring path = Path("handed.kvtrace").wstring();
-    bool sent = false;
-    std::thread sender([&] { sent = plat::InstanceChannel::Send(kMainWindowClassName, kCopyDataOpenFile,
-                                                                 MakeCopyDataPath(path)); });
-    app_test::PumpUntil([&] { return !app->GetDocTemplate()->GetDocuments().empty(); }, std::chrono::seconds(2),
-                        std::chrono::milliseconds(5));
-    // Let the sender see the hang-up.
-    app_test::PumpFor(std::chrono::milliseconds(100));
+    std::atomic<bool> sent{false};
+    std::atomic<bool> returned{false};
+    std::thread sender([&] {
+        sent = plat::InstanceChannel::Send(kMainWindowClassName, kCopyDataOpenFile, MakeCopyDataPath(path));
+        returned = true;
+    });
+    EXPECT_TRUE(app_test::PumpUntil([&] { return !app->GetDocTemplate()->GetDocuments().empty(); }));
+    EXPECT_TRUE(app_test::PumpUntil([&] { return returned.load(); })) << "the sender saw the hang-up";
     sender.join();
     EXPECT_TRUE(sent);
     ASSERT_EQ(app->GetDocTemplate()->GetDocuments().size(), 1u);

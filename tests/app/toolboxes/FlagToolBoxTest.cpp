@@ -1,6 +1,7 @@
 #include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
 #include "LoneToolBoxFixture.h"
+#include "PumpUntil.h"
 #include "ViewHostStub.h"
 
 #include "core/ResourceString.h"
@@ -16,10 +17,8 @@
 #include "platform/Resources.h"
 #include "ui/gfx/GraphEx.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -439,12 +438,7 @@ TEST_F(FlagToolBoxTest, TwoButtonUpdatesInOneTickRetryOnceByTimer)
     EXPECT_FALSE(box.GetGroupButton().IsWindowEnabled());
     EXPECT_FALSE(box.UpdateButtons());
     ++tick;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (box.IsButtonTimerPending() && std::chrono::steady_clock::now() < deadline) {
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(box.IsButtonTimerPending());
+    EXPECT_TRUE(app_test::PumpUntil([&] { return !box.IsButtonTimerPending(); }));
     EXPECT_TRUE(box.GetGroupButton().IsWindowEnabled());
     EXPECT_FALSE(box.GetUngroupButton().IsWindowEnabled());
 }

@@ -302,10 +302,14 @@ TEST_F(VisWndTest, DestroyDuringALongJobWaitsForTheStepAndRunsNoMoreJobs)
     EXPECT_EQ(wnd.finished, 1);
 }
 
-// Counts the partial-picture timer's ticks and the paints of a shown window.
+// Counts the partial-picture timer's ticks and the paints of a shown window,
+// and the ticks of a witness timer that measures a span in timer deliveries:
+// on a busy machine wall-clock time passes without any timer being served.
 class TimedVisWnd : public RecordingVisWnd {
 public:
+    static constexpr UINT kWitnessTimer = 99;
     std::atomic<int> ticks{0};
+    int witnessTicks = 0;
     int paints = 0;
 
 protected:
@@ -313,6 +317,8 @@ protected:
     {
         if (id == kPartialPictureTimer)
             ++ticks;
+        if (id == kWitnessTimer)
+            ++witnessTicks;
         RecordingVisWnd::OnTimer(id);
     }
     void OnPaint(plat::DC& dc) override
@@ -333,12 +339,12 @@ TEST(VisWndTimerTest, PartialPicturesWhileJobsRunAndNoTickAfterTheQueueDrained)
     const int paintsAtDrain = wnd.paints;
     ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.paints > paintsAtDrain; })) << "the drained queue asks for a final paint";
 
+    // Fifteen witness ticks of 50 ms outlast the partial-picture timer's
+    // longest period (500 ms) once and a half.
     const int ticksAfterDrain = wnd.ticks;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-    while (std::chrono::steady_clock::now() < until) {
-        plat::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wnd.SetTimer(TimedVisWnd::kWitnessTimer, 50);
+    ASSERT_TRUE(app_test::PumpUntil([&] { return wnd.witnessTicks >= 15; }));
+    wnd.KillTimer(TimedVisWnd::kWitnessTimer);
     EXPECT_EQ(wnd.ticks, ticksAfterDrain) << "timer 10 stopped with the last job";
     EXPECT_TRUE(wnd.IsPictureValid());
 
