@@ -120,7 +120,7 @@ endfunction()
 
 # kv_add_test_suite(NAME DIR dir... LINK lib... [INCLUDE dir...])
 # Every .cpp in the listed tests/ folders goes into one executable; CTest
-# discovers its cases. INCLUDE adds test folders whose shared fixtures the
+# runs each of its suites (kv_discover_test_suites). INCLUDE adds test folders whose shared fixtures the
 # suite includes.
 # Tests run headless and with the project's sanitizer suppressions.
 function(kv_add_test_suite name)
@@ -133,8 +133,8 @@ function(kv_add_test_suite name)
   if(NOT sources)
     return()
   endif()
-  # Sanitizer options are built in: test discovery passes only one
-  # environment variable through to the discovered tests.
+  # Sanitizer options are built in, so that a suite run by hand behaves as
+  # under CTest.
   set(path_sources ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp ${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp)
   add_executable(${name} ${path_sources})
   kv_add_batched_sources(${name} ${sources})
@@ -143,7 +143,7 @@ function(kv_add_test_suite name)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
-  # CTest starts the program once per case: a fixed-address executable
+  # CTest starts the program once per suite: a fixed-address executable
   # spares the loader millions of relocations of sanitizer metadata each time.
   if(KV_SANITIZE)
     target_link_options(${name} PRIVATE -no-pie)
@@ -151,12 +151,23 @@ function(kv_add_test_suite name)
   # The checkout's paths reach only these two files (see tests/TestPaths.h).
   set_source_files_properties(${path_sources} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_DEFINITIONS
     "KV_TEST_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";KV_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  kv_discover_test_suites(${name})
+endfunction()
+
+# CTest runs each googletest suite of a program in one process. Starting a
+# sanitized program costs more than most cases take: with one process per
+# case, most of the test phase went into starting programs. The output of a
+# failing suite names its failing cases.
+function(kv_discover_test_suites name)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(KV_SUITES_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(KV_SUITES_NAME [==[${name}]==])
+set(KV_SUITES_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(KV_SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/KvTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # kv_add_bench(NAME LINK lib...): bench/<NAME>.cpp, built only once it exists.
