@@ -107,7 +107,12 @@ struct Window {
             // Tall enough for every row: the rows' height plus what the
             // window keeps around its row area.
             const int around = kHeight - graph.Layout.RowAreaHeight + graph.Layout.GetChainBandHeight() + 20;
-            graph.MoveWindow(0, 0, kWidth, graph.MakeRows().GetTotalHeight() + around);
+            // Wide enough for the signals' whole span at a fresh view's
+            // scale beside the margins, which are measured from the font.
+            const RECT plot = graph.Layout.GetPlotRect();
+            const double span = double((kSamples - 1) * kPeriod) * CVisGraphTime::InitialTimeScale;
+            const int shortBy = int(std::ceil(span)) + 1 - int(plot.right - plot.left);
+            graph.MoveWindow(0, 0, kWidth + std::max(0, shortBy), graph.MakeRows().GetTotalHeight() + around);
         }
         plat::PumpMessages();
     }

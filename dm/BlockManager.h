@@ -18,6 +18,7 @@
 #include "dm/File.h"
 #include "dm/FreeRanges.h"
 #include "dm/ICompression.h"
+#include "dm/ScratchBytes.h"
 #include "dm/ResultCodes.h"
 #include "dm/TraceStatus.h"
 
@@ -102,7 +103,7 @@ public:
     [[nodiscard]] ResultCode WriteBlock(Block& block);
     // A block's bytes as the file holds them, made ahead of its write.
     struct EncodedBlock {
-        std::vector<std::uint8_t> bytes;  // grows only; length bytes are valid
+        ScratchBytes bytes;  // grows only; length bytes are valid
         std::uint32_t length = 0;
         ResultCode code = Result::Success;
     };
@@ -137,7 +138,7 @@ private:
     void StampHeaderChecksum();
     void WriteHeader();
     [[nodiscard]] ResultCode EncodeBlock(const Block& block);
-    [[nodiscard]] ResultCode EncodeInto(const Block& block, std::vector<std::uint8_t>& buffer,
+    [[nodiscard]] ResultCode EncodeInto(const Block& block, ScratchBytes& buffer,
                                         std::uint32_t& encodedLength) const;
     [[nodiscard]] ResultCode LoadDirectory(const Block& directory);
     [[nodiscard]] ResultCode EncodeDirectory();
@@ -182,7 +183,7 @@ private:
     std::filesystem::path m_reopenPath;  // also kept for a file this manager created
     bool m_readOnly = false;
     std::wstring m_fileErrorText;
-    std::vector<std::uint8_t> m_encode;  // grows only; m_encodedLength bytes are valid
+    ScratchBytes m_encode;  // grows only; m_encodedLength bytes are valid
     std::uint32_t m_encodedLength = 0;
     std::map<std::uint32_t, std::uint64_t> m_directory;
     FreeRanges m_freeRanges;

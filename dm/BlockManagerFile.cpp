@@ -312,7 +312,7 @@ ResultCode BlockManager::EncodeBlock(const Block& block)
     return EncodeInto(block, m_encode, m_encodedLength);
 }
 
-ResultCode BlockManager::EncodeInto(const Block& block, std::vector<std::uint8_t>& buffer,
+ResultCode BlockManager::EncodeInto(const Block& block, ScratchBytes& buffer,
                                     std::uint32_t& encodedLength) const
 {
     const std::uint8_t compressorId = block.m_compressorId;
