@@ -340,19 +340,25 @@ TEST_F(VideoToolBoxFilmTest, TheStillFrameAtTheRedCursorIsShown)
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(app_test::PumpUntil([&] { return player->GetState() == VideoPlayerState::Scrubbed; }))
         << int(player->GetState());
-    plat::PumpMessages();
+    // Under load the scrub can end on its time limit or on a frame decoded
+    // before the seek; the sought frame replaces it when it comes.
     RECT client;
     box.GetVideoWindow().GetClientRect(&client);
     plat::Bitmap picture(client.right, client.bottom);
-    ASSERT_TRUE(box.GetVideoWindow().PrintClient(picture));
-    picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "video_toolbox.png");
     // The frame fills the window; its number is in blocks along the bottom.
-    int number = 0;
-    for (int bit = 0; bit < 10; ++bit) {
-        const int x = (bit * 32 + 16) * client.right / 320;
-        const int y = 224 * client.bottom / 240;
-        if (GetRValue(picture.GetPixel(x, y)) > 128)
-            number |= 1 << bit;
-    }
-    EXPECT_EQ(number, 38);
+    const auto shownNumber = [&] {
+        if (!box.GetVideoWindow().PrintClient(picture))
+            return -1;
+        int number = 0;
+        for (int bit = 0; bit < 10; ++bit) {
+            const int x = (bit * 32 + 16) * client.right / 320;
+            const int y = 224 * client.bottom / 240;
+            if (GetRValue(picture.GetPixel(x, y)) > 128)
+                number |= 1 << bit;
+        }
+        return number;
+    };
+    int number = -1;
+    EXPECT_TRUE(app_test::PumpUntil([&] { return (number = shownNumber()) == 38; })) << "frame shown: " << number;
+    picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "video_toolbox.png");
 }
