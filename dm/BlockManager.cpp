@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -457,6 +458,10 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
     // A batch at a time: the copies cost memory beside the cache.
     std::vector<Block*> blocks, copies;
     std::vector<EncodedBlock> encoded;
+    // A block changed again while its copy was written waits for the next
+    // pass: a block being appended to would otherwise be copied and
+    // compressed over and over, and the pass would not end while it grows.
+    std::unordered_set<std::uint32_t> savedIds;
     ResultCode failure = Result::Success;
     for (std::uint32_t saved = 0; saved < SaveBatchSize && failure == Result::Success;) {
         blocks.clear();
@@ -469,7 +474,8 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
             for (Block* block : m_unlocked) {
                 if (stopAtPriority2 && block->m_orderPriority == 2)
                     break;
-                if (!block->IsModified() || block->m_saveCopy || IsHeld(*block))
+                if (!block->IsModified() || block->m_saveCopy || IsHeld(*block) ||
+                    !savedIds.insert(block->m_id).second)
                     continue;
                 auto copy = std::make_unique<Block>(block->m_id, block->m_kind, block->m_compressorId);
                 if (block->GetLength())

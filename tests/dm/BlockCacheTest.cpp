@@ -316,6 +316,69 @@ TEST_F(BlockCacheTest, SavePassStopsAtPriorityTwo)
     ASSERT_EQ(manager.Close(false), 0u);
 }
 
+// A stored copy of the bytes that changes its block through the manager the
+// first time it compresses it, as an appender does while a save pass
+// compresses the block's copy.
+class ChangingCompression : public DM::ICompression {
+public:
+    bool Decompress(std::uint8_t* destination, std::uint32_t rawLength, const std::uint8_t* source,
+                    std::uint32_t storedLength) override
+    {
+        if (storedLength != rawLength)
+            return false;
+        std::memcpy(destination, source, rawLength);
+        return true;
+    }
+    std::uint32_t Compress(std::uint8_t* destination, std::uint32_t capacity, const std::uint8_t* source,
+                           std::uint32_t rawLength) override
+    {
+        ++calls;
+        if (calls == 1) {
+            DM::Block* block = nullptr;
+            EXPECT_EQ(manager->AccessBlock(id, block, DM::AccessMode::Update), 0u);
+            if (block) {
+                std::memset(block->Append(50), 0xAB, 50);
+                manager->ReleaseBlock(block, DM::AccessMode::Update, true);
+            }
+        }
+        if (rawLength > capacity)
+            return 0;
+        std::memcpy(destination, source, rawLength);
+        return rawLength;
+    }
+    std::uint32_t MaxStoredSize(std::uint32_t rawLength) override { return rawLength; }
+
+    DM::BlockManager* manager = nullptr;
+    std::uint32_t id = 0;
+    int calls = 0;
+};
+
+TEST_F(BlockCacheTest, SavePassSavesABlockChangedMeanwhileAtTheNextPass)
+{
+    DM::BlockManager manager;
+    const auto path = Path("changed.kvtrace");
+    ASSERT_EQ(manager.Open(path, true, false), 0u);
+    ChangingCompression changing;
+    manager.SetCompressor(9, &changing);
+    changing.manager = &manager;
+    changing.id = Create(manager, 100, 0x11, 9);
+
+    ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(false), 0u);
+    EXPECT_EQ(changing.calls, 1);
+    EXPECT_EQ(Status(manager).unlockedModifiedBytes, 150u);
+    ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(false), 0u);
+    EXPECT_EQ(changing.calls, 2);
+    EXPECT_EQ(Status(manager).unlockedModifiedBytes, 0u);
+    ASSERT_EQ(manager.Close(false), 0u);
+
+    Bytes expected(100, 0x11);
+    expected.resize(150, 0xAB);
+    ASSERT_EQ(manager.Open(path, false, true), 0u);
+    manager.SetCompressor(9, &changing);
+    EXPECT_EQ(Contents(manager, changing.id), expected);
+    ASSERT_EQ(manager.Close(false), 0u);
+}
+
 TEST_F(BlockCacheTest, ReopenKeepsHeldBlocksAndSwitchesMode)
 {
     const auto path = Path("reopen.kvtrace");
