@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -394,6 +395,7 @@ void BlockManager::ReleaseBlock(Block*& block, int mode, bool modified)
     if (modified)
         released->MarkModified();
     bool deleteNow = false;
+    std::function<void()> onBacklog;
     const std::uint32_t id = released->m_id;
     {
         ScopedLock l3(m_l3);
@@ -414,10 +416,19 @@ void BlockManager::ReleaseBlock(Block*& block, int mode, bool modified)
         released->m_unlockedPos = m_unlocked.insert(released);
         released->m_unlocked = true;
         m_unlockedBytes += released->m_capacity;
-        if (released->IsModified())
+        if (released->IsModified()) {
             m_unlockedModifiedBytes += released->GetLength();
+            m_releasedSinceSave += released->GetLength();
+        }
         deleteNow = released->m_deletePending;
+        // Counted from zero again: blocks no pass may write yet cannot call for pass after pass.
+        if (m_onSaveBacklog && m_releasedSinceSave >= SaveBacklogBytes) {
+            m_releasedSinceSave = 0;
+            onBacklog = m_onSaveBacklog;
+        }
     }
+    if (onBacklog)
+        onBacklog();
     // A block that cannot be freed stays allocated in the file: space, not data, is lost.
     if (deleteNow)
         (void)DeleteBlock(id);
@@ -463,6 +474,11 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
     // compressed over and over, and the pass would not end while it grows.
     std::unordered_set<std::uint32_t> savedIds;
     ResultCode failure = Result::Success;
+    {
+        // What is released from now on calls for the next pass.
+        ScopedLock l3(m_l3);
+        m_releasedSinceSave = 0;
+    }
     for (std::uint32_t saved = 0; saved < SaveBatchSize && failure == Result::Success;) {
         blocks.clear();
         copies.clear();
@@ -532,6 +548,12 @@ ResultCode BlockManager::WriteSaveCopies(const std::vector<Block*>& batch, const
         block->m_saveCopy.reset();
     }
     return failure;
+}
+
+void BlockManager::SetSaveBacklogCallback(std::function<void()> callback)
+{
+    ScopedLock l3(m_l3);
+    m_onSaveBacklog = std::move(callback);
 }
 
 std::uint64_t BlockManager::GetMemoryLimit()

@@ -33,6 +33,7 @@ Trace::Trace()
 {
     blockManager.SetCompressor(CompressorId::TimeZlib, &GetZlibTimeCompression());
     blockManager.SetCompressor(CompressorId::TimeSnappy, &GetSnappyTimeCompression());
+    blockManager.SetSaveBacklogCallback([this] { NoteSaveBacklog(); });
 }
 
 Trace::~Trace()
@@ -54,6 +55,7 @@ ResultCode Trace::Open(const std::filesystem::path& path, bool create, bool read
     openedDamaged = false;
     mergeSourceHint = 0;
     recordsChanged = false;
+    saveWanted = false;
     blockManager.LiftBlockHold();
     code = create ? Save() : LoadTraceRecord();
     if (code == Result::Success && checkFirst)
@@ -364,11 +366,22 @@ bool Trace::SaveChangedRecords()
     return true;
 }
 
-void Trace::StoreChangedRecords()
+void Trace::NoteSaveBacklog()
 {
+    if (saveWanted.exchange(true))
+        return;
+    { std::lock_guard<std::mutex> wake(stopMutex); }
+    stopSignal.notify_all();
+}
+
+void Trace::SaveBetweenCycles()
+{
+    // Blocks are compressed while the appenders go on, rather than by the
+    // next eviction or by Close, which hold up whoever needs them.
+    const bool wanted = saveWanted.exchange(false) && !blockManager.IsReadOnly();
     // XML blocks come first in saving order, so the records reach the file
     // before any samples saved with them.
-    if (SaveChangedRecords())
+    if (SaveChangedRecords() || wanted)
         (void)blockManager.SaveUnlockedModifiedBlocks(true);
 }
 
@@ -394,8 +407,9 @@ void Trace::MaintenanceCycle()
 bool Trace::WaitForNextCycle(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> wait(stopMutex);
-    stopSignal.wait_until(wait, deadline, [this] { return stopRequested.load() || recordsChanged.load(); });
-    return !stopRequested && recordsChanged;
+    stopSignal.wait_until(wait, deadline,
+                          [this] { return stopRequested.load() || recordsChanged.load() || saveWanted.load(); });
+    return !stopRequested && (recordsChanged || saveWanted);
 }
 
 std::uint32_t Trace::MaintenanceThread(void* parameter)
@@ -422,7 +436,7 @@ std::uint32_t Trace::MaintenanceThread(void* parameter)
         // signal must be in the file before its samples can be.
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(MaintenancePeriod);
         while (trace->WaitForNextCycle(next))
-            guarded([trace] { trace->StoreChangedRecords(); });
+            guarded([trace] { trace->SaveBetweenCycles(); });
     }
     return 0;
 }

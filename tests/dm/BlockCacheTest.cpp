@@ -379,6 +379,38 @@ TEST_F(BlockCacheTest, SavePassSavesABlockChangedMeanwhileAtTheNextPass)
     ASSERT_EQ(manager.Close(false), 0u);
 }
 
+TEST_F(BlockCacheTest, ReleasedModifiedBytesCallForASaveOncePerBacklog)
+{
+    struct RestoreBacklog {
+        std::uint64_t saved = DM::SaveBacklogBytes;
+        ~RestoreBacklog() { DM::SaveBacklogBytes = saved; }
+    } restore;
+    DM::SaveBacklogBytes = 1000;
+    DM::BlockManager manager;
+    ASSERT_EQ(manager.Open(Path("backlog.kvtrace"), true, false), 0u);
+    int calls = 0;
+    manager.SetSaveBacklogCallback([&calls] { ++calls; });
+
+    const std::uint32_t first = Create(manager, 600, 1);
+    EXPECT_EQ(calls, 0);
+    Create(manager, 400, 2);
+    EXPECT_EQ(calls, 1);
+    // The backlog counts anew after a call, and again when a pass begins.
+    Create(manager, 900, 3);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(false), 0u);
+    Create(manager, 900, 4);
+    EXPECT_EQ(calls, 1);
+    // A saved block released unchanged adds nothing.
+    DM::Block* block = nullptr;
+    ASSERT_EQ(manager.AccessBlock(first, block, DM::AccessMode::Read), 0u);
+    manager.ReleaseBlock(block, DM::AccessMode::Read, false);
+    EXPECT_EQ(calls, 1);
+    Create(manager, 100, 5);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(manager.Close(false), 0u);
+}
+
 TEST_F(BlockCacheTest, ReopenKeepsHeldBlocksAndSwitchesMode)
 {
     const auto path = Path("reopen.kvtrace");
