@@ -10,8 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <unordered_set>
-#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -395,7 +393,6 @@ void BlockManager::ReleaseBlock(Block*& block, int mode, bool modified)
     if (modified)
         released->MarkModified();
     bool deleteNow = false;
-    std::function<void()> onBacklog;
     const std::uint32_t id = released->m_id;
     {
         ScopedLock l3(m_l3);
@@ -416,19 +413,10 @@ void BlockManager::ReleaseBlock(Block*& block, int mode, bool modified)
         released->m_unlockedPos = m_unlocked.insert(released);
         released->m_unlocked = true;
         m_unlockedBytes += released->m_capacity;
-        if (released->IsModified()) {
+        if (released->IsModified())
             m_unlockedModifiedBytes += released->GetLength();
-            m_releasedSinceSave += released->GetLength();
-        }
         deleteNow = released->m_deletePending;
-        // Counted from zero again: blocks no pass may write yet cannot call for pass after pass.
-        if (m_onSaveBacklog && m_releasedSinceSave >= SaveBacklogBytes) {
-            m_releasedSinceSave = 0;
-            onBacklog = m_onSaveBacklog;
-        }
     }
-    if (onBacklog)
-        onBacklog();
     // A block that cannot be freed stays allocated in the file: space, not data, is lost.
     if (deleteNow)
         (void)DeleteBlock(id);
@@ -469,16 +457,7 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
     // A batch at a time: the copies cost memory beside the cache.
     std::vector<Block*> blocks, copies;
     std::vector<EncodedBlock> encoded;
-    // A block changed again while its copy was written waits for the next
-    // pass: a block being appended to would otherwise be copied and
-    // compressed over and over, and the pass would not end while it grows.
-    std::unordered_set<std::uint32_t> savedIds;
     ResultCode failure = Result::Success;
-    {
-        // What is released from now on calls for the next pass.
-        ScopedLock l3(m_l3);
-        m_releasedSinceSave = 0;
-    }
     for (std::uint32_t saved = 0; saved < SaveBatchSize && failure == Result::Success;) {
         blocks.clear();
         copies.clear();
@@ -490,8 +469,7 @@ ResultCode BlockManager::SaveUnlockedModifiedBlocks(bool stopAtPriority2)
             for (Block* block : m_unlocked) {
                 if (stopAtPriority2 && block->m_orderPriority == 2)
                     break;
-                if (!block->IsModified() || block->m_saveCopy || IsHeld(*block) ||
-                    !savedIds.insert(block->m_id).second)
+                if (!block->IsModified() || block->m_saveCopy || IsHeld(*block))
                     continue;
                 auto copy = std::make_unique<Block>(block->m_id, block->m_kind, block->m_compressorId);
                 if (block->GetLength())
@@ -548,12 +526,6 @@ ResultCode BlockManager::WriteSaveCopies(const std::vector<Block*>& batch, const
         block->m_saveCopy.reset();
     }
     return failure;
-}
-
-void BlockManager::SetSaveBacklogCallback(std::function<void()> callback)
-{
-    ScopedLock l3(m_l3);
-    m_onSaveBacklog = std::move(callback);
 }
 
 std::uint64_t BlockManager::GetMemoryLimit()

@@ -26,7 +26,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -73,12 +72,6 @@ public:
     [[nodiscard]] ResultCode SaveUnlockedModifiedBlocks(bool stopAtPriority2);
     // Evicts blocks nobody holds until their bytes are at or below target.
     [[nodiscard]] ResultCode ManageUnlockedMemory(std::uint64_t target);
-    // Called, with none of the manager's locks held, by the release that
-    // brings the modified bytes released since the last save pass began (or
-    // since the last call) to DM::SaveBacklogBytes: whoever saves in the
-    // background can start early, before eviction or Close has to compress
-    // those blocks itself.
-    void SetSaveBacklogCallback(std::function<void()> callback);
     // Modified blocks with a higher id than this are written neither by
     // SaveUnlockedModifiedBlocks nor by eviction until the hold is lifted;
     // Close and Reopen write them. A trace holds back the blocks of signals
@@ -213,8 +206,6 @@ private:
     // Blocks read from the file into the cache since the store was made.
     std::uint64_t m_blocksLoaded = 0;
     std::uint64_t m_unlockedModifiedBytes = 0;
-    std::function<void()> m_onSaveBacklog;
-    std::uint64_t m_releasedSinceSave = 0;  // modified bytes released since a pass began or the callback ran
     ResultCode m_errorState = Result::Success;
     bool m_ignoreError = false;
     std::map<std::uint32_t, Block*> m_cache;

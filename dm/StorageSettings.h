@@ -18,11 +18,7 @@ inline std::uint32_t SaveBatchSize = 1000;        // blocks copied per save pass
 inline std::uint32_t SpinCount = 5000;            // spins before a critical section blocks
 inline std::uint32_t EncodeThreads = 4;           // blocks compressed at once when several are written
 inline std::uint32_t ParallelEncodeBytes = 262144; // payload bytes that are worth one more compressing thread
-// Payload bytes collected per batch of such writes: several blocks per thread,
-// so that threads that finish their megabyte blocks take the next ones while
-// one compresses a larger time block.
-inline std::uint32_t WriteBatchBytes = 16777216;
-inline std::uint64_t SaveBacklogBytes = 4194304;  // modified bytes nobody holds that call for a save before its time
+inline std::uint32_t WriteBatchBytes = 4194304;   // payload bytes collected per batch of such writes
 inline std::uint64_t TrimAfterEvictedBytes = 8388608;  // evicted block bytes after which freed memory goes back
 // Record copies kept for the repair of a file cut short (BlockManager::KeepNextCopy)
 // take at most this many bytes plus a KeptCopyShare-th of the file.

@@ -33,7 +33,6 @@ Trace::Trace()
 {
     blockManager.SetCompressor(CompressorId::TimeZlib, &GetZlibTimeCompression());
     blockManager.SetCompressor(CompressorId::TimeSnappy, &GetSnappyTimeCompression());
-    blockManager.SetSaveBacklogCallback([this] { NoteSaveBacklog(); });
 }
 
 Trace::~Trace()
@@ -55,7 +54,6 @@ ResultCode Trace::Open(const std::filesystem::path& path, bool create, bool read
     openedDamaged = false;
     mergeSourceHint = 0;
     recordsChanged = false;
-    saveWanted = false;
     blockManager.LiftBlockHold();
     code = create ? Save() : LoadTraceRecord();
     if (code == Result::Success && checkFirst)
@@ -366,22 +364,11 @@ bool Trace::SaveChangedRecords()
     return true;
 }
 
-void Trace::NoteSaveBacklog()
+void Trace::StoreChangedRecords()
 {
-    if (saveWanted.exchange(true))
-        return;
-    { std::lock_guard<std::mutex> wake(stopMutex); }
-    stopSignal.notify_all();
-}
-
-void Trace::SaveBetweenCycles()
-{
-    // Blocks are compressed while the appenders go on, rather than by the
-    // next eviction or by Close, which hold up whoever needs them.
-    const bool wanted = saveWanted.exchange(false) && !blockManager.IsReadOnly();
     // XML blocks come first in saving order, so the records reach the file
     // before any samples saved with them.
-    if (SaveChangedRecords() || wanted)
+    if (SaveChangedRecords())
         (void)blockManager.SaveUnlockedModifiedBlocks(true);
 }
 
@@ -407,9 +394,8 @@ void Trace::MaintenanceCycle()
 bool Trace::WaitForNextCycle(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> wait(stopMutex);
-    stopSignal.wait_until(wait, deadline,
-                          [this] { return stopRequested.load() || recordsChanged.load() || saveWanted.load(); });
-    return !stopRequested && (recordsChanged || saveWanted);
+    stopSignal.wait_until(wait, deadline, [this] { return stopRequested.load() || recordsChanged.load(); });
+    return !stopRequested && recordsChanged;
 }
 
 std::uint32_t Trace::MaintenanceThread(void* parameter)
@@ -436,7 +422,7 @@ std::uint32_t Trace::MaintenanceThread(void* parameter)
         // signal must be in the file before its samples can be.
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(MaintenancePeriod);
         while (trace->WaitForNextCycle(next))
-            guarded([trace] { trace->SaveBetweenCycles(); });
+            guarded([trace] { trace->StoreChangedRecords(); });
     }
     return 0;
 }

@@ -96,17 +96,13 @@ private:
     [[nodiscard]] ResultCode LoadTraceRecord();
     // Close with the lock taken once by this thread.
     [[nodiscard]] ResultCode CloseLocked();
-    // Waits until the deadline, until Close asks the thread to stop, until
-    // a record changes or until released blocks call for a save; true for
-    // the last two.
+    // Waits until the deadline, until Close asks the thread to stop or
+    // until a record changes; true for the last.
     bool WaitForNextCycle(std::chrono::steady_clock::time_point deadline);
     // Puts changed records into their blocks; true when it did.
     bool SaveChangedRecords();
-    // Changed records, followed by a save of the modified blocks nobody
-    // holds when there were any or when the blocks called for it.
-    void SaveBetweenCycles();
-    // From the block store: enough modified blocks were released to save.
-    void NoteSaveBacklog();
+    // The same, followed by a save of the modified blocks nobody holds.
+    void StoreChangedRecords();
     void UnpinAllSignals();
 
     CriticalSection traceLock;
@@ -115,8 +111,6 @@ private:
     // Set when a record changed after the last save; guarded like
     // stopRequested for the thread's wait.
     std::atomic<bool> recordsChanged{false};
-    // Set when released blocks call for a save before the next cycle.
-    std::atomic<bool> saveWanted{false};
     std::mutex stopMutex;
     std::condition_variable stopSignal;
     int32_t mergeSourceHint = 0;

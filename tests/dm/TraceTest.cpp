@@ -494,47 +494,6 @@ std::multiset<uint8_t> KindsInFile(const std::filesystem::path& path)
     return kinds;
 }
 
-TEST_F(TraceTest, ReleasedBlocksCallForASaveBeforeTheNextCycle)
-{
-    struct Restore {
-        std::uint32_t target = DM::DataBlockTarget;
-        std::uint64_t backlog = DM::SaveBacklogBytes;
-        ~Restore()
-        {
-            DM::DataBlockTarget = target;
-            DM::SaveBacklogBytes = backlog;
-        }
-    } restore;
-    // After its first cycle the thread would wait a minute for the next.
-    DM::MaintenancePeriod = 60000;
-    DM::DataBlockTarget = 256;
-    DM::SaveBacklogBytes = 4096;
-    const auto path = Path("backlog.kvtrace");
-    DM::Trace trace;
-    DM::Signal* signal = CreateWithSignal(trace, path);
-    ASSERT_NE(signal, nullptr);
-    // The new records are stored at once; the samples come after that save.
-    std::multiset<uint8_t> kinds;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && kinds.count(DM::BlockKind::Xml) < 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        kinds = KindsInFile(path);
-    }
-    ASSERT_EQ(kinds.count(DM::BlockKind::Xml), 2u) << "the trace and source records";
-
-    // 64 pairs of blocks, of which all but the open one are released.
-    Append(signal, 0, 0, 2000, 8, RegularStamp);
-    while (std::chrono::steady_clock::now() < deadline) {
-        kinds = KindsInFile(path);
-        if (kinds.count(DM::BlockKind::SignalData) >= 63 && kinds.count(DM::BlockKind::SignalTime) >= 63)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_GE(kinds.count(DM::BlockKind::SignalData), 63u);
-    EXPECT_GE(kinds.count(DM::BlockKind::SignalTime), 63u);
-    ASSERT_EQ(trace.Close(), 0u);
-}
-
 TEST_F(TraceTest, RecordsOfNewSignalsReachTheFileBeforeTheirSamples)
 {
     const uint32_t savedTarget = DM::DataBlockTarget;
