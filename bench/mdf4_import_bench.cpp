@@ -11,6 +11,7 @@
 #include "tests/exchange/Mdf4Fixture.h"
 
 #include "DmBenchSupport.h"
+#include "TargetRatio.h"
 #include "dm/Signal.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -42,6 +43,8 @@ constexpr std::uint64_t kMB = 1000000;
 constexpr std::uint64_t kBlockBytes = 4 * kMB;
 constexpr int kU16Channels = 15, kI32Channels = 8, kFloatChannels = 8;
 constexpr std::uint32_t kRecordBytes = 8 + 2 * kU16Channels + 4 * kI32Channels + 4 * kFloatChannels;
+constexpr std::uint64_t kCacheBudget = 0x6400000; // the import dialog's cache limit
+constexpr double kPeakTargetMiB = (kCacheBudget + 100.0 * kMB) / (1024.0 * 1024.0);
 
 std::filesystem::path BenchPath(const char* what, int scale)
 {
@@ -153,7 +156,7 @@ void ImportInChild(const std::filesystem::path& source, int pipeOut)
     auto* document = new CKelvoraDoc;
     if (document->OnOpenDocument(target.wstring())) {
         document->SetPathName(target.wstring(), false);
-        document->GetTraceFile().GetTrace()->SetMemoryLimit(0x6400000);
+        document->GetTraceFile().GetTrace()->SetMemoryLimit(kCacheBudget);
         CMdfImportFilter filter(source.wstring().c_str());
         filter.SetTarget(&document->GetDeviceManager(), document, nullptr);
         if (filter.Import()) {
@@ -206,6 +209,7 @@ ImportFigures RunImport(const std::filesystem::path& source)
 
 double g_floorSeconds[4] = {};
 double g_floorCpuSeconds[4] = {};
+ImportFigures g_imports[4];
 
 double ProcessCpuSeconds()
 {
@@ -246,10 +250,11 @@ void BM_ImportIntoNewTrace(benchmark::State& state)
         }
         state.SetIterationTime(figures.seconds);
     }
+    g_imports[scale] = figures;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
     state.counters["samples"] = static_cast<double>(figures.samples);
     state.counters["peak_rss_MB"] = static_cast<double>(figures.peakKilobytes) / 1024.0;
-    state.counters["rss_target_MB"] = (0x6400000 + 100.0 * kMB) / (1024.0 * 1024.0);
+    state.counters["rss_target_MB"] = kPeakTargetMiB;
     state.counters["cpu_s"] = figures.cpuSeconds;
     if (g_floorSeconds[scale] > 0)
         state.counters["import_per_floor"] = figures.seconds / g_floorSeconds[scale];
@@ -262,6 +267,33 @@ void BM_ImportIntoNewTrace(benchmark::State& state)
 BENCHMARK(BM_DecodeFloor)->Arg(1)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportIntoNewTrace)->Arg(1)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void PrintRatios()
+{
+    std::printf("\n");
+    for (int scale : {1, 3}) {
+        const ImportFigures& import = g_imports[scale];
+        if (import.seconds <= 0 || g_floorSeconds[scale] <= 0 || g_floorCpuSeconds[scale] <= 0)
+            continue;
+        const std::string file = std::to_string(100 * scale) + " MB file";
+        PrintTargetRatio("MDF4 import / decode floor, " + file, import.seconds / g_floorSeconds[scale],
+                         RatioBound::AtMost, 2.0);
+        PrintTargetRatio("MDF4 import / decode floor, " + file + ", processor time",
+                         import.cpuSeconds / g_floorCpuSeconds[scale], RatioBound::None);
+        PrintTargetRatio("MDF4 import peak memory / (cache budget + 100 MB), " + file,
+                         static_cast<double>(import.peakKilobytes) / 1024.0 / kPeakTargetMiB, RatioBound::AtMost,
+                         1.0);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}
