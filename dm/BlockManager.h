@@ -18,8 +18,8 @@
 #include "dm/File.h"
 #include "dm/FreeRanges.h"
 #include "dm/ICompression.h"
-#include "dm/ScratchBytes.h"
 #include "dm/ResultCodes.h"
+#include "dm/ScratchBytes.h"
 #include "dm/TraceStatus.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
-// A byte buffer whose growth leaves the new bytes unset: encode and read
-// buffers are written whole before they are read, and clearing a megabyte
-// first costs as much as the compression that overwrites it.
+// A byte buffer whose growth leaves the new bytes unset: an encode buffer is
+// written whole before it is read, and clearing a megabyte first costs as
+// much as the compression that overwrites it.
 
 #include <cstdint>
 #include <memory>
