@@ -57,6 +57,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_salvagedTimeBlocks.clear();
     m_timeFacts.clear();
     m_factsPerIndex.clear();
+    m_shapes.clear();
     m_namedIds.clear();
     m_indexIds.clear();
     m_rebuiltIndexes.clear();

@@ -114,6 +114,12 @@ private:
 
     void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
     void EnterFact(const Fact& fact);
+    // Of the fact's samples, how many the data block holds whole; all of
+    // them when the signal's record, and with it the sample size, was lost.
+    int64_t HeldSamples(uint32_t indexId, const Block& data, const Fact& fact) const;
+    // Shortens the fact to its first count samples; false when its time
+    // block no longer reads.
+    bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
     // Samples offset to offset + count of the gap as one data and time block.
     [[nodiscard]] ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
@@ -121,8 +127,11 @@ private:
     // block names while no salvaged block holds it: a lost index block is
     // written again under its own id.
     [[nodiscard]] ResultCode AssignFillerId(uint32_t& id);
-    void CollectNamedIds(uint32_t xmlId);
+    // The block ids an XML record names, and the sample shapes of the
+    // signals a "Source" record holds.
+    void CollectRecordFacts(uint32_t xmlId);
     void CollectNamedIds(CXmlArchive& level, int depth);
+    void CollectSampleShapes(CXmlArchive& doc);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
     [[nodiscard]] ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
     // Elements naming settings blocks that the copy holds no XML block for
@@ -164,6 +173,12 @@ private:
     bool m_walkDone = false;
     std::map<uint32_t, Fact> m_timeFacts;
     std::map<uint32_t, FactSet> m_factsPerIndex;
+    // How each signal stores its samples, by index block id, from the records.
+    struct SampleShape {
+        uint32_t size = 0;
+        bool varying = false;
+    };
+    std::map<uint32_t, SampleShape> m_shapes;
     // Block ids that the salvaged XML records name.
     std::set<uint32_t> m_namedIds;
     // Stage 5's work: salvaged index blocks and lost ones that kept data.

@@ -13,6 +13,7 @@
 #include "dm/SignalStoreValues.h"
 #include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
+#include "dm/VaryingSamples.h"
 
 namespace DM {
 
@@ -87,7 +88,7 @@ ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
     if (!WalkSalvaged(stageEnded, percent, 75, id, kind))
         return Result::Success;
     if (kind == BlockKind::Xml)
-        CollectNamedIds(id);
+        CollectRecordFacts(id);
     if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
         return Result::Success;
     Block block(0, 0, 0);
@@ -108,17 +109,56 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     const ResultCode code = m_output.ReadBlock(id, block);
     if (code != Result::Success)
         return code;
-    const auto fact = m_timeFacts.find(id);
-    if (block.GetLength() < 4 || fact == m_timeFacts.end()) {
+    const auto found = m_timeFacts.find(id);
+    Fact fact;
+    uint32_t indexId = 0;
+    bool placed = block.GetLength() >= 4 && found != m_timeFacts.end();
+    if (placed) {
+        fact = found->second;
+        indexId = LoadLE32(block.GetData());
+        // A writer saves its blocks one at a time and may append to a pair
+        // between two writes, so a killed one can leave a time block that
+        // counts samples its data block never received. Those samples are
+        // missing, and the gap after the ones held is filled as any other.
+        const int64_t held = HeldSamples(indexId, block, fact);
+        if (held < fact.count)
+            placed = held > 0 && EndFactAt(fact, held);
+    }
+    if (!placed) {
         // Without its stamps a data block cannot be placed. Freeing it only
         // saves space in the output; a block left behind is unreferenced.
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
-    m_salvagedTimeBlocks.erase(fact->second.timeBlockId);
-    m_salvagedTimeBlocks.erase(fact->second.listId);
-    m_factsPerIndex[LoadLE32(block.GetData())].insert(fact->second);
+    m_salvagedTimeBlocks.erase(fact.timeBlockId);
+    m_salvagedTimeBlocks.erase(fact.listId);
+    m_factsPerIndex[indexId].insert(fact);
     return Result::Success;
+}
+
+int64_t CRepairer::HeldSamples(uint32_t indexId, const Block& data, const Fact& fact) const
+{
+    const auto shape = m_shapes.find(indexId);
+    if (shape == m_shapes.end() || (!shape->second.varying && shape->second.size == 0))
+        return fact.count;
+    const uint8_t* values = data.GetData() + 4;
+    const uint32_t length = data.GetLength() - 4;
+    if (shape->second.varying)
+        return CountVaryingSamples(values, length, fact.count);
+    return std::min<int64_t>(fact.count, length / shape->second.size);
+}
+
+bool CRepairer::EndFactAt(Fact& fact, int64_t count)
+{
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    if (m_output.ReadBlock(fact.timeBlockId, time) != Result::Success ||
+        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < count)
+        return false;
+    const uint8_t* stamps = time.GetData() + header.headerLength;
+    fact.count = static_cast<uint32_t>(count);
+    fact.lastStamp = static_cast<int64_t>(LoadLE64(stamps + 8 * (count - 1))) & StampTimeMask;
+    return true;
 }
 
 ResultCode CRepairer::OrphanStep(bool& stageEnded, int& percent)

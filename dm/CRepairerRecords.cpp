@@ -89,15 +89,40 @@ void WriteNumber(CXmlArchive& reader, const std::string& name, int64_t value, CX
 
 } // namespace
 
-void CRepairer::CollectNamedIds(uint32_t xmlId)
+void CRepairer::CollectRecordFacts(uint32_t xmlId)
 {
     Block block(0, 0, 0);
     if (m_output.ReadBlock(xmlId, block) != Result::Success)
         return;
-    const char* data = reinterpret_cast<const char*>(block.GetData());
-    const std::string text(data, data != nullptr ? strnlen(data, block.GetLength()) : 0);
+    const std::string text = BlockText(block);
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
     CollectNamedIds(doc, 0);
+    CXmlArchive again = CXmlArchive::FromText(text.c_str(), false);
+    CollectSampleShapes(again);
+}
+
+void CRepairer::CollectSampleShapes(CXmlArchive& doc)
+{
+    std::string name;
+    if (!doc.NextElement(name, false) || name != "Source")
+        return;
+    CXmlArchive source = doc.GetElementArchive(false);
+    for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
+        if (name != "Signal")
+            continue;
+        CXmlArchive signal = source.GetElementArchive(false);
+        int64_t indexId = 0;
+        int64_t size = 0;
+        bool varying = false;
+        if (!signal.FindElement("DirBlockId", false, false) || !signal.GetInt64(indexId) || indexId <= 0 ||
+            indexId > UINT32_MAX)
+            continue;
+        if (signal.FindElement("SampleSize", false, false) && (!signal.GetInt64(size) || size < 0 || size > UINT32_MAX))
+            continue;
+        if (signal.FindElement("IsVaryingSize", false, false) && !signal.GetBool(varying))
+            continue;
+        m_shapes[static_cast<uint32_t>(indexId)] = {static_cast<uint32_t>(size), varying};
+    }
 }
 
 void CRepairer::CollectNamedIds(CXmlArchive& level, int depth)

@@ -9,6 +9,7 @@
 #include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -235,12 +236,14 @@ void WriteRun(const std::filesystem::path& path, int out)
 
 // What of its samples a killed writer left in the file: every live data
 // block with a live time block naming it holds the pair's samples of the
-// signal whose index block owns the data. Of two live copies of one block
-// the later one counts, as in the repair.
+// signal whose index block owns the data, as far as its values reach (the
+// two blocks are saved apart, so the time block may count more). Of two
+// live copies of one block the later one counts, as in the repair.
 struct SavedStretch {
     uint32_t indexBlock;
     int64_t first;
     int64_t count;
+    Bytes values;
 };
 
 std::vector<SavedStretch> SavedStretches(const Bytes& file)
@@ -248,7 +251,7 @@ std::vector<SavedStretch> SavedStretches(const Bytes& file)
     DM::ICompression* const decoders[] = {&DM::GetNoCompression(), &DM::GetZlibCompression(),
                                           &DM::GetZlibTimeCompression(), &DM::GetSnappyCompression(),
                                           &DM::GetSnappyTimeCompression()};
-    std::map<uint32_t, uint32_t> ownerOfData;
+    std::map<uint32_t, Bytes> payloadOfData;
     std::map<uint32_t, DM::TimeBlockHeader> times;
     for (const BlockInfo& block : ScanLiveBlocks(file)) {
         if ((block.kind != DM::BlockKind::SignalData && block.kind != DM::BlockKind::SignalTime) ||
@@ -261,24 +264,39 @@ std::vector<SavedStretch> SavedStretches(const Bytes& file)
             continue;
         DM::TimeBlockHeader time;
         if (block.kind == DM::BlockKind::SignalData && payload.size() >= 4)
-            ownerOfData[block.id] = DM::LoadLE32(payload.data());
+            payloadOfData[block.id] = std::move(payload);
         else if (block.kind == DM::BlockKind::SignalTime &&
                  DM::TimeBlockHeader::Parse(payload.data(), block.raw, time) == 0)
             times[block.id] = time;
     }
     std::vector<SavedStretch> saved;
     for (const auto& [id, time] : times)
-        if (const auto owner = ownerOfData.find(time.ownerId); owner != ownerOfData.end() && time.stampCount > 0)
-            saved.push_back({owner->second, time.firstSample, time.stampCount});
+        if (const auto data = payloadOfData.find(time.ownerId); data != payloadOfData.end() && time.stampCount > 0)
+            saved.push_back({DM::LoadLE32(data->second.data()), time.firstSample, time.stampCount,
+                             Bytes(data->second.begin() + 4, data->second.end())});
     return saved;
 }
 
-// Every signal of a trace by source and signal name, with its samples and its index block.
+// Every signal of a trace by source and signal name, with its samples, its
+// index block and its sample size (0 for varying sizes).
 struct RunSignal {
     uint32_t indexBlock;
     std::vector<Sample> samples;
+    uint32_t sampleSize;
 };
 using RunSignals = std::map<std::pair<std::wstring, std::wstring>, RunSignal>;
+
+// The whole samples in a data block's values; a varying-size sample of
+// this run takes one length byte.
+int64_t ValuesHeld(const Bytes& values, uint32_t sampleSize)
+{
+    if (sampleSize != 0)
+        return static_cast<int64_t>(values.size() / sampleSize);
+    int64_t held = 0;
+    for (size_t at = 0; at < values.size() && at + 1 + values[at] <= values.size(); at += 1 + values[at])
+        ++held;
+    return held;
+}
 
 RunSignals ReadRun(const std::filesystem::path& path)
 {
@@ -289,7 +307,8 @@ RunSignals ReadRun(const std::filesystem::path& path)
         DM::Source* source = trace.GetSource(slot);
         for (uint32_t i = 0; source != nullptr && i < source->GetSignalSlotCount(); ++i)
             if (DM::Signal* signal = source->GetSignal(i)) {
-                signals[{source->GetName(), signal->GetName()}] = {signal->GetIndexBlockId(), ReadSamples(signal)};
+                signals[{source->GetName(), signal->GetName()}] = {
+                    signal->GetIndexBlockId(), ReadSamples(signal), signal->IsVaryingSize() ? 0 : signal->GetSampleSize()};
                 EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(signals[{source->GetName(), signal->GetName()}].samples.size()));
             }
     }
@@ -344,7 +363,7 @@ TEST_F(KillRepairTest, WritersKilledAnywhereLeaveEverySavedSampleToTheRepair)
         const auto repaired = Path("repaired.kvtrace");
         ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, repaired));
         const RunSignals copy = ReadRun(repaired);
-        std::map<uint32_t, const std::vector<Sample>*> byIndexBlock;
+        std::map<uint32_t, const RunSignal*> byIndexBlock;
         for (const auto& [name, signal] : copy) {
             SCOPED_TRACE(name.first + L"/" + name.second);
             const auto finishedSignal = sound.find(name);
@@ -355,17 +374,18 @@ TEST_F(KillRepairTest, WritersKilledAnywhereLeaveEverySavedSampleToTheRepair)
                 if ((signal.samples[k].stamp & DM::NoValueFlag) == 0) {
                     ASSERT_EQ(signal.samples[k], expected[k]) << k;
                 }
-            byIndexBlock[signal.indexBlock] = &signal.samples;
+            byIndexBlock[signal.indexBlock] = &signal;
         }
         for (const SavedStretch& stretch : saved) {
             const auto signal = byIndexBlock.find(stretch.indexBlock);
             ASSERT_NE(signal, byIndexBlock.end()) << "samples of index block " << stretch.indexBlock
                                                   << " reached the file, but the copy has no signal for them";
-            const std::vector<Sample>& samples = *signal->second;
-            ASSERT_GE(static_cast<int64_t>(samples.size()), stretch.first + stretch.count);
-            for (int64_t k = stretch.first; k < stretch.first + stretch.count; ++k)
+            const std::vector<Sample>& samples = signal->second->samples;
+            const int64_t count = std::min(stretch.count, ValuesHeld(stretch.values, signal->second->sampleSize));
+            ASSERT_GE(static_cast<int64_t>(samples.size()), stretch.first + count);
+            for (int64_t k = stretch.first; k < stretch.first + count; ++k)
                 ASSERT_EQ(samples[k].stamp & DM::NoValueFlag, 0) << "sample " << k << " reached the file";
-            savedInAll += stretch.count;
+            savedInAll += count;
         }
     }
     EXPECT_GT(savedInAll, 0) << "no kill came after a save: the test proved nothing";

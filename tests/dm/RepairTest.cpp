@@ -115,8 +115,8 @@ protected:
     DM::ResultCode endCode = 0;
 };
 
-// Rewrites time blocks of a closed file with what change makes of their payloads.
-void RewriteTimeBlocks(const std::filesystem::path& path, const std::vector<BlockInfo>& times,
+// Rewrites blocks of a closed file with what change makes of their payloads.
+void RewriteBlocks(const std::filesystem::path& path, const std::vector<BlockInfo>& times,
                        const std::function<Bytes(const Bytes&)>& change)
 {
     DM::BlockManager blocks;
@@ -335,7 +335,7 @@ TEST_F(RepairTest, FillerStampsAreTimeCodedOnlyWhereTheCoderKeepsThem)
         const uint32_t indexId = OfKind(WalkBlocks(closed), DM::BlockKind::SignalIndex)[0].id;
         // Deflated as they stand: the time coder would not keep them either.
         times[0].compressorId = DM::CompressorId::Zlib;
-        ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, {times[0]}, [&](Bytes payload) {
+        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, {times[0]}, [&](Bytes payload) {
             for (size_t at = DM::TimeBlockHeader::Length; at + 8 <= payload.size(); at += 8)
                 DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
             return payload;
@@ -418,7 +418,7 @@ TEST_F(RepairTest, ImpossibleGapsAreNotFilled)
         WriteTrace(path, {8}, 300, 804);
         const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
         ASSERT_EQ(times.size(), 3u);
-        ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, {times[2]}, [&](Bytes payload) {
+        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, {times[2]}, [&](Bytes payload) {
             DM::StoreLE64(payload.data() + 4, static_cast<uint64_t>(c.firstSample));
             for (size_t at = DM::TimeBlockHeader::Length; at + 8 <= payload.size(); at += 8)
                 DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
@@ -435,6 +435,96 @@ TEST_F(RepairTest, ImpossibleGapsAreNotFilled)
     }
 }
 
+// Sample k of the varying-size test signal is 1 + k % 7 bytes long.
+uint32_t VaryingSize(int64_t k)
+{
+    return static_cast<uint32_t>(1 + k % 7);
+}
+
+TEST_F(RepairTest, TimeBlocksAheadOfTheirDataKeepOnlyTheSamplesTheDataHolds)
+{
+    // A killed writer can leave a time block saved after more appends than
+    // its data block: the block's later samples have stamps but no values.
+    // One signal of 8-byte samples and one of varying size; either loses
+    // the second half of its second block or of its last one.
+    constexpr int64_t Total = 500;
+    for (const bool lastBlock : {false, true}) {
+        SCOPED_TRACE(lastBlock ? "last block" : "second block");
+        const auto path = Path("ahead.kvtrace");
+        std::filesystem::remove(path);
+        std::vector<uint32_t> indexIds;
+        {
+            const uint32_t savedTarget = DM::DataBlockTarget;
+            DM::DataBlockTarget = 804;
+            DM::Trace trace;
+            DM::Source* source = nullptr;
+            DM::Signal* fixed = nullptr;
+            DM::Signal* varying = nullptr;
+            ASSERT_EQ(trace.Open(path, true, false), 0u);
+            ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+            ASSERT_EQ(source->AddSignal(fixed, L"F", 13, 8, false), 0u);
+            ASSERT_EQ(source->AddSignal(varying, L"V", 13, -1, false), 0u);
+            Append(fixed, 0, 0, Total, 8, RegularStamp);
+            for (int64_t k = 0; k < Total; ++k) {
+                const Bytes v = ValueOf(1, k, VaryingSize(k));
+                ASSERT_EQ(varying->AddSample(v.data(), VaryingSize(k), RegularStamp(k)), 0u);
+            }
+            indexIds = {fixed->GetIndexBlockId(), varying->GetIndexBlockId()};
+            ASSERT_EQ(trace.Close(), 0u);
+            DM::DataBlockTarget = savedTarget;
+        }
+        // Each signal's chosen block keeps the values of its first half;
+        // kept bytes by the owner word of the data block.
+        std::vector<int64_t> cutAt, blockEnd;
+        std::vector<BlockInfo> shortened;
+        std::map<uint32_t, size_t> keptBytes;
+        const auto blocks = WalkBlocks(ReadAll(path));
+        for (uint32_t s = 0; s < 2; ++s) {
+            const auto entries = IndexOf(path, indexIds[s]);
+            ASSERT_GE(entries.size(), 3u);
+            const size_t e = lastBlock ? entries.size() - 1 : 1;
+            const int64_t first = entries[e].firstSample;
+            const int64_t end = e + 1 < entries.size() ? entries[e + 1].firstSample : Total;
+            cutAt.push_back(first + (end - first) / 2);
+            blockEnd.push_back(end);
+            size_t bytes = 4;
+            for (int64_t k = first; k < cutAt[s]; ++k)
+                bytes += s == 0 ? 8 : 1 + VaryingSize(k);
+            const BlockInfo* data = FindLive(blocks, entries[e].dataBlockId);
+            ASSERT_NE(data, nullptr);
+            shortened.push_back(*data);
+            keptBytes[indexIds[s]] = bytes;
+        }
+        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, shortened, [&](const Bytes& payload) {
+            const size_t bytes = keptBytes.at(DM::LoadLE32(payload.data()));
+            return Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(bytes));
+        }));
+
+        DM::Trace trace;
+        RepairAndOpen(Crashed(ReadAll(path)), trace);
+        for (uint32_t s = 0; s < 2; ++s) {
+            SCOPED_TRACE("signal " + std::to_string(s));
+            DM::Signal* signal = trace.GetSource(0)->GetSignal(s);
+            ASSERT_NE(signal, nullptr);
+            const auto samples = ReadSamples(signal);
+            // Whatever the copy counts reads back: the samples the data
+            // lacks are gone from its end, or stand without value.
+            EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
+            ASSERT_EQ(static_cast<int64_t>(samples.size()), lastBlock ? cutAt[s] : Total);
+            for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k) {
+                if (k >= cutAt[s] && k < blockEnd[s]) {
+                    ASSERT_NE(samples[k].stamp & DM::NoValueFlag, 0) << k;
+                    ASSERT_GT(samples[k].stamp & DM::StampTimeMask, RegularStamp(cutAt[s] - 1)) << k;
+                    ASSERT_LT(samples[k].stamp & DM::StampTimeMask, RegularStamp(blockEnd[s])) << k;
+                } else {
+                    ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
+                    ASSERT_EQ(samples[k].bytes, ValueOf(s, k, s == 0 ? 8 : VaryingSize(k))) << k;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(RepairTest, OlderTimeBlockHeadersKeepTheirData)
 {
     const auto path = Path("older.kvtrace");
@@ -443,7 +533,7 @@ TEST_F(RepairTest, OlderTimeBlockHeadersKeepTheirData)
     // first sample four bytes later.
     const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
     ASSERT_EQ(times.size(), 5u);
-    ASSERT_NO_FATAL_FAILURE(RewriteTimeBlocks(path, times, [](const Bytes& payload) {
+    ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, times, [](const Bytes& payload) {
         Bytes older(4, 0);
         older.insert(older.end(), payload.begin(), payload.end());
         return older;
