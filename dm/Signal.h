@@ -206,6 +206,9 @@ private:
     uint32_t dataBlockId = 0;
     Block* pinnedTimeBlock = nullptr;
     Block* pinnedDataBlock = nullptr;
+    // Length of the open data block when it was last unpinned (only this
+    // signal's appender grows it); 0 while unknown, as for a loaded pair.
+    uint32_t unpinnedDataLength = 0;
     Block* readTimeBlock = nullptr;
     Block* readDataBlock = nullptr;
     std::atomic<bool> keepPinned{true};

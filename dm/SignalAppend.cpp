@@ -288,6 +288,7 @@ void Signal::UnpinBlocksLocked()
 {
     if (pinnedDataBlock == nullptr)
         return;
+    unpinnedDataLength = dataBlockId != 0 ? pinnedDataBlock->GetLength() : 0;
     BlockManager& blocks = Blocks();
     blocks.ReleaseBlock(pinnedDataBlock, AccessMode::Exclusive, false);
     blocks.ReleaseBlock(pinnedTimeBlock, AccessMode::Exclusive, false);

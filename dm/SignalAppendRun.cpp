@@ -41,8 +41,14 @@ uint32_t Signal::SamplesBeforeBlockEnds() const
         return SamplesUntilTarget(pinnedDataBlock->GetLength(), sampleSize);
     if (dataBlockId == 0)
         return SamplesUntilTarget(DataBlockHeader, sampleSize);
-    // An open pair that is not pinned: its length is known only once it is
-    // pinned again, which the next append does.
+    // An open pair that is not pinned keeps the length it was unpinned with.
+    // A signal that may not keep its blocks pinned is unpinned after every
+    // run, so without it every later run would be a single sample. Should the
+    // pair not be continued, a new block holds more: the run is only shorter.
+    if (unpinnedDataLength != 0)
+        return SamplesUntilTarget(unpinnedDataLength, sampleSize);
+    // A pair named by the stored records: its length is known once the next
+    // append pins it.
     return 1;
 }
 

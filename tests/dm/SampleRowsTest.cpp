@@ -123,6 +123,54 @@ TEST_F(SampleRowsTest, RunsOfRowsStoreWhatSingleAppendsStore)
     }
 }
 
+// A signal that may not keep its blocks pinned releases them after every
+// run; the next run must still be as long as its open block allows, not a
+// single sample.
+TEST_F(SampleRowsTest, UnpinnedOpenBlockStillTellsWhatFits)
+{
+    DM::DataBlockTarget = 4 + 4 * 10; // ten 4-byte samples per block
+    DM::Signal* s = Add(L"S", 4);
+    const uint32_t slot = s->GetIndex();
+    s->SetKeepPinned(false);
+    std::vector<uint32_t> values(16);
+    std::iota(values.begin(), values.end(), 1000u);
+    std::vector<int64_t> times(values.size());
+    std::iota(times.begin(), times.end(), int64_t{100});
+    const auto append = [&](uint32_t from, uint32_t count) {
+        return s->AddSamples(reinterpret_cast<const uint8_t*>(values.data() + from), count, times.data() + from,
+                             nullptr);
+    };
+
+    EXPECT_EQ(s->SamplesBeforeBlockEnds(), 10u);
+    ASSERT_EQ(append(0, 3), 0u);
+    EXPECT_EQ(s->SamplesBeforeBlockEnds(), 7u);
+    ASSERT_EQ(append(3, 7), 0u); // fills and closes the first block
+    EXPECT_EQ(s->SamplesBeforeBlockEnds(), 10u);
+    ASSERT_EQ(append(10, 4), 0u);
+    EXPECT_EQ(s->SamplesBeforeBlockEnds(), 6u);
+
+    // The open pair of a reopened trace: its length is known once an append pinned it.
+    Reopen();
+    s = source->GetSignal(slot);
+    ASSERT_NE(s, nullptr);
+    s->SetKeepPinned(false);
+    EXPECT_EQ(s->SamplesBeforeBlockEnds(), 1u);
+    ASSERT_EQ(append(14, 1), 0u);
+    EXPECT_EQ(s->SamplesBeforeBlockEnds(), 5u);
+    ASSERT_EQ(append(15, 1), 0u);
+
+    const auto stored = ReadAll(s);
+    ASSERT_EQ(stored.size(), values.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].stamp, times[i]);
+        uint32_t value = 0;
+        ASSERT_EQ(stored[i].bytes.size(), sizeof value);
+        std::memcpy(&value, stored[i].bytes.data(), sizeof value);
+        EXPECT_EQ(value, values[i]);
+    }
+    EXPECT_EQ(Entries(s).size(), 2u);
+}
+
 TEST_F(SampleRowsTest, RefusedRowsStoreNothing)
 {
     DM::Signal* own = Add(L"Own", 4);
