@@ -375,14 +375,32 @@ void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector
         return;
     }
     const QRect bounds = clip.boundingRect();
-    const QPoint origin(impl.state.origin.x, impl.state.origin.y);
+    const int left = bounds.left() - impl.state.origin.x;
+    const int top = bounds.top() - impl.state.origin.y;
+    const int right = bounds.right() - impl.state.origin.x;
+    const int bottom = bounds.bottom() - impl.state.origin.y;
     const QRgb pixel = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    // A dense curve is mostly runs one pixel wide and several tall: those
+    // step down the rows directly, the others fill row by row. Runs are
+    // clipped in their own coordinates, without building rectangles.
     for (const QRect& run : runs) {
-        const QRect r = run.translated(origin) & bounds;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+        const int x0 = std::max(run.left(), left);
+        const int x1 = std::min(run.right(), right);
+        const int y0 = std::max(run.top(), top);
+        const int y1 = std::min(run.bottom(), bottom);
+        if (x0 > x1 || y0 > y1)
+            continue;
+        uchar* line = bits + qsizetype(y0 + impl.state.origin.y) * stride;
+        QRgb* first = reinterpret_cast<QRgb*>(line) + x0 + impl.state.origin.x;
+        if (x0 == x1) {
+            for (int y = y0; y <= y1; ++y, first = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(first) + stride))
+                *first = pixel;
+        } else {
+            for (int y = y0; y <= y1; ++y, first = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(first) + stride))
+                std::fill_n(first, x1 - x0 + 1, pixel);
+        }
     }
 }
 
