@@ -7,6 +7,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace DM {
 
 namespace {
@@ -17,6 +22,36 @@ std::uint8_t* AllocateBuffer(std::uint32_t capacity)
     if (!data)
         throw std::bad_alloc();
     return data;
+}
+
+// A loaded block is written whole at once. On a fresh buffer that costs one
+// page fault per page, and on a virtual machine the faults alone can take as
+// long as inflating the block; one call maps all pages of the range instead.
+// Pages already mapped are left as they are; a kernel without the call
+// faults them in as before.
+void PrefaultForWrite(std::uint8_t* data, std::uint32_t length)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Below this a block takes a few page faults at most, cheaper than the calls.
+    constexpr std::uint32_t PrefaultMinimum = 65536;
+    if (length < PrefaultMinimum)
+        return;
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (address + page - 1) / page * page;
+    const std::uintptr_t end = (address + length) / page * page;
+    if (end <= begin)
+        return;
+    // A buffer the allocator hands out again is mapped already, and walking
+    // its pages would cost more than it saves: its first page tells.
+    unsigned char resident = 0;
+    if (mincore(reinterpret_cast<void*>(begin), page, &resident) == 0 && (resident & 1) != 0)
+        return;
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)length;
+#endif
 }
 
 } // namespace
@@ -97,7 +132,10 @@ std::uint8_t* Block::Append(std::uint32_t count, std::uint32_t minimumCapacity)
 
 std::uint8_t* Block::Load(std::uint32_t length)
 {
+    const std::uint32_t capacityBefore = m_capacity;
     Reserve(length, 0);
+    if (m_capacity != capacityBefore)
+        PrefaultForWrite(GetData(), length);
     m_length.store(length, std::memory_order_release);
     return GetData();
 }
