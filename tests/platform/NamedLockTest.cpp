@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,18 @@ namespace {
 
 const std::wstring kName = L"Global\\KelvoraTest Lock " + std::to_wstring(getpid());
 
-TEST(NamedLock, ExistsOnlyWhileAHolderKeepsIt)
+// A lock file outlives its holders by design; this suite's own, named after
+// the process, would otherwise pile up in the temporary folder run by run.
+class NamedLock : public ::testing::Test {
+protected:
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(plat::NamedLock::FilePath(kName), ignored);
+    }
+};
+
+TEST_F(NamedLock, ExistsOnlyWhileAHolderKeepsIt)
 {
     EXPECT_FALSE(plat::NamedLock::Exists(kName));
     {
@@ -24,7 +36,7 @@ TEST(NamedLock, ExistsOnlyWhileAHolderKeepsIt)
 }
 
 // Another process sees the lock through its file.
-TEST(NamedLock, IsSeenByOtherProcesses)
+TEST_F(NamedLock, IsSeenByOtherProcesses)
 {
     const std::string file = plat::NamedLock::FilePath(kName);
     EXPECT_EQ(file.find('\\'), std::string::npos);
