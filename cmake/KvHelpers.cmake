@@ -120,8 +120,8 @@ endfunction()
 
 # kv_add_test_suite(NAME DIR dir... LINK lib... [INCLUDE dir...])
 # Every .cpp in the listed tests/ folders goes into one executable; CTest
-# runs each of its suites (kv_discover_test_suites). INCLUDE adds test folders whose shared fixtures the
-# suite includes.
+# runs each of its suites (kv_discover_test_suites). INCLUDE adds test
+# folders whose shared fixtures the suite includes.
 # Tests run headless and with the project's sanitizer suppressions.
 function(kv_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "DIR;LINK;INCLUDE" ${ARGN})

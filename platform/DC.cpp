@@ -382,9 +382,9 @@ void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector
     const QRgb pixel = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    // A dense curve is mostly runs one pixel wide and several tall: those
-    // step down the rows directly, the others fill row by row. Runs are
-    // clipped in their own coordinates, without building rectangles.
+    // A dense curve is mostly runs one pixel wide and several tall: those set
+    // one pixel per row without a fill call. Runs are clipped in their own
+    // coordinates, without building rectangles.
     for (const QRect& run : runs) {
         const int x0 = std::max(run.left(), left);
         const int x1 = std::min(run.right(), right);
@@ -393,13 +393,13 @@ void FillPenRuns(DC::Impl& impl, QPainter* p, const QRegion& clip, const QVector
         if (x0 > x1 || y0 > y1)
             continue;
         uchar* line = bits + qsizetype(y0 + impl.state.origin.y) * stride;
-        QRgb* first = reinterpret_cast<QRgb*>(line) + x0 + impl.state.origin.x;
-        if (x0 == x1) {
-            for (int y = y0; y <= y1; ++y, first = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(first) + stride))
+        const int width = x1 - x0 + 1;
+        for (int y = y0; y <= y1; ++y, line += stride) {
+            QRgb* first = reinterpret_cast<QRgb*>(line) + x0 + impl.state.origin.x;
+            if (width == 1)
                 *first = pixel;
-        } else {
-            for (int y = y0; y <= y1; ++y, first = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(first) + stride))
-                std::fill_n(first, x1 - x0 + 1, pixel);
+            else
+                std::fill_n(first, width, pixel);
         }
     }
 }
