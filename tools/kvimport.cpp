@@ -2,10 +2,11 @@
 //
 // Imports an MDF4 file into a new trace without a window: a bare document on
 // a new trace file, the built-in MDF4 filter with every channel checked, its
-// progress as percent lines, then the signals made, the samples stored and
-// every message of the filter. Exits 1 with a message when the file cannot
-// be imported (an error in the filter's log: the new trace is deleted), 2 on
-// wrong arguments, an existing OUT, or OUT naming FILE.
+// progress as percent lines, then the signals and samples kept and every
+// message of the filter. Exits 1 with a message when the file cannot be
+// imported (an error in the filter's log, or OUT cannot be made a trace: no
+// output file is left, and no signals are claimed), 2 on wrong arguments, an
+// existing OUT, or OUT naming FILE.
 
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
@@ -67,11 +68,18 @@ int main(int argc, char** argv)
         std::printf("%d %%\n", percent);
         std::fflush(stdout);
     });
-    if (run.outcome == Mdf4FileImport::TargetNotCreated)
-        return Refuse("%s cannot be created", argv[2]);
-    if (run.outcome == Mdf4FileImport::TargetNotOpened)
-        return Refuse("%s cannot be opened as a trace", argv[2]);
-    std::printf("signals: %zu\nsamples: %lld\n", run.signals, run.samples);
+    if (run.outcome == Mdf4FileImport::TargetNotCreated) {
+        std::fprintf(stderr, "kvimport: %s cannot be created%s%s; nothing was written\n", argv[2],
+                     run.cause.empty() ? "" : ": ", WideToUtf8(run.cause).c_str());
+        return 1;
+    }
+    if (run.outcome == Mdf4FileImport::TargetNotOpened) {
+        std::fprintf(stderr, "kvimport: %s cannot be opened as a trace; nothing was kept\n", argv[2]);
+        return 1;
+    }
+    // What a failed import read is not in any file: only a kept trace has a summary.
+    if (run.outcome == Mdf4FileImport::Imported)
+        std::printf("signals: %zu\nsamples: %lld\n", run.signals, run.samples);
     PrintMessages(run.messages);
     if (run.outcome == Mdf4FileImport::Failed) {
         std::fprintf(stderr, "kvimport: %s could not be imported; %s was not kept\n", argv[1], argv[2]);

@@ -15,12 +15,19 @@ namespace {
 // The trace cache of an import, as the application gives its documents.
 constexpr std::uint64_t kCacheLimit = 0x6400000;
 
-bool CreateEmptyTrace(const std::filesystem::path& path)
+// Creates path as an empty, closed trace; on failure answers the cause.
+bool CreateEmptyTrace(const std::filesystem::path& path, std::wstring& cause)
 {
     DM::Trace trace;
-    if (trace.Open(path, true, false) != 0)
-        return false;
-    return trace.Close() == 0;
+    bool created = trace.Open(path, true, false) == DM::Result::Success;
+    if (created)
+        created = trace.Close() == DM::Result::Success;
+    if (!created) {
+        DM::TraceStatus status;
+        trace.GetStatus(status);
+        cause = status.message;
+    }
+    return created;
 }
 
 } // namespace
@@ -30,7 +37,12 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
 {
     Mdf4FileImport result;
     std::error_code error;
-    if (!CreateEmptyTrace(target)) {
+    // A target that did not exist before is removed with whatever a failed
+    // creation left of it (a full disk leaves an empty file behind).
+    const bool existed = std::filesystem::exists(target, error);
+    if (!CreateEmptyTrace(target, result.cause)) {
+        if (!existed)
+            std::filesystem::remove(target, error);
         result.outcome = Mdf4FileImport::TargetNotCreated;
         return result;
     }

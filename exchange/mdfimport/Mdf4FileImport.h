@@ -3,15 +3,16 @@
 // a new trace file, the built-in MDF4 filter with every channel checked,
 // Step until it ends, then the document's signals updated and the trace
 // closed. A file that ends with an error in the filter's log, a write that
-// failed on the way or a close that failed leaves no trace behind. The
-// caller sets up the process first: string table, message box handler,
-// plug-ins.
+// failed on the way, a close that failed or a target that could not be
+// created leaves no trace behind. The caller sets up the process first:
+// string table, message box handler, plug-ins.
 
 #include "exchange/CImportMessageLog.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 struct Mdf4FileImport {
     enum Outcome { Imported, TargetNotCreated, TargetNotOpened, Failed };
@@ -19,6 +20,8 @@ struct Mdf4FileImport {
     std::size_t signals = 0;
     long long samples = 0;
     CImportMessageLog messages;
+    // Why the target could not be created: the system's text, when it gave one.
+    std::wstring cause;
 };
 
 // progress is called with each new percent of the import.

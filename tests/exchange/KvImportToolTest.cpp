@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "TestPaths.h"
@@ -128,27 +129,37 @@ TEST_F(KvImportTool, KeepsWhatADamagedFileHeldAndSaysSo)
 }
 
 // The trace's samples reach the disk mostly when it closes; a disk that
-// fills up on the way fails the import with the cause, and nothing is kept.
+// fills up on the way fails the import with the cause, and so does one that
+// has no room even for the new file's header. Nothing is kept, and no
+// summary claims signals or samples that no file holds.
 TEST_F(KvImportTool, AFullDiskFailsTheImportWithItsCause)
 {
     const auto source = WriteLargeFixture("large.mf4");
     const auto full = folder / "full";
     std::filesystem::create_directories(full);
     const std::string import = ImportCommand(source, full / "out.kvtrace");
+    // A private mount namespace: the small file system goes with it. What is
+    // left in it after the import is listed after the status.
+    const auto inTmpfs = [&](const std::string& fill) {
+        return "unshare --mount sh -c \"mount -t tmpfs -o size=256k tmpfs '" + full.string() + "' && " + fill +
+               import + "; echo status \\$?; ls '" + full.string() + "'\"";
+    };
+    const std::string writeFailed = "error -2147483648: Writing to the target document failed.\n";
     struct Case {
         const char* name;
         std::string command;
-        const char* cause;
+        std::vector<std::string> texts;
+        const char* leftInFolder;
     } cases[] = {
-        // A private mount namespace: the small file system goes with it.
-        {"a small tmpfs",
-         "unshare --mount sh -c \"mount -t tmpfs -o size=256k tmpfs '" + full.string() + "' && " + import +
-             "; echo status \\$?; ls '" + full.string() + "'\"",
-         "No space left on device"},
+        {"a small tmpfs", inTmpfs(""),
+         {writeFailed, "The trace file out.kvtrace could not be written: No space left on device"}, ""},
+        {"a tmpfs without any room",
+         inTmpfs("(dd if=/dev/zero of='" + (full / "filler").string() + "' bs=4k 2>/dev/null; true) && "),
+         {"out.kvtrace cannot be created: No space left on device; nothing was written\n"}, "filler\n"},
         // Writes past a limit far below the trace's size fail; the signal would
         // end the program instead.
         {"a file size limit", "sh -c \"trap '' XFSZ; ulimit -f 512; " + import + "; echo status \\$?\"",
-         "File too large"},
+         {writeFailed, "The trace file out.kvtrace could not be written: File too large"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,13 +168,11 @@ TEST_F(KvImportTool, AFullDiskFailsTheImportWithItsCause)
             continue;
         }
         const ToolRun run = Execute(c.command);
-        EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("error -2147483648: Writing to the target document failed."), std::string::npos)
-            << run.output;
-        EXPECT_NE(run.output.find("The trace file out.kvtrace could not be written: " + std::string(c.cause)), std::string::npos)
-            << run.output;
-        // Nothing listed after the status inside the namespace, nothing here.
-        EXPECT_TRUE(run.output.ends_with("status 1\n")) << run.output;
+        for (const std::string& text : c.texts)
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        EXPECT_EQ(run.output.find("signals:"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("samples:"), std::string::npos) << run.output;
+        EXPECT_TRUE(run.output.ends_with("status 1\n" + std::string(c.leftInFolder))) << run.output;
         EXPECT_FALSE(std::filesystem::exists(full / "out.kvtrace"));
     }
 }
