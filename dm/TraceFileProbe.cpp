@@ -16,28 +16,32 @@ constexpr std::uint32_t DirectoryPositionField = 8;
 
 } // namespace
 
-TraceFileCondition ProbeTraceFile(const std::filesystem::path& path)
+TraceFileState ProbeTraceFile(const std::filesystem::path& path)
 {
+    TraceFileState state;
     File file;
     FileError error;
     // A holder that only reads shares its lock with another reader, so only
-    // asking for the writer's lock finds it.
+    // asking for the writer's lock finds it. The header is then read under a
+    // reader's lock, which such a holder does not keep out: whether the file
+    // is damaged does not depend on who else reads it.
     if (!file.Open(path, false, false, &error)) {
-        if (error.code == FileErrorCode::SharingViolation)
-            return TraceFileCondition::InUse;
-        if (!file.Open(path, false, true, &error))
-            return error.code == FileErrorCode::SharingViolation ? TraceFileCondition::InUse
-                                                                  : TraceFileCondition::Unreadable;
+        state.inUse = error.code == FileErrorCode::SharingViolation;
+        if (!file.Open(path, false, true, &error)) {
+            state.inUse = state.inUse || error.code == FileErrorCode::SharingViolation;
+            return state;
+        }
     }
     std::array<std::uint8_t, FileHeaderSize> header{};
     try {
         if (file.Read(header.data(), FileHeaderSize) < FileHeaderSize)
-            return TraceFileCondition::Unreadable;
+            return state;
     } catch (const FileException&) {
-        return TraceFileCondition::Unreadable;
+        return state;
     }
-    return LoadLE64(header.data() + DirectoryPositionField) == 0 ? TraceFileCondition::NotClosed
-                                                                : TraceFileCondition::Closed;
+    state.condition = LoadLE64(header.data() + DirectoryPositionField) == 0 ? TraceFileCondition::NotClosed
+                                                                           : TraceFileCondition::Closed;
+    return state;
 }
 
 } // namespace DM

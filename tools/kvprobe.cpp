@@ -135,8 +135,9 @@ int main(int argc, char** argv)
     if (!document->OnOpenDocument(path)) {
         if (host.needsRepair)
             std::fprintf(stderr, "kvprobe: %s %s; open it in the viewer to repair it\n", argv[1],
-                         DM::ProbeTraceFile(path) == DM::TraceFileCondition::Closed ? "is damaged"
-                                                                                     : "was not closed properly");
+                         DM::ProbeTraceFile(path).condition == DM::TraceFileCondition::Closed
+                             ? "is damaged"
+                             : "was not closed properly");
         else
             std::fprintf(stderr, "kvprobe: %s: %s\n", argv[1],
                          messages.empty() ? "the trace could not be opened" : messages.back().c_str());

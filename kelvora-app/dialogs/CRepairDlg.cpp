@@ -35,7 +35,8 @@ UINT FoundPrompt(int mode, const std::wstring& source)
 {
     if (mode != 0)
         return IDS_PROMPT_COMMAND;
-    return DM::ProbeTraceFile(source) == DM::TraceFileCondition::Closed ? IDS_PROMPT_DAMAGED : IDS_PROMPT_FOUND;
+    return DM::ProbeTraceFile(source).condition == DM::TraceFileCondition::Closed ? IDS_PROMPT_DAMAGED
+                                                                                   : IDS_PROMPT_FOUND;
 }
 
 } // namespace

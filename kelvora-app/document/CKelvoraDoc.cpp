@@ -151,8 +151,7 @@ bool CKelvoraDoc::OpenTrace(const std::wstring& path, bool& repaired)
         ShowWarning(plat::LoadString(IDS_NEWER_VERSION));
         return false;
     case DM::Result::FileError:
-        ShowWarning(plat::LoadString(DM::ProbeTraceFile(path) == DM::TraceFileCondition::InUse ? IDS_IN_USE
-                                                                                                : IDS_CANNOT_OPEN));
+        ShowWarning(plat::LoadString(DM::ProbeTraceFile(path).inUse ? IDS_IN_USE : IDS_CANNOT_OPEN));
         return false;
     case DM::Result::BadHeader:
         ShowWarning(plat::LoadString(IDS_NOT_A_TRACE));

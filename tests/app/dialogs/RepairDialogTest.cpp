@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 #include "../dm/BlockFileTestSupport.h"
 #include "../dm/TraceTestSupport.h"
+#include "dm/File.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
 #include "kelvora-app/dialogs/RepairTarget.h"
 #include "platform/MessageLoop.h"
@@ -102,7 +103,8 @@ TEST_F(RepairDialogTest, ProposesTheRepairedNameBesideTheSource)
 }
 
 // Found while opening, a file its writer left open is "not closed properly";
-// one that was closed but does not open is damaged, and is called so.
+// one that was closed but does not open is damaged, and is called so, also
+// while another program reads it.
 TEST_F(RepairDialogTest, TheOpeningPromptTellsAnUnclosedFileFromADamagedOne)
 {
     const auto closed = [](std::function<void(blockfile_test::Bytes&)> change) {
@@ -113,21 +115,26 @@ TEST_F(RepairDialogTest, TheOpeningPromptTellsAnUnclosedFileFromADamagedOne)
             blockfile_test::WriteAll(p, bytes);
         };
     };
+    const auto damageDirectory = [](blockfile_test::Bytes& b) {
+        b[DM::LoadLE64(b.data() + 8) + DM::BlockHeaderSize] ^= 0xFF;
+    };
     struct Case {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
+        bool otherReader;
         UINT prompt;
     } cases[] = {
-        {"left open by its writer", closed(trace_test::MarkNotClosed), 401},
-        {"closed, its directory damaged", closed([](blockfile_test::Bytes& b) {
-             b[DM::LoadLE64(b.data() + 8) + DM::BlockHeaderSize] ^= 0xFF;
-         }), 409},
+        {"left open by its writer", closed(trace_test::MarkNotClosed), false, 401},
+        {"closed, its directory damaged", closed(damageDirectory), false, 409},
+        {"closed, its directory damaged, another program reading it", closed(damageDirectory), true, 409},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto path = Path("probe.kvtrace");
         std::filesystem::remove(path);
         c.make(path);
+        DM::File reader;
+        ASSERT_TRUE(!c.otherReader || reader.Open(path, false, true));
         DM::Trace trace;
         ASSERT_EQ(trace.Open(path, false, true), 3u) << "the storage refuses every one alike";
         EXPECT_EQ(CRepairDlg(0, path.wstring(), nullptr).GetPrompt(), plat::LoadString(c.prompt));

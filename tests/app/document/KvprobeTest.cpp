@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "../dm/BlockFileTestSupport.h"
+#include "dm/File.h"
 
 #include <array>
 #include <cstdio>
@@ -133,15 +134,21 @@ TEST_F(KvprobeTest, EveryRefusalIsOneLineNamingTheFileAndTheReason)
               "kvprobe: " + crashed + " was not closed properly; open it in the viewer to repair it\n");
     EXPECT_EQ(ReadAll(crashed), before) << "the damaged file is left as it was";
 
-    // Closed properly, but its directory does not read: damaged, not unclosed.
+    // Closed properly, but its directory does not read: damaged, not unclosed,
+    // also while another program reads it.
     const std::string damaged = Path("damaged.kvtrace").string();
     ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' '" + damaged + "' 0.05").exitCode, 0);
     auto bytes = ReadAll(damaged);
     bytes[DM::LoadLE64(bytes.data() + 8) + DM::BlockHeaderSize] ^= 0xFF;
     blockfile_test::WriteAll(damaged, bytes);
-    run = RunCommand("'" + Tool("kvprobe") + "' '" + damaged + "'");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "kvprobe: " + damaged + " is damaged; open it in the viewer to repair it\n");
+    for (const bool otherReader : {false, true}) {
+        SCOPED_TRACE(otherReader ? "another program reads it" : "no one else holds it");
+        DM::File reader;
+        ASSERT_TRUE(!otherReader || reader.Open(damaged, false, true));
+        run = RunCommand("'" + Tool("kvprobe") + "' '" + damaged + "'");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "kvprobe: " + damaged + " is damaged; open it in the viewer to repair it\n");
+    }
 }
 
 } // namespace
