@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@ constexpr UINT kBeingWrittenText = 556;
 constexpr UINT kNoPlotText = 557;
 constexpr UINT kNoEntityText = 558;
 constexpr UINT kUnreadableEntityText = 559;
+constexpr UINT kWrongTypeEntityText = 560;
 
 // Report times count from the trace's start when it is absolute, else from
 // the base that relative traces use.
@@ -63,15 +65,32 @@ std::optional<std::int64_t> ReportTime(std::int64_t base, const rapidjson::Value
     return time;
 }
 
-// The text of the string table with its "%s" replaced by the value, which
-// is never read as a format.
-std::wstring TextWith(UINT id, const std::wstring& value)
+// The text of the string table with its "%s" replaced by the values in
+// turn; a value is never read as a format.
+std::wstring TextWith(UINT id, std::initializer_list<std::wstring> values)
 {
     std::wstring text = LoadResourceString(id);
-    const size_t slot = text.find(L"%s");
-    if (slot != std::wstring::npos)
+    size_t from = 0;
+    for (const std::wstring& value : values) {
+        const size_t slot = text.find(L"%s", from);
+        if (slot == std::wstring::npos)
+            break;
         text.replace(slot, 2, value);
+        from = slot + value.size();
+    }
     return text;
+}
+
+// The first of the plot's lists that the metadata holds as something else
+// than an array; such a row is no plot, even though it parses.
+const char* WrongTypedList(const rapidjson::Value& metadata)
+{
+    for (const char* name : {"views", "traces", "results"}) {
+        const rapidjson::Value* member = trf_json::Member(metadata, name);
+        if (member != nullptr && !member->IsArray())
+            return name;
+    }
+    return nullptr;
 }
 
 std::wstring WideMember(const rapidjson::Value& value, const char* name, const std::wstring& fallback = {})
@@ -226,6 +245,11 @@ bool CTrfImportFilter::ReadPlotEntities(TrfReportDatabase& database)
             AddError(kUnreadableEntityText, row.entityId);
             return false;
         }
+        if (const char* list = WrongTypedList(*metadata)) {
+            m_messages.Add(true, 0, false,
+                           TextWith(kWrongTypeEntityText, {Utf8ToWide(row.entityId), Utf8ToWide(list)}));
+            return false;
+        }
         row.metadata = std::string();
         plots.push_back(std::move(metadata));
     }
@@ -356,12 +380,12 @@ void CTrfImportFilter::AddResultFlags(const std::wstring& groupName, const std::
 
 void CTrfImportFilter::AddTableError(const wchar_t* table, int code)
 {
-    m_messages.Add(true, 0, false, TextWith(kTableFailedText, table) + std::to_wstring(code));
+    m_messages.Add(true, 0, false, TextWith(kTableFailedText, {table}) + std::to_wstring(code));
 }
 
 void CTrfImportFilter::AddError(UINT text, const std::string& value)
 {
-    m_messages.Add(true, 0, false, TextWith(text, Utf8ToWide(value)));
+    m_messages.Add(true, 0, false, TextWith(text, {Utf8ToWide(value)}));
 }
 
 void CTrfImportFilter::ShowImportedRange()

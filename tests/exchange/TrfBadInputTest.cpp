@@ -54,6 +54,12 @@ const std::string kOneRange = Metadata({{"ok", "#00FF00"}}, {Result("r", {Range(
 const std::wstring kUnreadable500 =
     L"E0 The plot entity '500' of the report cannot be read: its metadata is not a JSON object.";
 
+std::wstring WrongType500(const wchar_t* list)
+{
+    return std::wstring(L"E0 The plot entity '500' of the report cannot be read: its metadata member \"") + list +
+           L"\" is not a JSON array.";
+}
+
 std::string Nested(int depth)
 {
     std::string json;
@@ -151,8 +157,20 @@ std::vector<BadReport> BadReports()
         {"JSON that is no object", schema + PlotEntityRow("500", Quoted("[" + kOneRange + "]")), "", L"500",
          {kUnreadable500}, 0},
         {"members of the wrong type", schema + PlotEntityRow("500", Quoted(wrongTypes)), "", L"500", {}, 1},
-        {"results and views of the wrong type",
-         schema + PlotEntityRow("500", Quoted(R"({"views":5,"traces":5,"results":{"children":[]}})")), "", L"500", {}, 0},
+        // Lists of the wrong type make the row as unusable as text that does
+        // not parse, even beside a sound list; the first one is named.
+        {"views, traces and results of the wrong type",
+         schema + PlotEntityRow("500", Quoted(R"({"views":5,"traces":"x","results":{"a":1}})")), "", L"500",
+         {WrongType500(L"views")}, 0},
+        {"traces of the wrong type",
+         schema + PlotEntityRow("500", Quoted(Metadata({{"ok", "#00FF00"}}, {Result("r", {Range("ok", "1", "2")})},
+                                                       R"("traces":{})"))),
+         "", L"500", {WrongType500(L"traces")}, 0},
+        {"results of the wrong type", schema + PlotEntityRow("500", Quoted(R"({"views":[],"results":"r"})")), "",
+         L"500", {WrongType500(L"results")}, 0},
+        {"a second row of the entity with lists of the wrong type",
+         schema + PlotEntityRow("500", Quoted(kOneRange)) + PlotEntityRow("500", Quoted(R"({"results":null})")), "",
+         L"500", {WrongType500(L"results")}, 0},
         {"colours without '#' or of the wrong type",
          schema + PlotEntityRow("500", Quoted(R"({"views":[{"tagdata":{"a":{"style":{"color":"00FF00"}},)"
                                               R"("b":{"style":{"color":5}},"c":{"style":5},"d":5}}],)"
