@@ -4,11 +4,16 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace plat {
@@ -19,12 +24,49 @@ namespace {
 
 // The write end of the pipe the handler reports through; -1 while no object lives.
 volatile sig_atomic_t g_writeEnd = -1;
+// When the first request arrived, in nanoseconds of the monotonic clock; 0 before.
+std::atomic<std::int64_t> g_firstRequest{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in a signal handler");
 
-// Only async-signal-safe calls: one byte naming the signal into the pipe.
-// A full pipe already holds requests enough.
+// How long hang-ups still belong to the first request.
+constexpr std::int64_t kHangUpEchoNanoseconds = 500'000'000;
+
+std::int64_t MonotonicNanoseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    // Never 0, which stands for "no request yet".
+    return std::max<std::int64_t>(1, std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+}
+
+// The signal's default action, now: the handler steps aside and the signal
+// is sent again, unblocked, to this thread.
+[[noreturn]] void EndAtOnce(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    ::raise(signal);
+    // Every caught signal ends the process by default; this is never reached.
+    ::_exit(128 + signal);
+}
+
+// Only async-signal-safe calls: a second request ends the process, a first
+// writes one byte naming the signal into the pipe. A full pipe already holds
+// requests enough.
 void OnSignal(int signal)
 {
     const int saved = errno;
+    const std::int64_t now = MonotonicNanoseconds();
+    std::int64_t first = 0;
+    if (!g_firstRequest.compare_exchange_strong(first, now) &&
+        (signal != SIGHUP || now - first >= kHangUpEchoNanoseconds))
+        EndAtOnce(signal);
     const int fd = g_writeEnd;
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signal);
@@ -58,6 +100,7 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal)
                 if (impl->onSignal)
                     impl->onSignal(received[i]);
     });
+    g_firstRequest = 0;
     g_writeEnd = impl->pipe[1];
     struct sigaction action {};
     action.sa_handler = OnSignal;

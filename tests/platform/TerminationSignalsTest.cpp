@@ -27,22 +27,25 @@ void MarkerHandler(int) {}
 
 // A log-out (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP) reach
 // the program as a call on the UI thread from its message loop, not from
-// the signal handler; the handlers of before come back afterwards.
+// the signal handler; the handlers of before come back afterwards. A
+// hang-up that follows at once belongs to the same request and only adds a
+// call. (A later second request ends the process: the shell tests show that
+// in a process of its own.)
 TEST(TerminationSignals, EachSignalBecomesACallOnTheUiThread)
 {
     plat::InitUi();
     for (int signal : plat::TerminationSignals::Caught)
         std::signal(signal, MarkerHandler);
-    {
+    const std::vector<std::vector<int>> requests = {
+        {SIGTERM}, {SIGINT}, {SIGHUP}, {SIGTERM, SIGHUP}, {SIGHUP, SIGHUP}, {SIGINT, SIGHUP, SIGHUP}};
+    for (const std::vector<int>& raised : requests) {
         std::vector<int> received;
         const plat::TerminationSignals watch([&](int signal) { received.push_back(signal); });
-        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            received.clear();
+        for (int signal : raised)
             ASSERT_EQ(std::raise(signal), 0);
-            EXPECT_TRUE(received.empty()) << "not inside the handler: " << signal;
-            ASSERT_TRUE(PumpUntil([&] { return !received.empty(); })) << signal;
-            EXPECT_EQ(received, std::vector<int>{signal});
-        }
+        EXPECT_TRUE(received.empty()) << "not inside the handler: " << raised.front();
+        ASSERT_TRUE(PumpUntil([&] { return received.size() == raised.size(); })) << raised.front();
+        EXPECT_EQ(received, raised);
     }
     for (int signal : plat::TerminationSignals::Caught) {
         struct sigaction now {};

@@ -1,5 +1,6 @@
 // A log-out, `kill` or Ctrl+C ends the running program as File > Quit does:
-// its traces are closed properly, also while a modal window is open.
+// its traces are closed properly, also while a modal window is open. A second
+// request while that close hangs ends the program at once.
 
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
@@ -10,10 +11,28 @@
 #include "kelvora-app/shell/CMainFrame.h"
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
+#include "dm/Trace.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -92,6 +111,179 @@ TEST_F(TerminationSignalTest, TheProgramClosesItsTracesAndEnds)
         // Closed properly: it opens without a repair.
         DM::CSharedTraceFile file;
         EXPECT_EQ(file.Open(trace, false, true), 0) << c.signal;
+    }
+}
+
+// Set in a child's environment: the folder with its trace and profile.
+constexpr const char* kChildFolder = "KV_HANGING_CLOSE_FOLDER";
+constexpr char kCloseBegins[] = "the close begins\n";
+
+// A document whose close waits without end for a storage thread that holds
+// its trace and never lets go. It says on stderr when the close begins.
+class HangingCloseDoc : public CKelvoraDoc {
+public:
+    void OnCloseDocument() override
+    {
+        auto held = std::make_shared<std::promise<void>>();
+        std::future<void> taken = held->get_future();
+        std::thread([trace = GetTraceFile().GetTrace(), held] {
+            trace->Lock();
+            held->set_value();
+            for (;;)
+                ::pause();
+        }).detach();
+        taken.wait();
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kCloseBegins, sizeof kCloseBegins - 1);
+        CKelvoraDoc::OnCloseDocument();
+    }
+};
+
+// The child's whole life: the program on the folder's trace, which ends
+// itself with SIGTERM once it shows the trace, and then hangs in the close.
+[[noreturn]] void RunHangingClose(const std::filesystem::path& folder)
+{
+    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<HangingCloseDoc>(); });
+    {
+        CKelvoraApp app;
+        AppDocumentHost host(app);
+        SignalRaiser raiser(app, SIGTERM, false);
+        app.Run({(folder / "run.kvtrace").wstring()});
+    }
+    // The close was to hang: ending here is a failure the parent sees.
+    ::_exit(3);
+}
+
+// A child process; one still running when the test ends is killed.
+struct Child {
+    Child() = default;
+    Child(Child&& other) noexcept
+        : pid(std::exchange(other.pid, -1)), errors(std::exchange(other.errors, -1)), said(std::move(other.said))
+    {
+    }
+    ~Child()
+    {
+        if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+            ::waitpid(pid, nullptr, 0);
+        if (errors >= 0)
+            ::close(errors);
+    }
+    pid_t pid = -1;
+    int errors = -1;  // the read end of its stderr
+    std::string said; // what it wrote there so far
+};
+
+// This test program again, on the current test only, as a child running the
+// program on the folder; stdout is dropped, stderr comes back through a pipe.
+Child StartHangingClose(const std::filesystem::path& folder)
+{
+    Child child;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "XDG_CONFIG_", 11) != 0)
+            variables.emplace_back(*variable);
+    }
+    variables.push_back(std::string(kChildFolder) + "=" + folder.string());
+    variables.push_back("XDG_CONFIG_HOME=" + (folder / "user").string());
+    variables.push_back("XDG_CONFIG_DIRS=" + (folder / "machine").string());
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
+
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    if (::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
+        child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    child.errors = pipeEnds[0];
+    return child;
+}
+
+// Reads the child's stderr until it holds text or the time is up.
+bool WaitForText(Child& child, const char* text, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (child.said.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{child.errors, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(child.errors, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        child.said.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The child's wait status once it has ended, or nothing while it still runs
+// when the time is up.
+std::optional<int> WaitForEnd(Child& child, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child.pid, &status, WNOHANG) == child.pid) {
+            child.pid = -1;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+class HangingCloseTest : public app_test::ProfileFolder {
+protected:
+    void SetUp() override
+    {
+        if (const char* folder = std::getenv(kChildFolder))
+            RunHangingClose(folder);
+        ProfileFolder::SetUp();
+    }
+};
+
+// The first SIGTERM starts the close, which hangs; a second SIGINT, SIGTERM
+// or SIGHUP ends the program at once by that signal. A hang-up is a second
+// request only after the half second in which it still joins the first.
+TEST_F(HangingCloseTest, ASecondSignalEndsTheProgramAtOnce)
+{
+    const int seconds[] = {SIGINT, SIGTERM, SIGHUP};
+    std::vector<Child> children;
+    for (const int second : seconds) {
+        const std::filesystem::path childFolder = Path("second" + std::to_string(second));
+        std::filesystem::create_directories(childFolder / "user");
+        std::filesystem::create_directories(childFolder / "machine");
+        app_test::WriteTrace(childFolder / "run.kvtrace", {{L"a", {{10, 20}, {15, 25}}}});
+        children.push_back(StartHangingClose(childFolder));
+        ASSERT_GT(children.back().pid, 0);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Child& child = children[i];
+        const int second = seconds[i];
+        SCOPED_TRACE(strsignal(second));
+        const bool closing = WaitForText(child, kCloseBegins, std::chrono::seconds(120));
+        EXPECT_TRUE(closing) << child.said;
+        if (!closing)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(second == SIGHUP ? 600 : 200));
+        ASSERT_FALSE(WaitForEnd(child, std::chrono::milliseconds(0))) << "the close hangs\n" << child.said;
+        ASSERT_EQ(::kill(child.pid, second), 0);
+        const std::optional<int> status = WaitForEnd(child, std::chrono::seconds(20));
+        ASSERT_TRUE(status.has_value()) << "still running after the second signal\n" << child.said;
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == second)
+            << "wait status " << *status << "\n" << child.said;
     }
 }
 
