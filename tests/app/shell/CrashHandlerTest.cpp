@@ -10,6 +10,7 @@
 
 #include "core/CThread.h"
 #include "kelvora-app/shell/CrashReport.h"
+#include "RerunAsChild.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -89,45 +86,20 @@ struct CrashOutcome {
 CrashOutcome CrashChild(const std::filesystem::path& folder, CrashingThread where)
 {
     CrashOutcome outcome;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "TMPDIR=", 7) != 0 && std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
-            variables.emplace_back(*variable);
-    }
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    variables.push_back(std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
-                        ":use_sigaltstack=0:handle_segv=0");
-    variables.push_back("TMPDIR=" + folder.string());
-    variables.push_back(std::string(kChildRole) + "=" + (where == CrashingThread::Installing ? "UI" : "worker"));
-    std::vector<char*> environment;
-    for (std::string& variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
-
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return outcome;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned == 0) {
+    const app_test::RerunChild child = app_test::RerunCurrentTest(
+        {"TMPDIR=", "ASAN_OPTIONS="},
+        {std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":use_sigaltstack=0:handle_segv=0",
+         "TMPDIR=" + folder.string(),
+         std::string(kChildRole) + "=" + (where == CrashingThread::Installing ? "UI" : "worker")});
+    if (child.pid > 0) {
         char buffer[4096];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; (n = ::read(child.errors, buffer, sizeof buffer)) > 0;)
             outcome.terminal.append(buffer, size_t(n));
-        ::waitpid(child, &outcome.status, 0);
+        ::waitpid(child.pid, &outcome.status, 0);
     }
-    ::close(pipeEnds[0]);
+    if (child.errors >= 0)
+        ::close(child.errors);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         outcome.reports.push_back(entry.path());
     return outcome;

@@ -6,12 +6,13 @@
 #include "ProfileFolder.h"
 
 #include "dm/CSharedTraceFile.h"
+#include "dm/Trace.h"
 #include "kelvora-app/shell/AppDocumentHost.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMainFrame.h"
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
-#include "dm/Trace.h"
+#include "RerunAsChild.h"
 
 #include <chrono>
 #include <csignal>
@@ -26,13 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -155,7 +152,7 @@ public:
 
 // A child process; one still running when the test ends is killed.
 struct Child {
-    Child() = default;
+    explicit Child(app_test::RerunChild started) : pid(started.pid), errors(started.errors) {}
     Child(Child&& other) noexcept
         : pid(std::exchange(other.pid, -1)), errors(std::exchange(other.errors, -1)), said(std::move(other.said))
     {
@@ -167,46 +164,17 @@ struct Child {
         if (errors >= 0)
             ::close(errors);
     }
-    pid_t pid = -1;
-    int errors = -1;  // the read end of its stderr
+    pid_t pid;
+    int errors;       // the read end of its stderr
     std::string said; // what it wrote there so far
 };
 
-// This test program again, on the current test only, as a child running the
-// program on the folder; stdout is dropped, stderr comes back through a pipe.
+// This test program again as a child running the program on the folder.
 Child StartHangingClose(const std::filesystem::path& folder)
 {
-    Child child;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "XDG_CONFIG_", 11) != 0)
-            variables.emplace_back(*variable);
-    }
-    variables.push_back(std::string(kChildFolder) + "=" + folder.string());
-    variables.push_back("XDG_CONFIG_HOME=" + (folder / "user").string());
-    variables.push_back("XDG_CONFIG_DIRS=" + (folder / "machine").string());
-    std::vector<char*> environment;
-    for (std::string& variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    char* arguments[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
-
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return child;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    if (::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
-        child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    child.errors = pipeEnds[0];
-    return child;
+    return Child(app_test::RerunCurrentTest({"XDG_CONFIG_"}, {std::string(kChildFolder) + "=" + folder.string(),
+                                                               "XDG_CONFIG_HOME=" + (folder / "user").string(),
+                                                               "XDG_CONFIG_DIRS=" + (folder / "machine").string()}));
 }
 
 // Reads the child's stderr until it holds text or the time is up.
