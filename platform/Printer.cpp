@@ -5,10 +5,13 @@
 #include "platform/qt/ActivationReturn.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/DCImpl.h"
+#include "platform/qt/PrintProgress.h"
 #include "platform/qt/WndImpl.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -73,19 +76,27 @@ PrinterCaps CapsOf(const QPrinter& printer)
     return caps;
 }
 
-// Runs the job on the printer.
+// Runs the job on the printer, or into the pages of a preview (whose
+// printer draws into pictures instead of its output).
 PrintResult RunPages(QPrinter& printer, const PrintJobSteps& steps)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         return PrintResult::OutputFailed;
+    const bool preview = printer.paintEngine() != nullptr && printer.paintEngine()->type() == QPaintEngine::Picture;
     DC dc;
     dc.SetPrinterCaps(CapsOf(printer));
     dc.GetImpl()->devicePainter = &painter;
     if (steps.begin)
         steps.begin(dc);
     const int pages = steps.pageCount ? steps.pageCount() : 0;
+    PrintProgress progress(preview ? QStringLiteral("Print Preview") : QStringLiteral("Printing"), pages);
+    bool cancelled = false;
     for (int page = 1; page <= pages; ++page) {
+        if (!progress.Continue(page)) {
+            cancelled = true;
+            break;
+        }
         if (page > 1)
             printer.newPage();
         // Each page starts from the context's own state.
@@ -96,6 +107,16 @@ PrintResult RunPages(QPrinter& printer, const PrintJobSteps& steps)
     if (steps.end)
         steps.end(dc);
     dc.GetImpl()->devicePainter = nullptr;
+    if (cancelled) {
+        if (!preview)
+            printer.abort();
+        painter.end();
+        // Half a document is no print: the file goes (a printer keeps what
+        // it was sent where it cannot take the job back).
+        if (!preview && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+        return PrintResult::Cancelled;
+    }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return PrintResult::OutputFailed;
     return pages > 0 ? PrintResult::Printed : PrintResult::NoPages;
@@ -172,8 +193,14 @@ void Printer::Preview(Wnd* parent, const PrintJobSteps& steps)
     QPrinter& printer = m_impl->Get();
     QPrintPreviewDialog preview(&printer, OwnerOf(parent));
     const ActivationReturn back(OwnerOf(parent));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&steps](QPrinter* target) { RunPages(*target, steps); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&preview, &steps](QPrinter* target) {
+        if (RunPages(*target, steps) != PrintResult::Cancelled)
+            return;
+        // The first layout runs while the preview is about to show: it ends
+        // unseen once its loop runs.
+        preview.setAttribute(Qt::WA_DontShowOnScreen);
+        QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+    });
     preview.exec();
     m_impl->Adopt(printer);
 }

@@ -33,6 +33,8 @@ enum class PrintResult {
     NoPages,
     // The printer or the PDF file could not be opened or written.
     OutputFailed,
+    // The user stopped the job: no PDF file is left of it.
+    Cancelled,
 };
 
 class Printer {
@@ -67,9 +69,12 @@ public:
     // A context with this printer's page capabilities and text metrics that
     // draws nothing.
     std::unique_ptr<DC> CreateInformationContext() const;
-    // Prints the job's pages.
+    // Prints the job's pages. A job that runs long shows its progress, can
+    // be cancelled, and lets every window paint meanwhile.
     PrintResult Print(const PrintJobSteps& steps);
-    // Shows the pages in the platform's print preview (modal).
+    // Shows the pages in the platform's print preview (modal); the pages are
+    // laid out as a print lays them out, and a cancel ends the preview
+    // before it is shown.
     void Preview(Wnd* parent, const PrintJobSteps& steps);
 
     struct Impl;

@@ -14,10 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include "EscapeOnProgress.h"
 #include "TestPaths.h"
 
 namespace {
@@ -41,6 +46,43 @@ int PdfPages(const std::filesystem::path& file)
             break;
     pclose(pipe);
     return pages;
+}
+
+// A window that counts how often it is painted.
+class PaintedWnd : public plat::Wnd {
+public:
+    int paints = 0;
+
+protected:
+    void OnPaint(plat::DC&) override { ++paints; }
+};
+
+// A job that counts its pages; each takes a while, so that the whole job
+// takes seconds on any machine.
+struct LongJob {
+    static constexpr int kPages = 1000;
+    int laidOut = 0;
+    int ended = 0;
+    plat::PrintJobSteps Steps()
+    {
+        plat::PrintJobSteps steps;
+        steps.pageCount = [] { return kPages; };
+        steps.page = [this](plat::DC& dc, int) {
+            ++laidOut;
+            dc.FillSolidRect(RECT{100, 100, 400, 200}, RGB(0, 0, 255));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        steps.end = [this](plat::DC&) { ++ended; };
+        return steps;
+    }
+};
+
+std::string FileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace
@@ -173,5 +215,57 @@ TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
     closer.stop();
     EXPECT_TRUE(previewHadKeys);
     EXPECT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    owner.DestroyWindow();
+}
+
+// A print that runs long shows its progress, the window behind it goes on
+// painting, and Esc stops it: no further pages and no half-written file.
+TEST_F(PrinterTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
+{
+    PaintedWnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 300, 200}, 0, L"Owner"));
+    owner.ShowWindow(SW_SHOW);
+    plat::Printer printer;
+    printer.SetResolution(72);
+    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_cancelled.pdf";
+    printer.SetOutputFile(file);
+    LongJob job;
+    plat::PrintResult result;
+    {
+        EscapeOnProgress user(&owner, &owner.paints);
+        result = printer.Print(job.Steps());
+        EXPECT_TRUE(user.progressShown);
+        EXPECT_TRUE(user.escapePressed) << "the window behind painted while the pages were laid out";
+    }
+    EXPECT_EQ(result, plat::PrintResult::Cancelled);
+    EXPECT_LT(job.laidOut, LongJob::kPages);
+    EXPECT_EQ(job.ended, 1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
+    owner.DestroyWindow();
+}
+
+// Esc during the layout of a preview ends it before it shows; the file of an
+// earlier print stays as it was.
+TEST_F(PrinterTest, ACancelledPreviewEndsUnseenAndLeavesTheOutputFileAlone)
+{
+    PaintedWnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 300, 200}, 0, L"Owner"));
+    owner.ShowWindow(SW_SHOW);
+    plat::Printer printer;
+    printer.SetResolution(72);
+    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_earlier.pdf";
+    std::ofstream(file) << "an earlier print";
+    printer.SetOutputFile(file);
+    LongJob job;
+    {
+        EscapeOnProgress user(&owner, &owner.paints);
+        printer.Preview(&owner, job.Steps());
+        EXPECT_TRUE(user.escapePressed);
+        EXPECT_FALSE(user.previewShown);
+    }
+    EXPECT_LT(job.laidOut, LongJob::kPages);
+    EXPECT_EQ(job.ended, 1);
+    EXPECT_EQ(FileText(file), "an earlier print");
     owner.DestroyWindow();
 }
