@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include "EscapeOnProgress.h"
@@ -77,13 +76,21 @@ struct LongJob {
     }
 };
 
-std::string FileText(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// A long job on a printer of its own, in front of a window that counts its paints.
+class PrinterLongJobTest : public PrinterTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 300, 200}, 0, L"Owner"));
+        owner.ShowWindow(SW_SHOW);
+        printer.SetResolution(72);
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+
+    PaintedWnd owner;
+    plat::Printer printer;
+    LongJob job;
+};
 
 } // namespace
 
@@ -220,16 +227,10 @@ TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
 
 // A print that runs long shows its progress, the window behind it goes on
 // painting, and Esc stops it: no further pages and no half-written file.
-TEST_F(PrinterTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
+TEST_F(PrinterLongJobTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
 {
-    PaintedWnd owner;
-    ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 300, 200}, 0, L"Owner"));
-    owner.ShowWindow(SW_SHOW);
-    plat::Printer printer;
-    printer.SetResolution(72);
     const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_cancelled.pdf";
     printer.SetOutputFile(file);
-    LongJob job;
     plat::PrintResult result;
     {
         EscapeOnProgress user(&owner, &owner.paints);
@@ -242,22 +243,15 @@ TEST_F(PrinterTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
     EXPECT_EQ(job.ended, 1);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
-    owner.DestroyWindow();
 }
 
 // Esc during the layout of a preview ends it before it shows; the file of an
 // earlier print stays as it was.
-TEST_F(PrinterTest, ACancelledPreviewEndsUnseenAndLeavesTheOutputFileAlone)
+TEST_F(PrinterLongJobTest, ACancelledPreviewEndsUnseenAndLeavesTheOutputFileAlone)
 {
-    PaintedWnd owner;
-    ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 300, 200}, 0, L"Owner"));
-    owner.ShowWindow(SW_SHOW);
-    plat::Printer printer;
-    printer.SetResolution(72);
     const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_earlier.pdf";
     std::ofstream(file) << "an earlier print";
     printer.SetOutputFile(file);
-    LongJob job;
     {
         EscapeOnProgress user(&owner, &owner.paints);
         printer.Preview(&owner, job.Steps());
@@ -266,6 +260,7 @@ TEST_F(PrinterTest, ACancelledPreviewEndsUnseenAndLeavesTheOutputFileAlone)
     }
     EXPECT_LT(job.laidOut, LongJob::kPages);
     EXPECT_EQ(job.ended, 1);
-    EXPECT_EQ(FileText(file), "an earlier print");
-    owner.DestroyWindow();
+    std::string text;
+    std::getline(std::ifstream(file), text);
+    EXPECT_EQ(text, "an earlier print");
 }

@@ -5,10 +5,10 @@
 #include "DocFrameStub.h"
 #include "DocumentTestSupport.h"
 #include "GraphExSuite.h"
+#include "TablePrintDefaults.h"
 
 #include "kelvora-app/views/CKelvoraView.h"
 #include "kelvora-app/views/PrintPageCount.h"
-#include "kelvora-app/views/PrintSettings.h"
 #include "kelvora-app/views/table/CVisTable.h"
 #include "platform/DC.h"
 #include "platform/Printer.h"
@@ -29,10 +29,6 @@ protected:
     void SetUp() override
     {
         ScratchFolder::SetUp();
-        savedOptions = GetTablePrintOptions();
-        savedRange = GetPrintRange();
-        SetTablePrintOptions(kDefaultTablePrintOptions);
-        SetPrintRange(PrintWholeDocument);
         printerName = printer.GetPrinterName();
         outputFile = printer.GetOutputFile();
         printer.SetPrinterName(L"");
@@ -45,8 +41,6 @@ protected:
         SetLastPrintPageCount(0);
         printer.SetPrinterName(printerName);
         printer.SetOutputFile(outputFile);
-        SetTablePrintOptions(savedOptions);
-        SetPrintRange(savedRange);
         ScratchFolder::TearDown();
     }
 
@@ -73,6 +67,7 @@ protected:
         SetLastPrintPageCount(pages);
     }
 
+    TablePrintDefaults printDefaults;
     TestHost host;
     MessageBoxes boxes;
     OpenDocument document;
@@ -81,8 +76,6 @@ protected:
     plat::Printer& printer = plat::Printer::GetApplicationPrinter();
     std::wstring printerName;
     std::filesystem::path outputFile;
-    int savedOptions = 0;
-    int savedRange = 0;
 };
 
 } // namespace

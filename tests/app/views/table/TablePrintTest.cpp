@@ -4,6 +4,7 @@
 
 #include "DocumentTestSupport.h"
 #include "GraphExSuite.h"
+#include "TablePrintDefaults.h"
 
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
@@ -42,18 +43,8 @@ plat::PrinterCaps A5At150(int width = 874, int height = 1240)
 
 class TablePrintTest : public app_test::GraphExSuite<ScratchFolder> {
 protected:
-    void SetUp() override
-    {
-        ScratchFolder::SetUp();
-        savedOptions = GetTablePrintOptions();
-        savedRange = GetPrintRange();
-        SetTablePrintOptions(kDefaultTablePrintOptions);
-        SetPrintRange(PrintWholeDocument);
-    }
     void TearDown() override
     {
-        SetTablePrintOptions(savedOptions);
-        SetPrintRange(savedRange);
         if (table.IsCreated())
             table.DestroyWindow();
     }
@@ -98,13 +89,12 @@ protected:
         table.EndPrinting(dc, &info);
     }
 
+    TablePrintDefaults printDefaults;
     TestHost host;
     MessageBoxes boxes;
     std::filesystem::path path;
     OpenDocument document;
     CVisTable table{document.document.get()};
-    int savedOptions = 0;
-    int savedRange = 0;
 };
 
 } // namespace
