@@ -1,32 +1,50 @@
 #include "platform/ProfileKey.h"
 #include "platform/qt/Convert.h"
+#include "platform/qt/ProfileBatchSettings.h"
 
 #include <QSettings>
 #include <QStringList>
+
+#include <optional>
 
 namespace plat {
 
 namespace {
 
-// A settings object positioned at the key's group; writes reach the file
-// when it is synced or destroyed.
+// A settings object positioned at the key's group: the thread's write
+// batch's, whose file is written when the batch ends, or one of its own,
+// written when a change is committed.
 class KeySettings {
 public:
-    KeySettings(const std::filesystem::path& file, const std::wstring& path)
-        : m_settings(QString::fromStdString(file.string()), QSettings::IniFormat)
+    KeySettings(const std::filesystem::path& file, const std::wstring& path) : m_settings(GetBatchSettings(file))
     {
-        if (!path.empty())
-            m_settings.beginGroup(ToQString(path));
+        if (m_settings == nullptr) {
+            m_own.emplace(QString::fromStdString(file.string()), QSettings::IniFormat);
+            m_settings = &*m_own;
+        }
+        m_grouped = !path.empty();
+        if (m_grouped)
+            m_settings->beginGroup(ToQString(path));
     }
-    QSettings* operator->() { return &m_settings; }
+    ~KeySettings()
+    {
+        if (m_grouped)
+            m_settings->endGroup();
+    }
+    KeySettings(const KeySettings&) = delete;
+    KeySettings& operator=(const KeySettings&) = delete;
+    QSettings* operator->() { return m_settings; }
     long Commit()
     {
-        m_settings.sync();
-        return m_settings.status() == QSettings::NoError ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        if (m_own)
+            m_settings->sync();
+        return m_settings->status() == QSettings::NoError ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
 
 private:
-    QSettings m_settings;
+    std::optional<QSettings> m_own;
+    QSettings* m_settings;
+    bool m_grouped = false;
 };
 
 std::wstring ChildPath(const std::wstring& path, const std::wstring& name)

@@ -31,6 +31,7 @@
 #include "platform/MenuResource.h"
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
+#include "platform/ProfileWriteBatch.h"
 #include "platform/Resources.h"
 #include "platform/TerminationSignals.h"
 
@@ -246,6 +247,7 @@ bool CKelvoraApp::InitInstance(const std::vector<std::wstring>& arguments)
 
 int CKelvoraApp::ExitInstance()
 {
+    const plat::ProfileWriteBatch profileWrites;
     WriteProfilingReport();
     m_instanceChannel.reset();
     m_docTemplate.reset();

@@ -12,6 +12,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
+#include "platform/ProfileWriteBatch.h"
 
 #include <cstring>
 
@@ -244,6 +245,9 @@ bool CMainFrame::IsBarStateValid(const std::wstring& profileName) const
 
 void CMainFrame::OnClose()
 {
+    // The layout, the settings and what the closing windows keep reach the
+    // profile in one write instead of one per value.
+    const plat::ProfileWriteBatch profileWrites;
     if (CKelvoraApp::IsUserInControl() && m_layoutRestored) {
         SyncDockBarIds();
         std::vector<CToolBox*> docked;

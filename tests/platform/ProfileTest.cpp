@@ -1,9 +1,11 @@
 #include "platform/Profile.h"
 #include "platform/ProfileFolders.h"
+#include "platform/ProfileWriteBatch.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include "TestPaths.h"
 
 namespace {
@@ -18,6 +20,14 @@ protected:
                              / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_root = m_folders.Root();
 };
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 TEST_F(ProfileTest, FilesFollowTheXdgFoldersAndNames)
 {
@@ -114,6 +124,41 @@ TEST_F(ProfileTest, UnwritableMachineFileRefusesWrites)
     plat::ProfileKey sub;
     EXPECT_EQ(machine.CreateSubKey(L"DefaultSettings", sub), plat::ERROR_ACCESS_DENIED);
     EXPECT_EQ(machine.QueryValue(L"Language", value), plat::ERROR_FILE_NOT_FOUND);
+}
+
+// Inside a batch the values read back at once, but the file is written
+// only when the outermost batch ends, with all of them.
+TEST_F(ProfileTest, ABatchHoldsItsWritesUntilItEnds)
+{
+    ASSERT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"eng"));
+    ASSERT_TRUE(plat::Profile::WriteInt(L"Old", L"Value", 1));
+    const fs::path file = plat::Profile::GetFilePath(plat::ProfileScope::User);
+    const std::string before = FileText(file);
+    {
+        const plat::ProfileWriteBatch outer;
+        {
+            const plat::ProfileWriteBatch inner;
+            EXPECT_TRUE(plat::Profile::WriteString(L"Settings", L"Language", L"deu"));
+            EXPECT_TRUE(plat::Profile::WriteBinary(L"Layout", L"State", {1, 2, 3}));
+            EXPECT_TRUE(plat::Profile::DeleteSection(L"Old"));
+        }
+        EXPECT_TRUE(plat::Profile::WriteInt(L"Bar0", L"BarID", 59419));
+        EXPECT_EQ(FileText(file), before) << "nothing is written before the outer batch ends";
+        EXPECT_EQ(plat::Profile::GetString(L"Settings", L"Language"), L"deu");
+        EXPECT_EQ(plat::Profile::GetInt(L"Bar0", L"BarID", 0), 59419);
+        EXPECT_EQ(plat::Profile::GetInt(L"Old", L"Value", 0), 0);
+        plat::ProfileKey root = plat::Profile::GetRoot(plat::ProfileScope::User);
+        plat::ProfileKey old;
+        EXPECT_EQ(root.OpenSubKey(L"Old", old), plat::ERROR_FILE_NOT_FOUND);
+    }
+    const std::string after = FileText(file);
+    EXPECT_NE(after.find("Language=deu"), std::string::npos) << after;
+    EXPECT_NE(after.find("BarID=59419"), std::string::npos) << after;
+    EXPECT_NE(after.find("[Layout]"), std::string::npos) << after;
+    EXPECT_EQ(after.find("[Old]"), std::string::npos) << after;
+    std::vector<BYTE> state;
+    ASSERT_TRUE(plat::Profile::GetBinary(L"Layout", L"State", state));
+    EXPECT_EQ(state, (std::vector<BYTE>{1, 2, 3}));
 }
 
 } // namespace
