@@ -245,10 +245,10 @@ bool CMainFrame::IsBarStateValid(const std::wstring& profileName) const
 
 void CMainFrame::OnClose()
 {
-    // The layout, the settings and what the closing windows keep reach the
-    // profile in one write instead of one per value.
-    const plat::ProfileWriteBatch profileWrites;
     if (CKelvoraApp::IsUserInControl() && m_layoutRestored) {
+        // The layout and the settings reach the profile in one write instead
+        // of one per value, before any document closes.
+        const plat::ProfileWriteBatch layoutWrites;
         SyncDockBarIds();
         std::vector<CToolBox*> docked;
         for (plat::DockSide side : {plat::DockSide::Left, plat::DockSide::Top, plat::DockSide::Right,
@@ -260,6 +260,8 @@ void CMainFrame::OnClose()
         SaveWindowPlacement();
         m_app.WriteSettings();
     }
+    // What the closing windows keep, in one write as well.
+    const plat::ProfileWriteBatch closingWrites;
     if (m_app.GetDocTemplate() != nullptr && !m_app.GetDocTemplate()->CloseAllDocuments())
         return;
     DestroyWindow();
