@@ -121,6 +121,10 @@ private:
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
+    // Drops the facts whose numbers contradict themselves or their
+    // neighbours in sample order, with their blocks in the output.
+    void DropContradictingFacts(FactSet& facts);
+    void DropFact(FactSet& facts, const Fact& fact);
     // Samples offset to offset + count of the gap as one data and time block.
     [[nodiscard]] ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
     // Fillers take fresh ids, but never one that a surviving record or data
