@@ -52,6 +52,12 @@ public:
     [[nodiscard]] ResultCode Step(int& percent);
     [[nodiscard]] ResultCode End();
 
+    // Once the repair is complete: the signals the copy holds, and those
+    // the damaged file showed any sign of (a record, an index block or
+    // samples), the copy's among them.
+    uint32_t GetRecoveredSignalCount() const { return m_recoveredSignals; }
+    uint32_t GetFoundSignalCount() const { return m_foundSignals; }
+
     // One data block as its time block describes it.
     struct Fact {
         int64_t firstStamp = 0;
@@ -189,8 +195,13 @@ private:
     std::vector<uint32_t> m_indexIds;
     // Index blocks written by stage 5; only records naming one are rebuilt.
     std::set<uint32_t> m_rebuiltIndexes;
-    // "Source" records of the copy that load, by block id.
-    std::set<uint32_t> m_loadableSources;
+    // "Source" records of the copy that load, by block id, with the index
+    // block ids of their signals.
+    std::map<uint32_t, std::vector<uint32_t>> m_loadableSources;
+    // Index block ids that salvaged index and data blocks name.
+    std::set<uint32_t> m_signalTraces;
+    uint32_t m_recoveredSignals = 0;
+    uint32_t m_foundSignals = 0;
 };
 
 } // namespace DM

@@ -175,6 +175,14 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     const auto found = m_timeFacts.find(id);
     Fact fact;
     uint32_t indexId = 0;
+    // Samples name their signal's index block, whether they can be placed
+    // or not; an id that names a block of another kind is damage.
+    if (block.GetLength() >= 4) {
+        const uint32_t owner = LoadLE32(block.GetData());
+        const auto kindOfOwner = m_salvagedKinds.find(owner);
+        if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
+            m_signalTraces.insert(owner);
+    }
     bool placed = block.GetLength() >= 4 && found != m_timeFacts.end();
     if (placed) {
         fact = found->second;

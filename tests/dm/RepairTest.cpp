@@ -724,6 +724,54 @@ TEST_F(RepairTest, FillersNeverTakeTheIdOfALostIndexBlock)
         EXPECT_EQ(count, 1) << "block " << id;
 }
 
+TEST_F(RepairTest, CountsTheSignalsItBringsBackOfThoseItFound)
+{
+    // Two sources of one signal each; the record of the second is lost in
+    // every copy, so its samples have nothing to belong to.
+    const auto path = Path("two.kvtrace");
+    std::vector<uint32_t> records;
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        for (const wchar_t* name : {L"Bus", L"Bench"}) {
+            DM::Source* source = nullptr;
+            DM::Signal* signal = nullptr;
+            ASSERT_EQ(trace.AddSource(source, name, L"CAN", 1), 0u);
+            ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+            Append(signal, 0, 0, 50, 8, RegularStamp);
+        }
+        ASSERT_EQ(trace.Save(), 0u);
+        for (uint32_t slot = 0; slot < 2; ++slot)
+            records.push_back(trace.GetSource(slot)->GetBlockId());
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    const Bytes closed = ReadAll(path);
+    struct Case {
+        const char* what;
+        bool loseRecord;
+        uint32_t recovered;
+    };
+    for (const Case& c : {Case{"intact", false, 2}, Case{"a record lost", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        const auto damaged = Crashed(closed, [&](Bytes& f) {
+            if (!c.loseRecord)
+                return;
+            for (const BlockInfo& copy : ScanLiveBlocks(f, true))
+                if (copy.id == records[1])
+                    DestroyBlock(f, copy);
+        });
+        DM::CRepairer repairer;
+        ASSERT_EQ(repairer.Begin(damaged, Path("repaired.kvtrace")), 0u);
+        DM::ResultCode code = 0;
+        while ((code = repairer.Step(percent)) == 0) {
+        }
+        ASSERT_EQ(code, 18u);
+        ASSERT_EQ(repairer.End(), 0u);
+        EXPECT_EQ(repairer.GetRecoveredSignalCount(), c.recovered);
+        EXPECT_EQ(repairer.GetFoundSignalCount(), 2u);
+    }
+}
+
 // Blocks written straight through the file layer, left without directory.
 class CraftedRepairTest : public RepairTest {
 protected:
@@ -755,6 +803,32 @@ protected:
 
     DM::BlockManager file;
 };
+
+TEST_F(CraftedRepairTest, WriterKilledBeforeItsRecordsBringsBackNoSignal)
+{
+    // An empty "Trace" record, and blocks of samples of two signals that
+    // no record names.
+    const std::string trace = "<Trace/>";
+    Write(DM::TraceRecordBlockId, DM::BlockKind::Xml, Bytes(trace.c_str(), trace.c_str() + trace.size() + 1));
+    for (const uint32_t index : {10u, 11u}) {
+        Bytes data(4 + 8, 1);
+        DM::StoreLE32(data.data(), index);
+        const uint32_t dataId = Write(0, DM::BlockKind::SignalData, data);
+        Bytes time(DM::TimeBlockHeader::Length + 16, 0);
+        DM::StoreLE32(time.data(), dataId);
+        DM::StoreLE64(time.data() + DM::TimeBlockHeader::Length, static_cast<uint64_t>(StartTime));
+        Write(0, DM::BlockKind::SignalTime, time);
+    }
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(Crash(), Path("out.kvtrace")), 0u);
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u);
+    ASSERT_EQ(repairer.End(), 0u);
+    EXPECT_EQ(repairer.GetRecoveredSignalCount(), 0u);
+    EXPECT_EQ(repairer.GetFoundSignalCount(), 2u);
+}
 
 TEST_F(CraftedRepairTest, BlocksAcrossChunkBoundariesAreFound)
 {
