@@ -193,8 +193,9 @@ TEST_F(BlockFileTest, FreedSpaceIsReusedJoinedAndTrimmed)
 }
 
 // A copy asked to be kept stays in the file, marked freed and intact, when
-// the block is rewritten or freed; other old copies make room as before.
-// Beyond the allowance and share of the file a copy is not kept.
+// the block is rewritten or freed, until the file is closed; other old
+// copies make room as before. Beyond the allowance and share of the file a
+// copy is not kept.
 TEST_F(BlockFileTest, KeptCopiesSurviveRewritesWithinTheirAllowance)
 {
     const std::uint64_t savedAllowance = DM::KeptCopyAllowance;
@@ -232,6 +233,13 @@ TEST_F(BlockFileTest, KeptCopiesSurviveRewritesWithinTheirAllowance)
         ASSERT_EQ(manager.FreeBlockInFile(other), 0u);
         EXPECT_EQ(manager.GetUntrackedBytes(), c.kept ? 2 * (c.size + 20) : 0);
         EXPECT_EQ(ReadPayload(manager, 1), Bytes(c.size, 'b'));
+        ASSERT_EQ(manager.CloseFile(false), 0u);
+        // The close gives the kept space back as free space, the copy still
+        // in it for a file cut short.
+        ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+        EXPECT_EQ(manager.GetUntrackedBytes(), 0);
+        const Bytes closed = ReadAll(path);
+        EXPECT_EQ(closed[40 + 20], c.kept ? 'a' : 'c');
         ASSERT_EQ(manager.CloseFile(false), 0u);
         std::filesystem::remove(path);
     }
