@@ -144,10 +144,22 @@ ResultCode BlockManager::Close(bool skipWrite)
 {
     ScopedLock l1(m_l1), l2(m_l2), l3(m_l3), l4(m_l4);
     bool unwritten = false;
-    ResultCode answer = WriteCachedModifiedBlocks(unwritten);
+    ResultCode answer = Result::Success;
+    // Changes that are dropped anyway, as the closed state comes back, are
+    // not written first.
+    const bool dropped = skipWrite && m_closedState && !m_readOnly;
+    if (dropped) {
+        const bool pending = std::any_of(m_cache.begin(), m_cache.end(),
+                                         [](const auto& entry) { return entry.second->IsModified(); });
+        if (pending || m_changedSinceOpen)
+            answer = Result::EarlierError;
+    } else {
+        answer = WriteCachedModifiedBlocks(unwritten);
+    }
     DropCache();
     // A directory naming blocks that never reached the file would let the
-    // file pass as cleanly closed: leave it marked as not closed instead.
+    // file pass as cleanly closed: the file goes back to its closed state,
+    // or, made here, stays marked as not closed.
     const ResultCode fileCode = CloseFile(skipWrite || unwritten);
     if (answer == Result::Success)
         answer = fileCode;
@@ -186,9 +198,12 @@ ResultCode BlockManager::Reopen(bool readOnly)
         }
     }
     ResultCode code = CloseFile(false);
-    if (code == Result::Success)
+    const bool closed = code == Result::Success;
+    if (closed)
         code = OpenFile(m_reopenPath, false, readOnly);
-    if (code != Result::Success && OpenFile(m_reopenPath, false, wasReadOnly) != Result::Success)
+    // A close that failed put the file back as it was when it was opened
+    // for writing: the cache holds what the file no longer does.
+    if (code != Result::Success && (OpenFile(m_reopenPath, false, wasReadOnly) != Result::Success || !closed))
         DropCache();
     ReportResult(code, "DM::BlockManager::Open");
     return code;

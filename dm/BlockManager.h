@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -50,9 +51,12 @@ public:
     // ---- Cache ----
     [[nodiscard]] ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
     // Writes modified blocks, then directory and header unless skipWrite.
-    // When a block is still held or cannot be written, the directory is not
-    // written either, so the file reads as not closed (code 3) and is offered
-    // for repair; a held block stays valid until its holder releases it.
+    // When a block is still held or cannot be written, or skipWrite asks
+    // so, the changes are not kept: a file that was closed when this writer
+    // opened it goes back to that state (answering 8 for changes dropped at
+    // skipWrite), and a file this writer made reads as not closed (code 3)
+    // and is offered for repair. A held block stays valid until its holder
+    // releases it.
     [[nodiscard]] ResultCode Close(bool skipWrite = false);
     // Switches an open file between read-only and writable. The cache and
     // every held block stay valid across the switch.
@@ -93,7 +97,13 @@ public:
     std::wstring GetErrorText();
 
     // ---- File layer ----
+    // An existing file opened for writing keeps its closed state until the
+    // close: the blocks its directory names are never written over
+    // meanwhile, and the directory is kept to be written back.
     [[nodiscard]] ResultCode OpenFile(const std::filesystem::path& path, bool create, bool readOnly);
+    // Writes directory and header unless skipWrite. When it does not, or
+    // cannot, a file that was closed when it was opened for writing gets
+    // that state back; one made here stays marked as not closed.
     [[nodiscard]] ResultCode CloseFile(bool skipWrite);
     [[nodiscard]] ResultCode ReadBlock(std::uint32_t id, Block& block);
     [[nodiscard]] ResultCode ReadBlockAt(std::uint64_t position, Block& block);
@@ -115,10 +125,12 @@ public:
     [[nodiscard]] ResultCode FreeBlockInFile(std::uint32_t id);
     // The copy of block id written next stays in the file when a later copy
     // replaces it or the block is freed: it is marked freed like any old
-    // copy, but its space is never reused. A file cut short before the
-    // block's newest copy then still holds an older one for the repair.
-    // Kept copies take at most DM::KeptCopyAllowance bytes plus a
-    // DM::KeptCopyShare-th of the file; a copy beyond that is not kept.
+    // copy, but its space is not reused before the file is closed. A file
+    // cut short before the block's newest copy then still holds an older
+    // one for the repair. The close gives the space back, the copy still in
+    // it, for later writers to reuse. Kept copies take at most
+    // DM::KeptCopyAllowance bytes plus a DM::KeptCopyShare-th of the file; a
+    // copy beyond that is not kept.
     void KeepNextCopy(std::uint32_t id);
     [[nodiscard]] ResultCode AssignNewId(Block& block);
     void SetCompressor(std::uint8_t compressorId, ICompression* compressor);
@@ -143,8 +155,23 @@ private:
     [[nodiscard]] ResultCode LoadDirectory(const Block& directory);
     [[nodiscard]] ResultCode EncodeDirectory();
     [[nodiscard]] ResultCode ReadLiveHeader(std::uint64_t position, std::uint8_t* header);
-    // Marks an old copy freed; its space is reused unless it is kept.
+    // Marks an old copy freed; its space is reused unless it is kept or the
+    // closed state names the copy.
     void ReleaseOldCopy(std::uint64_t position, std::uint8_t* header, bool kept = false);
+    // The writer's session of an existing file (BlockManagerSession.cpp).
+    // Notes the closed state and marks the file as not closed.
+    void BeginSession(const std::array<std::uint8_t, FileHeaderSize>& header, std::uint64_t directoryPosition);
+    bool ClosedStateNames(std::uint64_t position) const;
+    // Space freed but not to be written before a clean close.
+    void Hold(std::uint64_t position, std::uint64_t length);
+    // Directory and header at the end of a clean close; the point of no
+    // return is the header naming the new directory.
+    [[nodiscard]] ResultCode CommitClose();
+    // Writes the encoded directory there and names it in the header.
+    void WriteDirectoryAt(std::uint64_t position);
+    // Puts the closed state back; without one the file stays not closed.
+    [[nodiscard]] ResultCode RollBack();
+    void EndSession();
     // Whether the copy of id about to be written is kept; counts it if so.
     bool TakeKeepRequest(std::uint32_t id, std::uint32_t length);
     void TidyFreeRanges();
@@ -191,6 +218,18 @@ private:
     std::set<std::uint32_t> m_keepRequests;  // under m_idLock
     std::set<std::uint32_t> m_keptCopies;    // ids whose copy in the file is kept
     std::uint64_t m_keptBytes = 0;
+    // The file as it was when it was opened for writing, for a close that
+    // cannot keep the changes.
+    struct ClosedState {
+        std::array<std::uint8_t, FileHeaderSize> header{};
+        std::uint64_t length = 0;                  // up to the directory, which follows
+        std::vector<std::uint8_t> directory;       // as the file held it
+        std::vector<std::uint64_t> livePositions;  // ascending
+        std::vector<std::uint64_t> freedSince;     // of them, marked freed since
+    };
+    std::optional<ClosedState> m_closedState;
+    std::vector<FreeRanges::Range> m_held;  // freed, counted as untracked until the close
+    bool m_changedSinceOpen = false;        // blocks written or freed
 
     // Cache state.
     CriticalSection m_l1;

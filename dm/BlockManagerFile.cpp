@@ -7,6 +7,7 @@
 #include "dm/ByteOrder.h"
 #include "dm/ChecksumCheck.h"
 #include "dm/Compressors.h"
+#include "dm/FileLayout.h"
 #include "dm/StorageSettings.h"
 
 #include <algorithm>
@@ -21,21 +22,6 @@ namespace DM {
 
 namespace {
 
-// Header fields.
-constexpr std::uint32_t HeaderDirectoryPosition = 8;
-constexpr std::uint32_t HeaderHighestId = 16;
-constexpr std::uint32_t HeaderFreeBytes = 20;
-constexpr std::uint32_t HeaderUntrackedBytes = 28;
-constexpr std::uint32_t HeaderChecksum = 36;
-
-// Block header fields.
-constexpr std::uint32_t BlockId = 2;
-constexpr std::uint32_t BlockKindField = 6;
-constexpr std::uint32_t BlockCompressor = 7;
-constexpr std::uint32_t BlockStoredLength = 8;
-constexpr std::uint32_t BlockRawLength = 12;
-constexpr std::uint32_t BlockChecksum = 16;
-
 std::uint32_t Adler0(const std::uint8_t* data, std::uint32_t length)
 {
     return static_cast<std::uint32_t>(adler32(0, data, length));
@@ -43,7 +29,7 @@ std::uint32_t Adler0(const std::uint8_t* data, std::uint32_t length)
 
 bool BlockHeaderValid(const std::uint8_t* header)
 {
-    return LoadLE16(header) == LiveBlockMagic && ChecksumMatches(LoadLE32(header + BlockChecksum), Adler0(header + BlockId, 14));
+    return LoadLE16(header) == LiveBlockMagic && ChecksumMatches(LoadLE32(header + FileLayout::BlockChecksum), Adler0(header + FileLayout::BlockId, 14));
 }
 
 } // namespace
@@ -75,18 +61,18 @@ void BlockManager::StoreHeader64(std::uint32_t offset, std::int64_t value)
 
 std::int64_t BlockManager::GetFreeBytes() const
 {
-    return LoadHeader64(HeaderFreeBytes);
+    return LoadHeader64(FileLayout::HeaderFreeBytes);
 }
 
 std::int64_t BlockManager::GetUntrackedBytes() const
 {
-    return LoadHeader64(HeaderUntrackedBytes);
+    return LoadHeader64(FileLayout::HeaderUntrackedBytes);
 }
 
 std::uint32_t BlockManager::GetHighestId()
 {
     ScopedLock guard(m_idLock);
-    return LoadLE32(m_header.data() + HeaderHighestId);
+    return LoadLE32(m_header.data() + FileLayout::HeaderHighestId);
 }
 
 std::uint64_t BlockManager::GetFileLength()
@@ -108,7 +94,7 @@ void BlockManager::KeepFileError(const FileException& error)
 
 void BlockManager::StampHeaderChecksum()
 {
-    StoreLE32(m_header.data() + HeaderChecksum, Adler0(m_header.data(), HeaderChecksum));
+    StoreLE32(m_header.data() + FileLayout::HeaderChecksum, Adler0(m_header.data(), FileLayout::HeaderChecksum));
 }
 
 void BlockManager::WriteHeader()
@@ -126,11 +112,11 @@ void BlockManager::WriteHeader()
 ResultCode BlockManager::NewId(std::uint32_t& id)
 {
     ScopedLock guard(m_idLock);
-    const std::uint32_t highest = LoadLE32(m_header.data() + HeaderHighestId);
+    const std::uint32_t highest = LoadLE32(m_header.data() + FileLayout::HeaderHighestId);
     if (highest >= MaxBlockId)
         return Result::LimitReached;
     id = highest + 1;
-    StoreLE32(m_header.data() + HeaderHighestId, id);
+    StoreLE32(m_header.data() + FileLayout::HeaderHighestId, id);
     return Result::Success;
 }
 
@@ -161,6 +147,7 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
     }
     m_directory.clear();
     m_freeRanges.Clear();
+    EndSession();
     // A reopen of the same file keeps what is kept there.
     if (create || path != m_reopenPath) {
         ScopedLock guard(m_idLock);
@@ -185,7 +172,7 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
         std::array<std::uint8_t, FileHeaderSize> header{};
         m_file.Seek(0);
         if (m_file.Read(header.data(), FileHeaderSize) < FileHeaderSize ||
-            !ChecksumMatches(LoadLE32(header.data() + HeaderChecksum), Adler0(header.data(), HeaderChecksum))) {
+            !ChecksumMatches(LoadLE32(header.data() + FileLayout::HeaderChecksum), Adler0(header.data(), FileLayout::HeaderChecksum))) {
             m_file.Abort();
             return Result::BadHeader;
         }
@@ -210,7 +197,7 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
             m_header = header;
         }
 
-        const std::uint64_t directoryPosition = LoadLE64(header.data() + HeaderDirectoryPosition);
+        const std::uint64_t directoryPosition = LoadLE64(header.data() + FileLayout::HeaderDirectoryPosition);
         if (directoryPosition == 0) {
             m_file.Abort();
             return Result::Corrupt;
@@ -226,17 +213,14 @@ ResultCode BlockManager::OpenFile(const std::filesystem::path& path, bool create
             return code;
         }
 
-        if (!m_readOnly) {
-            // The directory is always the last thing in a closed file; from
-            // here on the file reads as not closed until CloseFile.
-            m_file.SetLength(directoryPosition);
-            StoreHeader64(HeaderDirectoryPosition, 0);
-            WriteHeader();
-        }
+        // From here on the file reads as not closed until CloseFile.
+        if (!m_readOnly)
+            BeginSession(header, directoryPosition);
     } catch (const FileException& error) {
         KeepFileError(error);
         m_directory.clear();
         m_freeRanges.Clear();
+        EndSession();
         m_file.Abort();
         return Result::FileError;
     }
@@ -260,8 +244,8 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
     // free ranges may overlap neither each other nor a live block: a write
     // into such a "free" range would land on live data. This reads one block
     // header per free range, not one per block.
-    const std::uint64_t highestId = LoadLE32(m_header.data() + HeaderHighestId);
-    const std::uint64_t directoryPosition = LoadLE64(m_header.data() + HeaderDirectoryPosition);
+    const std::uint64_t highestId = LoadLE32(m_header.data() + FileLayout::HeaderHighestId);
+    const std::uint64_t directoryPosition = LoadLE64(m_header.data() + FileLayout::HeaderDirectoryPosition);
     const std::uint8_t* at = data + 8;
     std::vector<std::uint64_t> livePositions;
     livePositions.reserve(static_cast<std::size_t>(entries));
@@ -295,7 +279,7 @@ ResultCode BlockManager::LoadDirectory(const Block& directory)
             std::uint8_t header[BlockHeaderSize];
             const std::uint64_t before = *std::prev(live);
             if (ReadLiveHeader(before, header) != Result::Success ||
-                before + BlockHeaderSize + LoadLE32(header + BlockStoredLength) > position)
+                before + BlockHeaderSize + LoadLE32(header + FileLayout::BlockStoredLength) > position)
                 return Result::Corrupt;
         }
         previousEnd = position + rangeLength;
@@ -328,19 +312,19 @@ ResultCode BlockManager::EncodeInto(const Block& block, ScratchBytes& buffer,
         buffer.resize(needed);
 
     std::uint8_t* header = buffer.data();
-    StoreLE32(header + BlockId, block.m_id);
-    header[BlockKindField] = block.m_kind;
-    header[BlockCompressor] = compressorId;
-    StoreLE32(header + BlockRawLength, length);
+    StoreLE32(header + FileLayout::BlockId, block.m_id);
+    header[FileLayout::BlockKindField] = block.m_kind;
+    header[FileLayout::BlockCompressor] = compressorId;
+    StoreLE32(header + FileLayout::BlockRawLength, length);
     std::uint32_t stored = 0;
     if (length) {
         stored = compressor->Compress(header + BlockHeaderSize, capacity, block.GetData(), length);
         if (stored == 0)
             return Result::BadCompressor;
     }
-    StoreLE32(header + BlockStoredLength, stored);
+    StoreLE32(header + FileLayout::BlockStoredLength, stored);
     StoreLE16(header, LiveBlockMagic);
-    StoreLE32(header + BlockChecksum, Adler0(header + BlockId, 14));
+    StoreLE32(header + FileLayout::BlockChecksum, Adler0(header + FileLayout::BlockId, 14));
     encodedLength = BlockHeaderSize + stored;
     return Result::Success;
 }
@@ -397,11 +381,11 @@ ResultCode BlockManager::ReadBlockAt(std::uint64_t position, Block& block)
         m_file.Seek(position);
         if (m_file.Read(header, BlockHeaderSize) < BlockHeaderSize || !BlockHeaderValid(header))
             return Result::Corrupt;
-        block.m_id = LoadLE32(header + BlockId);
-        block.m_kind = header[BlockKindField];
-        block.m_compressorId = header[BlockCompressor];
-        const std::uint32_t rawLength = LoadLE32(header + BlockRawLength);
-        const std::uint32_t storedLength = LoadLE32(header + BlockStoredLength);
+        block.m_id = LoadLE32(header + FileLayout::BlockId);
+        block.m_kind = header[FileLayout::BlockKindField];
+        block.m_compressorId = header[FileLayout::BlockCompressor];
+        const std::uint32_t rawLength = LoadLE32(header + FileLayout::BlockRawLength);
+        const std::uint32_t storedLength = LoadLE32(header + FileLayout::BlockStoredLength);
         if (rawLength == 0) {
             block.Load(0);
             return Result::Success;
@@ -462,8 +446,8 @@ ResultCode BlockManager::WriteBlock(Block& block, const EncodedBlock* encoded)
         } else {
             {
                 ScopedLock guard(m_idLock);
-                if (block.m_id > LoadLE32(m_header.data() + HeaderHighestId))
-                    StoreLE32(m_header.data() + HeaderHighestId, block.m_id);
+                if (block.m_id > LoadLE32(m_header.data() + FileLayout::HeaderHighestId))
+                    StoreLE32(m_header.data() + FileLayout::HeaderHighestId, block.m_id);
             }
             const auto entry = m_directory.find(block.m_id);
             if (entry != m_directory.end()) {
@@ -481,6 +465,7 @@ ResultCode BlockManager::WriteBlock(Block& block, const EncodedBlock* encoded)
         }
         const std::uint8_t* bytes = encoded ? encoded->bytes.data() : m_encode.data();
         const std::uint32_t length = encoded ? encoded->length : m_encodedLength;
+        m_changedSinceOpen = true;
 
         // The old copy stays live until the new one and its directory entry
         // are in place, so a failed write never loses both.
@@ -492,7 +477,7 @@ ResultCode BlockManager::WriteBlock(Block& block, const EncodedBlock* encoded)
         m_directory[block.m_id] = position;
         if (range) {
             m_freeRanges.Use(*range, need);
-            StoreHeader64(HeaderFreeBytes, GetFreeBytes() - need);
+            StoreHeader64(FileLayout::HeaderFreeBytes, GetFreeBytes() - need);
         }
         const bool keepOld = m_keptCopies.erase(block.m_id) != 0;
         if (TakeKeepRequest(block.m_id, length))
@@ -526,18 +511,21 @@ bool BlockManager::TakeKeepRequest(std::uint32_t id, std::uint32_t length)
 
 void BlockManager::ReleaseOldCopy(std::uint64_t position, std::uint8_t* header, bool kept)
 {
+    m_changedSinceOpen = true;
     // Only the magic changes, so the freed header keeps a valid checksum.
     StoreLE16(header, FreedBlockMagic);
     m_file.Seek(position);
     m_file.Write(header, 2);
-    const std::int64_t length = BlockHeaderSize + static_cast<std::int64_t>(LoadLE32(header + BlockStoredLength));
-    if (kept) {
-        // Space no free range tracks is never written again.
-        StoreHeader64(HeaderUntrackedBytes, GetUntrackedBytes() + length);
+    const std::int64_t length = BlockHeaderSize + static_cast<std::int64_t>(LoadLE32(header + FileLayout::BlockStoredLength));
+    const bool closedStateNamesIt = ClosedStateNames(position);
+    if (closedStateNamesIt)
+        m_closedState->freedSince.push_back(position);
+    if (kept || closedStateNamesIt) {
+        Hold(position, static_cast<std::uint64_t>(length));
         return;
     }
     m_freeRanges.Add(static_cast<std::int64_t>(position), length);
-    StoreHeader64(HeaderFreeBytes, GetFreeBytes() + length);
+    StoreHeader64(FileLayout::HeaderFreeBytes, GetFreeBytes() + length);
     TidyFreeRanges();
 }
 
@@ -571,14 +559,14 @@ void BlockManager::TidyFreeRanges()
         if (highest->position + highest->length < fileLength)
             break;
         m_file.SetLength(static_cast<std::uint64_t>(highest->position));
-        StoreHeader64(HeaderFreeBytes, GetFreeBytes() - highest->length);
+        StoreHeader64(FileLayout::HeaderFreeBytes, GetFreeBytes() - highest->length);
         m_freeRanges.Remove(highest->position);
         fileLength = highest->position;
     }
 
     while (m_freeRanges.Count() > MaxFreeRanges) {
         const auto shortest = m_freeRanges.DropShortest();
-        StoreHeader64(HeaderUntrackedBytes, GetUntrackedBytes() + shortest->length);
+        StoreHeader64(FileLayout::HeaderUntrackedBytes, GetUntrackedBytes() + shortest->length);
     }
 }
 
@@ -611,26 +599,18 @@ ResultCode BlockManager::CloseFile(bool skipWrite)
     if (!m_file.IsOpen())
         return Result::WrongState;
     ResultCode code = Result::Success;
-    if (!m_readOnly)
-        code = EncodeDirectory();
+    if (!m_readOnly && !skipWrite)
+        code = CommitClose();
+    // Changes that cannot all be kept are dropped as a whole.
+    const ResultCode back = !m_readOnly && (skipWrite || code != Result::Success) ? RollBack() : Result::Success;
     m_directory.clear();
     m_freeRanges.Clear();
+    EndSession();
     try {
-        if (!m_readOnly && !skipWrite && code == Result::Success) {
-            {
-                ScopedLock guard(m_idLock);
-                std::memcpy(m_header.data(), m_magics.front(), 6);
-                std::memcpy(m_header.data() + 6, m_version, 2);
-            }
-            const std::uint64_t position = m_file.GetLength();
-            m_file.Seek(position);
-            m_file.Write(m_encode.data(), m_encodedLength);
-            // The directory must be on disk before the header names it.
-            m_file.Flush();
-            StoreHeader64(HeaderDirectoryPosition, static_cast<std::int64_t>(position));
-            WriteHeader();
-        }
-        m_file.Close();
+        if (back != Result::Success)
+            m_file.Abort();
+        else
+            m_file.Close();
     } catch (const FileException& error) {
         KeepFileError(error);
         m_file.Abort();

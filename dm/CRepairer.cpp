@@ -62,6 +62,9 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_indexIds.clear();
     m_rebuiltIndexes.clear();
     m_loadableSources.clear();
+    m_signalTraces.clear();
+    m_recoveredSignals = 0;
+    m_foundSignals = 0;
     m_work.reset();
 
     if (!m_damaged.Open(damaged, false, true))
@@ -131,8 +134,10 @@ void CRepairer::StartStage()
         // an id naming a salvaged block of another kind is not an index.
         m_indexIds.clear();
         for (const auto& [id, kind] : m_salvagedKinds)
-            if (kind == BlockKind::SignalIndex)
+            if (kind == BlockKind::SignalIndex) {
                 m_indexIds.push_back(id);
+                m_signalTraces.insert(id);
+            }
         for (const auto& [id, facts] : m_factsPerIndex)
             if (id != 0 && m_salvagedKinds.count(id) == 0)
                 m_indexIds.push_back(id);

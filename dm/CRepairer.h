@@ -52,6 +52,12 @@ public:
     [[nodiscard]] ResultCode Step(int& percent);
     [[nodiscard]] ResultCode End();
 
+    // Once the repair is complete: the signals the copy holds, and those
+    // the damaged file showed any sign of (a record, an index block or
+    // samples), the copy's among them.
+    uint32_t GetRecoveredSignalCount() const { return m_recoveredSignals; }
+    uint32_t GetFoundSignalCount() const { return m_foundSignals; }
+
     // One data block as its time block describes it.
     struct Fact {
         int64_t firstStamp = 0;
@@ -121,6 +127,10 @@ private:
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
+    // Drops the facts whose numbers contradict themselves or their
+    // neighbours in sample order, with their blocks in the output.
+    void DropContradictingFacts(FactSet& facts);
+    void DropFact(FactSet& facts, const Fact& fact);
     // Samples offset to offset + count of the gap as one data and time block.
     [[nodiscard]] ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
     // Fillers take fresh ids, but never one that a surviving record or data
@@ -185,8 +195,13 @@ private:
     std::vector<uint32_t> m_indexIds;
     // Index blocks written by stage 5; only records naming one are rebuilt.
     std::set<uint32_t> m_rebuiltIndexes;
-    // "Source" records of the copy that load, by block id.
-    std::set<uint32_t> m_loadableSources;
+    // "Source" records of the copy that load, by block id, with the index
+    // block ids of their signals.
+    std::map<uint32_t, std::vector<uint32_t>> m_loadableSources;
+    // Index block ids that salvaged index and data blocks name.
+    std::set<uint32_t> m_signalTraces;
+    uint32_t m_recoveredSignals = 0;
+    uint32_t m_foundSignals = 0;
 };
 
 } // namespace DM

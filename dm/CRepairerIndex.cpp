@@ -24,20 +24,83 @@ constexpr int64_t MaxFillerSamples = 65536;
 constexpr uint32_t FillerSampleSize = 10;
 
 // a * b / c without 64-bit overflow; c > 0 and the result fits.
-// Sample numbers and stamps of a damaged file may be anything; sums and
-// differences of them stop at the ends of the range instead of wrapping.
-int64_t Saturated(absl::int128 value)
-{
-    return static_cast<int64_t>(std::clamp<absl::int128>(value, std::numeric_limits<int64_t>::min(),
-                                                         std::numeric_limits<int64_t>::max()));
-}
-
 int64_t MulDiv(int64_t a, int64_t b, int64_t c)
 {
     return static_cast<int64_t>(absl::int128(a) * b / c);
 }
 
+using Fact = CRepairer::Fact;
+
+// Numbers a time block may really hold: samples counted from zero, stamps
+// from zero and strictly increasing, so at least a nanosecond apart.
+bool HoldsTogether(const Fact& fact)
+{
+    return fact.count > 0 && fact.firstSample >= 0 &&
+           fact.firstSample <= std::numeric_limits<int64_t>::max() - fact.count && fact.firstStamp >= 0 &&
+           fact.lastStamp >= fact.firstStamp && fact.lastStamp - fact.firstStamp >= int64_t{fact.count} - 1;
+}
+
+int64_t EndSample(const Fact& fact)
+{
+    return fact.firstSample + fact.count;
+}
+
+// The samples missing before a signal's first block need stamps of their
+// own between zero and the block's first stamp.
+bool FitsFirst(const Fact& fact)
+{
+    return fact.firstSample <= fact.firstStamp;
+}
+
+// Whether next can follow previous: later samples at later times, with
+// room for a stamp of each sample missing between them.
+bool Follows(const Fact& previous, const Fact& next)
+{
+    return next.firstSample >= EndSample(previous) && next.firstStamp > previous.lastStamp &&
+           next.firstSample - EndSample(previous) <= next.firstStamp - previous.lastStamp - 1;
+}
+
 } // namespace
+
+void CRepairer::DropFact(FactSet& facts, const Fact& fact)
+{
+    // Freeing only saves space in the output; its answer does not matter.
+    (void)m_output.FreeBlockInFile(fact.dataBlockId);
+    if (fact.listId == 0)
+        (void)m_output.FreeBlockInFile(fact.timeBlockId);
+    facts.erase(fact);
+}
+
+void CRepairer::DropContradictingFacts(FactSet& facts)
+{
+    std::vector<Fact> ordered;
+    std::vector<Fact> broken;
+    for (const Fact& fact : facts)
+        (HoldsTogether(fact) ? ordered : broken).push_back(fact);
+    for (const Fact& fact : broken)
+        DropFact(facts, fact);
+    // Walked in sample order, a block that cannot follow the last one kept
+    // is out of place itself, unless the last one kept is: that one is
+    // dropped instead when the block fits where it stood and the next block
+    // follows the block but not the last one kept.
+    std::vector<Fact> kept;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const Fact& fact = ordered[i];
+        if (kept.empty() ? FitsFirst(fact) : Follows(kept.back(), fact)) {
+            kept.push_back(fact);
+            continue;
+        }
+        const bool fitsInstead =
+            !kept.empty() && (kept.size() == 1 ? FitsFirst(fact) : Follows(kept[kept.size() - 2], fact));
+        const Fact* next = i + 1 < ordered.size() ? &ordered[i + 1] : nullptr;
+        if (fitsInstead && next != nullptr && Follows(fact, *next) && !Follows(kept.back(), *next)) {
+            DropFact(facts, kept.back());
+            kept.back() = fact;
+        } else {
+            DropFact(facts, fact);
+        }
+    }
+}
 
 void CRepairer::EnterFact(const Fact& fact)
 {
@@ -112,6 +175,14 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     const auto found = m_timeFacts.find(id);
     Fact fact;
     uint32_t indexId = 0;
+    // Samples name their signal's index block, whether they can be placed
+    // or not; an id that names a block of another kind is damage.
+    if (block.GetLength() >= 4) {
+        const uint32_t owner = LoadLE32(block.GetData());
+        const auto kindOfOwner = m_salvagedKinds.find(owner);
+        if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
+            m_signalTraces.insert(owner);
+    }
     bool placed = block.GetLength() >= 4 && found != m_timeFacts.end();
     if (placed) {
         fact = found->second;
@@ -188,29 +259,31 @@ ResultCode CRepairer::IndexStep(bool& stageEnded, int& percent)
 ResultCode CRepairer::RebuildIndex(uint32_t indexId)
 {
     FactSet& facts = m_factsPerIndex[indexId];
+    // A block whose numbers contradict its neighbours or itself is dropped
+    // like a damaged one, so that the index counts only samples it can give.
+    DropContradictingFacts(facts);
     int64_t expectedSample = 0;
     int64_t expectedStart = 0;
-    for (auto it = facts.begin(); it != facts.end(); ++it) {
-        const int64_t gap = Saturated(absl::int128(it->firstSample) - expectedSample);
+    for (auto it = facts.begin(); it != facts.end();) {
+        const int64_t gap = it->firstSample - expectedSample;
         if (gap > 0) {
             // The missing samples lay between the previous block's last
             // stamp and this block's first one; they are spread evenly over
             // that time, never before zero, in fillers of at most 65536.
             Gap fill;
-            fill.start = expectedStart != 0 ? expectedStart
-                                            : std::max<int64_t>(0, Saturated(absl::int128(it->firstStamp) - gap));
-            fill.span = std::max<int64_t>(0, Saturated(absl::int128(it->firstStamp) - fill.start));
+            fill.start = expectedStart != 0 ? expectedStart : it->firstStamp - gap;
+            fill.span = it->firstStamp - fill.start;
             fill.samples = gap;
             fill.firstSample = expectedSample;
-            // Samples with strictly increasing stamps cannot outnumber the
-            // nanoseconds between their neighbours: a larger gap comes from
-            // a damaged sample number, and filling it would only write
-            // endless blocks of repeated stamps.
-            // Nor can more be missing, over all gaps, than the file could
-            // have held the stamps of.
-            const int64_t fillable = gap <= fill.span && gap <= m_fillerBudget ? gap : 0;
-            m_fillerBudget -= fillable;
-            for (int64_t done = 0; done < fillable; done += MaxFillerSamples) {
+            // No more can be missing, over all gaps, than the file could
+            // have held the stamps of: a block beyond that is dropped.
+            if (gap > m_fillerBudget) {
+                const Fact dropped = *it++;
+                DropFact(facts, dropped);
+                continue;
+            }
+            m_fillerBudget -= gap;
+            for (int64_t done = 0; done < gap; done += MaxFillerSamples) {
                 const auto count = static_cast<uint32_t>(std::min(gap - done, MaxFillerSamples));
                 Fact filler;
                 const ResultCode code = MakeFiller(indexId, fill, done, count, filler);
@@ -219,8 +292,9 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
                 facts.insert(filler);
             }
         }
-        expectedSample = Saturated(absl::int128(it->firstSample) + it->count);
-        expectedStart = Saturated(absl::int128(it->lastStamp) + 1);
+        expectedSample = EndSample(*it);
+        expectedStart = it->lastStamp + 1;
+        ++it;
     }
     Block index(indexId, BlockKind::SignalIndex, CompressorId::Zlib);
     uint8_t* entries = index.Resize(static_cast<uint32_t>(facts.size() * IndexEntry::Size));
@@ -297,8 +371,8 @@ ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset,
     gap.WriteStamps(offset, count + 1, stamps + TimeBlockHeader::Length);
     // Evenly spread stamps become a few repeated words under the time coder,
     // while deflating them as they stand takes a long match search per
-    // block. Stamps the coder would not give back (a span starting below
-    // zero) keep the general compressor.
+    // block. Stamps the coder would not give back keep the general
+    // compressor.
     if (time.GetCompressorId() == CompressorId::Zlib && TimeCompression::KeepsStamps(stamps, time.GetLength()))
         time.SetCompressorId(CompressorId::TimeZlib);
     if ((code = m_output.WriteBlock(time)) != Result::Success)

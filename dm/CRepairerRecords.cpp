@@ -4,11 +4,15 @@
 
 #include "dm/CRepairer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/CXmlArchive.h"
 #include "dm/ITraceContext.h"
+#include "dm/Signal.h"
 #include "dm/SignalCompressors.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
@@ -46,11 +50,18 @@ private:
     BlockManager& m_blocks;
 };
 
-// Whether the "Source" record loads as the trace will load it when it opens.
-bool SourceRecordLoads(BlockManager& output, const std::string& text, uint32_t id)
+// Whether the "Source" record loads as the trace will load it when it
+// opens; if so, signals receives the index block ids of its signals.
+bool SourceRecordLoads(BlockManager& output, const std::string& text, uint32_t id, std::vector<uint32_t>& signals)
 {
     OutputContext context(output);
-    return Source::LoadRecord(text, id, &context, 0) != nullptr;
+    const std::unique_ptr<Source> source = Source::LoadRecord(text, id, &context, 0);
+    if (!source)
+        return false;
+    for (uint32_t slot = 0; slot < source->GetSignalSlotCount(); ++slot)
+        if (const Signal* signal = source->GetSignal(slot))
+            signals.push_back(signal->GetIndexBlockId());
+    return true;
 }
 
 [[nodiscard]] ResultCode WriteXmlText(BlockManager& output, uint32_t id, uint8_t compressorId, const char* text)
@@ -199,8 +210,9 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
     const std::string record = changed ? std::string(writer.GetOutputText()) : text;
     if (changed && (code = WriteXmlText(m_output, id, block.GetCompressorId(), record.c_str())) != Result::Success)
         return code;
-    if (SourceRecordLoads(m_output, record, id))
-        m_loadableSources.insert(id);
+    std::vector<uint32_t> signals;
+    if (SourceRecordLoads(m_output, record, id, signals))
+        m_loadableSources[id] = std::move(signals);
     return Result::Success;
 }
 
@@ -240,7 +252,7 @@ ResultCode CRepairer::RebuildTraceRecord()
     // Sources the damaged file's "Trace" record did not name, as when it was
     // lost or older than they are, take the free slots in order of creation.
     uint32_t freeSlot = 0;
-    for (const uint32_t id : m_loadableSources) {
+    for (const auto& [id, signals] : m_loadableSources) {
         if (named.count(id) != 0)
             continue;
         while (freeSlot < SourceSlotLimit && sourceBySlot.count(freeSlot) != 0)
@@ -249,6 +261,16 @@ ResultCode CRepairer::RebuildTraceRecord()
             break;
         sourceBySlot[freeSlot] = id;
     }
+    // The copy's signals, and of the others those the damaged file still
+    // named through an index block or samples.
+    std::set<uint32_t> found = m_signalTraces;
+    m_recoveredSignals = 0;
+    for (const auto& [slot, id] : sourceBySlot) {
+        const std::vector<uint32_t>& signals = m_loadableSources[id];
+        m_recoveredSignals += static_cast<uint32_t>(signals.size());
+        found.insert(signals.begin(), signals.end());
+    }
+    m_foundSignals = static_cast<uint32_t>(std::max<size_t>(found.size(), m_recoveredSignals));
     for (const auto& [slot, id] : sourceBySlot) {
         writer.BeginElement(SourceEntryElement, true);
         writer.AddAttributeInt64("index", slot);

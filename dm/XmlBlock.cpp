@@ -44,6 +44,12 @@ ResultCode WriteXmlBlock(BlockManager& blocks, uint32_t& id, const CXmlArchive& 
         blocks.ReleaseBlock(block, AccessMode::Exclusive, false);
         return Result::LimitReached;
     }
+    // A record saved again as it stands changes nothing in the file.
+    if (block->GetLength() == length && std::memcmp(block->GetData(), text, length) == 0) {
+        id = block->GetId();
+        blocks.ReleaseBlock(block, AccessMode::Exclusive, false);
+        return Result::Success;
+    }
     std::memcpy(block->Resize(static_cast<uint32_t>(length), 0), text, length);
     block->SetPriority(0);
     id = block->GetId();

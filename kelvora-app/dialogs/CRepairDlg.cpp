@@ -24,6 +24,8 @@ constexpr UINT IDS_WRITE_FAILED = 406;
 constexpr UINT IDS_TARGET_IS_SOURCE = 407;
 constexpr UINT IDS_TARGET_EMPTY = 408;
 constexpr UINT IDS_PROMPT_DAMAGED = 409;
+constexpr UINT IDS_NOTHING_RECOVERED = 410;
+constexpr UINT IDS_SOME_RECOVERED = 411;
 constexpr UINT IDS_TRACE_FILTER = 130;
 constexpr UINT IDS_TRACE_EXTENSION = 131;
 constexpr DM::ResultCode ReadFailed = 17;
@@ -209,14 +211,33 @@ bool CRepairDlg::OnKickIdle()
     }
     SetRunning(result == 0, percent);
     if (result == Complete) {
-        m_repaired = true;
-        m_targetIsOurs = false;
-        PostMessage(WM_CLOSE);
+        Finish();
     } else if (result != 0) {
         Discard();
         ShowFailure(result);
     }
     return m_running;
+}
+
+void CRepairDlg::Finish()
+{
+    const RepairedSignals signals = m_engine->GetRepairedSignals();
+    if (signals.recovered == 0) {
+        // A copy without a signal is no result: it is not kept, and there
+        // is nothing to try again.
+        DeleteTarget();
+        plat::MessageBox(this, plat::LoadString(IDS_NOTHING_RECOVERED), plat::LoadString(IDS_REPAIR),
+                         plat::MB_OK | plat::MB_ICONERROR);
+    } else {
+        if (signals.recovered < signals.found) {
+            const std::wstring text =
+                FormatString(plat::LoadString(IDS_SOME_RECOVERED).c_str(), signals.recovered, signals.found);
+            plat::MessageBox(this, text, plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        }
+        m_repaired = true;
+        m_targetIsOurs = false;
+    }
+    PostMessage(WM_CLOSE);
 }
 
 void CRepairDlg::OnAbort()

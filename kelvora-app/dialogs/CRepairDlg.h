@@ -63,6 +63,9 @@ protected:
 private:
     void ReadControls();
     void SetRunning(bool running, int percent);
+    // After a complete repair: keeps the copy unless it holds no signal,
+    // says so, or how many of the signals found it holds, and ends.
+    void Finish();
     // Ends a repair whose copy is not kept and deletes the copy.
     void Discard();
     void DeleteTarget();

@@ -4,8 +4,16 @@
 
 #include "dm/ResultCodes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+
+// What a complete repair brought back: the signals the copy holds, and
+// those the damaged file showed any sign of, the copy's among them.
+struct RepairedSignals {
+    std::uint32_t recovered = 0;
+    std::uint32_t found = 0;
+};
 
 class IRepairEngine {
 public:
@@ -17,6 +25,8 @@ public:
     // Closes both files; a copy that was completed is only sound when this
     // answers 0.
     [[nodiscard]] virtual DM::ResultCode End() = 0;
+    // Once Step answered 18.
+    virtual RepairedSignals GetRepairedSignals() const = 0;
 };
 
 std::unique_ptr<IRepairEngine> MakeStorageRepairEngine();

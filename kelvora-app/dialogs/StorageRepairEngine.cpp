@@ -12,6 +12,10 @@ public:
     }
     DM::ResultCode Step(int& percent) override { return m_repairer.Step(percent); }
     DM::ResultCode End() override { return m_repairer.End(); }
+    RepairedSignals GetRepairedSignals() const override
+    {
+        return {m_repairer.GetRecoveredSignalCount(), m_repairer.GetFoundSignalCount()};
+    }
 
 private:
     DM::CRepairer m_repairer;

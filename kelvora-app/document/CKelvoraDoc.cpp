@@ -34,6 +34,7 @@ constexpr UINT IDS_LEGACY_READ_ONLY = 166;
 constexpr UINT IDS_NOT_A_TRACE = 167;
 constexpr UINT IDS_IN_USE = 168;
 constexpr UINT IDS_CANNOT_OPEN = 169;
+constexpr UINT IDS_CHANGES_NOT_KEPT = 175;
 constexpr UINT IDS_SOURCES_IN_USE = 225;
 constexpr UINT IDS_DISCONNECT_SOURCES = 226;
 constexpr UINT IDS_DISCONNECT_FIRST = 227;
@@ -240,11 +241,12 @@ void CKelvoraDoc::OnCloseDocument()
         std::int32_t pending = 0;
         while (m_trace.GetTrace()->DisposeDeletedSignal(pending) == 0 && pending > 0) {
         }
-        if (m_deleteOnClose || m_renameOnClose) {
-            // A file left unclosed is repaired when it is opened next, under
-            // either name; the close goes on.
-            (void)ReleaseTrace(nullptr);
-        }
+        // A close that cannot write leaves the file as it was when it was
+        // opened; the user learns that this session's changes are lost.
+        std::wstring cause;
+        if (ReleaseTrace(&cause) != DM::Result::Success && !m_deleteOnClose)
+            ShowWarning(FormatString(plat::LoadString(IDS_CHANGES_NOT_KEPT).c_str(), path.c_str()) +
+                        (cause.empty() ? L"" : L"\n\n" + cause));
         std::error_code error;
         if (m_deleteOnClose) {
             std::filesystem::remove(path, error);

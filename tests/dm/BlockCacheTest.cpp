@@ -1,10 +1,13 @@
 #include "BlockFileTestSupport.h"
+#include "../core/FileSizeLimit.h"
 
 #include "dm/ByteOrder.h"
 #include "dm/StorageSettings.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -226,6 +229,117 @@ TEST_F(BlockCacheTest, CloseLeavesFileUnclosedWhenAWriteFails)
     ASSERT_GE(file.size(), 60u);
     EXPECT_EQ(DM::LoadLE16(file.data() + 40), 0xCCBB);
     EXPECT_EQ(DM::LoadLE32(file.data() + 42), good);
+}
+
+// A close that cannot keep the changes of a writer that opened a closed
+// file leaves the file as it was: closed, opening without repair, the same
+// bytes but for the space it listed as free.
+TEST_F(BlockCacheTest, CloseThatCannotKeepTheChangesLeavesAClosedFileAsItWas)
+{
+    enum class Failure { HeldBlock, Encoding, FullDisk, EarlierError };
+    struct Case {
+        const char* what;
+        bool change;
+        Failure failure;
+        DM::ResultCode answer;
+    };
+    const Case cases[] = {
+        {"a block still held", true, Failure::HeldBlock, 12},
+        {"a block that cannot be encoded", true, Failure::Encoding, 5},
+        {"a full disk", true, Failure::FullDisk, 1},
+        {"an earlier error, after a save", true, Failure::EarlierError, 8},
+        {"an earlier error, nothing changed", false, Failure::EarlierError, 0},
+    };
+    // The record at 40 (70 bytes), free space from 110 (120 bytes), then a
+    // block that is held in one case.
+    constexpr std::size_t FreeAt = 110;
+    constexpr std::size_t FreeLength = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = Path("closed.kvtrace");
+        std::uint32_t record = 0, other = 0;
+        {
+            DM::BlockManager manager;
+            ASSERT_EQ(manager.Open(path, true, false), 0u);
+            record = Create(manager, 50, 'r', DM::CompressorId::None);
+            const std::uint32_t freed = Create(manager, 100, 'x', DM::CompressorId::None);
+            other = Create(manager, 60, 'o', DM::CompressorId::None);
+            ASSERT_EQ(manager.Close(false), 0u);
+            ASSERT_EQ(manager.Open(path, false, false), 0u);
+            ASSERT_EQ(manager.DeleteBlock(freed), 0u);
+            ASSERT_EQ(manager.Close(false), 0u);
+        }
+        const Bytes before = ReadAll(path);
+        {
+            FailingCompression failing;
+            DM::BlockManager manager;
+            manager.SetCompressor(9, &failing);
+            ASSERT_EQ(manager.Open(path, false, false), 0u);
+            DM::Block* block = nullptr;
+            if (c.change) {
+                // The record rewritten, into the free space, and a new block.
+                ASSERT_EQ(manager.AccessBlock(record, block, DM::AccessMode::Exclusive), 0u);
+                std::memset(block->Resize(50), 'R', 50);
+                manager.ReleaseBlock(block, DM::AccessMode::Exclusive, true);
+                Create(manager, 30, 'c', DM::CompressorId::None);
+            }
+            std::unique_ptr<FileSizeLimit> limit;
+            switch (c.failure) {
+            case Failure::HeldBlock:
+                ASSERT_EQ(manager.AccessBlock(other, block, DM::AccessMode::Read), 0u);
+                break;
+            case Failure::Encoding:
+                Create(manager, 50, 'f', 9);
+                break;
+            case Failure::FullDisk:
+                limit = std::make_unique<FileSizeLimit>(before.size());
+                Create(manager, 4000, 'n', DM::CompressorId::None);
+                break;
+            case Failure::EarlierError:
+                ASSERT_EQ(manager.SaveUnlockedModifiedBlocks(false), 0u);
+                break;
+            }
+            EXPECT_EQ(manager.Close(c.failure == Failure::EarlierError), c.answer);
+            limit.reset();
+            manager.ReleaseBlock(block, DM::AccessMode::Read, false);
+        }
+        EXPECT_EQ(OpenCode(path), 0u) << "closed, no repair asked";
+        const Bytes after = ReadAll(path);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (i < FreeAt || i >= FreeAt + FreeLength) {
+                ASSERT_EQ(after[i], before[i]) << "byte " << i;
+            }
+        }
+        // A copy written into the free space is marked freed, so that no
+        // repair takes it for a live block.
+        EXPECT_EQ(DM::LoadLE16(after.data() + FreeAt), DM::FreedBlockMagic);
+        DM::BlockManager check;
+        ASSERT_EQ(check.Open(path, false, true), 0u);
+        EXPECT_EQ(Contents(check, record), Bytes(50, 'r'));
+        EXPECT_EQ(check.Close(), 0u);
+        std::filesystem::remove(path);
+    }
+}
+
+// At a close the records go into the file before the blocks of samples, so
+// that a file cut short still names the signals whose samples it holds.
+TEST_F(BlockCacheTest, CloseWritesRecordsBeforeSamples)
+{
+    const auto path = Path("order.kvtrace");
+    DM::BlockManager manager;
+    ASSERT_EQ(manager.Open(path, true, false), 0u);
+    DM::Block* samples = nullptr;
+    ASSERT_EQ(manager.CreateBlock(samples, DM::AccessMode::Update, DM::BlockKind::SignalData, 1), 0u);
+    std::memset(samples->Resize(40), 's', 40);
+    const std::uint32_t samplesId = samples->GetId();
+    manager.ReleaseBlock(samples, DM::AccessMode::Update, true);
+    const std::uint32_t recordId = Create(manager, 40, 'r');
+    ASSERT_LT(samplesId, recordId);
+    ASSERT_EQ(manager.Close(false), 0u);
+    const Bytes file = ReadAll(path);
+    ASSERT_GT(file.size(), 62u);
+    EXPECT_EQ(DM::LoadLE32(file.data() + 42), recordId) << "the record comes first";
 }
 
 TEST_F(BlockCacheTest, EvictionFailureIsStoredAndRefusesDeletion)

@@ -83,12 +83,14 @@ TEST_F(BlockFileTest, HeaderBlockAndDirectoryBytes)
     EXPECT_EQ(DM::LoadLE64(raw.data() + 12), 40u); // position
 
     // Reopened for writing, the directory is cut off and the header reads
-    // as not closed again.
+    // as not closed again. A close after no change leaves the bytes as they
+    // were.
     ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
     EXPECT_EQ(ReadAll(path).size(), 65u);
     EXPECT_EQ(DM::LoadLE64(ReadAll(path).data() + 8), 0u);
     EXPECT_EQ(ReadPayload(manager, 1), (Bytes{'h', 'e', 'l', 'l', 'o'}));
     ASSERT_EQ(manager.CloseFile(false), 0u);
+    EXPECT_EQ(ReadAll(path), file);
 }
 
 TEST_F(BlockFileTest, FileNeverClosedReadsAsDamaged)
@@ -191,8 +193,9 @@ TEST_F(BlockFileTest, FreedSpaceIsReusedJoinedAndTrimmed)
 }
 
 // A copy asked to be kept stays in the file, marked freed and intact, when
-// the block is rewritten or freed; other old copies make room as before.
-// Beyond the allowance and share of the file a copy is not kept.
+// the block is rewritten or freed, until the file is closed; other old
+// copies make room as before. Beyond the allowance and share of the file a
+// copy is not kept.
 TEST_F(BlockFileTest, KeptCopiesSurviveRewritesWithinTheirAllowance)
 {
     const std::uint64_t savedAllowance = DM::KeptCopyAllowance;
@@ -230,6 +233,13 @@ TEST_F(BlockFileTest, KeptCopiesSurviveRewritesWithinTheirAllowance)
         ASSERT_EQ(manager.FreeBlockInFile(other), 0u);
         EXPECT_EQ(manager.GetUntrackedBytes(), c.kept ? 2 * (c.size + 20) : 0);
         EXPECT_EQ(ReadPayload(manager, 1), Bytes(c.size, 'b'));
+        ASSERT_EQ(manager.CloseFile(false), 0u);
+        // The close gives the kept space back as free space, the copy still
+        // in it for a file cut short.
+        ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+        EXPECT_EQ(manager.GetUntrackedBytes(), 0);
+        const Bytes closed = ReadAll(path);
+        EXPECT_EQ(closed[40 + 20], c.kept ? 'a' : 'c');
         ASSERT_EQ(manager.CloseFile(false), 0u);
         std::filesystem::remove(path);
     }
@@ -276,16 +286,19 @@ TEST_F(BlockFileTest, ShortRestsStayTrackedAndJoinTheirNeighbours)
     EXPECT_EQ(manager.GetUntrackedBytes(), 0);
     ASSERT_EQ(manager.CloseFile(false), 0u);
 
-    // The directory lists the 10-byte rest; once c is freed the two join,
-    // and a block of the old size fits there again.
+    // The directory lists the 10-byte rest; once c is freed (and the file
+    // closed, which keeps c until then) the two join, and a block of the
+    // old size fits there again.
     ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
     ASSERT_EQ(manager.FreeBlockInFile(c), 0u);
+    ASSERT_EQ(manager.CloseFile(false), 0u);
+    ASSERT_EQ(manager.OpenFile(path, false, false), 0u);
     const std::uint32_t d = WritePayload(manager, Bytes(100, 'd'));
     EXPECT_EQ(DM::LoadLE32(ReadAll(path).data() + 40 + 2), d);
-    EXPECT_EQ(manager.GetFreeBytes(), 0);
-    EXPECT_EQ(manager.GetFileLength(), 190u);
     ASSERT_EQ(manager.CloseFile(false), 0u);
     ASSERT_EQ(manager.OpenFile(path, false, true), 0u);
+    EXPECT_EQ(manager.GetFreeBytes(), 0);
+    EXPECT_EQ(DM::LoadLE64(ReadAll(path).data() + 8), 190u) << "the directory follows b";
     EXPECT_EQ(ReadPayload(manager, d), Bytes(100, 'd'));
     ASSERT_EQ(manager.CloseFile(false), 0u);
 }

@@ -7,6 +7,7 @@
 #include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
 #include "dm/XmlBlock.h"
+#include "TestPaths.h"
 
 #include <absl/numeric/int128.h>
 #include <algorithm>
@@ -310,61 +311,33 @@ TEST_F(RepairTest, LongGapsTakeSeveralFillers)
     EXPECT_EQ(samples[70'000].stamp, StartTime + 70'000 * Period);
 }
 
-TEST_F(RepairTest, FillerStampsAreTimeCodedOnlyWhereTheCoderKeepsThem)
+TEST_F(RepairTest, FillerStampsAreTimeCoded)
 {
     // Three blocks of 100 samples; the middle one is lost. Its filler runs
-    // from just after the first block to the third. When the first block's
-    // stamps lie below zero, the time coder would not give the filler's
-    // stamps back, so that filler keeps the general compressor.
-    struct Case {
-        const char* what;
-        int64_t shift;  // added to the first block's stamps
-        uint8_t compressorId;
-    };
-    const Case cases[] = {
-        {"stamps above zero", 0, DM::CompressorId::TimeZlib},
-        {"stamps from below zero", -4 * StartTime, DM::CompressorId::Zlib},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto path = Path("coded.kvtrace");
-        WriteTrace(path, {8}, 300, 804);
-        const Bytes closed = ReadAll(path);
-        auto times = OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime);
-        ASSERT_EQ(times.size(), 3u);
-        const uint32_t indexId = OfKind(WalkBlocks(closed), DM::BlockKind::SignalIndex)[0].id;
-        // Deflated as they stand: the time coder would not keep them either.
-        times[0].compressorId = DM::CompressorId::Zlib;
-        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, {times[0]}, [&](Bytes payload) {
-            for (size_t at = DM::TimeBlockHeader::Length; at + 8 <= payload.size(); at += 8)
-                DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
-            return payload;
-        }));
-        DM::Trace trace;
-        RepairAndOpen(Crashed(ReadAll(path), [&](Bytes& f) { DestroyBlock(f, times[1]); }), trace);
+    // from just after the first block to the third, its evenly spread
+    // stamps time coded.
+    const auto path = Path("coded.kvtrace");
+    WriteTrace(path, {8}, 300, 804);
+    const Bytes closed = ReadAll(path);
+    const auto times = OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime);
+    ASSERT_EQ(times.size(), 3u);
+    const uint32_t indexId = OfKind(WalkBlocks(closed), DM::BlockKind::SignalIndex)[0].id;
+    DM::Trace trace;
+    RepairAndOpen(Crashed(closed, [&](Bytes& f) { DestroyBlock(f, times[1]); }), trace);
 
-        const auto entries = IndexOf(Path("repaired.kvtrace"), indexId);
-        ASSERT_EQ(entries.size(), 3u);
-        const auto repaired = WalkBlocks(ReadAll(Path("repaired.kvtrace")));
-        const BlockInfo* filler = FindLive(repaired, entries[1].timeBlockId);
-        ASSERT_NE(filler, nullptr);
-        EXPECT_EQ(filler->compressorId, c.compressorId);
-        // Read as stored: the signal reader refuses stamps below zero.
-        DM::BlockManager blocks;
-        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
-        ASSERT_EQ(blocks.OpenFile(Path("repaired.kvtrace"), false, true), 0u);
-        DM::Block time(0, 0, 0);
-        ASSERT_EQ(blocks.ReadBlock(filler->id, time), 0u);
-        ASSERT_EQ(time.GetLength(), DM::TimeBlockHeader::Length + 8 * 101u);
-        const int64_t start = StartTime + 99 * Period + c.shift + 1;
-        const int64_t span = StartTime + 200 * Period - start;
-        for (int64_t k = 0; k <= 100; ++k) {
-            const auto stamp = static_cast<int64_t>(start + absl::int128(k) * span / 100);
-            ASSERT_EQ(DM::LoadLE64(time.GetData() + DM::TimeBlockHeader::Length + 8 * k),
-                      static_cast<uint64_t>(stamp | DM::NoValueFlag))
-                << k;
-        }
-        EXPECT_EQ(blocks.CloseFile(true), 0u);
+    const auto entries = IndexOf(Path("repaired.kvtrace"), indexId);
+    ASSERT_EQ(entries.size(), 3u);
+    const auto repaired = WalkBlocks(ReadAll(Path("repaired.kvtrace")));
+    const BlockInfo* filler = FindLive(repaired, entries[1].timeBlockId);
+    ASSERT_NE(filler, nullptr);
+    EXPECT_EQ(filler->compressorId, DM::CompressorId::TimeZlib);
+    const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
+    ASSERT_EQ(samples.size(), 300u);
+    const int64_t start = StartTime + 99 * Period + 1;
+    const int64_t span = StartTime + 200 * Period - start;
+    for (int64_t k = 100; k < 200; ++k) {
+        const auto stamp = static_cast<int64_t>(start + absl::int128(k - 100) * span / 100);
+        ASSERT_EQ(samples[k].stamp, stamp | DM::NoValueFlag) << k;
     }
 }
 
@@ -397,42 +370,109 @@ TEST_F(RepairTest, FillerAcrossALongPauseStaysInOrder)
     EXPECT_EQ(samples[200].stamp, late + 200);
 }
 
-TEST_F(RepairTest, ImpossibleGapsAreNotFilled)
+// Whatever a repaired signal counts reads back, over the times it claims.
+void ExpectClaimsOnlyWhatItReads(DM::Signal* signal, const std::vector<Sample>& samples)
 {
-    // The last time block claims a first sample far beyond what its time
-    // allows, or (its stamps moved 2^61 ns later) beyond what the stamps of
-    // the missing samples could have taken of the file; the samples before
-    // it stay as they are, and no endless fillers are written.
+    EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
+    if (samples.empty())
+        return;
+    EXPECT_EQ(signal->GetMinTime(), samples.front().stamp & DM::StampTimeMask);
+    EXPECT_EQ(signal->GetMaxTime(), (samples.back().stamp & DM::StampTimeMask) + 1);
+}
+
+TEST_F(RepairTest, TimeBlocksWhoseNumbersContradictTheirNeighboursAreDropped)
+{
+    // One of three time blocks claims a first sample, or holds stamps, that
+    // cannot be where it stands. It is dropped like a damaged block: where
+    // blocks follow, its samples come back without value between its
+    // neighbours' stamps; the others come back exact.
+    constexpr int64_t Keep = -1;
     struct Case {
         const char* what;
-        int64_t firstSample;
-        int64_t shift;
+        size_t block;
+        int64_t firstSample;  // Keep: as it was
+        int64_t shift;        // added to every stamp
+        int64_t samples;      // in the copy
     };
     const Case cases[] = {
-        {"more samples than nanoseconds", 1'000'000'000'000'000, 0},
-        {"more samples than the file held", 1'000'000'000'000, int64_t{1} << 61},
+        {"last: more samples than nanoseconds before it", 2, 1'000'000'000'000'000, 0, 200},
+        {"last: more samples than the file held", 2, 1'000'000'000'000, int64_t{1} << 61, 200},
+        {"last: overlaps the one before", 2, 150, 0, 200},
+        {"middle: far beyond the last", 1, 0xFFFF000000, 0, 300},
+        {"middle: overlaps the first", 1, 50, 0, 300},
+        {"middle: stamps among the first block's", 1, Keep, -150 * Period, 300},
+        {"first: stamps among the middle block's", 0, Keep, 150 * Period, 300},
+        {"first: stamps below zero, which no reader takes", 0, Keep, -4 * StartTime, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto path = Path("numbering.kvtrace");
         WriteTrace(path, {8}, 300, 804);
-        const auto times = OfKind(WalkBlocks(ReadAll(path)), DM::BlockKind::SignalTime);
+        const auto blocks = WalkBlocks(ReadAll(path));
+        const auto times = OfKind(blocks, DM::BlockKind::SignalTime);
         ASSERT_EQ(times.size(), 3u);
-        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, {times[2]}, [&](Bytes payload) {
-            DM::StoreLE64(payload.data() + 4, static_cast<uint64_t>(c.firstSample));
+        const auto entries = IndexOf(path, OfKind(blocks, DM::BlockKind::SignalIndex)[0].id);
+        ASSERT_EQ(entries.size(), 3u);
+        const int64_t lostFirst = entries[c.block].firstSample;
+        const int64_t lostEnd = c.block + 1 < entries.size() ? entries[c.block + 1].firstSample : 300;
+        // Deflated as they stand: the time coder keeps no stamp below zero.
+        BlockInfo changed = times[c.block];
+        changed.compressorId = DM::CompressorId::Zlib;
+        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, {changed}, [&](Bytes payload) {
+            if (c.firstSample != Keep)
+                DM::StoreLE64(payload.data() + 4, static_cast<uint64_t>(c.firstSample));
             for (size_t at = DM::TimeBlockHeader::Length; at + 8 <= payload.size(); at += 8)
                 DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
             return payload;
         }));
         DM::Trace trace;
         RepairAndOpen(Crashed(ReadAll(path)), trace);
-        const auto samples = ReadSamples(trace.GetSource(0)->GetSignal(0));
-        ASSERT_GE(samples.size(), 200u);
-        for (int64_t k = 0; k < 200; ++k) {
-            ASSERT_EQ(samples[k].stamp, StartTime + k * Period) << k;
-            ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
+        DM::Signal* signal = trace.GetSource(0)->GetSignal(0);
+        const auto samples = ReadSamples(signal);
+        ExpectClaimsOnlyWhatItReads(signal, samples);
+        ASSERT_EQ(static_cast<int64_t>(samples.size()), c.samples);
+        for (int64_t k = 0; k < c.samples; ++k) {
+            if (k < lostFirst || k >= lostEnd) {
+                ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
+                ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
+                continue;
+            }
+            ASSERT_NE(samples[k].stamp & DM::NoValueFlag, 0) << k;
+            ASSERT_LT(samples[k].stamp & DM::StampTimeMask, RegularStamp(lostEnd)) << k;
+            if (lostFirst > 0) {
+                ASSERT_GT(samples[k].stamp & DM::StampTimeMask, RegularStamp(lostFirst - 1)) << k;
+            }
         }
     }
+}
+
+TEST_F(RepairTest, SampleTraceWithAFarFirstSampleClaimsOnlyWhatItHolds)
+{
+    // Kept from the run that found it: a closed sample trace whose shared
+    // time block 23 claims a first sample of 0xFFFF000000 (crash-files/README.md).
+    const auto damaged = Path("damaged.kvtrace");
+    WriteAll(damaged, ReadAll(std::filesystem::path(kvtest::SourceDir()) /
+                              "tests/dm/crash-files/repair-time-block-first-sample.kvtrace"));
+    ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(damaged, Path("repaired.kvtrace")));
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
+    int signals = 0;
+    int64_t samples = 0;
+    for (uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot) {
+        DM::Source* source = trace.GetSource(slot);
+        for (uint32_t s = 0; source != nullptr && s < source->GetSignalSlotCount(); ++s) {
+            DM::Signal* signal = source->GetSignal(s);
+            if (signal == nullptr)
+                continue;
+            SCOPED_TRACE(source->GetName() + L"/" + signal->GetName());
+            const auto read = ReadSamples(signal);
+            ExpectClaimsOnlyWhatItReads(signal, read);
+            ++signals;
+            samples += static_cast<int64_t>(read.size());
+        }
+    }
+    EXPECT_GT(signals, 0);
+    EXPECT_GT(samples, 0);
 }
 
 // Sample k of the varying-size test signal is 1 + k % 7 bytes long.
@@ -684,6 +724,54 @@ TEST_F(RepairTest, FillersNeverTakeTheIdOfALostIndexBlock)
         EXPECT_EQ(count, 1) << "block " << id;
 }
 
+TEST_F(RepairTest, CountsTheSignalsItBringsBackOfThoseItFound)
+{
+    // Two sources of one signal each; the record of the second is lost in
+    // every copy, so its samples have nothing to belong to.
+    const auto path = Path("two.kvtrace");
+    std::vector<uint32_t> records;
+    {
+        DM::Trace trace;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        for (const wchar_t* name : {L"Bus", L"Bench"}) {
+            DM::Source* source = nullptr;
+            DM::Signal* signal = nullptr;
+            ASSERT_EQ(trace.AddSource(source, name, L"CAN", 1), 0u);
+            ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+            Append(signal, 0, 0, 50, 8, RegularStamp);
+        }
+        ASSERT_EQ(trace.Save(), 0u);
+        for (uint32_t slot = 0; slot < 2; ++slot)
+            records.push_back(trace.GetSource(slot)->GetBlockId());
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    const Bytes closed = ReadAll(path);
+    struct Case {
+        const char* what;
+        bool loseRecord;
+        uint32_t recovered;
+    };
+    for (const Case& c : {Case{"intact", false, 2}, Case{"a record lost", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        const auto damaged = Crashed(closed, [&](Bytes& f) {
+            if (!c.loseRecord)
+                return;
+            for (const BlockInfo& copy : ScanLiveBlocks(f, true))
+                if (copy.id == records[1])
+                    DestroyBlock(f, copy);
+        });
+        DM::CRepairer repairer;
+        ASSERT_EQ(repairer.Begin(damaged, Path("repaired.kvtrace")), 0u);
+        DM::ResultCode code = 0;
+        while ((code = repairer.Step(percent)) == 0) {
+        }
+        ASSERT_EQ(code, 18u);
+        ASSERT_EQ(repairer.End(), 0u);
+        EXPECT_EQ(repairer.GetRecoveredSignalCount(), c.recovered);
+        EXPECT_EQ(repairer.GetFoundSignalCount(), 2u);
+    }
+}
+
 // Blocks written straight through the file layer, left without directory.
 class CraftedRepairTest : public RepairTest {
 protected:
@@ -715,6 +803,32 @@ protected:
 
     DM::BlockManager file;
 };
+
+TEST_F(CraftedRepairTest, WriterKilledBeforeItsRecordsBringsBackNoSignal)
+{
+    // An empty "Trace" record, and blocks of samples of two signals that
+    // no record names.
+    const std::string trace = "<Trace/>";
+    Write(DM::TraceRecordBlockId, DM::BlockKind::Xml, Bytes(trace.c_str(), trace.c_str() + trace.size() + 1));
+    for (const uint32_t index : {10u, 11u}) {
+        Bytes data(4 + 8, 1);
+        DM::StoreLE32(data.data(), index);
+        const uint32_t dataId = Write(0, DM::BlockKind::SignalData, data);
+        Bytes time(DM::TimeBlockHeader::Length + 16, 0);
+        DM::StoreLE32(time.data(), dataId);
+        DM::StoreLE64(time.data() + DM::TimeBlockHeader::Length, static_cast<uint64_t>(StartTime));
+        Write(0, DM::BlockKind::SignalTime, time);
+    }
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(Crash(), Path("out.kvtrace")), 0u);
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u);
+    ASSERT_EQ(repairer.End(), 0u);
+    EXPECT_EQ(repairer.GetRecoveredSignalCount(), 0u);
+    EXPECT_EQ(repairer.GetFoundSignalCount(), 2u);
+}
 
 TEST_F(CraftedRepairTest, BlocksAcrossChunkBoundariesAreFound)
 {

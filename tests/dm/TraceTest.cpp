@@ -1,11 +1,13 @@
 #include "TraceTestSupport.h"
 
 #include "core/CXmlArchive.h"
+#include "dm/StorageSettings.h"
 #include "dm/TraceValues.h"
 #include "dm/XmlBlock.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <pthread.h>
@@ -530,6 +532,56 @@ TEST_F(TraceTest, RecordsOfNewSignalsReachTheFileBeforeTheirSamples)
     EXPECT_GT(KindsInFile(path).count(DM::BlockKind::SignalData), 0u);
     DM::DataBlockTarget = savedTarget;
     ASSERT_EQ(trace.Close(), 0u);
+}
+
+// Session after session adds a signal of one sample to a trace of many
+// signals. Each session keeps an early copy of the source's record for a
+// file cut short; a clean close gives that space back for later sessions to
+// reuse, so the file stays near the size it has when no copy is kept.
+TEST_F(TraceTest, KeptRecordCopiesDoNotPileUpOverSessions)
+{
+    constexpr int Signals = 100;
+    constexpr int Sessions = 40;
+    const auto grow = [](const std::filesystem::path& path) -> std::uintmax_t {
+        {
+            DM::Trace trace;
+            DM::Source* source = nullptr;
+            EXPECT_EQ(trace.Open(path, true, false), 0u);
+            EXPECT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+            for (int s = 0; s < Signals; ++s) {
+                DM::Signal* signal = nullptr;
+                EXPECT_EQ(source->AddSignal(signal, L"Signal number " + std::to_wstring(s), 13, 8, false), 0u);
+            }
+            EXPECT_EQ(trace.Close(), 0u);
+        }
+        for (int session = 0; session < Sessions; ++session) {
+            DM::Trace trace;
+            DM::Signal* signal = nullptr;
+            EXPECT_EQ(trace.Open(path, false, false), 0u);
+            EXPECT_EQ(trace.GetSource(0)->AddSignal(signal, L"Added " + std::to_wstring(session), 13, 8, false), 0u);
+            Append(signal, 0, 0, 1, 8, RegularStamp);
+            // The records are stored before the close, as the maintenance
+            // thread does a moment after a change: this copy is the one kept.
+            EXPECT_EQ(trace.Save(), 0u);
+            EXPECT_EQ(trace.GetBlockManager().SaveUnlockedModifiedBlocks(false), 0u);
+            EXPECT_EQ(trace.Close(), 0u);
+        }
+        return std::filesystem::file_size(path);
+    };
+    const std::uint64_t allowance = DM::KeptCopyAllowance;
+    const std::uint32_t share = DM::KeptCopyShare;
+    DM::KeptCopyAllowance = 0;
+    DM::KeptCopyShare = UINT32_MAX;
+    const std::uintmax_t withoutCopies = grow(Path("plain.kvtrace"));
+    DM::KeptCopyAllowance = allowance;
+    DM::KeptCopyShare = share;
+    const std::uintmax_t withCopies = grow(Path("kept.kvtrace"));
+    std::printf("after %d sessions: %ju bytes, %ju when no copy is kept\n", Sessions, withCopies, withoutCopies);
+    EXPECT_LE(withCopies, withoutCopies + withoutCopies / 4);
+    DM::BlockManager blocks;
+    ASSERT_EQ(blocks.Open(Path("kept.kvtrace"), false, true), 0u);
+    EXPECT_EQ(blocks.GetUntrackedBytes(), 0) << "kept copies are free space again";
+    EXPECT_EQ(blocks.Close(), 0u);
 }
 
 TEST_F(TraceTest, PinPassKeepsTheLeastBusySignalsPinned)

@@ -30,6 +30,7 @@ struct ScriptedEngine : IRepairEngine {
         uint32_t now = 0;
         uint32_t stepMilliseconds = 30;
         std::filesystem::path target;
+        RepairedSignals signals{3, 3};
     };
     explicit ScriptedEngine(Log& log) : log(log) {}
 
@@ -57,6 +58,7 @@ struct ScriptedEngine : IRepairEngine {
         log.calls.push_back("End");
         return 0;
     }
+    RepairedSignals GetRepairedSignals() const override { return log.signals; }
 
     Log& log;
 };
@@ -160,32 +162,50 @@ TEST_F(RepairDialogTest, SlicesLastAtLeastOneHundredMillisecondsAlsoAcrossTheCou
     }
 }
 
-TEST_F(RepairDialogTest, TheStepsAnswerDecidesHowTheRepairEnds)
+// The step's answer, and for a complete repair the signals it brought back
+// of those it found: a copy without any is not kept.
+TEST_F(RepairDialogTest, TheStepsAnswerAndTheSignalsBroughtBackDecideHowTheRepairEnds)
 {
     struct Case {
+        const char* what;
         DM::ResultCode answer;
+        RepairedSignals signals;
         bool repaired;
-        UINT message;  // 0: none
+        std::wstring message;  // empty: none
+        UINT icon;
     };
-    for (const Case& c : {Case{18, true, 0}, Case{17, false, 405}, Case{5, false, 406}}) {
+    const Case cases[] = {
+        {"complete", 18, {3, 3}, true, L"", 0},
+        {"complete, some signals lost", 18, {2, 3}, true,
+         L"Only 2 of 3 signals could be recovered from this file.\n\nThe repaired document holds these signals only.",
+         plat::MB_ICONEXCLAMATION},
+        {"complete, every signal lost", 18, {0, 3}, false, plat::LoadString(410), plat::MB_ICONERROR},
+        {"complete, no signal found", 18, {0, 0}, false, plat::LoadString(410), plat::MB_ICONERROR},
+        {"reading failed", 17, {}, false, plat::LoadString(405), plat::MB_ICONERROR},
+        {"writing failed", 5, {}, false, plat::LoadString(406), plat::MB_ICONERROR},
+    };
+    EXPECT_EQ(plat::LoadString(410), L"No signal could be recovered from this file.\n\nNo repaired document has been saved.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         log = {};
         boxes.shown.clear();
         std::filesystem::remove(Path("run_repaired.kvtrace"));
         log.steps = {0, c.answer};
+        log.signals = c.signals;
         auto dialog = Dialog();
         dialog->OnRepair();
         EXPECT_FALSE(dialog->OnKickIdle());
         EXPECT_FALSE(dialog->IsRepairRunning());
         EXPECT_EQ(dialog->IsRepaired(), c.repaired);
         EXPECT_EQ(log.calls, (std::vector<std::string>{"Begin", "Step", "Step", "End"}));
-        EXPECT_EQ(std::filesystem::exists(log.target), c.repaired) << "a failed copy is removed";
-        if (c.message == 0) {
+        EXPECT_EQ(std::filesystem::exists(log.target), c.repaired) << "a copy not kept is removed";
+        if (c.message.empty()) {
             EXPECT_TRUE(boxes.shown.empty());
         } else {
             ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(boxes.shown[0].text, plat::LoadString(c.message));
+            EXPECT_EQ(boxes.shown[0].text, c.message);
             EXPECT_EQ(boxes.shown[0].caption, L"Repair");
-            EXPECT_EQ(Icons(), std::vector<UINT>{plat::MB_ICONERROR});
+            EXPECT_EQ(Icons(), std::vector<UINT>{c.icon});
         }
         EXPECT_EQ(progress.back(), -1) << "the taskbar progress ends";
         EXPECT_TRUE(std::filesystem::exists(source));

@@ -1,6 +1,9 @@
 #include "DocumentTestSupport.h"
 
 #include "../dm/BlockFileTestSupport.h"
+#include "dm/Block.h"
+#include "dm/BlockManager.h"
+#include "dm/ByteOrder.h"
 #include "SampleTrace.h"
 
 #include "DialogTestSupport.h"
@@ -162,6 +165,36 @@ TEST_F(RepairRunTest, ATraceCutShortIsRepairedIntoACopyThatOpensWithoutAskingAga
     EXPECT_EQ(copy->GetSignals().size(), signals);
     EXPECT_TRUE(boxes.shown.empty());
     copy->OnCloseDocument();
+}
+
+// A writer killed before its first records: an empty "Trace" record, and
+// samples that no record names. The copy would hold no signal, so none is
+// kept, the user is told, and no document opens.
+TEST_F(RepairRunTest, AFileWithoutASignalToRecoverOpensNoEmptyCopy)
+{
+    const auto damaged = Path("early.kvtrace");
+    {
+        DM::BlockManager file;
+        ASSERT_EQ(file.OpenFile(damaged, true, false), 0u);
+        const std::string trace = "<Trace/>";
+        blockfile_test::WritePayload(file, blockfile_test::Bytes(trace.c_str(), trace.c_str() + trace.size() + 1));
+        blockfile_test::Bytes data(4 + 8, 1);
+        DM::StoreLE32(data.data(), 7);
+        const std::uint32_t dataId = blockfile_test::WritePayload(file, data, DM::BlockKind::SignalData);
+        blockfile_test::Bytes time(12 + 16, 0);
+        DM::StoreLE32(time.data(), dataId);
+        DM::StoreLE64(time.data() + 12, 1'700'000'000'000'000'000);
+        blockfile_test::WritePayload(file, time, DM::BlockKind::SignalTime);
+        ASSERT_EQ(file.CloseFile(true), 0u);
+    }
+    RepairingHost host;
+    MessageBoxes boxes;
+    OpenDocument document;
+    EXPECT_FALSE(document->OnOpenDocument(damaged.wstring()));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, plat::LoadString(410));
+    EXPECT_FALSE(std::filesystem::exists(Path("early_repaired.kvtrace"))) << "no empty copy is left";
+    EXPECT_TRUE(std::filesystem::exists(damaged));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "../../exchange/Mdf4Fixture.h"
+#include "../../core/FileSizeLimit.h"
 #include "../../core/ScratchDir.h"
 #include "../dialogs/DialogTestSupport.h"
 #include "kelvora-app/importui/CImportDlg.h"
@@ -12,11 +13,9 @@
 #include "platform/SystemColors.h"
 #include "ui/gfx/GraphExColors.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/resource.h>
 #include "TestPaths.h"
 
 using namespace app_test;
@@ -44,30 +43,6 @@ void WriteText(const std::filesystem::path& path, const char* text)
 {
     std::ofstream(path) << text;
 }
-
-// While it lives, writes past `bytes` into any file fail as on a full disk
-// ("File too large"); the signal that would end the process is ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-};
 
 // The dialog as a user drives it: the script runs on the first idle turn,
 // afterRun whenever a run has ended (its message answered). Each tick call
