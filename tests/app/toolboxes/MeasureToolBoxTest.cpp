@@ -207,6 +207,54 @@ TEST_F(MeasureToolBoxTest, TheCursorLabelsAreWhiteOnTheCursorColours)
     box.DestroyWindow();
 }
 
+// Sections taller than the box scroll with the wheel until their last line,
+// the Values section's check box, lies whole inside the box, and back.
+TEST_F(MeasureToolBoxTest, SectionsTallerThanTheBoxScrollToTheirLastLine)
+{
+    CMeasureToolBox box;
+    CreateBox(box);
+    CCheckBox& check = dynamic_cast<CValueMeasureSection&>(*box.GetSections()[2]).GetCheckBox();
+    // The check box's top and bottom in the box's client area.
+    const auto checkBoxSpan = [&] {
+        RECT screen;
+        check.GetWindowRect(&screen);
+        POINT top{screen.left, screen.top};
+        POINT bottom{screen.right, screen.bottom};
+        box.ScreenToClient(&top);
+        box.ScreenToClient(&bottom);
+        return std::pair{top.y, bottom.y};
+    };
+    const auto wheel = [&](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            plat::SimulateWheel(box, POINT{100, 60}, notches > 0 ? 120 : -120);
+        Paint(box);
+    };
+    EXPECT_LE(checkBoxSpan().second, 420) << "all sections fit";
+    EXPECT_FALSE(box.GetScrollBar().IsWindowVisible());
+
+    box.MoveWindow(0, 0, 260, 150);
+    Paint(box);
+    ASSERT_GE(checkBoxSpan().first, 150) << "the last line lies below the box";
+    EXPECT_TRUE(box.GetScrollBar().IsWindowVisible());
+    wheel(-30);
+    EXPECT_GE(checkBoxSpan().first, 0);
+    EXPECT_LE(checkBoxSpan().second, 150);
+    EXPECT_GT(checkBoxSpan().second, 150 - 20) << "no further than the end";
+
+    wheel(30);
+    EXPECT_TRUE(box.GetSections()[0]->HitTestHeader(POINT{4, 2})) << "back at the first title";
+
+    // Collapsed sections fit again: the bar goes and nothing stays scrolled.
+    wheel(-2);
+    for (const auto& section : box.GetSections())
+        section->Collapse();
+    box.MoveWindow(0, 0, 260, 151);
+    Paint(box);
+    EXPECT_FALSE(box.GetScrollBar().IsWindowVisible());
+    EXPECT_TRUE(box.GetSections()[0]->HitTestHeader(POINT{4, 2}));
+    box.DestroyWindow();
+}
+
 // The tick's decision: the pointer may stray 30 px outside the frame, and
 // the user moving or sizing the frame keeps it open.
 TEST(AutoCloseToolBox, TheTickClosesOnlyWhenThePointerIsFarAndTheFrameIsLeftAlone)
