@@ -118,6 +118,8 @@ protected:
                                         trace.string() + "' > /dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
+        // As the program's entry does: the start-up's fonts come from the window system.
+        plat::InitUi();
         CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
         app = std::make_unique<CKelvoraApp>();
         host = std::make_unique<AppDocumentHost>(*app);
