@@ -311,14 +311,9 @@ TEST_P(FirstStartLayout, ToolBoxesShowNamesNumbersAndEveryMeasureLine)
         plat::SimulateWheel(measure, POINT{client.right / 2, client.bottom / 2}, -120);
     ASSERT_TRUE(main.Grab(picture));
     EXPECT_TRUE(picture.SaveAsPng(PicturePath("-measure-scrolled")));
-    RECT screen;
-    checkBox->GetWindowRect(&screen);
-    POINT top{screen.left, screen.top};
-    POINT bottom{screen.right, screen.bottom};
-    measure.ScreenToClient(&top);
-    measure.ScreenToClient(&bottom);
-    EXPECT_GE(top.y, 0);
-    EXPECT_LE(bottom.y, client.bottom) << "the last line of the Measure box lies below its reach";
+    const RECT lastLine = GetRectInClient(measure, *checkBox);
+    EXPECT_GE(lastLine.top, 0);
+    EXPECT_LE(lastLine.bottom, client.bottom) << "the last line of the Measure box lies below its reach";
 }
 
 INSTANTIATE_TEST_SUITE_P(Window1200x800, FirstStartLayout,

@@ -17,6 +17,7 @@
 #include "platform/InputSimulator.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
+#include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 
 #include <chrono>
@@ -216,13 +217,8 @@ TEST_F(MeasureToolBoxTest, SectionsTallerThanTheBoxScrollToTheirLastLine)
     CCheckBox& check = dynamic_cast<CValueMeasureSection&>(*box.GetSections()[2]).GetCheckBox();
     // The check box's top and bottom in the box's client area.
     const auto checkBoxSpan = [&] {
-        RECT screen;
-        check.GetWindowRect(&screen);
-        POINT top{screen.left, screen.top};
-        POINT bottom{screen.right, screen.bottom};
-        box.ScreenToClient(&top);
-        box.ScreenToClient(&bottom);
-        return std::pair{top.y, bottom.y};
+        const RECT rect = GetRectInClient(box, check);
+        return std::pair{rect.top, rect.bottom};
     };
     const auto wheel = [&](int notches) {
         for (int i = 0; i < std::abs(notches); ++i)
