@@ -149,6 +149,7 @@ public:
     // View state.
     std::int32_t GetViewPosition() const { return m_viewPosition; }
     void SetViewPosition(std::int32_t position) { m_viewPosition = position; }
+    static constexpr std::int32_t kDefaultColumnWidth = 100;
     std::int32_t GetColumnWidth() const { return m_columnWidth; }
     void SetColumnWidth(std::int32_t width) { m_columnWidth = width; }
     bool IsBackground() const { return m_background; }
@@ -269,7 +270,7 @@ private:
     std::int64_t m_endTimeSeen = 0;
     std::int64_t m_offsetSeen = 0;
     std::int32_t m_viewPosition = -1;
-    std::int32_t m_columnWidth = 100;
+    std::int32_t m_columnWidth = kDefaultColumnWidth;
     bool m_background = false;
     bool m_selected = false;
     std::int32_t m_stackIndex = -1;

@@ -2,19 +2,15 @@
 
 #include "platform/DC.h"
 #include "platform/SystemColors.h"
+#include "ui/ControlHelpers.h"
 
 namespace {
 
 // Left and top as positions, right and bottom as distances from the edges.
 RECT MarginsOf(const plat::Wnd& sheet, const plat::Wnd& child, int cx, int cy)
 {
-    RECT rect;
-    child.GetWindowRect(&rect);
-    POINT topLeft{rect.left, rect.top};
-    POINT bottomRight{rect.right, rect.bottom};
-    sheet.ScreenToClient(&topLeft);
-    sheet.ScreenToClient(&bottomRight);
-    return {topLeft.x, topLeft.y, cx - bottomRight.x, cy - bottomRight.y};
+    const RECT rect = GetRectInClient(sheet, child);
+    return {rect.left, rect.top, cx - rect.right, cy - rect.bottom};
 }
 
 void Place(plat::Wnd& child, const RECT& margins, int cx, int cy)

@@ -55,6 +55,17 @@ RECT CentreOver(const plat::Wnd* parent, SIZE size)
     return {x, y, x + size.cx, y + size.cy};
 }
 
+RECT GetRectInClient(const plat::Wnd& parent, const plat::Wnd& child)
+{
+    RECT screen;
+    child.GetWindowRect(&screen);
+    POINT topLeft{screen.left, screen.top};
+    POINT bottomRight{screen.right, screen.bottom};
+    parent.ScreenToClient(&topLeft);
+    parent.ScreenToClient(&bottomRight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 void DrawListRows(plat::DC& dc, const RECT& client, const plat::Font& font, int rowHeight, int first, int count,
                   int highlighted, const std::function<std::wstring(int)>& textOf)
 {

@@ -23,6 +23,8 @@ plat::TEXTMETRICW GetFontMetrics(const plat::Font& font);
 SIZE GetTextExtentIn(const plat::Font& font, const std::wstring& text);
 // A window of the size centred over the parent, or at the origin without one.
 RECT CentreOver(const plat::Wnd* parent, SIZE size);
+// Where a child window lies in the parent's client area.
+RECT GetRectInClient(const plat::Wnd& parent, const plat::Wnd& child);
 // A pop-up list's rows of texts from the first entry down, on the window
 // colour inside a frame; the highlighted row in the selection colours.
 // A downward triangle drawn with lines, centred in the area.

@@ -118,7 +118,7 @@ void CMeasureSection::Expand()
 
 void CMeasureSection::Paint(plat::DC&, RECT& rect, int lineHeight, const plat::Font&, const plat::Font&)
 {
-    rect.bottom = rect.top + lineHeight;
+    rect.bottom = rect.top + GetHeight(lineHeight);
 }
 
 void CMeasureSection::CreateControls(plat::Wnd*, const plat::Font*) {}

@@ -66,6 +66,8 @@ public:
     virtual std::wstring GetTitle();
     // Draws the section's lines into the inner rectangle and sets its bottom.
     virtual void Paint(plat::DC& dc, RECT& rect, int lineHeight, const plat::Font& font, const plat::Font& bold);
+    // The height of the inner rectangle while expanded, whatever it shows.
+    virtual int GetHeight(int lineHeight) const { return lineHeight; }
     virtual void CreateControls(plat::Wnd* parent, const plat::Font* font);
     virtual void HideControls();
     // True when the section handled the command.

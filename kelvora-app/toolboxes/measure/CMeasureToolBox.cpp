@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemColors.h"
 #include "platform/WinMessages.h"
+#include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/gfx/GraphExDraw.h"
 
@@ -23,6 +24,16 @@ namespace {
 constexpr UINT kCollapsedGlyph = 272;
 constexpr UINT kExpandedGlyph = 273;
 constexpr int kTitleX = 12;
+// The frame around an expanded section's inner rectangle.
+constexpr int kFrameTop = 3;
+constexpr int kFrameBottom = 2;
+// Lines scrolled per wheel notch.
+constexpr int kWheelLines = 3;
+
+int LineHeight()
+{
+    return GetFontMetrics(*GetDefaultFont()).tmHeight + 1;
+}
 
 } // namespace
 
@@ -45,6 +56,9 @@ int CMeasureToolBox::OnCreate()
     SetToolBoxStyle(GetToolBoxStyle() | kToolBoxSizingEdges);
     for (auto& section : m_sections)
         section->CreateControls(this, GetDefaultFont());
+    if (!m_scrollBar.Create(this, kScrollBarId, RECT{0, 0, 0, 0}, plat::WS_CHILD))
+        return -1;
+    UpdateScrollBar();
     return 0;
 }
 
@@ -63,7 +77,87 @@ bool CMeasureToolBox::OnEraseBkgnd(plat::DC&)
 void CMeasureToolBox::OnSize(UINT type, int cx, int cy)
 {
     CAutoCloseToolBox::OnSize(type, cx, cy);
+    UpdateScrollBar();
     Invalidate(false);
+}
+
+int CMeasureToolBox::GetContentHeight()
+{
+    const int a = LineHeight();
+    int height = 0;
+    for (const auto& section : m_sections) {
+        height += a + kSectionGap;
+        if (!section->IsCollapsed())
+            height += kFrameTop + section->GetHeight(a) + kFrameBottom;
+    }
+    return height;
+}
+
+void CMeasureToolBox::UpdateScrollBar()
+{
+    if (!m_scrollBar.IsCreated())
+        return;
+    RECT client;
+    GetClientRect(&client);
+    const int content = GetContentHeight();
+    const bool shown = content > client.Height() && client.Height() > 0;
+    // Below the pin, which shows while the box floats.
+    const int top = IsFloating() ? kPinHeight : 0;
+    const int width = plat::GetSystemMetrics(SM_CXVSCROLL);
+    m_scrollBar.MoveWindow(client.right - width, top, width, std::max<int>(0, client.Height() - top));
+    m_scrollBar.ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
+    ScrollTo(shown ? m_scrollPos : 0);
+}
+
+void CMeasureToolBox::ScrollTo(int position)
+{
+    RECT client;
+    GetClientRect(&client);
+    // A range of 0 .. content height - 1 with the client height as page.
+    const int scrolled = m_scrollBar.SetScrollInfo(GetContentHeight() - 1, client.Height(), position);
+    if (scrolled != m_scrollPos) {
+        m_scrollPos = scrolled;
+        Invalidate(false);
+    }
+}
+
+void CMeasureToolBox::Scroll(UINT code, int thumbPosition)
+{
+    RECT client;
+    GetClientRect(&client);
+    const int a = LineHeight();
+    switch (code) {
+    case CScrollBarCtrl::SB_LINEUP: ScrollTo(m_scrollPos - a); break;
+    case CScrollBarCtrl::SB_LINEDOWN: ScrollTo(m_scrollPos + a); break;
+    case CScrollBarCtrl::SB_PAGEUP: ScrollTo(m_scrollPos - client.Height()); break;
+    case CScrollBarCtrl::SB_PAGEDOWN: ScrollTo(m_scrollPos + client.Height()); break;
+    case CScrollBarCtrl::SB_THUMBPOSITION:
+    case CScrollBarCtrl::SB_THUMBTRACK: ScrollTo(thumbPosition); break;
+    default: break;
+    }
+}
+
+void CMeasureToolBox::OnDockStateChanged()
+{
+    CAutoCloseToolBox::OnDockStateChanged();
+    UpdateScrollBar();
+}
+
+bool CMeasureToolBox::OnMouseWheel(UINT flags, short delta, POINT point)
+{
+    if (!m_scrollBar.IsWindowVisible())
+        return CAutoCloseToolBox::OnMouseWheel(flags, delta, point);
+    ScrollTo(m_scrollPos + (delta > 0 ? -1 : 1) * kWheelLines * LineHeight());
+    return true;
+}
+
+LRESULT CMeasureToolBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CScrollBarCtrl::WM_VSCROLL) {
+        Scroll(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    }
+    return CAutoCloseToolBox::WindowProc(message, wParam, lParam);
 }
 
 void CMeasureToolBox::OnPaint(plat::DC& dc)
@@ -91,6 +185,9 @@ void CMeasureToolBox::Draw(plat::DC& dc)
     IDocumentHost* documents = GetDocumentHost();
     CKelvoraDoc* document = documents != nullptr ? documents->GetActiveDocument() : nullptr;
     RECT rect = client;
+    rect.top -= m_scrollPos;
+    if (m_scrollBar.IsCreated() && m_scrollBar.IsWindowVisible())
+        rect.right -= plat::GetSystemMetrics(SM_CXVSCROLL);
     for (size_t i = 0; i < m_sections.size(); ++i) {
         CMeasureSection& section = *m_sections[i];
         if (i == 0)
@@ -117,9 +214,9 @@ void CMeasureToolBox::Draw(plat::DC& dc)
             section.HideControls();
         } else {
             dc.SelectObject(font);
-            RECT inner{rect.left + 5, rect.top + 3, rect.right - 8, rect.bottom - 2};
+            RECT inner{rect.left + 5, rect.top + kFrameTop, rect.right - 8, rect.bottom - kFrameBottom};
             section.Paint(dc, inner, a, font, bold);
-            const RECT frame{inner.left - 5, inner.top - 3, inner.right + 8, inner.bottom + 2};
+            const RECT frame{inner.left - 5, inner.top - kFrameTop, inner.right + 8, inner.bottom + kFrameBottom};
             DrawSunkenEdge(dc, frame);
             rect.top = frame.bottom;
         }
@@ -136,6 +233,7 @@ bool CMeasureToolBox::ToggleSectionAt(POINT point)
             section->Expand();
         else
             section->Collapse();
+        UpdateScrollBar();
         Invalidate(false);
         return true;
     }

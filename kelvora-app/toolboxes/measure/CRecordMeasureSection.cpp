@@ -50,8 +50,10 @@ std::vector<MeasureLine> CRecordMeasureSection::MakeLines(int a) const
     return lines;
 }
 
+int CRecordMeasureSection::GetHeight(int a) const { return 6 * a + 6; }
+
 void CRecordMeasureSection::Paint(plat::DC& dc, RECT& rect, int a, const plat::Font& font, const plat::Font& bold)
 {
-    rect.bottom = rect.top + 6 * a + 6;
+    rect.bottom = rect.top + GetHeight(a);
     PaintLines(dc, rect, MakeLines(a), font, bold);
 }

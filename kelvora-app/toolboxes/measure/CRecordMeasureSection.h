@@ -9,5 +9,6 @@ public:
     CRecordMeasureSection();
 
     void Paint(plat::DC& dc, RECT& rect, int lineHeight, const plat::Font& font, const plat::Font& bold) override;
+    int GetHeight(int lineHeight) const override;
     std::vector<MeasureLine> MakeLines(int lineHeight) const override;
 };

@@ -50,8 +50,10 @@ std::vector<MeasureLine> CTimeMeasureSection::MakeLines(int a) const
     return lines;
 }
 
+int CTimeMeasureSection::GetHeight(int a) const { return 4 * a + 3; }
+
 void CTimeMeasureSection::Paint(plat::DC& dc, RECT& rect, int a, const plat::Font& font, const plat::Font& bold)
 {
-    rect.bottom = rect.top + 4 * a + 3;
+    rect.bottom = rect.top + GetHeight(a);
     PaintLines(dc, rect, MakeLines(a), font, bold);
 }

@@ -9,6 +9,7 @@ public:
     CTimeMeasureSection();
 
     void Paint(plat::DC& dc, RECT& rect, int lineHeight, const plat::Font& font, const plat::Font& bold) override;
+    int GetHeight(int lineHeight) const override;
     std::vector<MeasureLine> MakeLines(int lineHeight) const override;
 
     // 1 / distance in "Hz", from 1000 Hz on in "kHz"; "n/a" for no distance.

@@ -66,9 +66,11 @@ std::vector<MeasureLine> CValueMeasureSection::MakeLines(int a) const
     return lines;
 }
 
+int CValueMeasureSection::GetHeight(int a) const { return 6 * a + 12; }
+
 void CValueMeasureSection::Paint(plat::DC& dc, RECT& rect, int a, const plat::Font& font, const plat::Font& bold)
 {
-    rect.bottom = rect.top + 6 * a + 12;
+    rect.bottom = rect.top + GetHeight(a);
     PaintLines(dc, rect, MakeLines(a), font, bold);
     if (!m_checkBox.IsCreated())
         return;

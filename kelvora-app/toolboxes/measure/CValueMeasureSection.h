@@ -13,6 +13,7 @@ public:
     CValueMeasureSection();
 
     void Paint(plat::DC& dc, RECT& rect, int lineHeight, const plat::Font& font, const plat::Font& bold) override;
+    int GetHeight(int lineHeight) const override;
     // The check box, hidden, ticked as the profile's "DrawMeasureValues" says.
     void CreateControls(plat::Wnd* parent, const plat::Font* font) override;
     void HideControls() override;

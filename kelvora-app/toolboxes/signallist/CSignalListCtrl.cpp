@@ -116,7 +116,7 @@ int AverageLetterWidth()
 
 int CSignalListCtrl::GetDefaultNameColumnWidth() { return 2 * kIndent + 26 + 12 * AverageLetterWidth(); }
 
-int CSignalListCtrl::GetDefaultSymbolColumnWidth() { return 6 + 8 * AverageLetterWidth(); }
+int CSignalListCtrl::GetDefaultSymbolColumnWidth() { return 6 + 10 * AverageLetterWidth(); }
 
 void CSignalListCtrl::ResetColumnWidths()
 {
@@ -126,6 +126,21 @@ void CSignalListCtrl::ResetColumnWidths()
     const int name = std::max(room / 2, std::min(GetDefaultNameColumnWidth(), room - GetDefaultSymbolColumnWidth()));
     SetColumnWidth(0, name);
     SetColumnWidth(1, room - name);
+    m_ownWidths[0] = GetColumnWidth(0);
+    m_ownWidths[1] = m_resetSymbolWidth = GetColumnWidth(1);
+    FitSymbolColumnToRows();
+}
+
+void CSignalListCtrl::FitSymbolColumnToRows()
+{
+    if (GetColumnCount() < 2 || GetColumnWidth(0) != m_ownWidths[0] || GetColumnWidth(1) != m_ownWidths[1])
+        return;
+    const int room = m_ownWidths[0] + m_ownWidths[1];
+    const int symbol = std::max(m_resetSymbolWidth, std::min(GetFittingWidth(1), room - GetFittingWidth(0)));
+    SetColumnWidth(0, room - symbol);
+    SetColumnWidth(1, symbol);
+    m_ownWidths[0] = GetColumnWidth(0);
+    m_ownWidths[1] = GetColumnWidth(1);
 }
 
 void CSignalListCtrl::SetDisplayFlags(UINT flags)
@@ -243,6 +258,7 @@ void CSignalListCtrl::ShowDocument(CKelvoraDoc* document, CSignal* selectSignal,
         AppendShownRows(m_tree->GetRoot());
         MarkRows(selectSignal, focusSignal, hasFocusKey ? &focusKey : nullptr);
     }
+    FitSymbolColumnToRows();
     SetRedraw(true);
 }
 
@@ -612,6 +628,11 @@ void CSignalListCtrl::SortByColumn(int column)
 
 void CSignalListCtrl::FitColumn(int column)
 {
+    SetColumnWidth(column, GetFittingWidth(column));
+}
+
+int CSignalListCtrl::GetFittingWidth(int column) const
+{
     const plat::Font& font = GetListFont();
     const int firstWidth = GetColumnWidth(0);
     int width = 0;
@@ -631,7 +652,7 @@ void CSignalListCtrl::FitColumn(int column)
             width = std::max(width, demand);
         }
     }
-    SetColumnWidth(column, width);
+    return width;
 }
 
 std::unique_ptr<plat::Menu> CSignalListCtrl::MakeContextMenu(const plat::Menu& documentMenu)

@@ -74,16 +74,20 @@ public:
     void Collapse(int row);
     void RestoreRows(CSignal* selectSignal, CSignal* focusSignal) { RestoreRows(selectSignal, focusSignal, nullptr); }
     // Both columns to halves of the width, but the name column first gets
-    // its default width as far as the symbol column keeps its own.
+    // its default width as far as the symbol column keeps its own. Until the
+    // user sizes a column, the symbol column then widens for the symbols
+    // shown as far as the names keep the room they need.
     void ResetColumnWidths();
     // Room for twelve average letters of a name from the text start of a
     // signal two levels below its data source (with check glyphs), and for
-    // eight letters of a symbol: what a new list gives its columns.
+    // ten letters of a symbol: what a new list gives its columns.
     static int GetDefaultNameColumnWidth();
     static int GetDefaultSymbolColumnWidth();
     // Header actions: sort the expanded groups by a column, fit a column.
     void SortByColumn(int column);
     void FitColumn(int column);
+    // The width that shows every row's text of the column whole.
+    int GetFittingWidth(int column) const;
     // The record under a client point; null when none.
     const ToolTipRecord* HitTestToolTip(POINT point) const;
     const std::vector<ToolTipRecord>& GetToolTipRecords() const { return m_toolTips; }
@@ -126,6 +130,7 @@ private:
     bool ExpandRow(int row, CSignal* selectSignal, CSignal* focusSignal);
     void RestoreRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key);
     void SaveTreeIntoDocument();
+    void FitSymbolColumnToRows();
     bool HasLaterSibling(int row, int depth) const;
     // The check-box zone of a row under x, the expander zone of a group row.
     bool InCheckZone(int row, int x) const;
@@ -149,6 +154,10 @@ private:
     bool m_keepTreeState = false;
     bool m_matchHighlight = false;
     bool m_columnsCreated = false;
+    // The widths the list last gave its columns itself, and the symbol
+    // column's width from the last reset.
+    int m_ownWidths[2] = {-1, -1};
+    int m_resetSymbolWidth = 0;
     int m_pressedHeaderColumn = -1;
     UINT m_notifiedKey = 0;
     bool m_notifiedWithShift = false;

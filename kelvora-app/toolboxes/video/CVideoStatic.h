@@ -2,7 +2,8 @@
 // The video window: owns the player, hands it the session events posted to
 // it, lets the player's renderer paint the picture, and paints the window
 // itself while there is none, with a note saying why when there is a reason
-// (video not available, a film that is missing or cannot be played).
+// (video not available, no film at the red cursor's time, a film that is
+// missing or cannot be played).
 
 #include "kelvora-app/toolboxes/video/CVideoPlayer.h"
 #include "platform/Wnd.h"
@@ -17,8 +18,8 @@ public:
 
     // Null while video is not available.
     CVideoPlayer* GetPlayer() const { return m_player.get(); }
-    // Why the film of the moment shows no picture; empty when there is
-    // nothing to say (a film opening, or no film at this time).
+    // Why the window shows no picture; empty when there is nothing to say
+    // (a film opening, or no video signal to follow).
     void SetNote(const std::wstring& note);
     // The film being opened: if the player cannot play it, the window says so.
     void SetFilmName(const std::wstring& name);

@@ -317,7 +317,8 @@ void CVideoToolBox::ShowVideoAtRedCursor(bool play)
         player->Close();
         m_currentPath.clear();
         m_pendingPath.clear();
-        m_video.SetNote({});
+        // Between two films, or before the first: the grey window says so.
+        m_video.SetNote(m_signal != nullptr && t != -1 ? NoFilmNote() : std::wstring());
         m_video.Invalidate(true);
         return;
     }

@@ -41,6 +41,8 @@ public:
     // Why the film of the number at that path cannot be shown, in one line;
     // empty when its file is there.
     std::wstring DescribeMissingFilm(std::uint16_t fileNumber, const std::wstring& path) const;
+    // The note while the red cursor stands where the signal has no film.
+    static std::wstring NoFilmNote() { return L"No film at this time."; }
     void UpdatePlayButton(bool enable);
     void RecalcLayout();
     void StopAndClose();

@@ -26,7 +26,8 @@ void CVisGraphLayout::ComputeColumns()
     RowScrollBarWidth = m_metrics.VScrollWidth;
     if (RowScrollShown)
         PlotWidth -= RowScrollBarWidth;
-    RowAreaHeight = m_metrics.ClientHeight - BottomBarHeight - GetOverviewStripHeight() - GetTimeAxisHeight();
+    RowAreaHeight = m_metrics.ClientHeight - BottomBarHeight - GetOverviewStripHeight() - GetTimeAxisHeight() -
+                    GetFlagLabelLineHeight();
 }
 
 bool CVisGraphLayout::UpdateRowScrollBar(int rowsHeight)

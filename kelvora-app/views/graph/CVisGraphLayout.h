@@ -52,6 +52,9 @@ public:
     int GetChainBandHeight() const { return FlagLevels * ChainLevelHeight; }
     int GetOverviewStripHeight() const;
     int GetTimeAxisHeight() const { return 2 * m_metrics.BoldTextHeight + 8; }
+    // The line of the flag labels between the rows and the time axis, so
+    // that the labels leave the axis's date readable.
+    int GetFlagLabelLineHeight() const { return m_metrics.TextHeight; }
     int GetTextHeight() const { return m_metrics.TextHeight; }
     int GetClientWidth() const { return m_metrics.ClientWidth; }
     int GetClientHeight() const { return m_metrics.ClientHeight; }

@@ -187,7 +187,10 @@ int DrawTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t t0, std::int64_t t
         if (major.X >= rect->left) {
             const std::wstring label = format(major.Time);
             const int width = dc.GetTextExtent(label).cx;
-            dc.TextOut(major.X - width / 2, bottom - tmH, label);
+            const int left = major.X - width / 2;
+            // A label that would be cut at either end is left out; its tick stays.
+            if (left >= rect->left - std::max(0, context.LabelRoomLeft) && left + width <= rect->right)
+                dc.TextOut(left, bottom - tmH, label);
             for (int dx : {-1, 1}) {
                 dc.MoveTo(major.X + dx, bottom - tmH - 6);
                 dc.LineTo(major.X + dx, bottom - tmH - 1);

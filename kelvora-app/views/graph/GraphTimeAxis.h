@@ -92,5 +92,6 @@ struct TimeAxisContext {
 // Draws the axis for [t0, t1) into the lowest lines of rect (nothing without
 // a rectangle) and answers the height it needs: 2 × text height + 8. Ticks
 // left of rect are left out; labels of the others may reach LabelRoomLeft
-// pixels beyond its left edge.
+// pixels beyond its left edge, and a label that would not show whole is left
+// out.
 int DrawTimeAxis(plat::DC& dc, const RECT* rect, std::int64_t t0, std::int64_t t1, const TimeAxisContext& context);

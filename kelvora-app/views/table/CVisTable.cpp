@@ -69,6 +69,7 @@ int CVisTable::OnCreate()
     // The default width leaves room for the time texts in the font in use;
     // saved settings still override it.
     TimeColumn = std::max(TimeColumn, MeasureTimeColumn());
+    FitDefaultColumnsToHeaders();
     // A hidden window gets its first WM_SIZE only when shown; it is laid out
     // for painting already.
     RecalcLayout();
@@ -147,6 +148,14 @@ void CVisTable::RecalcLayout()
     OnInvalidate();
 }
 
+void CVisTable::FitDefaultColumnsToHeaders()
+{
+    const bool bothLines = GetPresentationSettings().SecondaryHdrText != kNoSecondaryHeader;
+    for (CSignal* signal : GetDocument()->GetSignals())
+        if (signal->GetColumnWidth() == CSignal::kDefaultColumnWidth)
+            signal->SetColumnWidth(std::max(CSignal::kDefaultColumnWidth, MeasureHeaderColumn(*signal, bothLines)));
+}
+
 int CVisTable::CountShownColumnsWidth() const
 {
     int total = 0;
@@ -190,6 +199,7 @@ void CVisTable::OnUpdate(CView*, LPARAM hint, void*)
     CKelvoraDoc* document = GetDocument();
     switch (hint) {
     case kHintOpened:
+        FitDefaultColumnsToHeaders();
         Reset();
         InvalidateAll();
         break;
@@ -197,6 +207,7 @@ void CVisTable::OnUpdate(CView*, LPARAM hint, void*)
         RedrawSignalArea(false, true);
         break;
     case kHintSignalsAdded:
+        FitDefaultColumnsToHeaders();
         document->SelectSignals(-4, 0);
         break;
     case kHintRange: {

@@ -107,6 +107,12 @@ public:
     // that one is selected, sized to its header text; kind 0 the time column.
     void AutoSizeSignalColumn(int signal);
     void AutoSizeTimeColumn();
+    // Columns at the default width, which every trace shown before stores
+    // for columns nobody sized, widen to show their header texts whole.
+    void FitDefaultColumnsToHeaders();
+    // The width that shows the header's first text line, and with both the
+    // second one too, whole (the time-offset glyph included).
+    int MeasureHeaderColumn(const CSignal& signal, bool bothLines) const;
     // The width that shows the header and the document's times whole.
     int MeasureTimeColumn() const;
     // Body row under the point: HitRow, HitRowTime and the kind-1 flag at it.

@@ -7,6 +7,7 @@
 
 #include "core/TimeStamp.h"
 #include "ui/CLayeredDragRectWnd.h"
+#include "ui/ControlHelpers.h"
 #include "ui/DCTextExtent.h"
 #include "ui/gfx/CGdiPlusBitmap.h"
 #include "ui/gfx/GraphEx.h"
@@ -247,18 +248,8 @@ void CVisTable::AutoSizeSignalColumn(int index)
     const std::vector<CSignal*>& signals = GetDocument()->GetSignals();
     if (index < 0 || std::size_t(index) >= signals.size())
         return;
-    plat::Bitmap probe(1, 1);
-    plat::DC dc(probe);
-    dc.SelectObject(*GetBoldFont());
-    const auto fit = [&dc](CSignal* signal) {
-        int width = dc.GetTextExtent(GetShortSignalHeaderText(*signal, true, nullptr, 0)).cx + 15;
-        const std::int64_t offset = signal->GetTimeOffset();
-        const CGdiPlusBitmap* glyph = offset > 0   ? CSignalHeaderGlyphs::OffsetLater(false)
-                                      : offset < 0 ? CSignalHeaderGlyphs::OffsetEarlier(false)
-                                                   : nullptr;
-        if (glyph != nullptr)
-            width += glyph->GetWidth();
-        signal->SetColumnWidth(std::max(width, MinColumnWidth));
+    const auto fit = [this](CSignal* signal) {
+        signal->SetColumnWidth(std::max(MeasureHeaderColumn(*signal, false), MinColumnWidth));
     };
     CSignal* pressed = signals[std::size_t(index)];
     if (!pressed->IsSelected()) {
@@ -268,6 +259,19 @@ void CVisTable::AutoSizeSignalColumn(int index)
     for (CSignal* signal : signals)
         if (signal->IsShown() && signal->IsSelected())
             fit(signal);
+}
+
+int CVisTable::MeasureHeaderColumn(const CSignal& signal, bool bothLines) const
+{
+    int width = GetTextExtentIn(*GetBoldFont(), GetShortSignalHeaderText(signal, true, nullptr, 0)).cx + 15;
+    if (bothLines)
+        width = std::max<int>(width,
+                              GetTextExtentIn(*GetDefaultFont(), GetShortSignalHeaderText(signal, false, nullptr, 0)).cx + 15);
+    const std::int64_t offset = signal.GetTimeOffset();
+    const CGdiPlusBitmap* glyph = offset > 0   ? CSignalHeaderGlyphs::OffsetLater(false)
+                                  : offset < 0 ? CSignalHeaderGlyphs::OffsetEarlier(false)
+                                               : nullptr;
+    return glyph != nullptr ? width + glyph->GetWidth() : width;
 }
 
 void CVisTable::AutoSizeTimeColumn() { TimeColumn = MeasureTimeColumn(); }

@@ -2,6 +2,7 @@
 #include "DocumentTestSupport.h"
 #include "GraphExSuite.h"
 
+#include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/document/CCmdTarget.h"
 #include "kelvora-app/views/CChildFrame.h"
@@ -134,16 +135,7 @@ protected:
     }
 
     // A child's rectangle in the view's client coordinates.
-    RECT ChildRect(plat::Wnd& child)
-    {
-        RECT rect;
-        child.GetWindowRect(&rect);
-        POINT topLeft{rect.left, rect.top};
-        POINT bottomRight{rect.right, rect.bottom};
-        view.ScreenToClient(&topLeft);
-        view.ScreenToClient(&bottomRight);
-        return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    RECT ChildRect(plat::Wnd& child) { return GetRectInClient(view, child); }
 
     OpenDocument document;
     app_test::DocFrameStub frame;

@@ -17,6 +17,7 @@
 #include "platform/InputSimulator.h"
 #include "platform/Monitor.h"
 #include "platform/Profile.h"
+#include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 
 #include <chrono>
@@ -204,6 +205,49 @@ TEST_F(MeasureToolBoxTest, TheCursorLabelsAreWhiteOnTheCursorColours)
         }
     EXPECT_GT(red, 50);
     EXPECT_GT(blue, 50);
+    box.DestroyWindow();
+}
+
+// Sections taller than the box scroll with the wheel until their last line,
+// the Values section's check box, lies whole inside the box, and back.
+TEST_F(MeasureToolBoxTest, SectionsTallerThanTheBoxScrollToTheirLastLine)
+{
+    CMeasureToolBox box;
+    CreateBox(box);
+    CCheckBox& check = dynamic_cast<CValueMeasureSection&>(*box.GetSections()[2]).GetCheckBox();
+    // The check box's top and bottom in the box's client area.
+    const auto checkBoxSpan = [&] {
+        const RECT rect = GetRectInClient(box, check);
+        return std::pair{rect.top, rect.bottom};
+    };
+    const auto wheel = [&](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            plat::SimulateWheel(box, POINT{100, 60}, notches > 0 ? 120 : -120);
+        Paint(box);
+    };
+    EXPECT_LE(checkBoxSpan().second, 420) << "all sections fit";
+    EXPECT_FALSE(box.GetScrollBar().IsWindowVisible());
+
+    box.MoveWindow(0, 0, 260, 150);
+    Paint(box);
+    ASSERT_GE(checkBoxSpan().first, 150) << "the last line lies below the box";
+    EXPECT_TRUE(box.GetScrollBar().IsWindowVisible());
+    wheel(-30);
+    EXPECT_GE(checkBoxSpan().first, 0);
+    EXPECT_LE(checkBoxSpan().second, 150);
+    EXPECT_GT(checkBoxSpan().second, 150 - 20) << "no further than the end";
+
+    wheel(30);
+    EXPECT_TRUE(box.GetSections()[0]->HitTestHeader(POINT{4, 2})) << "back at the first title";
+
+    // Collapsed sections fit again: the bar goes and nothing stays scrolled.
+    wheel(-2);
+    for (const auto& section : box.GetSections())
+        section->Collapse();
+    box.MoveWindow(0, 0, 260, 151);
+    Paint(box);
+    EXPECT_FALSE(box.GetScrollBar().IsWindowVisible());
+    EXPECT_TRUE(box.GetSections()[0]->HitTestHeader(POINT{4, 2}));
     box.DestroyWindow();
 }
 

@@ -197,6 +197,42 @@ TEST_F(SignalListCtrlTest, ResetColumnsGiveNamesTheirDefaultWidthFirst)
     }
 }
 
+// Until the user sizes a column, the symbol column widens for the symbols
+// shown, taking from the name column only what its names do not need.
+TEST_F(SignalListCtrlTest, TheSymbolColumnWidensForItsSymbolsAsFarAsTheNamesAllow)
+{
+    const std::wstring symbol = L"errOvTemperature";
+    const std::wstring longName(40, L'n');
+    Open({{L"S", {{L"Temp", symbol, L""}, {longName, L"x", L""}}}});
+    const int reserve = 3 * plat::GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int room = CSignalListCtrl::GetDefaultNameColumnWidth() + CSignalListCtrl::GetDefaultSymbolColumnWidth();
+    const int symbolWidth = 6 + GetTextExtentIn(*GetDefaultFont(), symbol).cx;
+    ASSERT_GT(symbolWidth, CSignalListCtrl::GetDefaultSymbolColumnWidth());
+    list.MoveWindow(0, 0, room + reserve, 200);
+    list.ResetColumnWidths();
+    const int resetSymbol = list.GetColumnWidth(1);
+    struct Case {
+        const char* what;
+        std::wstring filter;
+        int symbolColumn;
+    };
+    const Case cases[] = {
+        {"short names leave the room", L"Temp", symbolWidth},
+        {"a long name keeps its room", L"", resetSymbol},
+        {"short names again", L"Temp", symbolWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show(c.filter);
+        EXPECT_EQ(list.GetColumnWidth(0) + list.GetColumnWidth(1), room);
+        EXPECT_EQ(list.GetColumnWidth(1), c.symbolColumn);
+    }
+    // A width the user chose stays.
+    list.SetColumnWidth(1, 40);
+    Show();
+    EXPECT_EQ(list.GetColumnWidth(1), 40);
+}
+
 // A refresh takes the tree it shows again only while building anew would
 // give the same tree: after every kind of change the rows are those of a
 // list that builds its tree afresh.

@@ -202,8 +202,8 @@ double ContrastRatio(COLORREF a, COLORREF b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// A window left grey by a film that cannot be shown says why, readably; a
-// gap, where no film belongs, says nothing.
+// A window left grey says why, readably: a film that cannot be shown, or a
+// red cursor where the signal has no film.
 TEST_F(VideoToolBoxTest, AGreyWindowSaysWhyItShowsNoFilm)
 {
     CVideoStatic& window = box.GetVideoWindow();
@@ -235,10 +235,19 @@ TEST_F(VideoToolBoxTest, AGreyWindowSaysWhyItShowsNoFilm)
     box.ShowVideoAtRedCursor(false);
     EXPECT_EQ(window.GetShownNote(), L"This film was not finished by the recorder.");
 
-    SetRedCursor(22.0); // a gap
-    box.ShowVideoAtRedCursor(false);
+    for (const double seconds : {22.0, -1.0}) { // between the two films, before the first
+        SetRedCursor(seconds);
+        box.ShowVideoAtRedCursor(false);
+        EXPECT_EQ(window.GetShownNote(), L"No film at this time.") << seconds;
+        EXPECT_GT(drawnColours(), 1u) << "the note is drawn at " << seconds;
+    }
+    // Without a video signal to follow there is nothing to explain.
+    video->SetShown(false);
+    box.Sync(false);
     EXPECT_EQ(window.GetShownNote(), L"");
     EXPECT_EQ(drawnColours(), 1u) << "plain grey";
+    video->SetShown(true);
+    box.Sync(false);
 
     // A file that is there but does not play.
     std::ofstream(folder / "sample.mp4") << "not a film";

@@ -57,17 +57,18 @@ TEST(GraphLayout, HeightsDependOnFontAndScrollRangeMode)
     CVisGraphLayout layout;
     GraphLayoutMetrics metrics = Metrics(1000, true);
     layout.ComputeLayout(metrics, 0);
-    // 600 - bottom bar (16 + 4) - overview strip 5 - time axis (2 x 16 + 8).
+    // 600 - bottom bar (16 + 4) - overview strip 5 - time axis (2 x 16 + 8)
+    // - flag label line 16.
     EXPECT_EQ(layout.BottomBarHeight, 20);
-    EXPECT_EQ(layout.RowAreaHeight, 535);
-    EXPECT_EQ(layout.GetPlotRect().bottom, 535);
+    EXPECT_EQ(layout.RowAreaHeight, 519);
+    EXPECT_EQ(layout.GetPlotRect().bottom, 519);
 
     metrics.ScrollRangeMode = ScrollRange::OneHour;
     metrics.TextHeight = 10;
     layout.ComputeLayout(metrics, 0);
     // The scroll bar's height wins over a small font; the strip is 10 px.
     EXPECT_EQ(layout.BottomBarHeight, 17);
-    EXPECT_EQ(layout.RowAreaHeight, 600 - 17 - 10 - 40);
+    EXPECT_EQ(layout.RowAreaHeight, 600 - 17 - 10 - 40 - 10);
 }
 
 TEST(GraphLayout, RowScrollBarAppearsForTallRowsAndNarrowsThePlot)
@@ -78,7 +79,7 @@ TEST(GraphLayout, RowScrollBarAppearsForTallRowsAndNarrowsThePlot)
     layout.ComputeLayout(metrics, 100);
     ASSERT_FALSE(layout.RowScrollShown);
     const int page = layout.GetRowPage();
-    EXPECT_EQ(page, 535 - 64 - 10);
+    EXPECT_EQ(page, 519 - 64 - 10);
 
     EXPECT_TRUE(layout.ComputeLayout(metrics, page + 1));
     EXPECT_TRUE(layout.RowScrollShown);
@@ -143,7 +144,8 @@ TEST(GraphLayout, HitTestFindsEveryZone)
     layout.FlagLevels = 1;
     layout.ComputeLayout(Metrics(1000, true), 0);
     // Name 150, axis 50, plot 210..850, sample bar from 850; rows end at
-    // 535, the flag label line is 16 px, the bottom bar starts at 580.
+    // 519, the flag label line is 16 px above the time axis, the bottom bar
+    // starts at 580.
     const struct {
         POINT point;
         GraphHitZone zone;
@@ -160,9 +162,9 @@ TEST(GraphLayout, HitTestFindsEveryZone)
         {{855, 100}, GraphHitZone::SampleBar},
         {{300, 10}, GraphHitZone::ChainArea},
         {{300, 32}, GraphHitZone::Plot},
-        {{300, 535}, GraphHitZone::FlagLabelLine},
-        {{300, 550}, GraphHitZone::FlagLabelLine},
-        {{300, 551}, GraphHitZone::TimeAxis},
+        {{300, 519}, GraphHitZone::FlagLabelLine},
+        {{300, 534}, GraphHitZone::FlagLabelLine},
+        {{300, 535}, GraphHitZone::TimeAxis},
         {{900, 560}, GraphHitZone::SampleBar},
         {{300, 580}, GraphHitZone::BottomBar},
         {{852, 590}, GraphHitZone::BottomBar},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -204,6 +205,55 @@ TEST_F(GraphTimeAxisTest, TheFirstLabelReachesLeftOfTheAxisAsFarAsItMay)
         return ink;
     }();
     EXPECT_EQ(shifted, 0);
+}
+
+// The axis ends wherever its rectangle does, often in the middle of a label:
+// that label is left out rather than cut, and the ones before stay.
+TEST_F(GraphTimeAxisTest, ALabelThatWouldBeCutAtTheRightEndIsLeftOut)
+{
+    plat::InitUi();
+    TimeAxisContext context;
+    context.Alignment = TimeAxisAlignment::Zero;
+    context.TimeScale = 10.0 / double(kSecond);
+    context.FormatTime = [](std::int64_t t) {
+        const std::int64_t s = t / kSecond;
+        wchar_t text[16];
+        std::swprintf(text, std::size(text), L"00:%02lld:%02lld", static_cast<long long>(s / 60 % 60),
+                      static_cast<long long>(s % 60));
+        return std::wstring(text);
+    };
+    // The label line's columns with ink, for an axis of the given width.
+    const auto labelInk = [&](int width) {
+        plat::Bitmap image(1600, 80);
+        plat::DC dc(image);
+        dc.FillSolidRect(RECT{0, 0, 1600, 80}, RGB(255, 255, 255));
+        const RECT rect{0, 0, width, 80};
+        const int textHeight = (DrawTimeAxis(dc, &rect, 0, std::int64_t(width / context.TimeScale), context) - 8) / 2;
+        std::vector<bool> ink(1600, false);
+        for (int x = 0; x < 1600; ++x)
+            for (int y = 80 - textHeight; y < 80; ++y)
+                ink[std::size_t(x)] = ink[std::size_t(x)] || image.GetPixel(x, y) != RGB(255, 255, 255);
+        return ink;
+    };
+    // The labels of a wide axis, as runs of ink with gaps of 8 px or more.
+    const std::vector<bool> wide = labelInk(1400);
+    std::vector<std::pair<int, int>> labels;
+    for (int x = 0; x < 1400; ++x) {
+        if (!wide[std::size_t(x)])
+            continue;
+        if (labels.empty() || x - labels.back().second > 8)
+            labels.push_back({x, x});
+        labels.back().second = x;
+    }
+    ASSERT_GE(labels.size(), 4u);
+    // The same axis ending three quarters into its third label, past its tick.
+    const auto [start, end] = labels[2];
+    const int width = end - (end - start) / 4;
+    const std::vector<bool> narrow = labelInk(width);
+    EXPECT_EQ(std::count(narrow.begin() + start, narrow.begin() + width, true), 0) << "a cut label";
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_GT(std::count(narrow.begin() + labels[i].first, narrow.begin() + labels[i].second + 1, true), 0)
+            << "label " << i << " is whole and stays";
 }
 
 } // namespace

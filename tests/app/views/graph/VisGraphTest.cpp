@@ -216,6 +216,38 @@ TEST_F(VisGraphTest, OverlayDrawsCursorsFlagsRangesAndChainsOverTheRows)
     EXPECT_GT(CountInk(shot, RECT{from, 0, to, layout.GetChainBandHeight()}, paper), 50);
 }
 
+// Flags at the first visible times put their label tabs on their own line
+// above the time axis: the date the axis writes at its start stays readable.
+TEST_F(VisGraphTest, FlagLabelsLeaveTheDateAtTheAxisStartReadable)
+{
+    CFlagList& flags = document->GetFlagList();
+    constexpr COLORREF kGreen = RGB(0, 128, 0);
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"R", kStart, kRedCursorColor, FlagKind::Flag, true, L"")));
+    ASSERT_TRUE(flags.AddFlag(new CFlag(L"Gap", kStart + 3000 * kMs, kGreen, FlagKind::Flag, true, L"")));
+
+    const plat::Bitmap shot = Render();
+    Save(shot, "vis_graph_date_under_flags");
+    const CVisGraphLayout& layout = graph.Layout;
+    ASSERT_EQ(graph.Time.VisibleStart, kStart);
+    ASSERT_EQ(shot.GetPixel(graph.XAtTime(kStart) + 1, layout.RowAreaHeight + 2), kRedCursorColor)
+        << "the cursor's tab in the flag label line";
+    // The axis's day band, as the axis lays it out at the bottom of its area.
+    const int axisBottom = layout.GetClientHeight() - layout.BottomBarHeight - layout.GetOverviewStripHeight();
+    const int bold = (layout.GetTimeAxisHeight() - 8) / 2;
+    const RECT date{layout.GetPlotLeft(), axisBottom - 2 * bold - 8, layout.GetPlotLeft() + 200,
+                    axisBottom - bold - 7};
+    int tabs = 0;
+    int text = 0;
+    for (int y = date.top; y < date.bottom; ++y)
+        for (int x = date.left; x < date.right; ++x) {
+            const COLORREF pixel = shot.GetPixel(x, y);
+            tabs += pixel == kRedCursorColor || pixel == kGreen ? 1 : 0;
+            text += GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 200 ? 1 : 0;
+        }
+    EXPECT_EQ(tabs, 0) << "flag label tabs over the date";
+    EXPECT_GT(text, 40) << "the date's letters";
+}
+
 } // namespace
 
 namespace {

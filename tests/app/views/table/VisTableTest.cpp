@@ -9,6 +9,7 @@
 #include "ViewHostStub.h"
 
 #include "core/CXmlArchive.h"
+#include "core/TextCutWatch.h"
 #include "ui/CInPlaceEditor.h"
 #include "ui/gfx/GraphEx.h"
 #include "kelvora-app/flags/CFlag.h"
@@ -432,6 +433,53 @@ TEST_F(VisTableTest, StoredColumnWidthsOfAnyValueLayOutAndStayAsStored)
         EXPECT_NE(out.find("<TimeColumn>" + std::to_string(time) + "</TimeColumn>"), std::string::npos);
         EXPECT_NE(out.find("<FlagColumn>" + std::to_string(flag) + "</FlagColumn>"), std::string::npos);
     }
+}
+
+// A column at the default width, which nobody sized, widens to show both
+// header lines whole, also where the trace stored that width; another stored
+// width stays.
+TEST_F(VisTableTest, ColumnsAtTheDefaultWidthShowTheirHeadersWhole)
+{
+    const std::filesystem::path path = Path("headers.kvtrace");
+    const std::pair<const wchar_t*, const wchar_t*> names[] = {
+        {L"OilTemperatureOfTheSump", L"tOil"}, {L"Gear", L"gearAct"}, {L"CoolantTemperatureOfTheHead", L"tCool"}};
+    {
+        DM::CSharedTraceFile file;
+        ASSERT_EQ(file.Open(path, true, false), 0u);
+        DM::Source* source = nullptr;
+        ASSERT_EQ(file.GetTrace()->AddSource(source, L"Engine", L"Test", 7), 0u);
+        DM::SourceRef ref(source);
+        for (const auto& [name, symbol] : names) {
+            DM::SignalRef* signal = nullptr;
+            ASSERT_EQ(ref.AddSignal(signal, name, 9, 4, false), 0u);
+            signal->SetSymbol(symbol);
+            std::int32_t value = 1;
+            ASSERT_EQ(signal->AddSample(&value, 4, kStart), 0u);
+        }
+        ASSERT_EQ(file.Close(), 0u);
+    }
+    ASSERT_TRUE(document->OnOpenDocument(path.wstring()));
+    const std::vector<CSignal*>& signals = document->GetSignals();
+    ASSERT_EQ(signals.size(), 3u);
+    // Records with the default width and with one the user chose (and
+    // nothing else, which the reader counts as errors).
+    for (const auto& [signal, width] : {std::pair{signals[0], 100}, std::pair{signals[2], 60}}) {
+        const std::string text = "<GuiSignal><ColumnWidth>" + std::to_string(width) + "</ColumnWidth></GuiSignal>";
+        CXmlArchive record = CXmlArchive::FromText(text.c_str(), true);
+        signal->LoadViewSettings(record, nullptr);
+        ASSERT_EQ(signal->GetColumnWidth(), width);
+    }
+
+    TextCutWatch watch;
+    ASSERT_TRUE(table.Create(nullptr, 1, RECT{0, 0, 1000, 600}, plat::WS_POPUP | plat::WS_VISIBLE));
+    Paint();
+    for (const TextCutWatch::Cut& cut : watch.GetCuts())
+        EXPECT_TRUE(cut.original != names[0].first && cut.original != names[0].second)
+            << "cut: " << std::string(cut.original.begin(), cut.original.end());
+    EXPECT_GT(signals[0]->GetColumnWidth(), 100);
+    EXPECT_EQ(signals[1]->GetColumnWidth(), 100) << "a short header keeps the default width";
+    EXPECT_EQ(signals[2]->GetColumnWidth(), 60) << "the stored width stays";
+    EXPECT_FALSE(watch.GetCuts().empty()) << "the stored narrow column cuts its header";
 }
 
 TEST_F(VisTableTest, TheHorizontalBarScrollsColumnsThatDoNotFit)
