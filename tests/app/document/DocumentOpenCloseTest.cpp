@@ -379,7 +379,7 @@ TEST_F(DocumentCloseTest, AFailedCloseLeavesTheFileAsItWasAndSaysTheChangesAreLo
             EXPECT_EQ(text.rfind(FormatString(plat::LoadString(175).c_str(), path.wstring().c_str()), 0), 0u) << text;
             EXPECT_NE(text.find(c.cause), std::wstring::npos) << text;
         }
-        EXPECT_EQ(DM::ProbeTraceFile(path), DM::TraceFileCondition::Closed);
+        EXPECT_EQ(DM::ProbeTraceFile(path).condition, DM::TraceFileCondition::Closed);
         boxes.shown.clear();
         document = Open(path);
         EXPECT_TRUE(host.repairs.empty()) << "opens without repair";
