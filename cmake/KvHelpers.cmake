@@ -118,13 +118,16 @@ function(kv_add_library name)
   endif()
 endfunction()
 
-# kv_add_test_suite(NAME DIR dir... LINK lib... [INCLUDE dir...])
+# kv_add_test_suite(NAME DIR dir... LINK lib... [INCLUDE dir...] [CTEST_DIR dir])
 # Every .cpp in the listed tests/ folders goes into one executable; CTest
 # runs each of its suites (kv_discover_test_suites). INCLUDE adds test
-# folders whose shared fixtures the suite includes.
-# Tests run headless and with the project's sanitizer suppressions.
+# folders whose shared fixtures the suite includes. CTEST_DIR puts the
+# suites into a CTest folder of their own instead of the build's test run.
+# Tests run headless and with the project's sanitizer suppressions; the test
+# main (tests/TestMain.cpp) runs the cases in a watched child process with a
+# scratch folder of its own.
 function(kv_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DIR;LINK;INCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "CTEST_DIR" "DIR;LINK;INCLUDE" ${ARGN})
   set(sources)
   foreach(dir ${ARG_DIR})
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -133,32 +136,44 @@ function(kv_add_test_suite name)
   if(NOT sources)
     return()
   endif()
+  # The checkout's paths reach only TestPaths.cpp and SanitizerOptions.cpp
+  # (see tests/TestPaths.h).
+  set(path_definitions "KV_TEST_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";KV_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
+  if(NOT TARGET kv_test_main)
+    add_library(kv_test_main OBJECT
+      ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp
+      ${PROJECT_SOURCE_DIR}/tests/CaseLog.cpp
+      ${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp)
+    target_link_libraries(kv_test_main PUBLIC GTest::gtest GTest::gmock)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp TARGET_DIRECTORY kv_test_main
+      PROPERTIES COMPILE_DEFINITIONS "${path_definitions}")
+  endif()
   # Sanitizer options are built in, so that a suite run by hand behaves as
   # under CTest.
-  set(path_sources ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp ${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp)
-  add_executable(${name} ${path_sources})
+  set(options_source ${PROJECT_SOURCE_DIR}/tests/SanitizerOptions.cpp)
+  add_executable(${name} ${options_source})
+  set_source_files_properties(${options_source} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_DEFINITIONS
+    "${path_definitions}")
   kv_add_batched_sources(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(dir ${ARG_INCLUDE})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   endforeach()
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE kv_test_main ${ARG_LINK} GTest::gtest GTest::gmock Threads::Threads)
   # CTest starts the program once per suite: a fixed-address executable
   # spares the loader millions of relocations of sanitizer metadata each time.
   if(KV_SANITIZE)
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  # The checkout's paths reach only these two files (see tests/TestPaths.h).
-  set_source_files_properties(${path_sources} TARGET_DIRECTORY ${name} PROPERTIES COMPILE_DEFINITIONS
-    "KV_TEST_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";KV_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
-  kv_discover_test_suites(${name})
+  kv_discover_test_suites(${name} "${ARG_CTEST_DIR}")
 endfunction()
 
-# CTest runs each googletest suite of a program in one process. Starting a
-# sanitized program costs more than most cases take: with one process per
-# case, most of the test phase went into starting programs. The output of a
-# failing suite names its failing cases.
-function(kv_discover_test_suites name)
+# kv_discover_test_suites(NAME [CTEST_DIR]): CTest runs each googletest
+# suite of a program in one process. Starting a sanitized program costs more
+# than most cases take: with one process per case, most of the test phase
+# went into starting programs. The output of a failing suite names its
+# failing cases.
+function(kv_discover_test_suites name ctest_dir)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(KV_SUITES_PROGRAM [==[$<TARGET_FILE:${name}>]==])
@@ -167,7 +182,11 @@ set(KV_SUITES_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(KV_SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/KvTestSuites.cmake]==])
 ")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  if(ctest_dir)
+    file(GENERATE OUTPUT "${ctest_dir}/CTestTestfile.cmake" CONTENT "include([==[${include_file}]==])\n")
+  else()
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  endif()
 endfunction()
 
 # kv_add_bench(NAME LINK lib...): bench/<NAME>.cpp, built only once it exists.

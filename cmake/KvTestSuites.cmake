@@ -1,7 +1,9 @@
 # Run by CTest before testing (kv_discover_test_suites writes the call): lists
 # the googletest suites of one test program and adds one test per suite, run
-# with --gtest_filter=Suite.*. The list is made again whenever the program or
-# this script is newer than it.
+# with --gtest_filter=Suite.*. A suite whose cases were all skipped or
+# disabled exits with 77 (tests/TestMain.cpp) and shows as skipped; the test
+# main stops cases that hang before CTest's timeout would kill it. The list
+# is made again whenever the program or this script is newer than it.
 #   KV_SUITES_PROGRAM      the test program
 #   KV_SUITES_NAME         its name, the first part of every test's name
 #   KV_SUITES_WORKING_DIR  where its tests run
@@ -35,7 +37,7 @@ if(NOT EXISTS "${KV_SUITES_LIST}"
     string(APPEND calls
       "add_test([==[${test}]==] [==[${KV_SUITES_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${KV_SUITES_WORKING_DIR}]==]"
-      " TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+      " TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KV_TEST_TIMEOUT=290]==])\n")
   endforeach()
   if(calls STREQUAL "")
     message(FATAL_ERROR "${KV_SUITES_PROGRAM} lists no test suite:\n${listing}")

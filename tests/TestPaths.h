@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // Where the suites find their build and source trees. Only TestPaths.cpp
@@ -9,5 +10,15 @@ namespace kvtest {
 
 std::string BuildDir();
 std::string SourceDir();
+
+// The scratch folder of this test process, below the temporary folder: the
+// test main makes it before the first case and removes it when the cases'
+// process has ended, however it ended, so that two runs of one suite at once
+// never meet. It is also the process's TMPDIR, XDG_RUNTIME_DIR and (below
+// it, "config") XDG_CONFIG_HOME, so that the program's own temporary files,
+// sockets, locks and profile stay in it too.
+const std::filesystem::path& ScratchDir();
+// Called once by the test main.
+void SetScratchDir(const std::filesystem::path& folder);
 
 } // namespace kvtest

@@ -20,8 +20,6 @@
 #include <atomic>
 #include <thread>
 
-#include <unistd.h>
-
 namespace {
 
 using app_test::FakeDoc;
@@ -253,10 +251,9 @@ TEST_F(AppStartup, CommandLineFileThatCannotBeOpenedEndsStartUp)
 
 TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
 {
-    // A runtime folder of this test's own: no other running instance answers.
-    const std::filesystem::path runtime = std::filesystem::temp_directory_path() / ("kvr" + std::to_string(::getpid()));
-    std::filesystem::create_directories(runtime);
-    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.string());
+    // The runtime folder is this test process's own (the test main's): no
+    // other running instance answers. (A folder of the case would make the
+    // socket's path longer than a socket's address may be.)
     Start();
     std::wstring path = Path("handed.kvtrace").wstring();
     std::atomic<bool> sent{false};
@@ -291,7 +288,6 @@ TEST_F(AppStartup, AnotherInstanceHandsOverAPath)
     app->GetMainFrame()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     EXPECT_TRUE(CKelvoraApp::IsUserInControl());
     CloseAndExit();
-    std::filesystem::remove_all(runtime);
 }
 
 TEST_F(AppStartup, OpenAndRepairCommandsAskForATraceFile)

@@ -11,6 +11,7 @@
 #include "core/CThread.h"
 #include "kelvora-app/shell/CrashReport.h"
 #include "RerunAsChild.h"
+#include "../../core/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -124,9 +125,7 @@ protected:
         m_hadTz = std::getenv("TZ") != nullptr;
         ::setenv("TZ", "KVT-05:30", 1);
         ::tzset();
-        char pattern[] = "/tmp/kv-crash-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        m_folder = MakeScratchDir("crash");
     }
 
     void TearDown() override
