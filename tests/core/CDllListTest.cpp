@@ -69,7 +69,7 @@ TEST(CDllList, SingleEntryWinsAndWrongCodesAreFreedAtOnce)
 TEST(CDllList, NothingToLoad)
 {
     const std::filesystem::path before = std::filesystem::current_path();
-    const std::filesystem::path empty = std::filesystem::path(kvtest::BuildDir()) / "tests" / "empty_module_folder";
+    const std::filesystem::path empty = kvtest::ScratchDir() / "empty_module_folder";
     std::filesystem::create_directories(empty);
     CDllList list;
     EXPECT_EQ(list.LoadDlls(empty, L"*", false, kImportDllEntry, kImportDllInterface, kMultiImportDllEntry), 0);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 #include "TestPaths.h"
 
 class LogCapture {
@@ -20,9 +19,8 @@ public:
     explicit LogCapture(uint32_t mask)
         : m_savedPath(GetLogFilePath()), m_savedMask(GetLogCategoryMask())
     {
-        m_path = std::filesystem::path(kvtest::BuildDir()) / "test-logs"
-            / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
-                + std::to_string(::getpid()) + ".log");
+        m_path = kvtest::ScratchDir() / "test-logs"
+            / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
         std::filesystem::create_directories(m_path.parent_path());
         std::filesystem::remove(m_path);
         SetLogFilePath(m_path);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "dm/BlockManager.h"
 #include "dm/IndexEntry.h"
@@ -15,6 +14,7 @@
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
 #include "dm/StandaloneTraceContext.h"
+#include "TestPaths.h"
 
 // A fresh block file with one source in slot 0, removed after the test.
 class SignalStoreFixture : public ::testing::Test {
@@ -22,11 +22,10 @@ protected:
     SignalStoreFixture()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "kv_dmsig_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                           std::to_string(getpid()) + ".kvtrace";
+        std::string name = "kv_dmsig_" + std::string(info->test_suite_name()) + "_" + info->name() + ".kvtrace";
         // Parameterised tests carry their instance's prefix and case name after a '/'.
         std::replace(name.begin(), name.end(), '/', '_');
-        path = std::filesystem::temp_directory_path() / name;
+        path = kvtest::ScratchDir() / name;
         EXPECT_EQ(blocks->Open(path, true, false), 0u);
         source = std::make_unique<DM::Source>(L"Bus", L"CAN", 1, &context, 0);
     }

@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <thread>
+#include "TestPaths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 
 TEST(BusTraceFileName, CountsPastExistingFilesAndMakesTheKeyValid)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("kv_bus_names_" + std::to_string(getpid()));
+    const auto folder = kvtest::ScratchDir() / "kv_bus_names";
     std::filesystem::create_directories(folder);
     const auto document = folder / "R.kvtrace";
     EXPECT_EQ(MakeBusTraceFileName(document, L"K"), folder / "R_K_1.kvtrace");
@@ -37,7 +38,7 @@ TEST(BusTraceFileName, CountsPastExistingFilesAndMakesTheKeyValid)
 
 TEST(BusTraceFileName, GivesUpWhereNoNumberCanHelp)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("kv_bus_no_names_" + std::to_string(getpid()));
+    const auto folder = kvtest::ScratchDir() / "kv_bus_no_names";
     std::filesystem::create_directories(folder);
     const auto document = folder / "R.kvtrace";
     // Every number gives a name too long for the file system.

@@ -41,7 +41,7 @@ class KvImportTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() / ("kv_kvimport_" + std::to_string(getpid()));
+        folder = kvtest::ScratchDir() / "kv_kvimport";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }

@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <unistd.h>
+#include "TestPaths.h"
 
 namespace mdf4_test {
 
@@ -128,9 +128,9 @@ class ImportTarget {
 public:
     ImportTarget()
         : m_loader(SetStringTableLoader(&CannedString)),
-          m_path(std::filesystem::temp_directory_path()
+          m_path(kvtest::ScratchDir()
                  / ("kv_mdf4_target_" + FileNamePart(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                    + "_" + std::to_string(getpid()) + ".kvtrace"))
+                    + ".kvtrace"))
     {
         std::filesystem::remove(m_path);
         DM::Trace trace;

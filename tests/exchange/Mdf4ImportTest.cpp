@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include "TestPaths.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ std::string SourceMetaData(CKelvoraDoc& document, std::size_t index)
 
 TEST(Mdf4Import, MergingTheSameFileTwiceAddsNothingButATouchedFileGetsASecondSource)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kv_mdf4_merge_" + std::to_string(getpid()));
+    const std::filesystem::path folder = kvtest::ScratchDir() / "kv_mdf4_merge";
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "a.mf4";
     {

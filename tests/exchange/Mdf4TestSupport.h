@@ -10,16 +10,14 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+#include "TestPaths.h"
 
 namespace mdf4_test {
 
 inline std::filesystem::path ScratchPath(const std::string& suffix = "")
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::filesystem::temp_directory_path()
-           / ("kv_mdf4_" + std::string(info->test_suite_name()) + "_" + info->name() + suffix + "_"
-              + std::to_string(getpid()) + ".mf4");
+    return kvtest::ScratchDir() / ("kv_mdf4_" + std::string(info->test_suite_name()) + "_" + info->name() + suffix + ".mf4");
 }
 
 // A file written for one test and removed after it.

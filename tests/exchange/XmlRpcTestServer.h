@@ -50,7 +50,7 @@ public:
 
     XmlRpcTestServer()
     {
-        std::string pattern = (std::filesystem::path(kvtest::BuildDir()) / "xmlrpc-XXXXXX").string();
+        std::string pattern = (kvtest::ScratchDir() / "xmlrpc-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no folder for the server");
         m_dir = pattern;

@@ -151,7 +151,7 @@ TEST_F(PrinterTest, AJobWritesItsPagesIntoThePdfFileWithText)
 {
     plat::Printer printer;
     printer.SetResolution(300);
-    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_job.pdf";
+    const std::filesystem::path file = kvtest::ScratchDir() / "printer_job.pdf";
     std::filesystem::remove(file);
     printer.SetOutputFile(file);
     ASSERT_TRUE(printer.IsPdfOutput());
@@ -217,7 +217,7 @@ TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
     });
     closer.start(10);
     plat::Printer printer;
-    printer.SetOutputFile(std::filesystem::path(kvtest::BuildDir()) / "printer_preview.pdf");
+    printer.SetOutputFile(kvtest::ScratchDir() / "printer_preview.pdf");
     printer.Preview(&control, job);
     closer.stop();
     EXPECT_TRUE(previewHadKeys);

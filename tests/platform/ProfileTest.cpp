@@ -16,7 +16,7 @@ class ProfileTest : public ::testing::Test {
 protected:
     void TearDown() override { plat::Profile::SetNames(L"Quenterhalm", L"KelvoraViewer"); }
 
-    ProfileFolders m_folders{fs::path(kvtest::BuildDir()) / "tests" / "profile"
+    ProfileFolders m_folders{kvtest::ScratchDir() / "profile"
                              / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_root = m_folders.Root();
 };

@@ -19,7 +19,7 @@ protected:
     PresentationSettingsTest() { GetPresentationSettings() = PresentationSettings{}; }
     ~PresentationSettingsTest() override { GetPresentationSettings() = PresentationSettings{}; }
 
-    ProfileFolders folders{std::filesystem::path(kvtest::BuildDir()) / "test-output" / "presentation-profile"};
+    ProfileFolders folders{kvtest::ScratchDir() / "presentation-profile"};
 };
 
 class NamedSignal : public ISignal {

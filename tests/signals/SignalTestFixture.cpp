@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "TestPaths.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ SignalTest::SignalTest(const std::wstring& sourceType)
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_'); // parameterised names
-    path = std::filesystem::temp_directory_path() / ("kv_signal_" + name + "_" + std::to_string(getpid()) + ".kvtrace");
+    path = kvtest::ScratchDir() / ("kv_signal_" + name + ".kvtrace");
     EXPECT_EQ(blocks->Open(path, true, false), 0u);
     source = std::make_unique<DM::Source>(L"Bus", sourceType, 1, &context, 0);
     m_previousLink = SetSignalDocumentLink(&link);

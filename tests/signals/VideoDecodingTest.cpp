@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #include "TestPaths.h"
+#include "../core/ScratchDir.h"
 
 using namespace testing_video;
 namespace fs = std::filesystem;
@@ -122,9 +123,9 @@ TEST_F(VideoDecodingTest, TheGrabberGivesTheFirstFrameAtOrAfterTheTarget)
 
 TEST_F(VideoDecodingTest, TheRowShowsTheFramesOfItsSamples)
 {
-    fs::copy_file(film, fs::path(kvtest::BuildDir()) / "test-video" / "row.mp4",
-                  fs::copy_options::overwrite_existing);
-    const std::wstring trace = (fs::path(kvtest::BuildDir()) / "test-video" / "run.kvtrace").wstring();
+    const fs::path folder = MakeScratchDir("video-row");
+    fs::copy_file(film, folder / "row.mp4");
+    const std::wstring trace = (folder / "run.kvtrace").wstring();
     const std::string list = "<VideoFileList><File firstFrameTime=\"100.0\">row.mp4</File></VideoFileList>";
     plugins::CVideoGraph plugin;
     plat::Bitmap bitmap = testing_render::WhiteBitmap(1000, 150);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include "TestPaths.h"
+#include "../core/ScratchDir.h"
 
 namespace {
 
@@ -18,9 +18,7 @@ class VideoFileListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(kvtest::BuildDir()) / "video-file-list" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
+        folder = MakeScratchDir("video-file-list");
         fs::create_directories(folder / "sub");
         for (const char* name : {"a.mp4", "sub/b.mp4", "moved.mp4"})
             std::ofstream(folder / name) << "x";

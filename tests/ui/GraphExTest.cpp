@@ -114,8 +114,7 @@ protected:
         plat::InitUi();
         GraphEx_Exit();
         plat::ResetSystemLibraries();
-        // CTest runs every case in its own process at the same time: one log each.
-        logFile = std::filesystem::path(kvtest::BuildDir()) / "test-logs"
+        logFile = kvtest::ScratchDir() / "test-logs"
             / (std::string("graphex-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
         std::filesystem::create_directories(logFile.parent_path());
         std::filesystem::remove(logFile);

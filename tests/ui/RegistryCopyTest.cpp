@@ -30,7 +30,7 @@ protected:
         return key;
     }
 
-    ProfileFolders m_folders{fs::path(kvtest::BuildDir()) / "tests" / "ui-profile"
+    ProfileFolders m_folders{kvtest::ScratchDir() / "ui-profile"
                              / ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     const fs::path& m_root = m_folders.Root();
 };

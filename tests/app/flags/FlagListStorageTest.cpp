@@ -15,7 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
+#include "TestPaths.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ class FlagStorageTest : public ::testing::Test, public ISignalContainer {
 protected:
     FlagStorageTest()
     {
-        path = std::filesystem::temp_directory_path() /
-               ("kv_flags_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()) + ".kvtrace");
+        path = kvtest::ScratchDir() /
+               ("kv_flags_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".kvtrace");
         EXPECT_EQ(blocks->Open(path, true, false), 0u);
         source = std::make_unique<DM::Source>(L"Bus", L"MDF4 Import", 1, &context, 0);
         DM::Signal* stored = nullptr;

@@ -10,7 +10,7 @@
 #include "kelvora-app/importui/INamespacePageOwner.h"
 #include "ui/CNestedResizablePropertySheet.h"
 
-#include <unistd.h>
+#include "TestPaths.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST_F(BusSignalPageTest, AFailedAnswerKeepsThePreviousTreeOrShowsTheRootAlone)
 
 TEST_F(BusSignalPageTest, SignalsTheTargetHoldsShowAsPresent)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("kv_bus_page_" + std::to_string(getpid()) + ".kvtrace");
+    const auto path = kvtest::ScratchDir() / "kv_bus_page.kvtrace";
     DM::Trace trace;
     ASSERT_EQ(trace.Open(path, true, false), 0u);
     DM::Source* source = nullptr;

@@ -1,6 +1,6 @@
 // Printing as a person does it: the program on a sample trace, the print
 // command (Ctrl+P) on the graph and on the table, the dialog accepted once it has counted, the pages
-// written into PDF files under the build folder; pdfinfo must report the
+// written into PDF files in the scratch folder; pdfinfo must report the
 // count the dialog showed, and page 1 rendered by pdftoppm shows the curves,
 // the cursor's colour and the footer (or, with "Flags" off, no flag rows).
 
@@ -82,15 +82,17 @@ int PdfPages(const std::filesystem::path& file)
 }
 
 // Page 1 as a PNG at 100 dpi beside the PDF.
+// A copy of the page stays in the build folder for a person to look at.
 bool RenderFirstPage(const std::filesystem::path& pdf, plat::Bitmap& picture)
 {
     std::filesystem::path stem = pdf;
     stem.replace_extension();
     const std::string command = "pdftoppm -r 100 -f 1 -l 1 -singlefile -png '" + pdf.string() + "' '" +
                                 stem.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0 || !picture.LoadFromFile(stem.string() + ".png"))
         return false;
-    return picture.LoadFromFile(stem.string() + ".png");
+    picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / (stem.filename().string() + ".png"));
+    return true;
 }
 
 int CountColour(const plat::Bitmap& picture, const std::function<bool(COLORREF)>& match, const RECT& area)
@@ -118,7 +120,6 @@ class PrintEndToEnd : public app_test::ProfileFolder {};
 
 TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
 {
-    const std::filesystem::path build(kvtest::BuildDir());
     const std::filesystem::path trace = Path("sample.kvtrace");
     ASSERT_TRUE(app_test::WriteSampleTrace(trace));
 
@@ -174,7 +175,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
     };
 
     // The graph: curves, the red cursor, the footer.
-    const std::filesystem::path graphPdf = build / "print-graph.pdf";
+    const std::filesystem::path graphPdf = Path("print-graph.pdf");
     const int graphPages = print(graphPdf, nullptr);
     ASSERT_GT(graphPages, 0);
     EXPECT_EQ(PdfPages(graphPdf), graphPages);
@@ -201,7 +202,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
     }
     SetPrintRange(PrintCursorSpan);
     app.GetMainFrame()->SendMessage(WM_COMMAND, CKelvoraView::CmdShowTable);
-    const std::filesystem::path tablePdf = build / "print-table.pdf";
+    const std::filesystem::path tablePdf = Path("print-table.pdf");
     const int tablePages = print(tablePdf, nullptr);
     ASSERT_GT(tablePages, 0);
     EXPECT_EQ(PdfPages(tablePdf), tablePages);
@@ -210,7 +211,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsTheGraphAndTheTableIntoPdfFiles)
     EXPECT_GT(CountColour(tablePage, Reddish, RECT{0, 0, tablePage.Width(), tablePage.Height()}), 100)
         << "the red flag's row";
 
-    const std::filesystem::path noFlagsPdf = build / "print-table-no-flags.pdf";
+    const std::filesystem::path noFlagsPdf = Path("print-table-no-flags.pdf");
     const int noFlagPages = print(noFlagsPdf, [](CPrintDlgEx& dialog) {
         dialog.GetOptionList()->Toggle(TablePrintOption::Flags);
     });
