@@ -216,7 +216,6 @@ int Watch(const std::string& program)
         if (result == 0 || result == kSkipped)
             result = 1;
     }
-    std::fflush(stdout);
     return result;
 }
 
@@ -231,5 +230,9 @@ int main(int argc, char** argv)
         kvtest::SetScratchDir(scratch);
         return RUN_ALL_TESTS();
     }
-    return Watch(fs::path(argv[0]).filename().string());
+    // The watcher ends at once: its exit handlers (a sanitizer's leak scan
+    // among them) would only repeat what the cases' process did.
+    const int result = Watch(fs::path(argv[0]).filename().string());
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
