@@ -1,8 +1,7 @@
 #pragma once
-// Test support: points the profile's XDG folders at fresh folders of the
-// build tree (user/ and machine/ below the given folder, one pair per test
-// case, since CTest runs the cases of a suite in parallel processes) and
-// restores the environment afterwards.
+// Test support: points the profile's XDG folders at fresh folders (user/
+// and machine/ below the given folder, one pair per test case) and restores
+// the environment afterwards.
 
 #include "../core/ScopedEnv.h"
 
