@@ -229,7 +229,7 @@ TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
 // painting, and Esc stops it: no further pages and no half-written file.
 TEST_F(PrinterLongJobTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
 {
-    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_cancelled.pdf";
+    const std::filesystem::path file = kvtest::ScratchDir() / "printer_cancelled.pdf";
     printer.SetOutputFile(file);
     plat::PrintResult result;
     {
@@ -249,7 +249,7 @@ TEST_F(PrinterLongJobTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
 // earlier print stays as it was.
 TEST_F(PrinterLongJobTest, ACancelledPreviewEndsUnseenAndLeavesTheOutputFileAlone)
 {
-    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "printer_earlier.pdf";
+    const std::filesystem::path file = kvtest::ScratchDir() / "printer_earlier.pdf";
     std::ofstream(file) << "an earlier print";
     printer.SetOutputFile(file);
     {
