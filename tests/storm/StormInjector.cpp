@@ -121,6 +121,14 @@ void Injector::Step()
 {
     if (m_stopped)
         return;
+    if (m_options.replay && m_replayed == 0 && !m_replayStart.isValid())
+        m_replayStart.start();
+    // A replay starts where a run starts: with the document open.
+    if (m_options.replay && m_replayed == 0 && m_replayStart.elapsed() < 10000 &&
+        (GetKelvoraApp() == nullptr || GetKelvoraApp()->GetActiveDocument() == nullptr)) {
+        QTimer::singleShot(50, this, [this] { Step(); });
+        return;
+    }
     const std::uint64_t index = m_next++;
     if (m_options.replay && m_replayed >= m_options.replay->size()) {
         // The replayed list is over: what it did must have settled first.
@@ -204,7 +212,8 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
 
 bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::uint64_t index)
 {
-    if (target != Target::Dialog && target != Target::FileDialog)
+    // A replayed list holds the Escapes it had.
+    if (m_options.replay || (target != Target::Dialog && target != Target::FileDialog))
         return false;
     std::erase_if(m_dialogs, [](const DialogShare& share) { return share.window == nullptr || !share.window->isVisible(); });
     DialogShare* share = nullptr;
@@ -220,10 +229,15 @@ bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::u
         return false;
     const bool tried = share->events > share->share + 3;
     if (!tried) {
-        Print("event " + std::to_string(index) + " escape (the dialog had its share)");
+        Event escape;
+        escape.index = index;
+        escape.target = target;
+        escape.kind = Kind::Key;
+        escape.key = "Escape";
+        Print("event " + ToText(escape) + " # the dialog had its share");
         SendKey(dialog, "Escape", false, false);
     } else {
-        Print("close (Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\")");
+        Print("# closed: Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\"");
         dialog->close();
     }
     return true;

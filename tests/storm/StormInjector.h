@@ -8,6 +8,7 @@
 
 #include "StormEvent.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +58,7 @@ private:
     InjectorOptions m_options;
     std::uint64_t m_next;
     std::size_t m_replayed = 0;
+    QElapsedTimer m_replayStart;
     bool m_stopped = false;
     int m_stepsWithoutDocument = 0;
     unsigned long m_timestamp = 1000;
