@@ -4,64 +4,25 @@
 // to the main frame, which offers it to the active view once, and nothing
 // moves.
 
-#include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/document/ToolBoxIds.h"
-#include "kelvora-app/shell/AppDocumentHost.h"
-#include "kelvora-app/shell/CKelvoraApp.h"
-#include "kelvora-app/shell/CMainFrame.h"
-#include "kelvora-app/views/CChildFrame.h"
-#include "kelvora-app/views/CKelvoraView.h"
-#include "kelvora-app/views/graph/CVisGraph.h"
 #include "platform/InputSimulator.h"
 #include "platform/MessageLoop.h"
 #include "platform/SystemColors.h"
 
-#include "GraphPictureSupport.h"
-#include "ProfileFolder.h"
-#include "PumpUntil.h"
-#include "SampleTrace.h"
+#include "FirstStartApp.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 POINT Center(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
-class WheelOverLayout : public app_test::ProfileFolder {
+class WheelOverLayout : public app_test::FirstStartApp {
 protected:
-    void SetUp() override
-    {
-        ProfileFolder::SetUp();
-        const std::filesystem::path trace = Path("sample.kvtrace");
-        ASSERT_TRUE(app_test::WriteSampleTrace(trace, "5"));
-        CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
-        app = std::make_unique<CKelvoraApp>();
-        host = std::make_unique<AppDocumentHost>(*app);
-        ASSERT_TRUE(app->InitInstance({trace.wstring()}));
-        app_test::PumpFor(std::chrono::milliseconds(200));
-        frame = dynamic_cast<CChildFrame*>(app->GetActiveChildFrame());
-        ASSERT_NE(frame, nullptr);
-        graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
-        ASSERT_NE(graph, nullptr);
-        ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
-    }
-    void TearDown() override
-    {
-        if (app != nullptr) {
-            app->GetMainFrame()->SendMessage(WM_CLOSE);
-            for (int i = 0; i < 10; ++i)
-                plat::PumpMessages();
-            app->ExitInstance();
-        }
-        host.reset();
-        app.reset();
-        CKelvoraApp::SetDocumentFactory(nullptr);
-        ProfileFolder::TearDown();
-    }
-
     POINT OnFrame(POINT client) const
     {
         app->GetMainFrame()->ClientToScreen(&client);
@@ -77,11 +38,6 @@ protected:
     {
         return {graph->TimeScroller.GetPos(), graph->Layout.RowScrollPos};
     }
-
-    std::unique_ptr<CKelvoraApp> app;
-    std::unique_ptr<AppDocumentHost> host;
-    CChildFrame* frame = nullptr;
-    CVisGraph* graph = nullptr;
 };
 
 } // namespace
