@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
@@ -82,6 +83,18 @@ QString KeyText(const std::string& name, bool ctrl, bool shift)
     return {};
 }
 
+// For the person reading the events: the window's title, class and size,
+// and in a menu the item under the point.
+std::string Describe(QWidget* window, const Event& event)
+{
+    std::string text = window->windowTitle().toStdString() + " (" + window->metaObject()->className() + " " +
+                       std::to_string(window->width()) + "x" + std::to_string(window->height()) + ")";
+    if (auto* menu = qobject_cast<QMenu*>(window); menu != nullptr && event.kind != Kind::Key)
+        if (QAction* action = menu->actionAt(QPoint(event.x * menu->width() / 1000, event.y * menu->height() / 1000)))
+            text += " item \"" + action->text().toStdString() + "\"";
+    return text;
+}
+
 } // namespace
 
 Injector::Injector(InjectorOptions options) : m_options(std::move(options)), m_next(m_options.firstIndex) {}
@@ -121,12 +134,15 @@ void Injector::Step()
 {
     if (m_stopped)
         return;
-    if (m_options.replay && m_replayed == 0 && !m_replayStart.isValid())
+    // A replay starts where a run's events found the program: its document
+    // open and shown a while.
+    if (m_options.replay && m_replayed == 0 && !m_replayStart.isValid()) {
+        if (GetKelvoraApp() == nullptr || GetKelvoraApp()->GetActiveDocument() == nullptr) {
+            QTimer::singleShot(50, this, [this] { Step(); });
+            return;
+        }
         m_replayStart.start();
-    // A replay starts where a run starts: with the document open.
-    if (m_options.replay && m_replayed == 0 && m_replayStart.elapsed() < 10000 &&
-        (GetKelvoraApp() == nullptr || GetKelvoraApp()->GetActiveDocument() == nullptr)) {
-        QTimer::singleShot(50, this, [this] { Step(); });
+        QTimer::singleShot(3000, this, [this] { Step(); });
         return;
     }
     const std::uint64_t index = m_next++;
@@ -162,9 +178,7 @@ void Injector::Step()
         if (dialog->directory().absolutePath() != QString::fromStdString(m_options.folder.string()))
             dialog->setDirectory(QString::fromStdString(m_options.folder.string()));
     }
-    // The window's title follows as a comment, for the person reading.
-    Print("event " + ToText(event) + " # " + window->windowTitle().toStdString() + " (" +
-          window->metaObject()->className() + ")");
+    Print("event " + ToText(event) + " # " + Describe(window, event));
     Send(window, event);
     CheckDocument();
 }
@@ -181,8 +195,12 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         bool known = false;
         for (const QPointer<QWidget>& seen : m_seen)
             known = known || seen == top;
-        if (!known && top->isVisible())
+        if (!known && top->isVisible()) {
             m_seen.emplace_back(top);
+            // As a desktop does, a new window is activated when it shows.
+            if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
+                top->activateWindow();
+        }
         if (IsMainWindow(top))
             main = top;
     }
@@ -227,8 +245,8 @@ bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::u
     }
     if (++share->events <= share->share)
         return false;
-    const bool tried = share->events > share->share + 3;
-    if (!tried) {
+    const int over = share->events - share->share;
+    if (over <= 3) {
         Event escape;
         escape.index = index;
         escape.target = target;
@@ -236,9 +254,18 @@ bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::u
         escape.key = "Escape";
         Print("event " + ToText(escape) + " # the dialog had its share");
         SendKey(dialog, "Escape", false, false);
-    } else {
-        Print("# closed: Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\"");
+    } else if (over <= 6) {
+        Print("# closing: Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\"");
         dialog->close();
+    } else {
+        // The user could not go on either: nothing but this window takes input.
+        std::string inside;
+        for (QObject* child : dialog->children())
+            inside += std::string(" ") + child->metaObject()->className();
+        Print("fault: a modal window stays open after Escape and closing it: " +
+              std::string(dialog->metaObject()->className()) + " \"" + dialog->windowTitle().toStdString() + "\" " +
+              std::to_string(dialog->width()) + "x" + std::to_string(dialog->height()) + ", holding" + inside);
+        std::abort();
     }
     return true;
 }
