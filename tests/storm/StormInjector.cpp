@@ -207,7 +207,9 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr && main != nullptr && main->isVisible() && !main->isEnabled()) {
         // The program's own modal loop disables the main window: the dialog
-        // is the newest window shown since.
+        // is the active window, else the newest window shown since.
+        if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != main && TakesInput(active))
+            modal = active;
         for (auto it = m_seen.rbegin(); it != m_seen.rend() && modal == nullptr; ++it)
             if (*it != nullptr && *it != main && TakesInput(*it))
                 modal = *it;
@@ -294,8 +296,11 @@ void Injector::Send(QWidget* top, const Event& event)
     }
     const plat::SimulatedModifiers heldKeys(held);
     const QPointF point = at(event.x, event.y);
+    // The window system gives no input to a window that is gone or hidden:
+    // once a press has closed a menu, the rest of a double click or a drag
+    // does not reach it either.
     auto mouse = [&](const QPointF& local, Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type) {
-        if (window != nullptr)
+        if (window != nullptr && window->isVisible())
             qt_handleMouseEvent(window, local, window->mapToGlobal(local), state, button, type, modifiers,
                                 int(m_timestamp));
     };
@@ -358,7 +363,7 @@ void Injector::SendKey(QWidget* top, const std::string& name, bool ctrl, bool sh
     const int key = QtKey(name);
     const QString text = KeyText(name, ctrl, shift);
     qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text, false, 1);
-    if (window != nullptr)
+    if (window != nullptr && window->isVisible())
         qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text, false, 1);
 }
 
