@@ -375,9 +375,11 @@ void Injector::Print(const std::string& line)
 
 void Injector::Stop(const char* why)
 {
-    if (m_heartbeat == nullptr)
-        return;
     m_stopped = true;
+    // Once only: a second request would end the program at once.
+    if (m_endRequested)
+        return;
+    m_endRequested = true;
     Print(std::string("stop: ") + why);
     // The program's own handling of a log-out: every loop ends, the main
     // window closes as Quit closes it.

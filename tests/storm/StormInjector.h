@@ -60,6 +60,7 @@ private:
     std::size_t m_replayed = 0;
     QElapsedTimer m_replayStart;
     bool m_stopped = false;
+    bool m_endRequested = false;
     int m_stepsWithoutDocument = 0;
     unsigned long m_timestamp = 1000;
     QTimer* m_heartbeat = nullptr;
