@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -25,8 +27,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The UI thread prints a line at least once a second; this long without one
-// it does not answer.
+// it does not answer. Until its first line the program is starting up, which
+// a loaded machine may slow down far more.
 constexpr auto kSilenceLimit = std::chrono::seconds(10);
+constexpr auto kStartUpLimit = std::chrono::seconds(60);
 // The program's own shut-down after "stop".
 constexpr auto kShutDownLimit = std::chrono::seconds(60);
 constexpr std::size_t kEventsShown = 40;
@@ -181,6 +185,10 @@ private:
                 envp.push_back(const_cast<char*>(e.c_str()));
             envp.push_back(nullptr);
             ::execve(argv[0], argv.data(), envp.data());
+            const std::string why = "storm: could not start " + arguments[0] + ": " + std::strerror(errno) + "\n";
+            if (::write(STDERR_FILENO, why.data(), why.size()) < 0) {
+                // Nothing more to tell.
+            }
             ::_exit(127);
         }
         ::close(toChild[0]);
@@ -196,6 +204,7 @@ private:
     {
         std::string pending;
         auto lastLine = Clock::now();
+        bool answered = false;
         std::optional<Clock::time_point> stopSent;
         std::string hang;
         for (;;) {
@@ -210,6 +219,7 @@ private:
                 for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
                     OnLine(pending.substr(0, end));
                 lastLine = Clock::now();
+                answered = true;
             }
             const auto now = Clock::now();
             if (!stopSent && !m_options.replay && now >= deadline) {
@@ -220,8 +230,10 @@ private:
                 ::close(input);
                 input = -1;
             }
-            if (hang.empty() && now - lastLine > kSilenceLimit)
+            if (hang.empty() && answered && now - lastLine > kSilenceLimit)
                 hang = "the UI thread did not answer for 10 s";
+            if (hang.empty() && !answered && now - lastLine > kStartUpLimit)
+                hang = "the program did not start within 60 s";
             if (hang.empty() && stopSent && now - *stopSent > kShutDownLimit)
                 hang = "the program did not end within 60 s after the storm's time was over";
             if (!hang.empty()) {
