@@ -158,6 +158,7 @@ private:
     std::string RunChild(const std::filesystem::path& trace, int start, Clock::time_point deadline)
     {
         m_log = m_folders.root / ("program-" + std::to_string(start) + ".log");
+        m_stopAsked = false;
         int toChild[2], fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
             return "no pipe to the program";
@@ -234,8 +235,10 @@ private:
                 hang = "the UI thread did not answer for 10 s";
             if (hang.empty() && !answered && now - lastLine > kStartUpLimit)
                 hang = "the program did not start within 60 s";
+            if (!stopSent && m_stopAsked)
+                stopSent = now;
             if (hang.empty() && stopSent && now - *stopSent > kShutDownLimit)
-                hang = "the program did not end within 60 s after the storm's time was over";
+                hang = "the program did not end within 60 s after it was asked to end";
             if (!hang.empty()) {
                 // The sanitizer prints the UI thread's stack for the abort.
                 ::syscall(SYS_tgkill, m_child, m_child, SIGABRT);
@@ -263,6 +266,9 @@ private:
     {
         if (line == "alive")
             return;
+        // The program asked itself to end (no document left, a replay over).
+        if (line.rfind("stop: ", 0) == 0)
+            m_stopAsked = true;
         m_eventLog << line << "\n";
         m_eventLog.flush();
         if (line.rfind("event ", 0) == 0) {
@@ -299,6 +305,7 @@ private:
     // The stream goes on here after a restart.
     std::uint64_t m_nextIndex = 0;
     std::deque<std::string> m_last;
+    bool m_stopAsked = false;
 };
 
 } // namespace
