@@ -45,8 +45,9 @@ WPARAM MouseFlags(const QMouseEvent& event)
 
 class CaptureLoopFilter : public QObject {
 public:
-    CaptureLoopFilter(const std::function<CaptureLoopAction(const CaptureLoopMessage&)>& filter, bool& ended)
-        : m_filter(filter), m_ended(ended)
+    CaptureLoopFilter(const Wnd& capture, const std::function<CaptureLoopAction(const CaptureLoopMessage&)>& filter,
+                      bool& ended)
+        : m_capture(capture), m_filter(filter), m_ended(ended)
     {
     }
 
@@ -54,8 +55,10 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         // Real input reaches the platform window first and is then forwarded
-        // to the widget; only the widget's copy counts.
-        if (m_ended || !object->isWidgetType())
+        // to the widget; only the widget's copy counts. Once the window lost
+        // the capture (released, or destroyed by an event of this turn) the
+        // filter, which belongs to it, is not asked again.
+        if (m_ended || !object->isWidgetType() || Wnd::GetCapture() != &m_capture)
             return false;
         CaptureLoopMessage message;
         switch (event->type()) {
@@ -95,6 +98,7 @@ protected:
     }
 
 private:
+    const Wnd& m_capture;
     const std::function<CaptureLoopAction(const CaptureLoopMessage&)>& m_filter;
     bool& m_ended;
 };
@@ -105,7 +109,7 @@ bool RunCaptureLoop(const Wnd& capture, const std::function<CaptureLoopAction(co
 {
     InitUi();
     bool ended = false;
-    CaptureLoopFilter eventFilter(filter, ended);
+    CaptureLoopFilter eventFilter(capture, filter, ended);
     QCoreApplication::instance()->installEventFilter(&eventFilter);
     while (!ended && Wnd::GetCapture() == &capture && !IsQuitPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

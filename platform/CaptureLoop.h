@@ -27,7 +27,9 @@ enum class CaptureLoopAction {
 
 // Delivers the thread's messages while `capture` holds the mouse capture and
 // the filter has not answered End. Answers false when a quit request ended
-// the loop; the request stays pending for the outer loop.
+// the loop; the request stays pending for the outer loop. A message of the
+// loop may destroy the window (its document closed): the caller checks
+// IsWindow on its handle before it touches the window again.
 bool RunCaptureLoop(const Wnd& capture, const std::function<CaptureLoopAction(const CaptureLoopMessage&)>& filter);
 
 } // namespace plat

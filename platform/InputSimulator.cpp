@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace plat {
 
@@ -108,6 +109,21 @@ QWidget* InnermostAt(QWidget* widget, QPoint point)
     return widget;
 }
 
+// The shown top-level window at the screen point; tool windows (floating
+// panes) stand above the others. The screen's own bounds do not matter: the
+// offscreen screen is smaller than a main window may be.
+QWidget* TopLevelAt(QPoint global)
+{
+    QWidget* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !top->frameGeometry().contains(global))
+            continue;
+        if (found == nullptr || (top->windowType() == Qt::Tool && found->windowType() != Qt::Tool))
+            found = top;
+    }
+    return found;
+}
+
 void SendKey(QWidget* widget, UINT virtualKey, const std::wstring& text, UINT modifiers)
 {
     const int key = QtKey(virtualKey);
@@ -188,6 +204,25 @@ void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers)
                       Modifiers(modifiers), Qt::NoScrollPhase, false);
     const SimulatedModifiers held(modifiers);
     QApplication::sendEvent(widget, &event);
+}
+
+bool SimulateWheelAtScreen(POINT screen, int delta, UINT modifiers)
+{
+    const QPoint global(screen.x, screen.y);
+    QWidget* top = QApplication::activePopupWidget();
+    if (top == nullptr)
+        top = TopLevelAt(global);
+    QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
+    if (window == nullptr)
+        return false;
+    // The top window's own handling picks the widget and blocks what a modal
+    // window covers.
+    const QPointF local = window->mapFromGlobal(QPointF(global));
+    QWheelEvent event(local, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Modifiers(modifiers),
+                      Qt::NoScrollPhase, false);
+    const SimulatedModifiers held(modifiers);
+    QApplication::sendEvent(window, &event);
+    return true;
 }
 
 void SimulateMouseLeave(Wnd& wnd)

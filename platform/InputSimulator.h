@@ -29,6 +29,11 @@ void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons = 0);
 // A key given (a virtual key) is pressed at the end of the moves, before the release.
 void SimulateDrag(Wnd& wnd, POINT from, POINT to, UINT modifiers = 0, UINT keyBeforeRelease = 0);
 void SimulateWheel(Wnd& wnd, POINT point, int delta, UINT modifiers = 0);
+// A wheel turn at the point of the screen, delivered as the window system
+// delivers it: to the widget under the point in the top window there (or in
+// the open pop-up), going up its parents while unhandled. False when no
+// window of the program is there.
+bool SimulateWheelAtScreen(POINT screen, int delta, UINT modifiers = 0);
 void SimulateMouseLeave(Wnd& wnd);
 // Key press and release of the virtual key, typing the text with the press.
 void SimulateKey(Wnd& wnd, UINT virtualKey, const std::wstring& text = {}, UINT modifiers = 0);

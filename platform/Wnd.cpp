@@ -13,11 +13,13 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 
@@ -31,6 +33,10 @@ namespace {
 }
 
 Wnd* g_capture = nullptr;
+
+// The windows that passed the wheel message being handled on to their
+// parents, innermost first.
+std::vector<const Wnd*> g_wheelPassedOn;
 
 POINT PointFromParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
@@ -489,6 +495,11 @@ Wnd* Wnd::FromHandle(HWND handle)
     return nullptr;
 }
 
+bool Wnd::HasPassedOnWheel() const
+{
+    return std::find(g_wheelPassedOn.begin(), g_wheelPassedOn.end(), this) != g_wheelPassedOn.end();
+}
+
 void Wnd::TrackMouseLeave() { m_impl->trackLeave = true; }
 
 LRESULT Wnd::NotifyParent(NMHDR& header)
@@ -564,9 +575,16 @@ LRESULT Wnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT Wnd::Default(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_MOUSEWHEEL:
-        // Unhandled wheel turns go up to the parent.
-        return m_impl->parent != nullptr ? m_impl->parent->SendMessage(message, wParam, lParam) : 0;
+    case WM_MOUSEWHEEL: {
+        // An unhandled turn goes up to the parent, from a child window only:
+        // a top-level window (a dialog, a pop-up) is the end of its chain.
+        if (m_impl->parent == nullptr || m_impl->widget == nullptr || m_impl->widget->isWindow())
+            return 0;
+        g_wheelPassedOn.push_back(this);
+        const LRESULT handled = m_impl->parent->SendMessage(message, wParam, lParam);
+        g_wheelPassedOn.pop_back();
+        return handled;
+    }
     case WM_CLOSE: DestroyWindow(); return 0;
     default: return 0;
     }

@@ -113,6 +113,9 @@ public:
     static Wnd* GetFocus();
     // The live window with this handle; null for none (or a message-only one).
     static Wnd* FromHandle(HWND handle);
+    // While a wheel message is handled: whether it came up to the handler
+    // through this window, which had it and passed it on unhandled.
+    bool HasPassedOnWheel() const;
     // Asks for one WM_MOUSELEAVE when the mouse next leaves the window.
     void TrackMouseLeave();
 

@@ -1,5 +1,6 @@
 #include "ui/CDivider.h"
 
+#include "core/MessageTarget.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/CLayeredDragRectWnd.h"
 #include "platform/CaptureLoop.h"
@@ -73,7 +74,11 @@ void CDivider::Drag(POINT screenPoint)
 
     DrawTrackingRect();
     SetCapture();
+    const HWND handle = GetSafeHwnd();
     plat::RunCaptureLoop(*this, [this](const plat::CaptureLoopMessage& message) { return OnDragMessage(message); });
+    // A divider deleted during the drag (its view closed) is not touched again.
+    if (!IsWindow(handle))
+        return;
     EraseTrackingRect(true);
     if (GetCapture() == this)
         ReleaseCapture();

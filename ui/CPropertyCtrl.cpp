@@ -88,6 +88,9 @@ int CPropertyCtrl::ClientHeight() const
 
 void CPropertyCtrl::SetTree(CPropertyTree* tree)
 {
+    // An open editor writes into a property of the old tree, which its owner
+    // deletes once it is replaced: the edit ends unsaved now.
+    CancelEdit();
     if (m_tree != nullptr) {
         for (const CPropertyGroup* group : m_tree->GetGroups()) {
             auto known = std::find(m_collapsedNames.begin(), m_collapsedNames.end(), group->GetName());

@@ -2,7 +2,9 @@
 
 #include "core/CKelvoraCommand.h"
 #include "core/MessageTarget.h"
+#include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/document/CDocument.h"
+#include "kelvora-app/document/CView.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/shell/CMDIClientWnd.h"
@@ -336,10 +338,15 @@ void CMainFrame::SetTaskbarProgress(const void* owner, int percent)
 
 bool CMainFrame::OnMouseWheel(UINT flags, short delta, POINT point)
 {
-    if (CDocFrame* child = m_app.GetActiveChildFrame())
-        if (auto* window = dynamic_cast<plat::Wnd*>(child))
-            window->SendMessage(WM_MOUSEWHEEL, WPARAM(flags) | (WPARAM(std::uint16_t(delta)) << 16),
-                                LPARAM((point.x & 0xFFFF) | ((point.y & 0xFFFF) << 16)));
+    // A turn that reaches the frame unhandled (over its bars, a tool box or
+    // the MDI background) goes on to the active view, unless it came up from
+    // there: the view had it already.
+    CDocFrame* child = m_app.GetActiveChildFrame();
+    if (auto* view = dynamic_cast<plat::Wnd*>(child != nullptr ? child->GetActiveView() : nullptr);
+        view != nullptr && !view->HasPassedOnWheel() &&
+        view->SendMessage(WM_MOUSEWHEEL, WPARAM(flags) | (WPARAM(std::uint16_t(delta)) << 16),
+                          LPARAM((point.x & 0xFFFF) | ((point.y & 0xFFFF) << 16))) != 0)
+        return true;
     return plat::MainFrameWnd::OnMouseWheel(flags, delta, point);
 }
 

@@ -405,3 +405,66 @@ TEST_F(WndTest, QuitRequestsAreNotLostToPaintPumps)
 }
 
 } // namespace
+
+namespace {
+
+// A frame that, like the main window, offers the turns it gets unhandled to
+// one of its children unless that child passed them up itself.
+class ForwardingFrame : public plat::Wnd {
+public:
+    plat::Wnd* view = nullptr;
+    int turns = 0;
+
+protected:
+    bool OnMouseWheel(UINT flags, short delta, POINT point) override
+    {
+        ++turns;
+        if (view != nullptr && !view->HasPassedOnWheel() &&
+            view->SendMessage(WM_MOUSEWHEEL, (WPARAM(WORD(delta)) << 16) | flags, MAKELPARAM(point.x, point.y)) != 0)
+            return true;
+        return plat::Wnd::OnMouseWheel(flags, delta, point);
+    }
+};
+
+class CountingWnd : public plat::Wnd {
+public:
+    int turns = 0;
+
+protected:
+    bool OnMouseWheel(UINT flags, short delta, POINT point) override
+    {
+        ++turns;
+        return plat::Wnd::OnMouseWheel(flags, delta, point);
+    }
+};
+
+} // namespace
+
+TEST(WndWheel, AnUnhandledTurnGoesUpOnceAndNeverBackDown)
+{
+    ForwardingFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 200, 200}));
+    CountingWnd view;
+    ASSERT_TRUE(view.Create(&frame, 1, RECT{0, 0, 100, 100}));
+    CountingWnd inner;
+    ASSERT_TRUE(inner.Create(&view, 2, RECT{0, 0, 50, 50}));
+    CountingWnd bar;
+    ASSERT_TRUE(bar.Create(&frame, 3, RECT{100, 100, 200, 200}));
+    frame.view = &view;
+
+    // From inside the view: up through it to the frame, which keeps it.
+    plat::SimulateWheel(inner, POINT{1, 1}, -120);
+    EXPECT_EQ(inner.turns, 1);
+    EXPECT_EQ(view.turns, 1);
+    EXPECT_EQ(frame.turns, 1);
+    EXPECT_FALSE(view.HasPassedOnWheel()) << "the route ends with the turn";
+
+    // From a sibling of the view: the frame sends it down to the view once;
+    // coming back up from there it stays with the frame.
+    plat::SimulateWheel(bar, POINT{1, 1}, 120);
+    EXPECT_EQ(bar.turns, 1);
+    EXPECT_EQ(view.turns, 2);
+    EXPECT_EQ(frame.turns, 3);
+    EXPECT_EQ(inner.turns, 1) << "nothing goes further down than the view";
+    frame.DestroyWindow();
+}

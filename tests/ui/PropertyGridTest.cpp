@@ -412,3 +412,27 @@ TEST_F(PropertyGrid, ClientEdgeFrameAroundTheClientArea)
 }
 
 } // namespace
+
+TEST_F(PropertyGrid, ANewTreeEndsTheEditOfTheOldOneUnsaved)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Range");
+    group->AddProperty(new CFloatProperty(L"Max", L"", 1.25, false));
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    grid.SendMessage(WM_CHAR, L'5', 0);
+    auto* editor = dynamic_cast<CInPlaceEditor*>(grid.GetDlgItem(InPlaceEditorId));
+    ASSERT_NE(editor, nullptr);
+    Pump();
+
+    // The owner replaces the tree and deletes the old one, the edited
+    // property with it; the editor then loses the focus.
+    auto next = Groups({L"Other"});
+    grid.SetTree(next.get());
+    tree.reset();
+    EXPECT_FALSE(grid.IsEditing());
+    editor->SendMessage(WM_KILLFOCUS);
+    Pump();
+    EXPECT_EQ(grid.GetDlgItem(InPlaceEditorId), nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include "kelvora-app/views/graph/CVisGraph.h"
 
+#include "core/MessageTarget.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "platform/CaptureLoop.h"
 #include "platform/WinMessages.h"
@@ -30,6 +31,7 @@ void CVisGraph::TrackSplitter(int kind, POINT point)
         ShowDragRect(RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, false, false, false);
     };
     showBand();
+    const HWND handle = GetSafeHwnd();
     plat::RunCaptureLoop(*this, [&](const plat::CaptureLoopMessage& message) {
         switch (message.message) {
         case WM_KEYDOWN:
@@ -48,6 +50,9 @@ void CVisGraph::TrackSplitter(int kind, POINT point)
             return plat::CaptureLoopAction::Dispatch;
         }
     });
+    // A graph whose document closed during the drag is gone with it.
+    if (!IsWindow(handle))
+        return;
     ShowDragRect(RECT{}, false, false, true);
     EndSplitterTrack();
 }

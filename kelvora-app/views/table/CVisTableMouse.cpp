@@ -5,6 +5,7 @@
 
 #include "kelvora-app/views/table/CVisTable.h"
 
+#include "core/MessageTarget.h"
 #include "core/TimeStamp.h"
 #include "ui/CLayeredDragRectWnd.h"
 #include "ui/ControlHelpers.h"
@@ -354,6 +355,7 @@ void CVisTable::TrackColumnBorder(int kind, int x)
         ShowDragRect(RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, false, false, false);
     };
     show(TrackColumnResize(x));
+    const HWND handle = GetSafeHwnd();
     plat::RunCaptureLoop(*this, [&](const plat::CaptureLoopMessage& message) {
         switch (message.message) {
         case WM_KEYDOWN:
@@ -371,6 +373,9 @@ void CVisTable::TrackColumnBorder(int kind, int x)
             return plat::CaptureLoopAction::Dispatch;
         }
     });
+    // A table whose document closed during the drag is gone with it.
+    if (!IsWindow(handle))
+        return;
     ShowDragRect(RECT{}, false, false, true);
     EndColumnResize();
 }

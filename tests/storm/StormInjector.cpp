@@ -1,0 +1,399 @@
+#include "StormInjector.h"
+
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "platform/KeyState.h"
+#include "platform/WinMessages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+// The window system's input entry points that Qt's own test library uses:
+// the event takes the whole path a user's event takes (pop-ups, grabs,
+// double clicks, shortcuts).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
+namespace storm {
+
+namespace {
+
+// Events after which the program is ended and started again when no
+// document was open at any of them (the last one was closed).
+constexpr int kStepsWithoutDocument = 30;
+
+bool IsMainWindow(const QWidget* top) { return top->findChild<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
+
+bool TakesInput(const QWidget* top)
+{
+    const Qt::WindowType type = top->windowType();
+    return top->isVisible() && top->isEnabled() && type != Qt::ToolTip && type != Qt::SplashScreen &&
+           !top->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+           !(top->windowFlags() & Qt::WindowTransparentForInput) && top->windowHandle() != nullptr &&
+           top->width() > 0 && top->height() > 0;
+}
+
+int QtKey(const std::string& name)
+{
+    if (name.size() == 1)
+        return Qt::Key_A + (name[0] - 'A');
+    if (name[0] == 'F' && name.size() <= 3)
+        return Qt::Key_F1 + std::stoi(name.substr(1)) - 1;
+    static const std::map<std::string, int> keys = {
+        {"Escape", Qt::Key_Escape}, {"Return", Qt::Key_Return}, {"Tab", Qt::Key_Tab},
+        {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},     {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
+        {"Home", Qt::Key_Home},     {"End", Qt::Key_End},       {"Delete", Qt::Key_Delete},
+        {"Backspace", Qt::Key_Backspace}, {"Space", Qt::Key_Space}};
+    return keys.at(name);
+}
+
+// The text a key types, as a keyboard driver gives it.
+QString KeyText(const std::string& name, bool ctrl, bool shift)
+{
+    if (name.size() == 1) {
+        if (ctrl)
+            return QString(QChar(name[0] - 'A' + 1));
+        return QString(QChar(shift ? name[0] : name[0] - 'A' + 'a'));
+    }
+    if (name == "Return")
+        return QStringLiteral("\r");
+    if (name == "Escape")
+        return QString(QChar(0x1B));
+    if (name == "Tab")
+        return QStringLiteral("\t");
+    if (name == "Backspace")
+        return QStringLiteral("\b");
+    if (name == "Space")
+        return QStringLiteral(" ");
+    return {};
+}
+
+// For the person reading the events: the window's title, class and size,
+// and in a menu the item under the point.
+std::string Describe(QWidget* window, const Event& event)
+{
+    std::string text = window->windowTitle().toStdString() + " (" + window->metaObject()->className() + " " +
+                       std::to_string(window->width()) + "x" + std::to_string(window->height()) + ")";
+    if (auto* menu = qobject_cast<QMenu*>(window); menu != nullptr && event.kind != Kind::Key)
+        if (QAction* action = menu->actionAt(QPoint(event.x * menu->width() / 1000, event.y * menu->height() / 1000)))
+            text += " item \"" + action->text().toStdString() + "\"";
+    return text;
+}
+
+} // namespace
+
+Injector::Injector(InjectorOptions options) : m_options(std::move(options)), m_next(m_options.firstIndex) {}
+
+Injector::~Injector() = default;
+
+void Injector::Start()
+{
+    m_heartbeat = new QTimer(this);
+    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print("alive"); });
+    m_heartbeat->start(1000);
+    m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_input, &QSocketNotifier::activated, this, [this] {
+        char buffer[64];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0 || std::string(buffer, std::size_t(count)).find("stop") != std::string::npos) {
+            m_input->setEnabled(false);
+            Stop("the storm's time is over");
+        }
+    });
+    ScheduleNext(m_next);
+}
+
+void Injector::ScheduleNext(std::uint64_t index)
+{
+    // A pause now and then lets timers, workers and deferred drawing run.
+    std::mt19937_64 random(m_options.seed ^ (index * 0x2545F4914F6CDD1Dull));
+    const int delay = std::uniform_int_distribution<int>(0, 99)(random) < 3
+                          ? std::uniform_int_distribution<int>(50, 400)(random)
+                          : 1;
+    // A timer of its own for each event: a modal loop that the event opens
+    // runs inside this call, and the next event must reach it there.
+    QTimer::singleShot(delay, this, [this] { Step(); });
+}
+
+void Injector::Step()
+{
+    if (m_stopped)
+        return;
+    // A replay starts where a run's events found the program: its document
+    // open and shown a while.
+    if (m_options.replay && m_replayed == 0 && !m_replayStart.isValid()) {
+        if (GetKelvoraApp() == nullptr || GetKelvoraApp()->GetActiveDocument() == nullptr) {
+            QTimer::singleShot(50, this, [this] { Step(); });
+            return;
+        }
+        m_replayStart.start();
+        QTimer::singleShot(3000, this, [this] { Step(); });
+        return;
+    }
+    const std::uint64_t index = m_next++;
+    if (m_options.replay && m_replayed >= m_options.replay->size()) {
+        // The replayed list is over: what it did must have settled first.
+        QTimer::singleShot(1000, this, [this] { Stop("the replayed events are over"); });
+        m_stopped = true;
+        return;
+    }
+    ScheduleNext(m_next);
+
+    Target target = Target::Main;
+    QWidget* window = PickTarget(target, index);
+    if (window == nullptr) {
+        CheckDocument();
+        return;
+    }
+    if (CloseDialogThatHadItsShare(window, target, index))
+        return;
+    Event event;
+    if (m_options.replay) {
+        event = (*m_options.replay)[m_replayed++];
+        if (event.target != target) {
+            Print("skip " + ToText(event) + " (no such window now)");
+            return;
+        }
+    } else {
+        event = MakeEvent(m_options.seed, index, target);
+    }
+    if (target == Target::FileDialog) {
+        // Only the storm's folder: a typed name never leads out of it.
+        auto* dialog = static_cast<QFileDialog*>(window);
+        if (dialog->directory().absolutePath() != QString::fromStdString(m_options.folder.string()))
+            dialog->setDirectory(QString::fromStdString(m_options.folder.string()));
+    }
+    Print("event " + ToText(event) + " # " + Describe(window, event));
+    Send(window, event);
+    CheckDocument();
+}
+
+QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
+{
+    if (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr && TakesInput(popup)) {
+        target = Target::Popup;
+        return popup;
+    }
+    QWidget* main = nullptr;
+    std::vector<QWidget*> floating;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        bool known = false;
+        for (const QPointer<QWidget>& seen : m_seen)
+            known = known || seen == top;
+        if (!known && top->isVisible()) {
+            m_seen.emplace_back(top);
+            // As a desktop does, a new window is activated when it shows.
+            if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
+                top->activateWindow();
+        }
+        if (IsMainWindow(top))
+            main = top;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr && main != nullptr && main->isVisible() && !main->isEnabled()) {
+        // The program's own modal loop disables the main window: the dialog
+        // is the active window, else the newest window shown since.
+        if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != main && TakesInput(active))
+            modal = active;
+        for (auto it = m_seen.rbegin(); it != m_seen.rend() && modal == nullptr; ++it)
+            if (*it != nullptr && *it != main && TakesInput(*it))
+                modal = *it;
+    }
+    if (modal != nullptr && TakesInput(modal)) {
+        target = qobject_cast<QFileDialog*>(modal) != nullptr ? Target::FileDialog : Target::Dialog;
+        return modal;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != main && TakesInput(top))
+            floating.push_back(top);
+    std::mt19937_64 random(m_options.seed + index * 0x9E3779B97F4A7C15ull);
+    if (!floating.empty() && (main == nullptr || !TakesInput(main) || random() % 4 == 0)) {
+        target = Target::Floating;
+        return floating[random() % floating.size()];
+    }
+    target = Target::Main;
+    return main != nullptr && TakesInput(main) ? main : nullptr;
+}
+
+bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::uint64_t index)
+{
+    // A replayed list holds the Escapes it had.
+    if (m_options.replay || (target != Target::Dialog && target != Target::FileDialog))
+        return false;
+    std::erase_if(m_dialogs, [](const DialogShare& share) { return share.window == nullptr || !share.window->isVisible(); });
+    DialogShare* share = nullptr;
+    for (DialogShare& known : m_dialogs)
+        if (known.window == dialog)
+            share = &known;
+    if (share == nullptr) {
+        std::mt19937_64 random(m_options.seed * 31 + index);
+        m_dialogs.push_back(DialogShare{dialog, 0, std::uniform_int_distribution<int>(5, 40)(random)});
+        share = &m_dialogs.back();
+    }
+    if (++share->events <= share->share)
+        return false;
+    const int over = share->events - share->share;
+    if (over <= 3) {
+        Event escape;
+        escape.index = index;
+        escape.target = target;
+        escape.kind = Kind::Key;
+        escape.key = "Escape";
+        Print("event " + ToText(escape) + " # the dialog had its share");
+        SendKey(dialog, "Escape", false, false);
+    } else if (over <= 6) {
+        Print("# closing: Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\"");
+        dialog->close();
+    } else {
+        // The user could not go on either: nothing but this window takes input.
+        std::string inside;
+        for (QObject* child : dialog->children())
+            inside += std::string(" ") + child->metaObject()->className();
+        Print("fault: a modal window stays open after Escape and closing it: " +
+              std::string(dialog->metaObject()->className()) + " \"" + dialog->windowTitle().toStdString() + "\" " +
+              std::to_string(dialog->width()) + "x" + std::to_string(dialog->height()) + ", holding" + inside);
+        std::abort();
+    }
+    return true;
+}
+
+void Injector::Send(QWidget* top, const Event& event)
+{
+    QPointer<QWindow> window = top->windowHandle();
+    const QSize size = window->size();
+    auto at = [&size](int x, int y) {
+        return QPointF(std::min(size.width() - 1, x * size.width() / 1000),
+                       std::min(size.height() - 1, y * size.height() / 1000));
+    };
+    Qt::KeyboardModifiers modifiers;
+    UINT held = 0;
+    if (event.ctrl) {
+        modifiers |= Qt::ControlModifier;
+        held |= MK_CONTROL;
+    }
+    if (event.shift) {
+        modifiers |= Qt::ShiftModifier;
+        held |= MK_SHIFT;
+    }
+    if (event.kind == Kind::Key) {
+        SendKey(top, event.key, event.ctrl, event.shift);
+        return;
+    }
+    const plat::SimulatedModifiers heldKeys(held);
+    const QPointF point = at(event.x, event.y);
+    // The window system gives no input to a window that is gone or hidden:
+    // once a press has closed a menu, the rest of a double click or a drag
+    // does not reach it either.
+    auto mouse = [&](const QPointF& local, Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type) {
+        if (window != nullptr && window->isVisible())
+            qt_handleMouseEvent(window, local, window->mapToGlobal(local), state, button, type, modifiers,
+                                int(m_timestamp));
+    };
+    auto click = [&](Qt::MouseButton button) {
+        mouse(point, button, button, QEvent::MouseButtonPress);
+        m_timestamp += 10;
+        mouse(point, Qt::NoButton, button, QEvent::MouseButtonRelease);
+    };
+    switch (event.kind) {
+    case Kind::Move: mouse(point, Qt::NoButton, Qt::NoButton, QEvent::MouseMove); break;
+    case Kind::Left: click(Qt::LeftButton); break;
+    case Kind::Right: click(Qt::RightButton); break;
+    case Kind::Double:
+        click(Qt::LeftButton);
+        m_timestamp += 10;
+        click(Qt::LeftButton);
+        break;
+    case Kind::Wheel: {
+        if (window == nullptr)
+            break;
+        QWheelEvent wheel(point, window->mapToGlobal(point), QPoint(), QPoint(0, event.delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &wheel);
+        break;
+    }
+    case Kind::Drag: {
+        const QPointF end = at(event.x2, event.y2);
+        mouse(point, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        for (int step = 1; step <= 4; ++step) {
+            m_timestamp += 20;
+            mouse(point + (end - point) * step / 4, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
+            QCoreApplication::processEvents();
+        }
+        m_timestamp += 20;
+        mouse(end, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        break;
+    }
+    case Kind::Key: break;
+    }
+    // No two events of the storm make a double click by chance.
+    m_timestamp += 1000;
+}
+
+void Injector::SendKey(QWidget* top, const std::string& name, bool ctrl, bool shift)
+{
+    QPointer<QWindow> window = top->windowHandle();
+    if (window == nullptr)
+        return;
+    Qt::KeyboardModifiers modifiers;
+    UINT held = 0;
+    if (ctrl) {
+        modifiers |= Qt::ControlModifier;
+        held |= MK_CONTROL;
+    }
+    if (shift) {
+        modifiers |= Qt::ShiftModifier;
+        held |= MK_SHIFT;
+    }
+    const plat::SimulatedModifiers heldKeys(held);
+    const int key = QtKey(name);
+    const QString text = KeyText(name, ctrl, shift);
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text, false, 1);
+    if (window != nullptr && window->isVisible())
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text, false, 1);
+}
+
+void Injector::Print(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void Injector::Stop(const char* why)
+{
+    m_stopped = true;
+    // Once only: a second request would end the program at once.
+    if (m_endRequested)
+        return;
+    m_endRequested = true;
+    Print(std::string("stop: ") + why);
+    // The program's own handling of a log-out: every loop ends, the main
+    // window closes as Quit closes it.
+    std::raise(SIGTERM);
+}
+
+void Injector::CheckDocument()
+{
+    if (m_options.replay)
+        return;
+    CKelvoraApp* app = GetKelvoraApp();
+    m_stepsWithoutDocument = app != nullptr && app->GetActiveDocument() == nullptr ? m_stepsWithoutDocument + 1 : 0;
+    if (m_stepsWithoutDocument == kStepsWithoutDocument)
+        Stop("no document open: restart");
+}
+
+} // namespace storm
