@@ -24,7 +24,9 @@ std::atomic<int> g_quitCode{0};
 std::atomic<int> g_loopDepth{0};
 
 // Quit requests travel as an event so that a loop sleeping in the event
-// dispatcher wakes; only the loop itself consumes the request.
+// dispatcher wakes. The request stays pending until the main loop has
+// returned: whichever pump delivers the event, every capture or modal loop
+// that runs above the main loop still sees the request and ends.
 class QuitEvent : public QEvent {
 public:
     QuitEvent() : QEvent(static_cast<QEvent::Type>(Type())) {}
@@ -41,15 +43,14 @@ public:
     {
         if (event->type() != QuitEvent::Type())
             return QObject::event(event);
-        if (g_loopDepth.load() > 0) {
-            if (g_quitPending.exchange(false))
-                QCoreApplication::exit(g_quitCode.load());
-        } else if (g_quitPending.load() && QThread::currentThread()->loopLevel() > 0) {
-            // A modal window shown before the main loop runs (a message at
-            // start-up) ends as if cancelled, and so does any shown after it;
-            // the request stays for the main loop, which then ends at once.
+        if (!g_quitPending.load())
+            return true;
+        // Ends the main loop and every dialog's loop running above it, as if
+        // cancelled. A modal window shown before the main loop runs (a
+        // message at start-up) ends the same way, and the main loop then
+        // ends at once.
+        if (g_loopDepth.load() > 0 || QThread::currentThread()->loopLevel() > 0)
             QCoreApplication::exit(g_quitCode.load());
-        }
         return true;
     }
 };
@@ -62,6 +63,12 @@ QuitReceiver* Receiver()
         return object;
     }();
     return receiver;
+}
+
+void PostQuitEvent()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::postEvent(Receiver(), new QuitEvent);
 }
 
 // The application object tells every window when the desktop's colours or
@@ -129,6 +136,8 @@ int RunMessageLoop()
     ++g_loopDepth;
     const int code = QCoreApplication::exec();
     --g_loopDepth;
+    // Every loop above has ended: the request is used up.
+    g_quitPending = false;
     return code;
 }
 
@@ -136,8 +145,7 @@ void PostQuitMessage(int exitCode)
 {
     g_quitCode = exitCode;
     g_quitPending = true;
-    if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::postEvent(Receiver(), new QuitEvent);
+    PostQuitEvent();
 }
 
 bool IsQuitPending(int* exitCode)

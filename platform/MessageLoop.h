@@ -16,7 +16,9 @@ bool IsUiThread();
 int RunMessageLoop();
 // Asks the running (or next) message loop to end with the code.
 void PostQuitMessage(int exitCode);
-// True while a quit request waits for the loop; the code is stored when asked.
+// True from the request until the main loop has returned, whichever pump
+// delivered it: every capture or modal loop ends when it sees it, innermost
+// first. The code is stored when asked.
 bool IsQuitPending(int* exitCode = nullptr);
 
 // Delivers pending paint messages only. Answers false, leaving the request
