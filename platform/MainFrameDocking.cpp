@@ -275,6 +275,7 @@ void MainFrameWnd::DockPane(UINT id, DockSide side)
     auto it = m_frame->panes.find(id);
     if (it == m_frame->panes.end())
         return;
+    CancelPaneDrag(m_frame->window);
     if (side == DockSide::Floating) {
         it->second->setFloating(true);
         return;
@@ -289,6 +290,7 @@ void MainFrameWnd::DockPaneBeside(UINT id, UINT neighbour)
     auto other = m_frame->panes.find(neighbour);
     if (it == m_frame->panes.end() || other == m_frame->panes.end())
         return;
+    CancelPaneDrag(m_frame->window);
     Qt::DockWidgetArea area = m_frame->window->dockWidgetArea(other->second);
     bool horizontalRow = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
     it->second->setFloating(false);
@@ -301,14 +303,19 @@ void MainFrameWnd::FloatPane(UINT id, POINT topLeft)
     auto it = m_frame->panes.find(id);
     if (it == m_frame->panes.end())
         return;
+    CancelPaneDrag(m_frame->window);
     it->second->setFloating(true);
     it->second->move(ToQPoint(topLeft));
 }
 
 void MainFrameWnd::ShowPane(UINT id, bool show)
 {
-    if (auto it = m_frame->panes.find(id); it != m_frame->panes.end())
-        it->second->setVisible(show);
+    auto it = m_frame->panes.find(id);
+    if (it == m_frame->panes.end())
+        return;
+    if (it->second->isHidden() == show)
+        CancelPaneDrag(m_frame->window);
+    it->second->setVisible(show);
 }
 
 bool MainFrameWnd::IsPaneVisible(UINT id) const
@@ -430,6 +437,7 @@ bool MainFrameWnd::RestoreLayout(const std::vector<BYTE>& layout)
 {
     if (m_frame->window == nullptr || layout.empty())
         return false;
+    CancelPaneDrag(m_frame->window);
     return m_frame->window->restoreState(
         QByteArray(reinterpret_cast<const char*>(layout.data()), qsizetype(layout.size())));
 }

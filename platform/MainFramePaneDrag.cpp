@@ -1,7 +1,7 @@
 // Caption drags of docked and floating panes: the frame hears their start
 // and their drop; Ctrl floats the pane at once and it follows the mouse to
 // where the button is released, Escape puts the arrangement of the drag's
-// start back.
+// start back. Panes arranged anew meanwhile end the drag first, as cancelled.
 
 #include "platform/MainFrameWnd.h"
 
@@ -16,15 +16,39 @@ namespace plat {
 
 namespace {
 
+class PaneDragWatch;
+// The caption drag that runs now: the mouse drives one at a time.
+PaneDragWatch* g_running = nullptr;
+
 class PaneDragWatch : public QObject {
 public:
     PaneDragWatch(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id)
         : QObject(pane), m_frame(frame), m_window(window), m_pane(pane), m_id(id)
     {
     }
-    ~PaneDragWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~PaneDragWatch() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (g_running == this)
+            g_running = nullptr;
+    }
     PaneDragWatch(const PaneDragWatch&) = delete;
     PaneDragWatch& operator=(const PaneDragWatch&) = delete;
+
+    QMainWindow* Window() const { return m_window; }
+
+    // Qt's own drag keeps the main window's layout as it found it at the
+    // start and takes it up again at the drop; it must end before the panes
+    // are arranged anew, or the drop works on places that are gone.
+    void Cancel()
+    {
+        if (m_dragging) {
+            End(Ending::Cancel);
+        } else if (m_following) {
+            m_window->restoreState(m_snapshot);
+            StopFollowing(true);
+        }
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -71,6 +95,7 @@ private:
         m_snapshot = m_window->saveState();
         m_frame.OnPaneDragStarted(m_id);
         QCoreApplication::instance()->installEventFilter(this);
+        g_running = this;
         if (mouse->modifiers() & Qt::ControlModifier) {
             // Held from the start: the pane floats where it is and Qt's
             // docking drag never begins.
@@ -111,7 +136,7 @@ private:
     void StopFollowing(bool cancelled)
     {
         m_following = false;
-        QCoreApplication::instance()->removeEventFilter(this);
+        Stopped();
         m_frame.OnPaneDropped(m_id, cancelled);
     }
 
@@ -133,10 +158,16 @@ private:
             FloatAndFollow();
             return;
         }
-        QCoreApplication::instance()->removeEventFilter(this);
+        Stopped();
         if (m_ending == Ending::Cancel)
             m_window->restoreState(m_snapshot);
         m_frame.OnPaneDropped(m_id, m_ending == Ending::Cancel);
+    }
+
+    void Stopped()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        g_running = nullptr;
     }
 
     void FloatAndFollow()
@@ -164,6 +195,12 @@ private:
 void WatchPaneDrags(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id)
 {
     pane->installEventFilter(new PaneDragWatch(frame, window, pane, id));
+}
+
+void CancelPaneDrag(QMainWindow* window)
+{
+    if (g_running != nullptr && g_running->Window() == window)
+        g_running->Cancel();
 }
 
 void MainFrameWnd::OnPaneDragStarted(UINT) {}

@@ -110,6 +110,7 @@ void MainFrameWnd::ArrangePaneRows(DockSide side, const std::vector<std::vector<
     if (m_frame->window == nullptr || side == DockSide::Floating)
         return;
     QMainWindow* window = m_frame->window;
+    CancelPaneDrag(window);
     std::vector<std::vector<QDockWidget*>> panes;
     for (const auto& row : rows) {
         auto& list = panes.emplace_back();

@@ -43,5 +43,8 @@ bool IsWindowMenu(const QMenu* menu);
 void ListMdiChildrenIn(MainFrameWnd& frame, QMenu* menu);
 // Tells the frame of the start and the drop of the pane's caption drags.
 void WatchPaneDrags(MainFrameWnd& frame, QMainWindow* window, QDockWidget* pane, UINT id);
+// Ends a caption drag of one of the window's panes that runs, as cancelled;
+// called before the panes are docked, floated, shown or hidden anew.
+void CancelPaneDrag(QMainWindow* window);
 
 } // namespace plat
