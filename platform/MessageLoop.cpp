@@ -65,12 +65,6 @@ QuitReceiver* Receiver()
     return receiver;
 }
 
-void PostQuitEvent()
-{
-    if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::postEvent(Receiver(), new QuitEvent);
-}
-
 // The application object tells every window when the desktop's colours or
 // fonts change, as the original platform broadcasts to its windows.
 class DesktopApplication : public QApplication {
@@ -145,7 +139,8 @@ void PostQuitMessage(int exitCode)
 {
     g_quitCode = exitCode;
     g_quitPending = true;
-    PostQuitEvent();
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::postEvent(Receiver(), new QuitEvent);
 }
 
 bool IsQuitPending(int* exitCode)
