@@ -42,10 +42,11 @@ protected:
     void OnPaneDropped(UINT id, bool cancelled) override { drops.emplace_back(id, cancelled); }
 };
 
-void SendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+void SendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+                      modifiers);
     QApplication::sendEvent(target, &event);
 }
 
@@ -79,17 +80,23 @@ protected:
         contents.clear();
     }
 
+    QPoint OverTheRow()
+    {
+        const RECT row = frame.GetPaneFrameRect(102);
+        return QPoint((row.left + row.right) / 2, row.bottom - 10);
+    }
+
     // Presses the floating pane's caption and moves over the docked row
-    // until Qt's drag shows where the pane would land.
-    QDockWidget* DragFloatingPaneOverTheRow()
+    // until Qt's drag shows where the pane would land; with Ctrl the pane
+    // follows the mouse instead.
+    QDockWidget* DragFloatingPaneOverTheRow(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         auto* pane = qobject_cast<QDockWidget*>(plat::test::WidgetOf(*contents[0])->parentWidget());
         if (pane == nullptr || pane->titleBarWidget() == nullptr)
             return nullptr;
         const QPoint start = pane->titleBarWidget()->mapToGlobal(QPoint(10, 5));
-        const RECT row = frame.GetPaneFrameRect(102);
-        const QPoint over((row.left + row.right) / 2, row.bottom - 10);
-        SendMouse(pane->titleBarWidget(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+        const QPoint over = OverTheRow();
+        SendMouse(pane->titleBarWidget(), QEvent::MouseButtonPress, start, Qt::LeftButton, modifiers);
         for (int step = 1; step <= 8; ++step) {
             SendMouse(pane, QEvent::MouseMove, start + (over - start) * step / 8, Qt::LeftButton);
             QCoreApplication::processEvents();
@@ -129,8 +136,7 @@ TEST_F(PaneDragInterrupted, RearrangingThePanesCancelsTheDragFirst)
         plat::PumpMessages();
         EXPECT_EQ(frame.drops, (std::vector<std::pair<UINT, bool>>{{101, true}})) << c.name;
         // A click afterwards, where the drag would have dropped the pane.
-        const RECT row = frame.GetPaneFrameRect(102);
-        const QPoint at((row.left + row.right) / 2, row.bottom - 10);
+        const QPoint at = OverTheRow();
         SendMouse(pane, QEvent::MouseButtonPress, at, Qt::LeftButton);
         SendMouse(pane, QEvent::MouseButtonRelease, at, Qt::NoButton);
         plat::PumpMessages();
@@ -142,6 +148,27 @@ TEST_F(PaneDragInterrupted, RearrangingThePanesCancelsTheDragFirst)
         EXPECT_EQ(frame.GetPaneRows(plat::DockSide::Bottom), c.bottom) << c.name;
         Close();
     }
+}
+
+TEST_F(PaneDragInterrupted, APaneThatFollowsTheMouseStopsAndGoesBack)
+{
+    Open();
+    const RECT before = frame.GetPaneFrameRect(101);
+    QDockWidget* pane = DragFloatingPaneOverTheRow(Qt::ControlModifier);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(frame.GetPaneFrameRect(101).top, before.top) << "the pane did not follow the mouse";
+    frame.ArrangePaneRows(plat::DockSide::Bottom, Rows{{103}, {102}});
+    EXPECT_EQ(frame.drops, (std::vector<std::pair<UINT, bool>>{{101, true}}));
+    // The rest of the drag moves nothing.
+    SendMouse(pane, QEvent::MouseMove, OverTheRow() + QPoint(30, 0), Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseButtonRelease, OverTheRow() + QPoint(30, 0), Qt::NoButton);
+    plat::PumpMessages();
+    EXPECT_EQ(frame.drops.size(), 1u);
+    const RECT after = frame.GetPaneFrameRect(101);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(frame.GetPaneRows(plat::DockSide::Bottom), (Rows{{103}, {102}}));
+    Close();
 }
 
 } // namespace
