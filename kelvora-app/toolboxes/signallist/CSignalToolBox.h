@@ -46,9 +46,11 @@ public:
     CSignalToolBox();
     ~CSignalToolBox() override;
 
-    // The list's columns take their first widths again at the box's next
-    // size: the default layout resizes the box after its first size.
-    void ResetColumnsOnNextSize() { m_firstLayoutPending = true; }
+    // While the main frame arranges its panes it passes the box through
+    // sizes of the way (least widths, a restored layout's interim sizes): the
+    // box takes its first layout at the size it has when the frame is done.
+    void HoldFirstLayout() { m_firstLayoutHeld = true; }
+    void ReleaseFirstLayout();
     // Rebinds to the active document (none when noDocument, when hidden or
     // without an active document window); resetFilterEdit puts the
     // document's filter text into the edit.
@@ -85,6 +87,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Eye glyphs, context menu and the columns' widths, once: at the first
+    // width the box is laid out at that is not held.
+    void TakeFirstLayout(int width);
     void OnFilterCommand(UINT code);
     // Esc: the focus goes to the active view, else to the main window.
     void LeaveForTheView();
@@ -112,6 +117,7 @@ private:
     // One tip per button and one for the filter edit.
     CToolTipCtrl m_tips;
     bool m_firstLayoutPending = true;
+    bool m_firstLayoutHeld = false;
     bool m_selectionBusy = false;
     bool m_settingFilterText = false;
     CKelvoraDoc* m_document = nullptr;

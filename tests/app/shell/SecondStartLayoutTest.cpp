@@ -1,0 +1,178 @@
+// The program as every user meets it the second time: started on the sample
+// trace with a fresh profile, quit, and started again with the profile the
+// first start wrote. The Signals box and the Flags box must show their
+// names and symbols as whole as the first start did: the restored docking
+// layout must not leave their columns at the widths of a passing size.
+
+#include "kelvora-app/document/CKelvoraDoc.h"
+#include "kelvora-app/document/ToolBoxIds.h"
+#include "kelvora-app/flags/CFlag.h"
+#include "kelvora-app/flags/CFlagList.h"
+#include "kelvora-app/shell/AppDocumentHost.h"
+#include "kelvora-app/shell/CKelvoraApp.h"
+#include "kelvora-app/shell/CMainFrame.h"
+#include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
+#include "core/TextCutWatch.h"
+#include "platform/Bitmap.h"
+#include "platform/MessageLoop.h"
+#include "platform/WinMessages.h"
+#include "signals/CSignal.h"
+#include "ui/ControlHelpers.h"
+
+#include "ProfileFolder.h"
+#include "PumpUntil.h"
+#include "SampleTrace.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::vector<int> ColumnWidths(const CListCtrl& list)
+{
+    std::vector<int> widths;
+    for (int column = 0; column < list.GetColumnCount(); ++column)
+        widths.push_back(list.GetColumnWidth(column));
+    return widths;
+}
+
+class SecondStartLayout : public app_test::ProfileFolder {
+protected:
+    void SetUp() override
+    {
+        ProfileFolder::SetUp();
+        trace = Path("sample.kvtrace");
+        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
+        plat::InitUi();
+        CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+    }
+    void TearDown() override
+    {
+        if (app != nullptr)
+            Quit();
+        CKelvoraApp::SetDocumentFactory(nullptr);
+        ProfileFolder::TearDown();
+    }
+
+    void Start()
+    {
+        app = std::make_unique<CKelvoraApp>();
+        host = std::make_unique<AppDocumentHost>(*app);
+        ASSERT_TRUE(app->InitInstance({trace.wstring()}));
+        app_test::PumpFor(std::chrono::milliseconds(200));
+        document = dynamic_cast<CKelvoraDoc*>(app->GetActiveDocument());
+        ASSERT_NE(document, nullptr);
+    }
+    // File > Quit: the layout and the settings go into the profile.
+    void Quit()
+    {
+        app->GetMainFrame()->SendMessage(WM_CLOSE);
+        plat::PumpMessages();
+        plat::RunMessageLoop();
+        app->ExitInstance();
+        host.reset();
+        app.reset();
+        document = nullptr;
+    }
+
+    CSignalToolBox& SignalBox() const
+    {
+        return dynamic_cast<CSignalToolBox&>(*app->GetMainFrame()->GetToolBox(kSignalsToolBox));
+    }
+    CSignalListCtrl& SignalList() const { return SignalBox().GetList(); }
+    CFlagListCtrl& FlagList() const
+    {
+        return dynamic_cast<CFlagToolBox&>(*app->GetMainFrame()->GetToolBox(kFlagsToolBox)).GetList();
+    }
+
+    // Every signal row's name and symbol against its cell: the name from its
+    // text start to the symbol column, the symbol in that column after its
+    // margin of 6 pixels.
+    std::string CutSignalTexts() const
+    {
+        CSignalListCtrl& list = SignalList();
+        std::ostringstream cut;
+        const int nameRight = list.GetColumnWidth(0);
+        const int symbolWidth = list.GetColumnWidth(1) - 6;
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            const CSignal* signal = list.GetRowSignal(row);
+            if (signal == nullptr)
+                continue;
+            const int nameWidth = GetTextExtentIn(*GetDefaultFont(), signal->GetName()).cx;
+            if (list.GetTextStart(*list.GetRowItem(row)) + nameWidth > nameRight)
+                cut << " name of row " << row << " (" << nameWidth << " px of text)";
+            const int symbol = GetTextExtentIn(*GetDefaultFont(), signal->GetSymbolicName()).cx;
+            if (symbol > symbolWidth)
+                cut << " symbol of row " << row << " (" << symbol << " px of text)";
+        }
+        return cut.str();
+    }
+    int RowOf(const std::wstring& name) const
+    {
+        for (int row = 0; row < SignalList().GetItemCount(); ++row)
+            if (const CSignal* signal = SignalList().GetRowSignal(row); signal != nullptr && signal->GetName() == name)
+                return row;
+        return -1;
+    }
+
+    // The texts of the two boxes that were cut when the main window was drawn.
+    std::string CutBoxTexts(const char* picture) const
+    {
+        std::set<std::wstring> names;
+        for (CSignal* signal : document->GetSignals()) {
+            names.insert(signal->GetName());
+            names.insert(signal->GetSymbolicName());
+        }
+        for (const CFlag* flag : document->GetFlagList())
+            names.insert(flag->GetName());
+        TextCutWatch watch;
+        plat::Bitmap shot;
+        EXPECT_TRUE(app->GetMainFrame()->Grab(shot));
+        EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / picture));
+        std::ostringstream cut;
+        for (const TextCutWatch::Cut& each : watch.GetCuts())
+            if (names.count(each.original) != 0)
+                cut << " \"" << std::string(each.original.begin(), each.original.end()) << "\" as \""
+                    << std::string(each.shown.begin(), each.shown.end()) << "\";";
+        return cut.str();
+    }
+
+    std::filesystem::path trace;
+    std::unique_ptr<CKelvoraApp> app;
+    std::unique_ptr<AppDocumentHost> host;
+    CKelvoraDoc* document = nullptr;
+};
+
+} // namespace
+
+TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_GE(RowOf(L"EngineSpeed"), 0);
+    ASSERT_FALSE(document->GetFlagList().empty());
+    EXPECT_EQ(CutSignalTexts(), "") << "at the first start";
+    EXPECT_EQ(CutBoxTexts("second-start-1.png"), "") << "at the first start";
+    const std::vector<int> firstSignalColumns = ColumnWidths(SignalList());
+    const std::vector<int> firstFlagColumns = ColumnWidths(FlagList());
+    Quit();
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(app->GetMainFrame()->IsPaneVisible(kSignalsToolBox));
+    ASSERT_GE(RowOf(L"EngineSpeed"), 0);
+    const int temperature = RowOf(L"Overtemperature");
+    ASSERT_GE(temperature, 0);
+    ASSERT_EQ(SignalList().GetRowSignal(temperature)->GetSymbolicName(), L"errOvTemp");
+    const std::vector<int> signalColumns = ColumnWidths(SignalList());
+    EXPECT_EQ(CutSignalTexts(), "") << "columns of " << signalColumns[0] << " and " << signalColumns[1]
+                                    << " px, at the first start " << firstSignalColumns[0] << " and "
+                                    << firstSignalColumns[1] << " px";
+    EXPECT_EQ(CutBoxTexts("second-start-2.png"), "");
+    // The box has the width it had when it closed: its columns too.
+    EXPECT_EQ(signalColumns, firstSignalColumns);
+    EXPECT_EQ(ColumnWidths(FlagList()), firstFlagColumns);
+}
