@@ -109,7 +109,7 @@ void CSignalToolBox::OnSize(UINT type, int cx, int cy)
 
 void CSignalToolBox::TakeFirstLayout(int width)
 {
-    if (!m_firstLayoutPending || m_firstLayoutHeld || width < 1 || width > 29999 || IsMinimized())
+    if (!m_firstLayoutPending || m_firstLayoutHolds > 0 || width < 1 || width > 29999 || IsMinimized())
         return;
     m_list.SetDisplayFlags(14);
     m_list.ResetColumnWidths();
@@ -118,13 +118,23 @@ void CSignalToolBox::TakeFirstLayout(int width)
 
 void CSignalToolBox::ReleaseFirstLayout()
 {
-    m_firstLayoutHeld = false;
+    if (m_firstLayoutHolds > 0)
+        --m_firstLayoutHolds;
     // A hidden box waits for the size it is shown at.
-    if (!IsWindowVisible())
+    if (m_firstLayoutHolds > 0 || !IsWindowVisible())
         return;
     RECT client;
     GetClientRect(&client);
     TakeFirstLayout(client.Width());
+}
+
+void CSignalToolBox::Restore()
+{
+    // Minimised since the start, the box passes through the strip's size and
+    // its row's interim ones on its way back.
+    HoldFirstLayout();
+    CToolBox::Restore();
+    ReleaseFirstLayout();
 }
 
 bool CSignalToolBox::HasActiveDocument() const

@@ -46,10 +46,10 @@ public:
     CSignalToolBox();
     ~CSignalToolBox() override;
 
-    // While the main frame arranges its panes it passes the box through
-    // sizes of the way (least widths, a restored layout's interim sizes): the
-    // box takes its first layout at the size it has when the frame is done.
-    void HoldFirstLayout() { m_firstLayoutHeld = true; }
+    // While the panes are arranged the box passes through sizes of the way
+    // (least widths, a restored layout's interim sizes): it takes its first
+    // layout at the size it has when the last hold is released.
+    void HoldFirstLayout() { ++m_firstLayoutHolds; }
     void ReleaseFirstLayout();
     // Rebinds to the active document (none when noDocument, when hidden or
     // without an active document window); resetFilterEdit puts the
@@ -70,6 +70,7 @@ public:
 
     void LoadState(const std::wstring& profileName) override;
     void SaveState(const std::wstring& profileName) override;
+    void Restore() override;
 
     CSignalListCtrl& GetList() { return m_list; }
     CSignalFilterEdit& GetFilterEdit() { return m_filterEdit; }
@@ -88,7 +89,7 @@ protected:
 
 private:
     // Eye glyphs, context menu and the columns' widths, once: at the first
-    // width the box is laid out at that is not held.
+    // width the box is laid out at while no hold is on.
     void TakeFirstLayout(int width);
     void OnFilterCommand(UINT code);
     // Esc: the focus goes to the active view, else to the main window.
@@ -117,7 +118,7 @@ private:
     // One tip per button and one for the filter edit.
     CToolTipCtrl m_tips;
     bool m_firstLayoutPending = true;
-    bool m_firstLayoutHeld = false;
+    int m_firstLayoutHolds = 0;
     bool m_selectionBusy = false;
     bool m_settingFilterText = false;
     CKelvoraDoc* m_document = nullptr;

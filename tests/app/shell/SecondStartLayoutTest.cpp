@@ -2,7 +2,8 @@
 // trace with a fresh profile, quit, and started again with the profile the
 // first start wrote. The Signals box and the Flags box must show their
 // names and symbols as whole as the first start did: the restored docking
-// layout must not leave their columns at the widths of a passing size.
+// layout must not leave their columns at the widths of a passing size, nor
+// must restoring a box left minimised or showing one left closed.
 
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/document/ToolBoxIds.h"
@@ -39,6 +40,14 @@ std::vector<int> ColumnWidths(const CListCtrl& list)
     for (int column = 0; column < list.GetColumnCount(); ++column)
         widths.push_back(list.GetColumnWidth(column));
     return widths;
+}
+
+std::string Columns(const std::vector<int>& now, const std::vector<int>& first)
+{
+    std::ostringstream text;
+    text << "columns of " << now[0] << " and " << now[1] << " px, at the first start " << first[0] << " and "
+         << first[1] << " px";
+    return text.str();
 }
 
 class SecondStartLayout : public app_test::ProfileFolder {
@@ -148,6 +157,12 @@ protected:
     CKelvoraDoc* document = nullptr;
 };
 
+// How the user left the Signals box at the quit, and brings it back at the
+// second start.
+enum class LeftAs { Minimised, Closed };
+
+class SecondStartOfALeftBox : public SecondStartLayout, public ::testing::WithParamInterface<LeftAs> {};
+
 } // namespace
 
 TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
@@ -168,11 +183,41 @@ TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
     ASSERT_GE(temperature, 0);
     ASSERT_EQ(SignalList().GetRowSignal(temperature)->GetSymbolicName(), L"errOvTemp");
     const std::vector<int> signalColumns = ColumnWidths(SignalList());
-    EXPECT_EQ(CutSignalTexts(), "") << "columns of " << signalColumns[0] << " and " << signalColumns[1]
-                                    << " px, at the first start " << firstSignalColumns[0] << " and "
-                                    << firstSignalColumns[1] << " px";
+    EXPECT_EQ(CutSignalTexts(), "") << Columns(signalColumns, firstSignalColumns);
     EXPECT_EQ(CutBoxTexts("second-start-2.png"), "");
     // The box has the width it had when it closed: its columns too.
     EXPECT_EQ(signalColumns, firstSignalColumns);
     EXPECT_EQ(ColumnWidths(FlagList()), firstFlagColumns);
 }
+
+TEST_P(SecondStartOfALeftBox, SignalColumnsFitWhenTheBoxComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<int> firstSignalColumns = ColumnWidths(SignalList());
+    if (GetParam() == LeftAs::Minimised)
+        SignalBox().Minimize();
+    else
+        app->GetMainFrame()->ShowPane(kSignalsToolBox, false);
+    Quit();
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (GetParam() == LeftAs::Minimised) {
+        ASSERT_TRUE(SignalBox().IsMinimized());
+        SignalBox().Restore();
+    } else {
+        ASSERT_FALSE(app->GetMainFrame()->IsPaneVisible(kSignalsToolBox));
+        app->GetMainFrame()->ShowToolBox(kSignalsToolBox);
+    }
+    app_test::PumpFor(std::chrono::milliseconds(100));
+    // The rows the columns are measured against: a box restored from its
+    // strip is not told of the document by itself.
+    SignalBox().Sync(false, true);
+    ASSERT_GE(RowOf(L"EngineSpeed"), 0);
+    const std::vector<int> signalColumns = ColumnWidths(SignalList());
+    EXPECT_EQ(CutSignalTexts(), "") << Columns(signalColumns, firstSignalColumns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, SecondStartOfALeftBox, ::testing::Values(LeftAs::Minimised, LeftAs::Closed),
+                         [](const ::testing::TestParamInfo<LeftAs>& info) {
+                             return info.param == LeftAs::Minimised ? "Minimised" : "Closed";
+                         });
