@@ -1,29 +1,21 @@
-// The program as every user meets it the second time: started on the sample
-// trace with a fresh profile, quit, and started again with the profile the
-// first start wrote. The Signals box and the Flags box must show their
-// names and symbols as whole as the first start did: the restored docking
-// layout must not leave their columns at the widths of a passing size, nor
-// must restoring a box left minimised or showing one left closed.
+// The program as every user meets it the second time: started as a new user
+// on the sample trace, quit, and started again with the profile the first
+// start wrote. The Signals box and the Flags box must show their names and
+// symbols as whole as the first start did: neither the restored docking
+// layout nor restoring a box left minimised or showing one left closed may
+// leave their columns at the widths of a passing size.
 
-#include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "kelvora-app/flags/CFlagList.h"
-#include "kelvora-app/shell/AppDocumentHost.h"
-#include "kelvora-app/shell/CKelvoraApp.h"
-#include "kelvora-app/shell/CMainFrame.h"
 #include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "core/TextCutWatch.h"
 #include "platform/Bitmap.h"
-#include "platform/MessageLoop.h"
-#include "platform/WinMessages.h"
 #include "signals/CSignal.h"
 #include "ui/ControlHelpers.h"
 
-#include "ProfileFolder.h"
-#include "PumpUntil.h"
-#include "SampleTrace.h"
+#include "FirstStartApp.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -50,32 +42,13 @@ std::string Columns(const std::vector<int>& now, const std::vector<int>& first)
     return text.str();
 }
 
-class SecondStartLayout : public app_test::ProfileFolder {
+class SecondStartLayout : public app_test::FirstStartApp {
 protected:
     void SetUp() override
     {
-        ProfileFolder::SetUp();
-        trace = Path("sample.kvtrace");
-        ASSERT_TRUE(app_test::WriteSampleTrace(trace));
+        // As the program's entry does: both starts take their fonts from the window system.
         plat::InitUi();
-        CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
-    }
-    void TearDown() override
-    {
-        if (app != nullptr)
-            Quit();
-        CKelvoraApp::SetDocumentFactory(nullptr);
-        ProfileFolder::TearDown();
-    }
-
-    void Start()
-    {
-        app = std::make_unique<CKelvoraApp>();
-        host = std::make_unique<AppDocumentHost>(*app);
-        ASSERT_TRUE(app->InitInstance({trace.wstring()}));
-        app_test::PumpFor(std::chrono::milliseconds(200));
-        document = dynamic_cast<CKelvoraDoc*>(app->GetActiveDocument());
-        ASSERT_NE(document, nullptr);
+        FirstStartApp::SetUp();
     }
     // File > Quit: the layout and the settings go into the profile.
     void Quit()
@@ -86,7 +59,19 @@ protected:
         app->ExitInstance();
         host.reset();
         app.reset();
+        frame = nullptr;
         document = nullptr;
+        graph = nullptr;
+    }
+    // The same trace again, with the profile the first start wrote.
+    void StartAgain()
+    {
+        app = std::make_unique<CKelvoraApp>();
+        host = std::make_unique<AppDocumentHost>(*app);
+        ASSERT_TRUE(app->InitInstance({trace.wstring()}));
+        app_test::PumpFor(std::chrono::milliseconds(200));
+        document = dynamic_cast<CKelvoraDoc*>(app->GetActiveDocument());
+        ASSERT_NE(document, nullptr);
     }
 
     CSignalToolBox& SignalBox() const
@@ -150,11 +135,6 @@ protected:
                     << std::string(each.shown.begin(), each.shown.end()) << "\";";
         return cut.str();
     }
-
-    std::filesystem::path trace;
-    std::unique_ptr<CKelvoraApp> app;
-    std::unique_ptr<AppDocumentHost> host;
-    CKelvoraDoc* document = nullptr;
 };
 
 // How the user left the Signals box at the quit, and brings it back at the
@@ -167,7 +147,6 @@ class SecondStartOfALeftBox : public SecondStartLayout, public ::testing::WithPa
 
 TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_GE(RowOf(L"EngineSpeed"), 0);
     ASSERT_FALSE(document->GetFlagList().empty());
     EXPECT_EQ(CutSignalTexts(), "") << "at the first start";
@@ -176,7 +155,7 @@ TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
     const std::vector<int> firstFlagColumns = ColumnWidths(FlagList());
     Quit();
 
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
     ASSERT_TRUE(app->GetMainFrame()->IsPaneVisible(kSignalsToolBox));
     ASSERT_GE(RowOf(L"EngineSpeed"), 0);
     const int temperature = RowOf(L"Overtemperature");
@@ -192,7 +171,6 @@ TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
 
 TEST_P(SecondStartOfALeftBox, SignalColumnsFitWhenTheBoxComesBack)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
     const std::vector<int> firstSignalColumns = ColumnWidths(SignalList());
     if (GetParam() == LeftAs::Minimised)
         SignalBox().Minimize();
@@ -200,7 +178,7 @@ TEST_P(SecondStartOfALeftBox, SignalColumnsFitWhenTheBoxComesBack)
         app->GetMainFrame()->ShowPane(kSignalsToolBox, false);
     Quit();
 
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
     if (GetParam() == LeftAs::Minimised) {
         ASSERT_TRUE(SignalBox().IsMinimized());
         SignalBox().Restore();
