@@ -6,8 +6,6 @@
 // leave their columns at the widths of a passing size.
 
 #include "kelvora-app/document/ToolBoxIds.h"
-#include "kelvora-app/flags/CFlag.h"
-#include "kelvora-app/flags/CFlagList.h"
 #include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
 #include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "core/TextCutWatch.h"
@@ -15,12 +13,15 @@
 #include "signals/CSignal.h"
 #include "ui/ControlHelpers.h"
 
+#include "CutTextSupport.h"
 #include "FirstStartApp.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -114,26 +115,19 @@ protected:
         return -1;
     }
 
-    // The texts of the two boxes that were cut when the main window was drawn.
-    std::string CutBoxTexts(const char* picture) const
+    // The names and symbols of the document the main window had to cut when
+    // it was drawn.
+    std::string CutNames(const char* picture) const
     {
-        std::set<std::wstring> names;
-        for (CSignal* signal : document->GetSignals()) {
-            names.insert(signal->GetName());
-            names.insert(signal->GetSymbolicName());
-        }
-        for (const CFlag* flag : document->GetFlagList())
-            names.insert(flag->GetName());
+        const std::set<std::wstring> names = app_test::NamesAndSymbols(*document);
         TextCutWatch watch;
         plat::Bitmap shot;
         EXPECT_TRUE(app->GetMainFrame()->Grab(shot));
         EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / picture));
-        std::ostringstream cut;
-        for (const TextCutWatch::Cut& each : watch.GetCuts())
-            if (names.count(each.original) != 0)
-                cut << " \"" << std::string(each.original.begin(), each.original.end()) << "\" as \""
-                    << std::string(each.shown.begin(), each.shown.end()) << "\";";
-        return cut.str();
+        std::vector<TextCutWatch::Cut> cut;
+        std::copy_if(watch.GetCuts().begin(), watch.GetCuts().end(), std::back_inserter(cut),
+                     [&names](const TextCutWatch::Cut& each) { return names.count(each.original) != 0; });
+        return app_test::Describe(cut);
     }
 };
 
@@ -150,7 +144,7 @@ TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
     ASSERT_GE(RowOf(L"EngineSpeed"), 0);
     ASSERT_FALSE(document->GetFlagList().empty());
     EXPECT_EQ(CutSignalTexts(), "") << "at the first start";
-    EXPECT_EQ(CutBoxTexts("second-start-1.png"), "") << "at the first start";
+    EXPECT_EQ(CutNames("second-start-1.png"), "") << "at the first start";
     const std::vector<int> firstSignalColumns = ColumnWidths(SignalList());
     const std::vector<int> firstFlagColumns = ColumnWidths(FlagList());
     Quit();
@@ -163,7 +157,7 @@ TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
     ASSERT_EQ(SignalList().GetRowSignal(temperature)->GetSymbolicName(), L"errOvTemp");
     const std::vector<int> signalColumns = ColumnWidths(SignalList());
     EXPECT_EQ(CutSignalTexts(), "") << Columns(signalColumns, firstSignalColumns);
-    EXPECT_EQ(CutBoxTexts("second-start-2.png"), "");
+    EXPECT_EQ(CutNames("second-start-2.png"), "");
     // The box has the width it had when it closed: its columns too.
     EXPECT_EQ(signalColumns, firstSignalColumns);
     EXPECT_EQ(ColumnWidths(FlagList()), firstFlagColumns);
