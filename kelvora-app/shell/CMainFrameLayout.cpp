@@ -205,8 +205,8 @@ void CMainFrame::ResetToolBoxLayout()
     const std::vector<UINT> row{kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox};
     ResizePanes(row, std::vector<int>(row.size(), int(client.right - client.left) / int(row.size())), true);
     ResizePanes({kPropertiesToolBox}, {GetToolBox(kPropertiesToolBox)->m_horzSize.cy}, false);
-    // Docking showed the box at its least width: the width it asks for is
-    // its preferred one.
+    // Docking showed the box at its least width, and the box followed it:
+    // the width it asks for is its preferred one.
     ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_preferredVertSize.cx}, true);
 }
 
