@@ -2,7 +2,8 @@
 // The property grid: a two-column window showing a property tree, one row per
 // group (with a box to collapse it) and one per property of an expanded
 // group. Items draw and edit their own values; the grid owns selection, layout,
-// scrolling and the notifications to its parent. It does not own the tree.
+// scrolling, the ending of the editors and lists its items open, and the
+// notifications to its parent. It does not own the tree.
 
 #include "ui/CScrollBarCtrl.h"
 #include "platform/Wnd.h"
