@@ -416,6 +416,8 @@ void MainFrameWnd::ResizePanes(const std::vector<UINT>& ids, const std::vector<i
         extents.append(sizes[i]);
     }
     m_frame->window->resizeDocks(panes, extents, horizontal ? Qt::Horizontal : Qt::Vertical);
+    // The panes have their sizes when the call returns, not at the next layout pass.
+    m_frame->window->layout()->activate();
 }
 
 std::vector<BYTE> MainFrameWnd::SaveLayout() const

@@ -42,6 +42,26 @@ std::int32_t GetInt(const std::vector<BYTE>& bytes, size_t offset)
     return value;
 }
 
+// Holds the Signals box's first layout while the frame arranges the panes.
+class FirstLayoutHold {
+public:
+    explicit FirstLayoutHold(CToolBox* box) : m_box(dynamic_cast<CSignalToolBox*>(box))
+    {
+        if (m_box != nullptr)
+            m_box->HoldFirstLayout();
+    }
+    ~FirstLayoutHold()
+    {
+        if (m_box != nullptr)
+            m_box->ReleaseFirstLayout();
+    }
+    FirstLayoutHold(const FirstLayoutHold&) = delete;
+    FirstLayoutHold& operator=(const FirstLayoutHold&) = delete;
+
+private:
+    CSignalToolBox* m_box;
+};
+
 } // namespace
 
 bool CMainFrame::LoadFrame(const std::wstring& title)
@@ -66,6 +86,9 @@ void CMainFrame::OnActivate(bool active)
     if (!active || m_layoutRestored)
         return;
     m_layoutRestored = true;
+    // Restoring the saved layout and setting the default one both pass the
+    // panes through sizes of the way.
+    const FirstLayoutHold hold(GetToolBox(kSignalsToolBox));
     if (IsBarStateValid(kBarStateName)) {
         SavedBarState state;
         ReadBarState(kBarStateName, state, kMaxSavedBars);
@@ -184,8 +207,6 @@ void CMainFrame::ResetToolBoxLayout()
     ResizePanes({kPropertiesToolBox}, {GetToolBox(kPropertiesToolBox)->m_horzSize.cy}, false);
     // Docking showed the box at its least width, and the box followed it:
     // the width it asks for is its preferred one.
-    if (auto* signalBox = dynamic_cast<CSignalToolBox*>(GetToolBox(kSignalsToolBox)))
-        signalBox->ResetColumnsOnNextSize();
     ResizePanes({kSignalsToolBox}, {GetToolBox(kSignalsToolBox)->m_preferredVertSize.cx}, true);
 }
 

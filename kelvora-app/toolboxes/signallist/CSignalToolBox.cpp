@@ -104,11 +104,37 @@ void CSignalToolBox::OnSize(UINT type, int cx, int cy)
     GetButton(kSyncButton).MoveWindow(std::max(cx - a, 2 * (a + 4)), 2, a, a);
     m_filterEdit.MoveWindow(0, a + 4, cx, a);
     m_list.MoveWindow(0, 2 * (a + 4), cx, std::max(0, cy - 2 * (a + 4)));
-    if (m_firstLayoutPending && cx >= 1 && cx <= 29999 && !IsMinimized()) {
-        m_list.SetDisplayFlags(14);
-        m_list.ResetColumnWidths();
-        m_firstLayoutPending = false;
-    }
+    TakeFirstLayout(cx);
+}
+
+void CSignalToolBox::TakeFirstLayout(int width)
+{
+    if (!m_firstLayoutPending || m_firstLayoutHolds > 0 || width < 1 || width > 29999 || IsMinimized())
+        return;
+    m_list.SetDisplayFlags(14);
+    m_list.ResetColumnWidths();
+    m_firstLayoutPending = false;
+}
+
+void CSignalToolBox::ReleaseFirstLayout()
+{
+    if (m_firstLayoutHolds > 0)
+        --m_firstLayoutHolds;
+    // A hidden box waits for the size it is shown at.
+    if (m_firstLayoutHolds > 0 || !IsWindowVisible())
+        return;
+    RECT client;
+    GetClientRect(&client);
+    TakeFirstLayout(client.Width());
+}
+
+void CSignalToolBox::Restore()
+{
+    // Minimised since the start, the box passes through the strip's size and
+    // its row's interim ones on its way back.
+    HoldFirstLayout();
+    CToolBox::Restore();
+    ReleaseFirstLayout();
 }
 
 bool CSignalToolBox::HasActiveDocument() const

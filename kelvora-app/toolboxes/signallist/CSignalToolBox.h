@@ -46,9 +46,11 @@ public:
     CSignalToolBox();
     ~CSignalToolBox() override;
 
-    // The list's columns take their first widths again at the box's next
-    // size: the default layout resizes the box after its first size.
-    void ResetColumnsOnNextSize() { m_firstLayoutPending = true; }
+    // While the panes are arranged the box passes through sizes of the way
+    // (least widths, a restored layout's interim sizes): it takes its first
+    // layout at the size it has when the last hold is released.
+    void HoldFirstLayout() { ++m_firstLayoutHolds; }
+    void ReleaseFirstLayout();
     // Rebinds to the active document (none when noDocument, when hidden or
     // without an active document window); resetFilterEdit puts the
     // document's filter text into the edit.
@@ -68,6 +70,7 @@ public:
 
     void LoadState(const std::wstring& profileName) override;
     void SaveState(const std::wstring& profileName) override;
+    void Restore() override;
 
     CSignalListCtrl& GetList() { return m_list; }
     CSignalFilterEdit& GetFilterEdit() { return m_filterEdit; }
@@ -85,6 +88,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Eye glyphs, context menu and the columns' widths, once: at the first
+    // width the box is laid out at while no hold is on.
+    void TakeFirstLayout(int width);
     void OnFilterCommand(UINT code);
     // Esc: the focus goes to the active view, else to the main window.
     void LeaveForTheView();
@@ -112,6 +118,7 @@ private:
     // One tip per button and one for the filter edit.
     CToolTipCtrl m_tips;
     bool m_firstLayoutPending = true;
+    int m_firstLayoutHolds = 0;
     bool m_selectionBusy = false;
     bool m_settingFilterText = false;
     CKelvoraDoc* m_document = nullptr;

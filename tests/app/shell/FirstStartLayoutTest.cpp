@@ -31,6 +31,7 @@
 #include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 
+#include "CutTextSupport.h"
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
@@ -45,7 +46,6 @@
 #include <cstdlib>
 #include <cwctype>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -62,21 +62,6 @@ bool IsNumberText(const std::wstring& text)
             return false;
     }
     return digit;
-}
-
-std::string Describe(const std::vector<TextCutWatch::Cut>& cuts)
-{
-    std::ostringstream out;
-    for (const TextCutWatch::Cut& cut : cuts) {
-        out << " \"";
-        for (wchar_t c : cut.original)
-            out << static_cast<char>(c < 128 ? c : '?');
-        out << "\" as \"";
-        for (wchar_t c : cut.shown)
-            out << static_cast<char>(c < 128 ? c : '?');
-        out << "\";";
-    }
-    return out.str();
 }
 
 std::vector<TextCutWatch::Cut> Numbers(const std::vector<TextCutWatch::Cut>& cuts)
@@ -174,21 +159,9 @@ protected:
         app->GetMainFrame()->UpdateToolBoxes(kFlagsToolBox, nullptr, false);
     }
 
-    // The names and symbols of the document's signals and the names of its flags.
-    std::set<std::wstring> NamesAndSymbols() const
-    {
-        std::set<std::wstring> names;
-        for (CSignal* signal : document->GetSignals()) {
-            names.insert(signal->GetName());
-            names.insert(signal->GetSymbolicName());
-        }
-        for (const CFlag* flag : document->GetFlagList())
-            names.insert(flag->GetName());
-        return names;
-    }
     std::vector<TextCutWatch::Cut> NamesAndNumbers(const std::vector<TextCutWatch::Cut>& cuts) const
     {
-        const std::set<std::wstring> names = NamesAndSymbols();
+        const std::set<std::wstring> names = app_test::NamesAndSymbols(*document);
         std::vector<TextCutWatch::Cut> wrong;
         for (const TextCutWatch::Cut& cut : cuts)
             if (names.count(cut.original) != 0 || IsNumberText(cut.original))
@@ -231,7 +204,7 @@ TEST_P(FirstStartLayout, GraphShowsEveryAxisLabelAndSampleBarValueWhole)
     TextCutWatch watch;
     DrawEveryRowPage();
     const std::vector<TextCutWatch::Cut> numbers = Numbers(watch.GetCuts());
-    EXPECT_TRUE(numbers.empty()) << "cut numbers:" << Describe(numbers);
+    EXPECT_TRUE(numbers.empty()) << "cut numbers:" << app_test::Describe(numbers);
 
     plat::Bitmap picture;
     ASSERT_TRUE(graph->PrintClient(picture));
@@ -279,7 +252,7 @@ TEST_P(FirstStartLayout, TableShowsTimesValuesAndHeadersWhole)
     EXPECT_TRUE(picture.SaveAsPng(PicturePath("-table")));
     ASSERT_GT(table->RowsDrawn, 0);
     const std::vector<TextCutWatch::Cut> wrong = NamesAndNumbers(watch.GetCuts());
-    EXPECT_TRUE(wrong.empty()) << "cut names and numbers:" << Describe(wrong);
+    EXPECT_TRUE(wrong.empty()) << "cut names and numbers:" << app_test::Describe(wrong);
 }
 
 TEST_P(FirstStartLayout, ToolBoxesShowNamesNumbersAndEveryMeasureLine)
@@ -294,7 +267,7 @@ TEST_P(FirstStartLayout, ToolBoxesShowNamesNumbersAndEveryMeasureLine)
     ASSERT_TRUE(main.Grab(picture));
     EXPECT_TRUE(picture.SaveAsPng(PicturePath("")));
     const std::vector<TextCutWatch::Cut> wrong = NamesAndNumbers(watch.GetCuts());
-    EXPECT_TRUE(wrong.empty()) << "cut names and numbers:" << Describe(wrong);
+    EXPECT_TRUE(wrong.empty()) << "cut names and numbers:" << app_test::Describe(wrong);
 
     CToolBox& measure = *main.GetToolBox(kMeasureToolBox);
     plat::Wnd* checkBox = measure.GetDlgItem(kReferenceLinesCheckBox);
