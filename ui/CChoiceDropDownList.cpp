@@ -170,6 +170,10 @@ void CChoiceDropDownList::OnCaptureChanged(plat::Wnd* newCapture)
 
 void CChoiceDropDownList::OnKeyDown(UINT virtualKey, UINT, UINT)
 {
+    // Once chosen or dismissed the list only waits for its close, and the
+    // item it would write into may be gone by then.
+    if (!m_looping)
+        return;
     // The list box's own keys move the selection.
     const int count = static_cast<int>(m_entries.size());
     if (virtualKey == VK_DOWN && count > 0)

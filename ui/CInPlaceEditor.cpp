@@ -3,6 +3,8 @@
 #include "ui/IInPlaceEditInputFilter.h"
 #include "ui/PropertyEditing.h"
 
+#include <utility>
+
 namespace {
 
 std::wstring& LastText()
@@ -43,7 +45,12 @@ bool CInPlaceEditor::Create(const RECT& rect, plat::Wnd* parent, UINT id, const 
     m_ignoreNextChange = true;
     if (border)
         SetBorderStyle();
-    return plat::Wnd::Create(parent, id, rect, plat::WS_CHILD | plat::WS_VISIBLE | extraStyle);
+    if (!plat::Wnd::Create(parent, id, rect, plat::WS_CHILD | plat::WS_VISIBLE | extraStyle))
+        return false;
+    // Asked for once shown: a window that is not active yet keeps only the
+    // focus of a visible child for when it becomes active.
+    SetFocus();
+    return true;
 }
 
 bool CInPlaceEditor::CreateAtPoint(POINT point, plat::Wnd* parent, UINT id, const std::wstring& text, bool border,
@@ -72,7 +79,6 @@ int CInPlaceEditor::OnCreate()
 {
     SetLimitText(MaxText);
     SetText(m_text);
-    SetFocus();
     SelectAll();
     return 0;
 }
@@ -88,6 +94,9 @@ void CInPlaceEditor::OnTextChanged()
 
 void CInPlaceEditor::OnChar(UINT character, UINT repeatCount, UINT flags)
 {
+    // A character posted before the end arrives after it: the item may be gone.
+    if (m_ended)
+        return;
     if (character == L'\r') {
         EndEdit(true);
         return;
@@ -113,8 +122,12 @@ bool CInPlaceEditor::OnMouseWheel(UINT, short, POINT)
 void CInPlaceEditor::OnKillFocus(plat::Wnd* newWnd)
 {
     CLineEdit::OnKillFocus(newWnd);
-    if (newWnd == this)
-        return;
+    if (newWnd != this)
+        EndAsOnFocusLoss();
+}
+
+void CInPlaceEditor::EndAsOnFocusLoss()
+{
     EndEdit(!m_cancelOnFocusLoss && m_modified);
 }
 
@@ -125,10 +138,13 @@ void CInPlaceEditor::EndEdit(bool commit)
     m_ended = true;
     // Destroyed when the message arrives, after the caller has returned.
     PostMessage(WM_CLOSE);
+    // The filter is the edited item, which the owner may delete once it hears
+    // of the end: nothing reaches it afterwards.
+    IInPlaceEditInputFilter* filter = std::exchange(m_filter, nullptr);
     if (commit) {
         m_text = GetEditText();
-        if (m_filter != nullptr)
-            m_filter->CommitText(m_text);
+        if (filter != nullptr)
+            filter->CommitText(m_text);
     }
     LastText() = m_text;
     NotifyParent(commit ? NotifyValueCommitted : NotifyEditEnded);

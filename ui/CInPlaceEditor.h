@@ -37,6 +37,9 @@ public:
     // The text of the editor that ended last, in the whole process.
     static const std::wstring& GetLastText();
     void EndEdit(bool commit);
+    // Ends as losing the focus does: committing a modified text unless the
+    // editor cancels on focus loss.
+    void EndAsOnFocusLoss();
     bool IsModified() const { return m_modified; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -12,6 +12,7 @@
 #include "platform/DC.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemColors.h"
+#include "platform/WindowFrame.h"
 
 #include <algorithm>
 
@@ -70,12 +71,12 @@ int CPropertyCtrl::RowsRight() const
 
 void CPropertyCtrl::OnDestroy()
 {
-    // An editor or drop-down list still open goes with the grid; the editor
-    // would otherwise never get the close message that deletes it.
-    if (plat::Wnd* editor = GetDlgItem(InPlaceEditorId))
-        editor->SendMessage(WM_CLOSE);
-    if (plat::Wnd* list = m_openList)
-        list->SendMessage(WM_CLOSE);
+    CancelEdit();
+    // Editors that ended wait for a posted close, which deletes them; a
+    // destroyed grid's children never get it.
+    for (plat::Wnd* child : plat::GetChildWindows(*this))
+        if (child->GetDlgCtrlID() == InPlaceEditorId)
+            child->SendMessage(WM_CLOSE);
     plat::Wnd::OnDestroy();
 }
 
@@ -455,14 +456,13 @@ void CPropertyCtrl::OnChar(UINT character, UINT repeatCount, UINT flags)
             parent->SendMessage(WM_COMMAND, plat::IDCANCEL, 0);
         return;
     }
+    FinishOpenEdit();
     if (m_tree != nullptr) {
         const std::vector<Row> rows = VisibleRows();
         const Row* row = FindVisibleRow(m_selectedRow, rows);
         if (row != nullptr && row->property != nullptr) {
-            if (row->property->AcceptsChar(character) && !row->property->IsReadOnly()) {
-                m_editing = true;
-                row->property->OnChar(*this, GetDefaultFont(), EditCell(*row), character);
-            }
+            if (row->property->AcceptsChar(character) && !row->property->IsReadOnly())
+                EditWith([&] { row->property->OnChar(*this, GetDefaultFont(), EditCell(*row), character); });
             return;
         }
     }
@@ -487,19 +487,43 @@ int CPropertyCtrl::BringIntoView(int y)
 
 void CPropertyCtrl::CancelEdit()
 {
-    if (!m_editing)
-        return;
-    if (auto* editor = dynamic_cast<CInPlaceEditor*>(GetDlgItem(InPlaceEditorId)))
+    if (CInPlaceEditor* editor = m_editor)
         editor->EndEdit(false);
-    if (plat::Wnd* list = m_openList)
+    else if (plat::Wnd* list = m_openList)
         list->SendMessage(WM_CLOSE);
     m_editing = false;
+    m_editor = nullptr;
     m_openList = nullptr;
+}
+
+void CPropertyCtrl::FinishOpenEdit()
+{
+    if (CInPlaceEditor* editor = m_editor)
+        editor->EndAsOnFocusLoss();
+    else if (plat::Wnd* list = m_openList)
+        list->SendMessage(WM_CLOSE);
+}
+
+template <typename Action> void CPropertyCtrl::EditWith(Action action)
+{
+    m_editing = true;
+    action();
+    // An item that acted at once has reported its end already; one whose
+    // list could not open reported it as a window the grid never knew.
+    m_editing = m_editor != nullptr || m_openList != nullptr;
+}
+
+bool CPropertyCtrl::IsFromOpenEdit(const NMHDR& header) const
+{
+    // An item that acts at once reports as the grid itself.
+    return header.hwndFrom == GetSafeHwnd() || (m_editor != nullptr && header.hwndFrom == m_editor->GetSafeHwnd()) ||
+           (m_openList != nullptr && header.hwndFrom == m_openList->GetSafeHwnd());
 }
 
 void CPropertyCtrl::HandleClick(POINT point, Button button)
 {
     SetFocus();
+    FinishOpenEdit();
     m_lastClick = point;
     if (m_tree == nullptr || point.y >= m_contentHeight)
         return;
@@ -528,8 +552,9 @@ void CPropertyCtrl::HandleClick(POINT point, Button button)
         if (m_copyText != CProperty::NoCopyText)
             NotifyParentOf(NotifyCopyMenu);
     } else if (!row.property->IsReadOnly()) {
-        m_editing = true;
-        row.property->OnClick(*this, GetDefaultFont(), cell, POINT{point.x - cell.left, point.y - cell.top});
+        EditWith([&] {
+            row.property->OnClick(*this, GetDefaultFont(), cell, POINT{point.x - cell.left, point.y - cell.top});
+        });
     }
 }
 
@@ -567,7 +592,7 @@ bool CPropertyCtrl::OnMouseWheel(UINT flags, short delta, POINT)
 
 void CPropertyCtrl::Scroll(UINT code, int thumbPosition)
 {
-    if (GetDlgItem(InPlaceEditorId) != nullptr)
+    if (m_editor != nullptr)
         return;
     const int clientHeight = ClientHeight();
     int position = m_scrollPos;
@@ -597,14 +622,19 @@ bool CPropertyCtrl::OnNotify(WPARAM, NMHDR* header, LRESULT* result)
 {
     if (header->code != NotifyValueCommitted && header->code != NotifyEditEnded)
         return false;
+    *result = 1;
+    // A list reports its close after its choice, when another edit may
+    // have begun.
+    if (!IsFromOpenEdit(*header))
+        return true;
+    // Over before the parent hears of a commit: it may replace the tree.
     m_editing = false;
+    m_editor = nullptr;
+    m_openList = nullptr;
     if (header->code == NotifyValueCommitted)
         NotifyParentOf(NotifyValueCommitted);
-    m_editing = false;
-    m_openList = nullptr;
     SetFocus();
     Invalidate();
-    *result = 1;
     return true;
 }
 

@@ -2,7 +2,8 @@
 // The property grid: a two-column window showing a property tree, one row per
 // group (with a box to collapse it) and one per property of an expanded
 // group. Items draw and edit their own values; the grid owns selection, layout,
-// scrolling and the notifications to its parent. It does not own the tree.
+// scrolling, the ending of the editors and lists its items open, and the
+// notifications to its parent. It does not own the tree.
 
 #include "ui/CScrollBarCtrl.h"
 #include "platform/Wnd.h"
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CInPlaceEditor;
 class CProperty;
 class CPropertyGroup;
 class CPropertyTree;
@@ -34,13 +36,17 @@ public:
     CPropertyGroup* GetSelectedGroup() const { return m_selectedGroup; }
     int GetSelectedRow() const { return m_selectedRow; }
     std::wstring GetCopyText() const { return m_copyText; }
+    // From the start of an item's edit until it reports its end: while its
+    // modal dialog runs, or its in-place editor or drop-down list is open.
     bool IsEditing() const { return m_editing; }
     // Ends an open edit without taking its value: an in-place editor or
     // drop-down list closes and reports the end as usual.
     void CancelEdit();
     // Where the last click on a row was, in client coordinates.
     POINT GetLastClickPoint() const { return m_lastClick; }
-    // An open drop-down list registers itself here.
+    // The in-place editor or drop-down list an item opens registers itself
+    // here; the grid ends it, and hears only its reports, until its end.
+    void SetOpenEditor(CInPlaceEditor* editor) { m_editor = editor; }
     void SetOpenList(plat::Wnd* list) { m_openList = list; }
 
     int GetRowHeight() const { return m_rowHeight; }
@@ -98,6 +104,12 @@ private:
     // Scrolls so that the row is fully visible; answers its new top.
     int BringIntoView(int y);
     void ToggleGroup(CPropertyGroup* group);
+    // Before another edit starts, the one still open ends as losing the focus
+    // would end it: an editor that never had the focus cannot hear that.
+    void FinishOpenEdit();
+    // Lets the item act; the edit goes on while what it opened is open.
+    template <typename Action> void EditWith(Action action);
+    bool IsFromOpenEdit(const NMHDR& header) const;
     void NotifyParentOf(UINT code);
     void DrawRows(plat::DC& dc, const RECT& client);
 
@@ -112,6 +124,7 @@ private:
     CPropertyTree* m_tree = nullptr;
     std::vector<std::wstring> m_collapsedNames;
     std::wstring m_copyText;
+    CInPlaceEditor* m_editor = nullptr;
     plat::Wnd* m_openList = nullptr;
     POINT m_lastClick{0, 0};
     // The vertical scroll bar: range 0 .. content height, one page.

@@ -3,6 +3,7 @@
 #include "core/ResourceString.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/CInPlaceEditor.h"
+#include "ui/CPropertyCtrl.h"
 #include "platform/DC.h"
 #include "platform/Monitor.h"
 #include "platform/SystemColors.h"
@@ -42,6 +43,9 @@ void OpenPropertyEditor(plat::Wnd& grid, plat::Font* font, const RECT& cell, con
         editor->SetLimitText(limit);
     if (ch != 0 && ch != L'\r')
         editor->PostMessage(WM_CHAR, ch, 0);
+    // The grid ends the editor when the tree goes or another edit starts.
+    if (auto* ctrl = dynamic_cast<CPropertyCtrl*>(&grid))
+        ctrl->SetOpenEditor(editor);
 }
 
 void DrawPropertyText(plat::DC& dc, int x, int y, const std::wstring& text, bool readOnly)

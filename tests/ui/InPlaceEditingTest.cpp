@@ -77,6 +77,22 @@ TEST_F(InPlaceEditing, EndsOnceAndFiltersTypedCharacters)
     Pump();
 }
 
+// The click that opens an editor may reach a window that is not active yet:
+// the control clicked asks for the focus, then the editor does. Once the
+// window is active the editor has the focus, so that it hears when it loses
+// it again.
+TEST_F(InPlaceEditing, HasTheFocusOnceItsWindowIsActive)
+{
+    FocusTaker clicked;
+    ASSERT_TRUE(clicked.Create(&host, 6, RECT{0, 0, 10, 10}, plat::WS_CHILD | plat::WS_VISIBLE));
+    ASSERT_EQ(plat::Wnd::GetFocus(), nullptr) << "the window must not be active yet";
+    clicked.SetFocus();
+    CInPlaceEditor* editor = Open(false);
+    EXPECT_EQ(plat::Wnd::GetFocus(), editor);
+    editor->SendMessage(WM_CHAR, 27, 0);
+    Pump();
+}
+
 TEST_F(InPlaceEditing, TabStaysInTheEditor)
 {
     CInPlaceEditor* editor = Open(true);
@@ -192,6 +208,23 @@ TEST_F(DropDown, ReleaseOfTheOpeningPressIsNotAChoice)
     list->SendMessage(WM_LBUTTONUP, 0, onSecondEntry);
     Pump();
     EXPECT_EQ(item.GetSelectedIndex(), 1);
+    EXPECT_EQ(host.codes, (std::vector<UINT>{NotifyValueCommitted, NotifyEditEnded}));
+}
+
+// After a click chose an entry the list only waits for its close: keys that
+// still reach it choose nothing more, as its item may be gone by then.
+TEST_F(DropDown, KeysAfterTheChoiceChooseNothing)
+{
+    CTextChoiceDropDownList* list = Open(-1, false);
+    const LPARAM onFirstEntry = MAKELPARAM(20, 3);
+    list->SendMessage(WM_MOUSEMOVE, 0, onFirstEntry);
+    list->SendMessage(WM_LBUTTONDOWN, 0, onFirstEntry);
+    list->SendMessage(WM_LBUTTONUP, 0, onFirstEntry);
+    EXPECT_EQ(item.GetSelectedIndex(), 0);
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    list->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+    EXPECT_EQ(item.GetSelectedIndex(), 0);
     EXPECT_EQ(host.codes, (std::vector<UINT>{NotifyValueCommitted, NotifyEditEnded}));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/CBooleanProperty.h"
+#include "ui/CChoiceDropDownList.h"
 #include "ui/CColorProperty.h"
 #include "ui/CEnumTypeProperty.h"
 #include "ui/CFloatListProperty.h"
@@ -41,6 +42,25 @@ protected:
 
     void Click(int k, int x) { grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, k * rowHeight + rowHeight / 2)); }
     void RightClick(int k, int x) { grid.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(x, k * rowHeight + rowHeight / 2)); }
+    // The grid's in-place editors, oldest first; one that has ended stays a
+    // child until its close message arrives.
+    std::vector<CInPlaceEditor*> Editors() const
+    {
+        std::vector<CInPlaceEditor*> editors;
+        for (plat::Wnd* child : plat::GetChildWindows(grid))
+            if (auto* editor = dynamic_cast<CInPlaceEditor*>(child))
+                editors.push_back(editor);
+        return editors;
+    }
+    // Every editor still there loses the focus, as when the user clicks
+    // elsewhere later; then the grid has none left.
+    void LoseFocusEverywhere()
+    {
+        for (CInPlaceEditor* editor : Editors())
+            editor->SendMessage(WM_KILLFOCUS);
+        Pump();
+        EXPECT_TRUE(Editors().empty());
+    }
 
     CPropertyCtrl grid;
     int rowHeight = 0;
@@ -436,3 +456,140 @@ TEST_F(PropertyGrid, ANewTreeEndsTheEditOfTheOldOneUnsaved)
     Pump();
     EXPECT_EQ(grid.GetDlgItem(InPlaceEditorId), nullptr);
 }
+
+namespace {
+
+// Rows 1 and 2 are the floats "Min" and "Max" (1.5), row 3 the Boolean "Fixed".
+std::unique_ptr<CPropertyTree> RangeTree()
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Range");
+    group->AddProperty(new CFloatProperty(L"Min", L"", 1.5, false));
+    group->AddProperty(new CFloatProperty(L"Max", L"", 1.5, false));
+    group->AddProperty(new CBooleanProperty(L"Fixed", L"", false, false));
+    tree->AddGroup(group);
+    return tree;
+}
+
+double FloatValue(const CPropertyTree& tree, const wchar_t* name)
+{
+    return dynamic_cast<const CFloatProperty&>(*tree.GetFirstGroup()->FindProperty(name)).GetValue();
+}
+
+// How the first of two quick edits was left when the second one starts.
+struct FirstEdit {
+    const char* name;
+    bool returnPressed; // ended, but its window not yet closed
+    int nextRow;        // 2: another editor; 3: the check box acts at once
+};
+
+class PropertyGridEditAfterEdit : public PropertyGrid, public ::testing::WithParamInterface<FirstEdit> {};
+
+// Both clicks reach the grid before its window is active and before posted
+// messages run, as a double click on an inactive tool box does: the first
+// editor never got the focus, so nothing but the grid can end it. Starting
+// the next edit ends it as losing the focus would, keeping what was typed;
+// the owner then replaces and deletes the tree, and no editor writes into it.
+TEST_P(PropertyGridEditAfterEdit, TheNextEditEndsTheEditorBeforeIt)
+{
+    auto tree = RangeTree();
+    grid.SetTree(tree.get());
+    Click(1, grid.GetValueX() + 5);
+    std::vector<CInPlaceEditor*> editors = Editors();
+    ASSERT_EQ(editors.size(), 1u);
+    ASSERT_NE(plat::Wnd::GetFocus(), editors[0]) << "the editor must not have the focus";
+    editors[0]->SendMessage(WM_CHAR, L'7');
+    if (GetParam().returnPressed)
+        editors[0]->SendMessage(WM_CHAR, L'\r');
+
+    Click(GetParam().nextRow, grid.GetValueX() + 5);
+    EXPECT_EQ(FloatValue(*tree, L"Min"), 7.0);
+    EXPECT_EQ(grid.IsEditing(), GetParam().nextRow == 2);
+
+    auto next = RangeTree();
+    grid.SetTree(next.get());
+    tree.reset();
+    EXPECT_FALSE(grid.IsEditing());
+    LoseFocusEverywhere();
+    EXPECT_EQ(FloatValue(*next, L"Min"), 1.5);
+    grid.SetTree(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PropertyGridEditAfterEdit,
+                         ::testing::Values(FirstEdit{"NeverFocused", false, 2}, FirstEdit{"ReturnPressed", true, 2},
+                                           FirstEdit{"NeverFocusedThenCheckBox", false, 3}),
+                         [](const ::testing::TestParamInfo<FirstEdit>& info) { return std::string(info.param.name); });
+
+// A list reports its end twice, on the choice and when its posted close
+// arrives. A digit typed on the next row in between opens an editor: the
+// list's late report must not end that edit, or the grid would take a new
+// tree while the editor still writes into the old one.
+TEST_F(PropertyGrid, AListClosingLateLeavesTheNextEditOpen)
+{
+    auto tree = std::make_unique<CPropertyTree>();
+    auto* group = new CPropertyGroup(L"Value");
+    auto* choice = new CEnumTypeProperty(L"Enumeration", L"", false);
+    group->AddProperty(choice);
+    group->AddProperty(new CFloatProperty(L"Max", L"", 1.5, false));
+    tree->AddGroup(group);
+    grid.SetTree(tree.get());
+    choice->SetReadOnly(false); // "(none)" alone is not editable
+    Click(1, grid.GetValueX() + 5);
+    auto* list = dynamic_cast<CChoiceDropDownList*>(plat::Wnd::GetCapture());
+    ASSERT_NE(list, nullptr);
+    list->SendMessage(WM_KEYDOWN, VK_RETURN);
+
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN);
+    grid.SendMessage(WM_CHAR, L'5');
+    ASSERT_EQ(Editors().size(), 1u);
+    list->SendMessage(WM_CLOSE); // what the list posted arrives
+    EXPECT_TRUE(grid.IsEditing());
+
+    auto next = RangeTree();
+    grid.SetTree(next.get());
+    tree.reset();
+    EXPECT_FALSE(grid.IsEditing());
+    LoseFocusEverywhere();
+    grid.SetTree(nullptr);
+}
+
+// A digit typed on a row opens the editor and posts the digit to it. When
+// the owner replaces the tree and deletes the old one before the digit
+// arrives, the ended editor must not ask the deleted item whether it takes
+// the digit.
+TEST_F(PropertyGrid, TheTypedDigitArrivingAfterANewTreeTouchesNothingFreed)
+{
+    auto tree = RangeTree();
+    grid.SetTree(tree.get());
+    grid.SelectRow(2, true);
+    grid.SendMessage(WM_CHAR, L'5');
+    ASSERT_EQ(Editors().size(), 1u);
+    auto next = RangeTree();
+    grid.SetTree(next.get());
+    tree.reset();
+    EXPECT_FALSE(grid.IsEditing());
+    Pump(); // the digit arrives
+    LoseFocusEverywhere();
+    EXPECT_EQ(FloatValue(*next, L"Max"), 1.5);
+    grid.SetTree(nullptr);
+}
+
+// The grid goes while one editor is open and another has ended but is not
+// yet closed: both go with it (the sanitizer reports one left behind), and
+// neither writes into the tree deleted afterwards.
+TEST_F(PropertyGrid, EveryEditorGoesWithTheGrid)
+{
+    auto tree = RangeTree();
+    grid.SetTree(tree.get());
+    Click(1, grid.GetValueX() + 5);
+    ASSERT_EQ(Editors().size(), 1u);
+    Editors()[0]->SendMessage(WM_CHAR, L'\r');
+    Click(2, grid.GetValueX() + 5);
+    ASSERT_EQ(Editors().size(), 2u);
+    grid.DestroyWindow();
+    tree.reset();
+    Pump();
+    EXPECT_FALSE(grid.IsEditing());
+}
+
+} // namespace

@@ -227,6 +227,31 @@ TEST_F(PropertyToolBoxTest, ClosingTheDocumentDuringAnEditClearsTheBox)
     EXPECT_EQ(box.GetObjects(), nullptr);
 }
 
+// A digit typed on a row opens the editor and reaches it as a posted
+// message. Losing the focus before that commits, and the box replaces its
+// tree with the applied values: the digit arriving afterwards finds an
+// editor that has ended and reaches nothing of the old tree.
+TEST_F(PropertyToolBoxTest, AKeyArrivingAfterTheCommitReplacedTheTreeTouchesNothing)
+{
+    const std::vector<CSignal*> rows = FirstThree();
+    for (CSignal* signal : rows)
+        LineWidth(signal)->SetValue(2);
+    Show(rows);
+    CPropertyCtrl& grid = box.GetGrid();
+    grid.SelectRow(grid.FindRow(L"Display", L"Line Width"), true);
+    grid.SendMessage(WM_CHAR, L'5');
+    plat::Wnd* editor = grid.GetDlgItem(InPlaceEditorId);
+    ASSERT_NE(editor, nullptr);
+    const std::size_t hints = document.view.hints.size();
+    editor->SendMessage(WM_KILLFOCUS);
+    EXPECT_EQ(document.view.hints.size(), hints + 1) << "the commit reached the document";
+    EXPECT_FALSE(grid.IsEditing());
+    plat::PumpMessages();
+    EXPECT_EQ(grid.GetDlgItem(InPlaceEditorId), nullptr);
+    for (CSignal* signal : rows)
+        EXPECT_EQ(LineWidth(signal)->GetValue(), 2);
+}
+
 // The description pane's height comes from the profile; the divider never
 // rises above the least grid height, and 0 leaves no pane at all.
 TEST_F(PropertyToolBoxTest, DescriptionHeightFromTheProfilePlacesTheDivider)
