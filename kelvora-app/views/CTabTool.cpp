@@ -125,9 +125,10 @@ void CTabTool::PaintStrip(plat::DC& dc)
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(plat::GetSysColor(COLOR_BTNTEXT));
         const int end = WalkTabs(dc, true, &currentX);
-        // Scrolling back must not leave empty room at the right end.
+        // Scrolling back must not leave empty room at the right end. No room
+        // left means done: taking back nothing would walk the tabs forever.
         const int room = client.right - (end + 2 * m_height + 10);
-        if (m_scrollOffset <= 0 || room < 0)
+        if (m_scrollOffset <= 0 || room <= 0)
             break;
         m_scrollOffset = std::max(0, m_scrollOffset - room);
     }

@@ -121,4 +121,26 @@ TEST_F(TabToolTest, WideningWhileScrolledRemovesTheEmptyRoomAtTheNextPaint)
     EXPECT_FALSE(tabs.CanScrollForward());
 }
 
+
+// Scrolled to the end and then widened by less than the offset: the paint
+// takes back exactly the free room once, and a strip with none left over
+// (its last tab ending right at the arrows) paints without taking more.
+TEST_F(TabToolTest, WideningBySomeOfTheOffsetTakesBackOnlyTheFreeRoom)
+{
+    tabs.MoveWindow(0, 0, 120, tabs.GetHeight());
+    const RECT forward = tabs.GetForwardArrowRect();
+    for (Paint(); tabs.CanScrollForward(); Paint())
+        Click(POINT{forward.left + 2, forward.top + 2});
+    const int atTheEnd = tabs.GetScrollOffset();
+    ASSERT_GT(atTheEnd, 6);
+
+    tabs.MoveWindow(0, 0, 126, tabs.GetHeight());
+    Paint();
+    const int afterWidening = tabs.GetScrollOffset();
+    EXPECT_LT(afterWidening, atTheEnd);
+    EXPECT_GE(afterWidening, atTheEnd - 6 - CTabTool::kScrollStep);
+    Paint();
+    EXPECT_EQ(tabs.GetScrollOffset(), afterWidening) << "no free room is left";
+}
+
 } // namespace
