@@ -30,6 +30,15 @@ protected:
         ProfileFolder::SetUp();
         trace = Path("sample.kvtrace");
         ASSERT_TRUE(WriteSampleTrace(trace, "5"));
+        Start();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WaitForFinishedPicture(*graph));
+    }
+    // Starts the program on the trace, with the profile as it stands, and
+    // finds the windows of its document.
+    void Start()
+    {
         CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
         app = std::make_unique<CKelvoraApp>();
         host = std::make_unique<AppDocumentHost>(*app);
@@ -41,7 +50,6 @@ protected:
         ASSERT_NE(document, nullptr);
         graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
         ASSERT_NE(graph, nullptr);
-        ASSERT_TRUE(WaitForFinishedPicture(*graph));
     }
     void TearDown() override
     {

@@ -32,6 +32,7 @@
 #include "ui/gfx/GraphEx.h"
 
 #include "CutTextSupport.h"
+#include "FirstStartApp.h"
 #include "GraphPictureSupport.h"
 #include "ProfileFolder.h"
 #include "PumpUntil.h"
@@ -87,7 +88,7 @@ struct FirstStart {
 // records over about five minutes, whose values run to six digits.
 constexpr const char* kMdf4Sample = "mdf410-hl-dz-transposed.mf4";
 
-class FirstStartLayout : public app_test::ProfileFolder, public ::testing::WithParamInterface<FirstStart> {
+class FirstStartLayout : public app_test::FirstStartApp, public ::testing::WithParamInterface<FirstStart> {
 protected:
     void SetUp() override
     {
@@ -105,17 +106,9 @@ protected:
         }
         // As the program's entry does: the start-up's fonts come from the window system.
         plat::InitUi();
-        CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
-        app = std::make_unique<CKelvoraApp>();
-        host = std::make_unique<AppDocumentHost>(*app);
-        ASSERT_TRUE(app->InitInstance({trace.wstring()}));
-        app_test::PumpFor(std::chrono::milliseconds(200));
-        frame = dynamic_cast<CChildFrame*>(app->GetActiveChildFrame());
-        ASSERT_NE(frame, nullptr);
-        document = dynamic_cast<CKelvoraDoc*>(app->GetActiveDocument());
-        ASSERT_NE(document, nullptr);
-        graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
-        ASSERT_NE(graph, nullptr);
+        Start();
+        if (HasFatalFailure())
+            return;
         RECT window;
         app->GetMainFrame()->GetWindowRect(&window);
         ASSERT_EQ(window.Width(), 1200) << "the first start's window";
@@ -128,20 +121,6 @@ protected:
         graph->InvalidateAll();
         ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
     }
-    void TearDown() override
-    {
-        if (app != nullptr) {
-            app->GetMainFrame()->SendMessage(WM_CLOSE);
-            for (int i = 0; i < 10; ++i)
-                plat::PumpMessages();
-            app->ExitInstance();
-        }
-        host.reset();
-        app.reset();
-        CKelvoraApp::SetDocumentFactory(nullptr);
-        ProfileFolder::TearDown();
-    }
-
     // A trace without cursors gets them at a third and two thirds of its
     // time, where they show values in the sample bar and the Measure box.
     void PlaceCursorsIfMissing()
@@ -188,12 +167,6 @@ protected:
         ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
     }
 
-    std::filesystem::path trace;
-    std::unique_ptr<CKelvoraApp> app;
-    std::unique_ptr<AppDocumentHost> host;
-    CChildFrame* frame = nullptr;
-    CKelvoraDoc* document = nullptr;
-    CVisGraph* graph = nullptr;
 };
 
 } // namespace

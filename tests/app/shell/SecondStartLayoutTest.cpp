@@ -64,16 +64,6 @@ protected:
         document = nullptr;
         graph = nullptr;
     }
-    // The same trace again, with the profile the first start wrote.
-    void StartAgain()
-    {
-        app = std::make_unique<CKelvoraApp>();
-        host = std::make_unique<AppDocumentHost>(*app);
-        ASSERT_TRUE(app->InitInstance({trace.wstring()}));
-        app_test::PumpFor(std::chrono::milliseconds(200));
-        document = dynamic_cast<CKelvoraDoc*>(app->GetActiveDocument());
-        ASSERT_NE(document, nullptr);
-    }
 
     CSignalToolBox& SignalBox() const
     {
@@ -149,7 +139,8 @@ TEST_F(SecondStartLayout, SignalAndFlagColumnsShowTheirTextsWholeAgain)
     const std::vector<int> firstFlagColumns = ColumnWidths(FlagList());
     Quit();
 
-    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    // The same trace again, with the profile the first start wrote.
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(app->GetMainFrame()->IsPaneVisible(kSignalsToolBox));
     ASSERT_GE(RowOf(L"EngineSpeed"), 0);
     const int temperature = RowOf(L"Overtemperature");
@@ -172,7 +163,8 @@ TEST_P(SecondStartOfALeftBox, SignalColumnsFitWhenTheBoxComesBack)
         app->GetMainFrame()->ShowPane(kSignalsToolBox, false);
     Quit();
 
-    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    // The same trace again, with the profile the first start wrote.
+    ASSERT_NO_FATAL_FAILURE(Start());
     if (GetParam() == LeftAs::Minimised) {
         ASSERT_TRUE(SignalBox().IsMinimized());
         SignalBox().Restore();
