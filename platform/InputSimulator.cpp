@@ -159,6 +159,25 @@ void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point, UINT modifie
     SimulateMouseUp(wnd, button, point, modifiers);
 }
 
+void SimulateDoubleClickInside(Wnd& wnd, POINT point, UINT modifiers)
+{
+    QWidget* host = ImplOf(wnd)->widget;
+    if (host == nullptr)
+        return;
+    const QPoint local = QPoint(point.x, point.y) + ClientOffset(&wnd);
+    QWidget* target = InnermostAt(host, local);
+    const QPointF global(host->mapToGlobal(local));
+    const SimulatedModifiers held(modifiers & (MK_SHIFT | MK_CONTROL | MK_ALT));
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton, buttons, Modifiers(modifiers));
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
 void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons)
 {
     SendMouse(wnd, QEvent::MouseMove, Qt::NoButton, Buttons(buttons), point, buttons);

@@ -22,6 +22,9 @@ void SimulateMouseUp(Wnd& wnd, MouseButton button, POINT point, UINT modifiers =
 void SimulateClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
 // Press, release, double click, release: a double click's full sequence.
 void SimulateDoubleClick(Wnd& wnd, MouseButton button, POINT point, UINT modifiers = 0);
+// The same with the left button, delivered as SimulateDrag delivers its
+// press: to the innermost widget under the point (a pane's caption, say).
+void SimulateDoubleClickInside(Wnd& wnd, POINT point, UINT modifiers = 0);
 void SimulateMouseMove(Wnd& wnd, POINT point, UINT buttons = 0);
 // A drag with the left button: the press goes to the innermost widget under
 // the start point, inside the window's children as the window system would

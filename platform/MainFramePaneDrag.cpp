@@ -8,7 +8,7 @@
 #include "platform/qt/Convert.h"
 #include "platform/qt/MainFrameImpl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -42,7 +42,10 @@ public:
     // are arranged anew, or the drop works on places that are gone.
     void Cancel()
     {
-        if (m_dragging) {
+        if (m_pending) {
+            m_pending = false;
+            Stopped();
+        } else if (m_dragging) {
             End(Ending::Cancel);
         } else if (m_following) {
             m_window->restoreState(m_snapshot);
@@ -55,6 +58,8 @@ protected:
     {
         if (m_following)
             return Follow(event);
+        if (m_pending)
+            return WaitForMove(watched, event);
         if (m_dragging && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape || key == Qt::Key_Control) {
@@ -91,17 +96,41 @@ private:
             !title->geometry().contains(mouse->position().toPoint()))
             return false;
         m_last = mouse->globalPosition().toPoint();
+        m_pressedAt = m_last;
         m_offset = mouse->position().toPoint();
         m_snapshot = m_window->saveState();
-        m_frame.OnPaneDragStarted(m_id);
         QCoreApplication::instance()->installEventFilter(this);
         g_running = this;
         if (mouse->modifiers() & Qt::ControlModifier) {
             // Held from the start: the pane floats where it is and Qt's
             // docking drag never begins.
+            m_frame.OnPaneDragStarted(m_id);
             FloatAndFollow();
             return true;
         }
+        // A click is no drag: it begins once the mouse moved as far as the
+        // pane's own drag needs.
+        m_pending = true;
+        return false;
+    }
+
+    bool WaitForMove(QObject* watched, QEvent* event)
+    {
+        if (watched != m_pane)
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_pending = false;
+            Stopped();
+            return false;
+        }
+        if (event->type() != QEvent::MouseMove)
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if ((at - m_pressedAt).manhattanLength() <= QApplication::startDragDistance())
+            return false;
+        m_pending = false;
+        m_last = at;
+        m_frame.OnPaneDragStarted(m_id);
         m_dragging = true;
         m_ending = Ending::Drop;
         return false;
@@ -182,10 +211,12 @@ private:
     QMainWindow* m_window;
     QDockWidget* m_pane;
     UINT m_id;
+    bool m_pending = false;
     bool m_dragging = false;
     bool m_following = false;
     Ending m_ending = Ending::Drop;
     QPoint m_last;
+    QPoint m_pressedAt;
     QPoint m_offset;
     QByteArray m_snapshot;
 };

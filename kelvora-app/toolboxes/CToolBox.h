@@ -146,6 +146,8 @@ protected:
 private:
     // The minimised state ends where the box is; its row stays as it is.
     void RestoreInPlace();
+    // The placeholders of the host's minimised boxes.
+    static PlaceholderQuery MinimizedPlaceholders();
     // The caption text turned to read upwards, centred across the band,
     // from the band's end up to top.
     void PaintVerticalCaptionText(plat::DC& dc, const RECT& band, int top);

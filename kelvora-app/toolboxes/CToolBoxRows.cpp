@@ -106,6 +106,15 @@ void CToolBox::ArrangeRows(plat::DockSide side, const ToolBoxRowList& rows)
     ApplyRowSizes(side);
 }
 
+PlaceholderQuery CToolBox::MinimizedPlaceholders()
+{
+    return [](UINT id) -> const ToolBoxPlaceholder* {
+        IToolBoxHost* host = GetToolBoxHost();
+        const CToolBox* box = host != nullptr ? host->GetToolBox(id) : nullptr;
+        return box != nullptr && box->m_minimized ? &box->m_placeholder : nullptr;
+    };
+}
+
 void CToolBox::Minimize()
 {
     if (m_minimized)
@@ -123,7 +132,7 @@ void CToolBox::Minimize()
         return;
     const bool hadFocus = IsCaptionActive();
     ToolBoxRowList rows = frame.GetPaneRows(side);
-    m_placeholder = MinimizeIntoRow(rows, id, OuterEdgeAtEnd(side), MinimizedIn(*host));
+    m_placeholder = MinimizeIntoRow(rows, id, OuterEdgeAtEnd(side), MinimizedPlaceholders());
     m_minimized = true;
     m_dockBarId = DockBarOfSide(side);
     // The pane keeps its caption; the client area goes away.
@@ -152,7 +161,7 @@ void CToolBox::Restore()
     ToolBoxRowList rows = frame.GetPaneRows(side);
     const size_t row = side == plat::DockSide::Floating
                            ? 0
-                           : RestoreFromRow(rows, id, m_placeholder, OuterEdgeAtEnd(side), MinimizedIn(*host));
+                           : RestoreFromRow(rows, id, OuterEdgeAtEnd(side), MinimizedPlaceholders());
     RestoreInPlace();
     if (side == plat::DockSide::Floating)
         return;

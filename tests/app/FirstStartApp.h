@@ -51,6 +51,19 @@ protected:
         graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
         ASSERT_NE(graph, nullptr);
     }
+    // File > Quit: the layout and the settings go into the profile.
+    void Quit()
+    {
+        app->GetMainFrame()->SendMessage(WM_CLOSE);
+        plat::PumpMessages();
+        plat::RunMessageLoop();
+        app->ExitInstance();
+        host.reset();
+        app.reset();
+        frame = nullptr;
+        document = nullptr;
+        graph = nullptr;
+    }
     void TearDown() override
     {
         if (app != nullptr) {

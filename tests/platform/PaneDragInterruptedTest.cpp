@@ -36,9 +36,11 @@ public:
 
 class Frame : public plat::MainFrameWnd {
 public:
+    std::vector<UINT> starts;
     std::vector<std::pair<UINT, bool>> drops;
 
 protected:
+    void OnPaneDragStarted(UINT id) override { starts.push_back(id); }
     void OnPaneDropped(UINT id, bool cancelled) override { drops.emplace_back(id, cancelled); }
 };
 
@@ -57,6 +59,7 @@ protected:
     // Pane 101 floats; 102 and 103 make one row at the bottom.
     void Open()
     {
+        frame.starts.clear();
         frame.drops.clear();
         ASSERT_TRUE(frame.CreateFrame(RECT{0, 0, 900, 700}, L"main"));
         for (UINT id = 101; id <= 103; ++id) {
@@ -168,6 +171,34 @@ TEST_F(PaneDragInterrupted, APaneThatFollowsTheMouseStopsAndGoesBack)
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(frame.GetPaneRows(plat::DockSide::Bottom), (Rows{{103}, {102}}));
+    Close();
+}
+
+// A click on a caption, or a press that moves less than a drag needs, is no
+// drag: the frame hears of neither a start nor a drop (a click on a
+// minimised box's strip would otherwise count as dropping it there).
+TEST_F(PaneDragInterrupted, AClickOnACaptionIsNoDrag)
+{
+    Open();
+    auto* pane = qobject_cast<QDockWidget*>(plat::test::WidgetOf(*contents[1])->parentWidget());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->titleBarWidget(), nullptr);
+    const QPoint at = pane->titleBarWidget()->mapToGlobal(QPoint(10, 5));
+    const QPoint near = at + QPoint(QApplication::startDragDistance() / 2, 0);
+    SendMouse(pane->titleBarWidget(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseMove, near, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseButtonRelease, near, Qt::NoButton);
+    plat::PumpMessages();
+    EXPECT_TRUE(frame.starts.empty());
+    EXPECT_TRUE(frame.drops.empty());
+    // Farther, it is one.
+    const QPoint far = at + QPoint(3 * QApplication::startDragDistance(), 0);
+    SendMouse(pane->titleBarWidget(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseMove, far, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseButtonRelease, far, Qt::NoButton);
+    plat::PumpMessages();
+    EXPECT_EQ(frame.starts, (std::vector<UINT>{102}));
+    EXPECT_EQ(frame.drops.size(), 1u);
     Close();
 }
 

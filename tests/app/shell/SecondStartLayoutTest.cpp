@@ -51,20 +51,6 @@ protected:
         plat::InitUi();
         FirstStartApp::SetUp();
     }
-    // File > Quit: the layout and the settings go into the profile.
-    void Quit()
-    {
-        app->GetMainFrame()->SendMessage(WM_CLOSE);
-        plat::PumpMessages();
-        plat::RunMessageLoop();
-        app->ExitInstance();
-        host.reset();
-        app.reset();
-        frame = nullptr;
-        document = nullptr;
-        graph = nullptr;
-    }
-
     CSignalToolBox& SignalBox() const
     {
         return dynamic_cast<CSignalToolBox&>(*app->GetMainFrame()->GetToolBox(kSignalsToolBox));

@@ -20,14 +20,18 @@ struct Bar {
     {
         return [this](UINT id) { return minimized.count(id) != 0; };
     }
+    PlaceholderQuery Placeholders()
+    {
+        return [this](UINT id) { return minimized.count(id) != 0 ? &placeholders[id] : nullptr; };
+    }
     void Minimize(UINT id)
     {
-        placeholders[id] = MinimizeIntoRow(rows, id, outerAtEnd, Query());
+        placeholders[id] = MinimizeIntoRow(rows, id, outerAtEnd, Placeholders());
         minimized.insert(id);
     }
     size_t Restore(UINT id)
     {
-        const size_t row = RestoreFromRow(rows, id, placeholders[id], outerAtEnd, Query());
+        const size_t row = RestoreFromRow(rows, id, outerAtEnd, Placeholders());
         minimized.erase(id);
         return row;
     }
@@ -59,6 +63,41 @@ TEST(ToolBoxRows, MinimisedBoxesQueueAtTheOuterEdgeAndComeBackToTheirPlaces)
     EXPECT_EQ(top.rows, (ToolBoxRowList{{2}, {1}, {3}}));
 }
 
+TEST(ToolBoxRows, BoxesMinimisedTogetherComeBackIntoTheirRowInAnyOrder)
+{
+    // Minimise all and restore all, as F11 and Shift+F11 do (in the order of
+    // the strips), and one after another in other orders: the neighbours a
+    // box had are minimised themselves when it comes back.
+    const std::vector<UINT> orders[] = {{3002, 3000, 3004, 3001}, {3001, 3004, 3000, 3002}, {3004, 3002, 3001, 3000}};
+    for (const auto& minimiseOrder : orders)
+        for (const auto& restoreOrder : orders) {
+            Bar bottom({{3002, 3000, 3004, 3001}, {7}});
+            for (UINT id : minimiseOrder)
+                bottom.Minimize(id);
+            ASSERT_EQ(bottom.rows, (ToolBoxRowList{{7}, minimiseOrder}));
+            for (UINT id : restoreOrder)
+                bottom.Restore(id);
+            EXPECT_EQ(bottom.rows, (ToolBoxRowList{{3002, 3000, 3004, 3001}, {7}}))
+                << "minimised from " << minimiseOrder[0] << ", restored from " << restoreOrder[0];
+        }
+    // Half of the row back: they stand in their order, the strips stay outside.
+    Bar bottom({{3002, 3000, 3004, 3001}});
+    for (UINT id : {3002u, 3000u, 3004u, 3001u})
+        bottom.Minimize(id);
+    bottom.Restore(3004);
+    bottom.Restore(3002);
+    EXPECT_EQ(bottom.rows, (ToolBoxRowList{{3002, 3004}, {3000, 3001}}));
+    // The left bar: a box alone in its row keeps its row among the others.
+    Bar left({{1}, {2}, {3}}, false);
+    left.Minimize(2);
+    left.Minimize(1);
+    EXPECT_EQ(left.rows, (ToolBoxRowList{{2, 1}, {3}}));
+    left.Restore(2);
+    EXPECT_EQ(left.rows, (ToolBoxRowList{{1}, {2}, {3}}));
+    left.Restore(1);
+    EXPECT_EQ(left.rows, (ToolBoxRowList{{1}, {2}, {3}}));
+}
+
 TEST(ToolBoxRows, RestoreFindsAPlaceWhenTheArrangementChanged)
 {
     struct Case {
@@ -85,7 +124,7 @@ TEST(ToolBoxRows, RestoreFindsAPlaceWhenTheArrangementChanged)
     // Without a placeholder at all (minimised before it sat in a row).
     Bar lone(ToolBoxRowList{{1}, {2}});
     lone.minimized = {2};
-    EXPECT_EQ(RestoreFromRow(lone.rows, 2, ToolBoxPlaceholder{}, true, lone.Query()), 1u);
+    EXPECT_EQ(lone.Restore(2), 1u);
     EXPECT_EQ(lone.rows, (ToolBoxRowList{{1}, {2}}));
 }
 
