@@ -2,6 +2,7 @@
 
 #include "platform/MainFrameWnd.h"
 
+#include "platform/MdiArrangement.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/MainFrameImpl.h"
 #include "platform/qt/WndImpl.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -63,6 +65,11 @@ void ApplySizeLimits(QMdiArea* mdi, QMdiSubWindow* sub, Wnd* child)
     sub->setMinimumSize(std::max(0, int(info.ptMinTrackSize.x)), std::max(0, int(info.ptMinTrackSize.y)));
     sub->setMaximumSize(std::clamp(int(info.ptMaxTrackSize.x), 0, QWIDGETSIZE_MAX),
                         std::clamp(int(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
+}
+
+SIZE AreaSize(QMdiArea* mdi)
+{
+    return SIZE{mdi->viewport()->width(), mdi->viewport()->height()};
 }
 
 class MdiClientKeys : public QObject {
@@ -212,6 +219,17 @@ int MainFrameWnd::GetMdiChildShowState(const Wnd* child) const
     return sub->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
 }
 
+RECT MainFrameWnd::GetMdiChildFrameRect(const Wnd* child) const
+{
+    QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
+    return sub != nullptr ? ToRect(sub->geometry()) : RECT{};
+}
+
+SIZE MainFrameWnd::GetMdiAreaSize() const
+{
+    return m_frame->mdi != nullptr ? AreaSize(m_frame->mdi) : SIZE{};
+}
+
 void MainFrameWnd::RedrawMdiChild(Wnd* child)
 {
     QMdiSubWindow* sub = FindSubWindow(m_frame->mdi, child);
@@ -256,16 +274,54 @@ std::vector<Wnd*> MainFrameWnd::GetMdiChildren() const
 }
 
 
-void MainFrameWnd::CascadeMdiChildren()
+namespace {
+
+// The document windows the window commands arrange: shown and not minimised.
+std::vector<QMdiSubWindow*> ArrangedWindows(QMdiArea* mdi, QMdiArea::WindowOrder order)
 {
-    if (m_frame->mdi != nullptr)
-        m_frame->mdi->cascadeSubWindows();
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : mdi->subWindowList(order))
+        if (!sub->isHidden() && !sub->isMinimized())
+            windows.push_back(sub);
+    return windows;
 }
 
-void MainFrameWnd::TileMdiChildren()
+void Arrange(const std::vector<QMdiSubWindow*>& windows, const std::vector<RECT>& rects)
 {
-    if (m_frame->mdi != nullptr)
-        m_frame->mdi->tileSubWindows();
+    for (size_t i = 0; i < windows.size() && i < rects.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        windows[i]->setGeometry(ToQRect(rects[i]));
+    }
+}
+
+} // namespace
+
+void MainFrameWnd::CascadeMdiChildren()
+{
+    QMdiArea* mdi = m_frame->mdi;
+    if (mdi == nullptr)
+        return;
+    // Bottom to top: the window in front stays in front, furthest down.
+    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::StackingOrder);
+    if (windows.empty())
+        return;
+    // One step is a window's title bar with its frame, so every title shows.
+    const QStyle* style = windows.front()->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
+                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
+    Arrange(windows, CascadeRects(AreaSize(mdi), windows.size(), step));
+    for (QMdiSubWindow* sub : windows)
+        sub->raise();
+}
+
+void MainFrameWnd::TileMdiChildren(bool horizontal)
+{
+    QMdiArea* mdi = m_frame->mdi;
+    if (mdi == nullptr)
+        return;
+    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
+    Arrange(windows, TileRects(AreaSize(mdi), windows.size(), horizontal));
 }
 
 } // namespace plat

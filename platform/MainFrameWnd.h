@@ -174,12 +174,20 @@ public:
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED, SW_SHOWNORMAL, or SW_HIDE while not
     // shown (also for a window that is no child).
     int GetMdiChildShowState(const Wnd* child) const;
+    // The child's frame, title bar included, in the coordinates of the MDI
+    // area's inside; empty for a window that is no child.
+    RECT GetMdiChildFrameRect(const Wnd* child) const;
+    // The size of the MDI area's inside, where the document windows lie.
+    SIZE GetMdiAreaSize() const;
     // Repaints the child and every window inside it.
     void RedrawMdiChild(Wnd* child);
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
+    // The window commands: the shown document windows that are not
+    // minimised cascaded, or tiled stacked top to bottom (horizontal) or
+    // side by side (MdiArrangement.h); maximised ones are shown normally.
     void CascadeMdiChildren();
-    void TileMdiChildren();
+    void TileMdiChildren(bool horizontal);
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle
     // (screen coordinates) the window has when shown normally.

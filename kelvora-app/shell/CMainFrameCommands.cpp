@@ -155,13 +155,12 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
     case kCmdTileHorizontally:
     case kCmdTileVertically:
     case kCmdArrangeIcons:
-        // The document windows' own arrangement: one tiling serves both directions.
         if (state != nullptr)
             state->enabled = !GetMdiChildren().empty();
         else if (id == kCmdCascade)
             CascadeMdiChildren();
         else if (id != kCmdArrangeIcons)
-            TileMdiChildren();
+            TileMdiChildren(id == kCmdTileHorizontally);
         return true;
     case kCmdPlugins:
         if (state == nullptr) {

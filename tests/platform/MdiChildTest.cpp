@@ -3,6 +3,7 @@
 // limits they answer.
 
 #include "platform/MainFrameWnd.h"
+#include "platform/MdiArrangement.h"
 #include "platform/MessageLoop.h"
 #include "platform/qt/WndTestAccess.h"
 
@@ -122,4 +123,80 @@ TEST_F(MdiChildTest, ShowStatesAndTheChildsMinimumSize)
     EXPECT_EQ(frame->height(), 180);
     main.RemoveMdiChild(&a);
     plat::PumpMessages();
+}
+
+TEST(MdiArrangement, TilingStacksOrSetsSideBySideAndCascadingKeepsAUsableSize)
+{
+    using Rects = std::vector<RECT>;
+    const SIZE area{900, 600};
+    struct TileCase {
+        size_t count;
+        bool horizontal;
+        Rects expected;
+    };
+    const TileCase tiles[] = {
+        {1, true, {{0, 0, 900, 600}}},
+        {2, true, {{0, 0, 900, 300}, {0, 300, 900, 600}}},
+        {2, false, {{0, 0, 450, 600}, {450, 0, 900, 600}}},
+        {3, true, {{0, 0, 900, 200}, {0, 200, 900, 400}, {0, 400, 900, 600}}},
+        // From four on a grid: two columns of stacked windows, the later one
+        // holding the window left over.
+        {5, true, {{0, 0, 450, 300}, {0, 300, 450, 600}, {450, 0, 900, 200}, {450, 200, 900, 400}, {450, 400, 900, 600}}},
+        {4, false, {{0, 0, 450, 300}, {450, 0, 900, 300}, {0, 300, 450, 600}, {450, 300, 900, 600}}},
+        {0, true, {}},
+    };
+    for (const TileCase& c : tiles)
+        EXPECT_EQ(plat::TileRects(area, c.count, c.horizontal), c.expected) << c.count << (c.horizontal ? " h" : " v");
+
+    // Every window one step further, all of one size; past two thirds of the
+    // area the cascade starts again at the top left.
+    EXPECT_EQ(plat::CascadeRects(area, 2, 30), (Rects{{0, 0, 870, 570}, {30, 30, 900, 600}}));
+    const Rects many = plat::CascadeRects(area, 9, 30);
+    ASSERT_EQ(many.size(), 9u);
+    EXPECT_EQ(many[6], (RECT{180, 180, 900, 600})) << "six steps: a third of the height";
+    EXPECT_EQ(many[7], (RECT{0, 0, 720, 420}));
+    for (const RECT& r : many) {
+        EXPECT_GE(r.right - r.left, 2 * area.cx / 3);
+        EXPECT_GE(r.bottom - r.top, 2 * area.cy / 3);
+        EXPECT_LE(r.right, area.cx);
+        EXPECT_LE(r.bottom, area.cy);
+    }
+}
+
+TEST_F(MdiChildTest, TheWindowCommandsArrangeShownWindowsAndUnmaximiseThem)
+{
+    ASSERT_TRUE(main.AddMdiChild(&a, L"a"));
+    ASSERT_TRUE(main.AddMdiChild(&b, L"b"));
+    main.ShowWindow(SW_SHOW);
+    main.ShowMdiChild(&a, SW_SHOWNORMAL);
+    main.ShowMdiChild(&b, SW_SHOWMAXIMIZED);
+    plat::PumpMessages();
+    const SIZE area = main.GetMdiAreaSize();
+    ASSERT_GT(area.cx, 400);
+    ASSERT_GT(area.cy, 300);
+
+    main.TileMdiChildren(true);
+    EXPECT_EQ(main.GetMdiChildShowState(&b), SW_SHOWNORMAL);
+    EXPECT_EQ(main.GetMdiChildFrameRect(&a), (RECT{0, 0, area.cx, area.cy / 2}));
+    EXPECT_EQ(main.GetMdiChildFrameRect(&b), (RECT{0, area.cy / 2, area.cx, area.cy}));
+    main.TileMdiChildren(false);
+    EXPECT_EQ(main.GetMdiChildFrameRect(&a), (RECT{0, 0, area.cx / 2, area.cy}));
+    EXPECT_EQ(main.GetMdiChildFrameRect(&b), (RECT{area.cx / 2, 0, area.cx, area.cy}));
+
+    main.CascadeMdiChildren();
+    const RECT first = main.GetMdiChildFrameRect(&a);
+    const RECT second = main.GetMdiChildFrameRect(&b);
+    EXPECT_EQ(first.left, 0);
+    EXPECT_GT(second.left, first.left);
+    EXPECT_EQ(second.left - first.left, second.top - first.top);
+    EXPECT_EQ(second.right, area.cx);
+    EXPECT_EQ(second.bottom, area.cy);
+    EXPECT_GE(first.right - first.left, 2 * area.cx / 3) << "a usable size";
+
+    // A minimised window keeps out of the arrangement.
+    plat::test::WidgetOf(a)->parentWidget()->showMinimized();
+    main.TileMdiChildren(true);
+    EXPECT_EQ(main.GetMdiChildFrameRect(&b), (RECT{0, 0, area.cx, area.cy}));
+    main.RemoveMdiChild(&a);
+    main.RemoveMdiChild(&b);
 }

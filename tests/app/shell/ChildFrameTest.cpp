@@ -127,6 +127,48 @@ TEST_F(ChildFrameInApp, NeverSmallerThan200ByItsMaximisedSize)
     CloseAndExit();
 }
 
+// Window > Tile Horizontally stacks the two documents top to bottom, each as
+// wide as the MDI area; Tile Vertically sets them side by side, each as high
+// as it; Cascade leaves both far larger than their least size.
+TEST_F(ChildFrameInApp, WindowCommandsTileAndCascadeTheDocuments)
+{
+    constexpr UINT kCascade = 57650;
+    constexpr UINT kTileHorizontally = 57651;
+    constexpr UINT kTileVertically = 57652;
+    Start();
+    plat::MainFrameWnd& main = *app->GetMainFrame();
+    CChildFrame* a = Open("a.kvtrace");
+    CChildFrame* b = Open("b.kvtrace");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const SIZE area = main.GetMdiAreaSize();
+    ASSERT_GT(area.cx, 2 * CChildFrame::MinTrackSize);
+    ASSERT_GT(area.cy, 2 * CChildFrame::MinTrackSize);
+
+    main.SendMessage(WM_COMMAND, kTileHorizontally);
+    const RECT top = main.GetMdiChildFrameRect(a);
+    const RECT bottom = main.GetMdiChildFrameRect(b);
+    EXPECT_EQ(top, (RECT{0, 0, area.cx, area.cy / 2}));
+    EXPECT_EQ(bottom, (RECT{0, area.cy / 2, area.cx, area.cy}));
+
+    main.SendMessage(WM_COMMAND, kTileVertically);
+    EXPECT_EQ(main.GetMdiChildFrameRect(a), (RECT{0, 0, area.cx / 2, area.cy}));
+    EXPECT_EQ(main.GetMdiChildFrameRect(b), (RECT{area.cx / 2, 0, area.cx, area.cy}));
+
+    main.SendMessage(WM_COMMAND, kCascade);
+    for (CChildFrame* frame : {a, b}) {
+        const RECT r = main.GetMdiChildFrameRect(frame);
+        EXPECT_GE(r.Width(), 2 * area.cx / 3);
+        EXPECT_GE(r.Height(), 2 * area.cy / 3);
+        EXPECT_LE(r.right, area.cx);
+        EXPECT_LE(r.bottom, area.cy);
+    }
+    EXPECT_NE(main.GetMdiChildFrameRect(a).left, main.GetMdiChildFrameRect(b).left) << "each offset from the other";
+    Close(b);
+    Close(a);
+    CloseAndExit();
+}
+
 namespace {
 
 class ChildFrameTest : public app_test::GraphExSuite<ScratchFolder> {

@@ -1,0 +1,51 @@
+#include "platform/MdiArrangement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal)
+{
+    std::vector<RECT> rects;
+    if (count == 0)
+        return rects;
+    // Lanes run across the tiling: columns of stacked windows when
+    // horizontal, rows of windows side by side when vertical.
+    const int lanes = count < 4 ? 1 : int(std::sqrt(double(count)));
+    const int across = horizontal ? area.cx : area.cy;
+    const int along = horizontal ? area.cy : area.cx;
+    const int windows = int(count);
+    for (int lane = 0; lane < lanes; ++lane) {
+        // The last lanes take the windows left over.
+        const int inLane = windows / lanes + (lane >= lanes - windows % lanes ? 1 : 0);
+        const int laneStart = across * lane / lanes;
+        const int laneEnd = across * (lane + 1) / lanes;
+        for (int k = 0; k < inLane; ++k) {
+            const int start = along * k / inLane;
+            const int end = along * (k + 1) / inLane;
+            rects.push_back(horizontal ? RECT{laneStart, start, laneEnd, end} : RECT{start, laneStart, end, laneEnd});
+        }
+    }
+    return rects;
+}
+
+std::vector<RECT> CascadeRects(SIZE area, size_t count, int step)
+{
+    std::vector<RECT> rects;
+    if (count == 0)
+        return rects;
+    step = std::max(step, 1);
+    // Steps that still leave a window of two thirds of the area.
+    const int room = std::min(area.cx, area.cy) / 3;
+    const int steps = std::min(int(count) - 1, std::max(0, room / step));
+    const int width = area.cx - steps * step;
+    const int height = area.cy - steps * step;
+    for (size_t i = 0; i < count; ++i) {
+        const int offset = int(i % size_t(steps + 1)) * step;
+        rects.push_back(RECT{offset, offset, offset + width, offset + height});
+    }
+    return rects;
+}
+
+} // namespace plat

@@ -1,0 +1,25 @@
+#pragma once
+// Where the window commands put the document windows of an MDI area: tiled
+// into rows or columns, or cascaded. The rectangles are in the area's
+// coordinates, one per window, in the order the windows were given.
+
+#include "core/WinTypes.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace plat {
+
+// Horizontal tiling stacks the windows top to bottom, each as wide as the
+// area; vertical tiling puts them side by side, each as high as it. From four
+// windows on they form a grid of that many columns (rows) that the square
+// root gives, the later ones holding one window more where they do not share
+// out evenly.
+std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal);
+
+// Each window one step further right and down than the one before, all of
+// one size: the area less the steps, but never less than two thirds of it;
+// the windows that no longer fit start again at the top left.
+std::vector<RECT> CascadeRects(SIZE area, size_t count, int step);
+
+} // namespace plat
