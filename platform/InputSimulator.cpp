@@ -91,6 +91,11 @@ int QtKey(UINT vk)
     case VK_INSERT: return Qt::Key_Insert;
     case VK_DELETE: return Qt::Key_Delete;
     case VK_APPS: return Qt::Key_Menu;
+    // The typed plus and minus, of the number pad or of the main keys.
+    case VK_ADD:
+    case 0xBB: return Qt::Key_Plus;
+    case VK_SUBTRACT:
+    case 0xBD: return Qt::Key_Minus;
     default: return Qt::Key_unknown;
     }
 }

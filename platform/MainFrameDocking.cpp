@@ -12,7 +12,7 @@
 #include "platform/qt/MainFrameImpl.h"
 #include "platform/qt/WndImpl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLayout>
@@ -117,8 +117,42 @@ private:
     UINT m_pressed = HTCLIENT;
 };
 
-// Keys typed into a pane belong to the pane: the frame's keys must not take
-// them. Claiming the override makes Qt deliver them as plain key presses.
+// Whether the control with the focus in a pane keeps the key from the frame's
+// keys: the typed characters and the moving keys where it answers for them
+// (WM_GETDLGCODE), and the keys no frame key uses. Keys with Ctrl or Alt and
+// the function keys reach the frame's keys from every pane.
+bool ControlKeepsKey(const QKeyEvent& key)
+{
+    if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0 ||
+        (key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35))
+        return false;
+    Wnd* control = nullptr;
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr && control == nullptr;
+         widget = widget->parentWidget())
+        control = WndFromWidget(widget);
+    const UINT virtualKey = VirtualKeyFromQt(key.key(), key.modifiers());
+    const LRESULT wants = control != nullptr ? control->SendMessage(WM_GETDLGCODE, virtualKey, 0) : 0;
+    if ((wants & DLGC_WANTALLKEYS) != 0)
+        return true;
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return (wants & DLGC_WANTARROWS) != 0;
+    default: break;
+    }
+    if (!key.text().isEmpty() && key.text().at(0).isPrint())
+        return (wants & DLGC_WANTCHARS) != 0;
+    return true;
+}
+
+// Keys typed into a pane go to the frame's keys unless the focused control
+// keeps them; claiming the override makes Qt deliver them as plain key
+// presses to the control.
 class PaneKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -126,7 +160,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShortcutOverride) {
+        if (event->type() == QEvent::ShortcutOverride && ControlKeepsKey(*static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }

@@ -25,8 +25,13 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCPAINT = 0x0085;
 // wParam the virtual key: a control inside a dialog answers DLGC_WANTALLKEYS
 // to keep Return or Escape from the dialog (an open in-place editor does).
+// Inside a tool box a control keeps the keys it answers for from the main
+// window's accelerators: DLGC_WANTCHARS the typed characters, DLGC_WANTARROWS
+// the arrows, Home, End and the page keys (edits, lists, grids, combo boxes).
 constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;

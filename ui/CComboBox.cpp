@@ -315,6 +315,13 @@ void CComboBox::OnKeyDown(UINT virtualKey, UINT, UINT)
     }
 }
 
+LRESULT CComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    return plat::Wnd::WindowProc(message, wParam, lParam);
+}
+
 void CComboBox::OnChar(UINT character, UINT, UINT)
 {
     if (ForwardDialogKey(*this, character) || character < L' ')

@@ -83,6 +83,8 @@ protected:
     void OnChar(UINT character, UINT repeatCount, UINT flags) override;
     void OnSetFocus(plat::Wnd* oldWnd) override;
     void OnKillFocus(plat::Wnd* newWnd) override;
+    // A typed letter picks an entry; the moving keys step through them.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Entry {

@@ -149,6 +149,13 @@ void CLineEdit::Paste()
     ReplaceSelection(line);
 }
 
+LRESULT CLineEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    return plat::Wnd::WindowProc(message, wParam, lParam);
+}
+
 void CLineEdit::OnChar(UINT character, UINT, UINT)
 {
     if (m_forwardDialogKeys && ForwardDialogKey(*this, character))

@@ -52,6 +52,8 @@ protected:
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnSetFocus(plat::Wnd* oldWnd) override;
     void OnKillFocus(plat::Wnd* newWnd) override;
+    // Typed characters and the moving keys are the edit's own.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Every change of the text, by the user or by SetText.
     virtual void OnTextChanged();

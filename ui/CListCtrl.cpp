@@ -881,6 +881,9 @@ void CListCtrl::OnScroll(bool horizontal, UINT code, int position)
 
 LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Typed characters (a row's letter, Space) and the moving keys are the list's own.
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
     if (message == CScrollBarCtrl::WM_VSCROLL || message == CScrollBarCtrl::WM_HSCROLL) {
         OnScroll(message == CScrollBarCtrl::WM_HSCROLL, LOWORD(wParam), HIWORD(wParam));
         return 0;

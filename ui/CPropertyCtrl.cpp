@@ -644,6 +644,10 @@ LRESULT CPropertyCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case CScrollBarCtrl::WM_VSCROLL:
         Scroll(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case WM_GETDLGCODE:
+        // A typed character starts editing the selected value; the moving
+        // keys go through the rows.
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
     default:
         return plat::Wnd::WindowProc(message, wParam, lParam);
     }

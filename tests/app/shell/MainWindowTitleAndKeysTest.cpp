@@ -118,9 +118,9 @@ TEST_F(MainWindowTest, ToolBoxLettersWorkInTheGraphAndOnTheBackground)
 
 // The frame's keys (Ctrl+T table, Ctrl+G graph) pressed in the view or on
 // the MDI background, as the window system delivers them: through Qt's
-// shortcut map, which only serves shortcuts of the active window. Keys typed
-// into a tool box stay there.
-TEST_F(MainWindowTest, FrameKeysReachTheFrameFromTheViewButNotFromAToolBox)
+// shortcut map, which only serves shortcuts of the active window. (From the
+// tool boxes: FrameAcceleratorsTest.)
+TEST_F(MainWindowTest, FrameKeysReachTheFrameFromTheViewAndTheBackground)
 {
     CKelvoraView* view = ActiveView();
     ASSERT_NE(view, nullptr);
@@ -133,14 +133,6 @@ TEST_F(MainWindowTest, FrameKeysReachTheFrameFromTheViewButNotFromAToolBox)
     view->GetActiveVisWnd()->SetFocus();
     plat::SimulateKey(*view->GetActiveVisWnd(), 'T', {}, MK_CONTROL);
     ASSERT_TRUE(app_test::PumpUntil([&] { return activeTab() == 1; })) << "Ctrl+T in the graph";
-
-    CToolBox* toolBox = frame->GetToolBox(kMeasureToolBox);
-    ASSERT_NE(toolBox, nullptr);
-    frame->ShowPane(kMeasureToolBox, true);
-    toolBox->SetFocus();
-    plat::SimulateKey(*toolBox, 'G', {}, MK_CONTROL);
-    plat::PumpMessages();
-    EXPECT_EQ(activeTab(), 1) << "Ctrl+G typed into a tool box";
 
     view->GetActiveVisWnd()->SetFocus();
     plat::SimulateKey(*view->GetActiveVisWnd(), 'G', {}, MK_CONTROL);
