@@ -49,7 +49,8 @@ private:
     bool m_cancelled = false;
 };
 
-PrintProgress::PrintProgress(const QString& caption, int pages) : m_caption(caption), m_pages(pages)
+PrintProgress::PrintProgress(const QString& caption, int pages, QWidget* owner)
+    : m_caption(caption), m_pages(pages), m_owner(owner)
 {
     m_running.start();
 }
@@ -61,8 +62,13 @@ bool PrintProgress::Continue(int page)
     if (m_window == nullptr) {
         if (m_running.elapsed() < ShowAfterMs)
             return !IsQuitPending();
-        m_back.emplace(QApplication::activeWindow());
-        m_window = std::make_unique<Window>(QApplication::activeWindow(), m_caption, m_pages);
+        // A job started as its dialog closed may find no window active yet:
+        // the owner's window stands in.
+        QWidget* behind = QApplication::activeWindow();
+        if (behind == nullptr && m_owner != nullptr)
+            behind = m_owner->window();
+        m_back.emplace(behind);
+        m_window = std::make_unique<Window>(behind, m_caption, m_pages);
         m_window->SetPage(page, m_pages);
         m_window->show();
         m_window->raise();

@@ -78,7 +78,7 @@ PrinterCaps CapsOf(const QPrinter& printer)
 
 // Runs the job on the printer, or into the pages of a preview (whose
 // printer draws into pictures instead of its output).
-PrintResult RunPages(QPrinter& printer, const PrintJobSteps& steps)
+PrintResult RunPages(QPrinter& printer, const PrintJobSteps& steps, QWidget* owner)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -90,7 +90,7 @@ PrintResult RunPages(QPrinter& printer, const PrintJobSteps& steps)
     if (steps.begin)
         steps.begin(dc);
     const int pages = steps.pageCount ? steps.pageCount() : 0;
-    PrintProgress progress(preview ? QStringLiteral("Print Preview") : QStringLiteral("Printing"), pages);
+    PrintProgress progress(preview ? QStringLiteral("Print Preview") : QStringLiteral("Printing"), pages, owner);
     bool cancelled = false;
     for (int page = 1; page <= pages; ++page) {
         if (!progress.Continue(page)) {
@@ -183,9 +183,9 @@ std::unique_ptr<DC> Printer::CreateInformationContext() const
     return dc;
 }
 
-PrintResult Printer::Print(const PrintJobSteps& steps)
+PrintResult Printer::Print(const PrintJobSteps& steps, Wnd* owner)
 {
-    return RunPages(m_impl->Get(), steps);
+    return RunPages(m_impl->Get(), steps, OwnerOf(owner));
 }
 
 void Printer::Preview(Wnd* parent, const PrintJobSteps& steps)
@@ -194,7 +194,7 @@ void Printer::Preview(Wnd* parent, const PrintJobSteps& steps)
     QPrintPreviewDialog preview(&printer, OwnerOf(parent));
     const ActivationReturn back(OwnerOf(parent));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&preview, &steps](QPrinter* target) {
-        if (RunPages(*target, steps) != PrintResult::Cancelled)
+        if (RunPages(*target, steps, &preview) != PrintResult::Cancelled)
             return;
         // The first layout runs while the preview is about to show: it ends
         // unseen once its loop runs.

@@ -70,8 +70,9 @@ public:
     // draws nothing.
     std::unique_ptr<DC> CreateInformationContext() const;
     // Prints the job's pages. A job that runs long shows its progress, can
-    // be cancelled, and lets every window paint meanwhile.
-    PrintResult Print(const PrintJobSteps& steps);
+    // be cancelled, and lets every window paint meanwhile. The window the
+    // job was started from (when given) has the keys again when it ends.
+    PrintResult Print(const PrintJobSteps& steps, Wnd* owner = nullptr);
     // Shows the pages in the platform's print preview (modal); the pages are
     // laid out as a print lays them out, and a cancel ends the preview
     // before it is shown.

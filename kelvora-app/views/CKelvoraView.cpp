@@ -296,7 +296,7 @@ void CKelvoraView::OnFilePrint()
     if (!OnPreparePrinting(&info))
         return;
     plat::Printer& printer = plat::Printer::GetApplicationPrinter();
-    if (printer.Print(MakePrintSteps(*this, info)) != plat::PrintResult::OutputFailed)
+    if (printer.Print(MakePrintSteps(*this, info), this) != plat::PrintResult::OutputFailed)
         return;
     // A print that went nowhere is a failed write: the user must know.
     const std::wstring target = printer.IsPdfOutput() ? printer.GetOutputFile().wstring() : printer.GetPrinterName();

@@ -8,6 +8,7 @@
 #include "platform/qt/ActivationReturn.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -24,7 +25,9 @@ public:
     // The name of the window's widget, by which tests find it.
     static constexpr char WindowName[] = "PrintProgress";
 
-    PrintProgress(const QString& caption, int pages);
+    // The owner is the window the job was started from: the progress window
+    // stands over its window, which has the keys again at the end.
+    PrintProgress(const QString& caption, int pages, QWidget* owner);
     ~PrintProgress();
     PrintProgress(const PrintProgress&) = delete;
     PrintProgress& operator=(const PrintProgress&) = delete;
@@ -38,6 +41,7 @@ private:
 
     QString m_caption;
     int m_pages;
+    QPointer<QWidget> m_owner;
     QElapsedTimer m_running;
     QElapsedTimer m_sincePump;
     // The window that was active gets the keys back after the progress window.

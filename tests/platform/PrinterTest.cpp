@@ -245,6 +245,41 @@ TEST_F(PrinterLongJobTest, ALongPrintShowsItsProgressKeepsPaintingAndEndsOnEsc)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
 
+// The print starts the moment its dialog closes, before the window it was
+// opened from is active again. When Esc has ended it, that window has the
+// keys again where they were, so that its keys work without a click.
+TEST_F(PrinterLongJobTest, ACancelledPrintGivesTheKeysBack)
+{
+    plat::Wnd control;
+    ASSERT_TRUE(control.Create(&owner, 1, RECT{0, 0, 100, 50}));
+    control.SetFocus();
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int turn = 0; turn < 5000 && !done(); ++turn) {
+            plat::PumpMessages();
+            plat::Sleep(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    // The print dialog: it had the keys and is gone when the job starts.
+    {
+        plat::Wnd dialog;
+        ASSERT_TRUE(dialog.Create(nullptr, 0, RECT{50, 50, 250, 150}, 0, L"Print"));
+        dialog.ShowWindow(SW_SHOW);
+        dialog.SetFocus();
+        ASSERT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &dialog; }));
+        dialog.DestroyWindow();
+    }
+    printer.SetOutputFile(kvtest::ScratchDir() / "printer_keys.pdf");
+    {
+        EscapeOnProgress user(&owner);
+        EXPECT_EQ(printer.Print(job.Steps(), &control), plat::PrintResult::Cancelled);
+        EXPECT_TRUE(user.escapePressed);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    control.DestroyWindow();
+}
+
 // Esc during the layout of a preview ends it before it shows; the file of an
 // earlier print stays as it was.
 TEST_F(PrinterLongJobTest, ACancelledPreviewEndsUnseenAndLeavesTheOutputFileAlone)
