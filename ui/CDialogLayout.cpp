@@ -49,11 +49,75 @@ SIZE CDialogLayout::GetPixelSize(const CDialogTemplate& layout) const
     return {rect.Width(), rect.Height()};
 }
 
+namespace {
+
+bool IsTextItem(DialogControlKind kind)
+{
+    return kind == DialogControlKind::Static || kind == DialogControlKind::CheckBox ||
+           kind == DialogControlKind::RadioButton;
+}
+
+// The width the item's text needs as it is drawn: the mnemonic marks and
+// trailing blanks take no room; a button's box or circle and its gap come
+// first, and a pixel more holds the fractions the measure rounds away (a
+// label exactly as wide as its measured text wraps its last word).
+int TextWidth(const DialogControlTemplate& item, const plat::Font& font)
+{
+    constexpr int kButtonMark = 13 + 4;
+    std::wstring shown = item.text;
+    shown.erase(std::remove(shown.begin(), shown.end(), L'&'), shown.end());
+    shown.erase(shown.find_last_not_of(L' ') + 1);
+    const int mark = item.kind == DialogControlKind::Static ? 0 : kButtonMark;
+    return shown.empty() ? 0 : mark + GetTextExtentIn(font, shown).cx + 1;
+}
+
+bool Overlap(int top1, int bottom1, int top2, int bottom2) { return top1 < bottom2 && top2 < bottom1; }
+
+} // namespace
+
+std::vector<RECT> CDialogLayout::PlaceItems(const CDialogTemplate& layout) const
+{
+    constexpr int kGap = 3;
+    const std::vector<DialogControlTemplate>& items = layout.GetControls();
+    std::vector<RECT> rects;
+    for (const DialogControlTemplate& item : items)
+        rects.push_back(ToPixels(item.x, item.y, item.width, item.height));
+    const int rightEdge = GetPixelSize(layout).cx;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        RECT& rect = rects[i];
+        // Taller items hold paragraphs that wrap on purpose.
+        if (!IsTextItem(items[i].kind) || rect.Height() >= 2 * m_baseUnits.cy)
+            continue;
+        const int needed = rect.left + TextWidth(items[i], m_font);
+        if (needed <= rect.right)
+            continue;
+        // The nearest item beginning to its right in its band; an etched line
+        // gives way.
+        int limit = rightEdge;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const RECT& other = rects[k];
+            if (k == i || other.left < rect.right || !Overlap(rect.top, rect.bottom, other.top, other.bottom + 1))
+                continue;
+            if (items[k].kind != DialogControlKind::EtchedLine)
+                limit = std::min<int>(limit, other.left - kGap);
+        }
+        rect.right = std::max<int>(rect.right, std::min(needed, limit));
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (items[k].kind == DialogControlKind::EtchedLine && rects[k].left >= rect.left &&
+                Overlap(rect.top, rect.bottom, rects[k].top, rects[k].bottom + 1))
+                rects[k].left = std::min<int>(rects[k].right, std::max<int>(rects[k].left, rect.right + kGap));
+    }
+    return rects;
+}
+
 void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& layout)
 {
     int radioGroup = 0;
     DialogControlKind previous = DialogControlKind::EtchedLine;
+    const std::vector<RECT> rects = PlaceItems(layout);
+    std::size_t index = 0;
     for (const DialogControlTemplate& item : layout.GetControls()) {
+        const RECT& rect = rects[index++];
         if (item.kind == DialogControlKind::RadioButton && previous != DialogControlKind::RadioButton)
             ++radioGroup;
         previous = item.kind;
@@ -102,7 +166,7 @@ void CDialogLayout::CreateControls(plat::Wnd& parent, const CDialogTemplate& lay
         case DialogControlKind::EtchedLine:
             continue;
         }
-        control->Create(&parent, item.id, ToPixels(item.x, item.y, item.width, item.height));
+        control->Create(&parent, item.id, rect);
         if (item.kind >= DialogControlKind::Static && item.kind <= DialogControlKind::RadioButton)
             control->SetWindowText(item.text);
         if (item.disabled)
@@ -140,10 +204,11 @@ void CDialogLayout::DestroyControls()
 
 void CDialogLayout::PaintDecorations(plat::DC& dc, const CDialogTemplate& layout) const
 {
-    for (const DialogControlTemplate& item : layout.GetControls()) {
-        if (item.kind != DialogControlKind::EtchedLine)
+    const std::vector<RECT> rects = PlaceItems(layout);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (layout.GetControls()[i].kind != DialogControlKind::EtchedLine)
             continue;
-        const RECT line = ToPixels(item.x, item.y, item.width, item.height);
+        const RECT& line = rects[i];
         dc.FillSolidRect(RECT{line.left, line.top, line.right, line.top + 1}, plat::GetSysColor(COLOR_BTNSHADOW));
         dc.FillSolidRect(RECT{line.left, line.top + 1, line.right, line.top + 2}, plat::GetSysColor(COLOR_BTNHIGHLIGHT));
     }

@@ -20,6 +20,12 @@ public:
     void Prepare(const CDialogTemplate& layout);
     RECT ToPixels(int x, int y, int width, int height) const;
     SIZE GetPixelSize(const CDialogTemplate& layout) const;
+    // The pixel rectangles of the layout's items, in their order. A one-line
+    // label, check box or radio button too narrow for its text in this font
+    // grows to the right as far as the text needs, up to the next item
+    // beside it and the layout's right edge; an etched line beside it then
+    // starts after it.
+    std::vector<RECT> PlaceItems(const CDialogTemplate& layout) const;
     const plat::Font& GetFont() const { return m_font; }
 
     void CreateControls(plat::Wnd& parent, const CDialogTemplate& layout);

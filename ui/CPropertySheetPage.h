@@ -29,6 +29,10 @@ public:
     void SetModified(bool modified = true) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
 
+    const plat::Font& GetPageFont() const { return m_layout.GetFont(); }
+    // Where the layout's items lie on the page, in pixels, in layout order.
+    std::vector<RECT> GetItemRects() const { return m_layout.PlaceItems(m_template); }
+
 protected:
     virtual bool LoadTemplate(CDialogTemplate& layout) const = 0;
     virtual void OnInitPage();
@@ -38,7 +42,6 @@ protected:
     {
         return m_layout.ToPixels(units.left, units.top, units.Width(), units.Height());
     }
-    const plat::Font& GetPageFont() const { return m_layout.GetFont(); }
 
     void OnPaint(plat::DC& dc) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -3,6 +3,8 @@
 
 #include "ProfileFolder.h"
 
+#include "core/TextHelpers.h"
+
 #include "DialogTestSupport.h"
 #include "kelvora-app/dialogs/CVisOptionPage.h"
 #include "platform/Bitmap.h"
@@ -15,9 +17,11 @@
 #include "ui/CComboBox.h"
 #include "ui/CGuiFontPropertySheet.h"
 #include "ui/CLineEdit.h"
+#include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 #include "ui/GuiTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -130,6 +134,47 @@ TEST_F(VisOptionPageTest, TimePicturesFollowTheBaseAndKeepThePrecision)
     EXPECT_TRUE(GetPresentationSettings().RelativeTimeDisplay);
     EXPECT_EQ(GetPresentationSettings().TimeFormat, 11);
     EXPECT_EQ(Stored(L"TimeFormat"), 11);
+}
+
+// Every label, check box and radio button of the page shows its text whole
+// in the page's font (the box or circle and its gap before a button's text),
+// with a pixel to spare: a label exactly as wide as its measured text wraps.
+TEST_F(VisOptionPageTest, EveryTextOfThePageIsShownWhole)
+{
+    Open();
+    std::wstring cut;
+    const std::vector<DialogControlTemplate>& items = page->GetTemplate().GetControls();
+    const std::vector<RECT> rects = page->GetItemRects();
+    ASSERT_EQ(rects.size(), items.size());
+    std::vector<RECT> lines;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].kind == DialogControlKind::EtchedLine)
+            lines.push_back(rects[i]);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DialogControlTemplate& item = items[i];
+        const bool button = item.kind == DialogControlKind::CheckBox || item.kind == DialogControlKind::RadioButton;
+        if (!button && item.kind != DialogControlKind::Static)
+            continue;
+        std::wstring shown = item.text;
+        shown.erase(std::remove(shown.begin(), shown.end(), L'&'), shown.end());
+        shown.erase(shown.find_last_not_of(L' ') + 1);
+        const RECT& rect = rects[i];
+        // The section titles' lines run beside them, not over them.
+        for (const RECT& line : lines) {
+            if (line.top >= rect.top && line.top < rect.bottom && line.right > rect.left) {
+                EXPECT_GE(line.left, rect.right) << WideToUtf8(shown);
+            }
+        }
+        if (item.id != UINT(-1)) {
+            RECT window;
+            page->GetDlgItem(item.id)->GetClientRect(&window);
+            EXPECT_EQ(window.Width(), rect.Width()) << WideToUtf8(shown) << ": the control has the place laid out";
+        }
+        const int needed = (button ? 13 + 4 : 0) + GetTextExtentIn(page->GetPageFont(), shown).cx;
+        if (needed >= rect.Width())
+            cut += L" \"" + shown + L"\" (" + std::to_wstring(needed) + L" px in " + std::to_wstring(rect.Width()) + L");";
+    }
+    EXPECT_EQ(cut, L"");
 }
 
 // "(none)" as the second line: its rule button goes grey, the preview's
