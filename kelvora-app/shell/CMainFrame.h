@@ -88,6 +88,7 @@ public:
     std::vector<CToolBox*> CollectVisibleToolBoxes() override;
     plat::MainFrameWnd& GetToolBoxFrame() override { return *this; }
     plat::Wnd* GetActiveDocumentWindow() override;
+    void OnToolBoxRestored(UINT id) override;
 
     // Taskbar progress: one owner at a time; no taskbar exists here, so only
     // the ownership rules apply and nothing is shown.
@@ -148,6 +149,8 @@ private:
     void InstallFlagBoxes();
     bool RouteCommand(UINT id, plat::CommandState* state);
     bool OnFrameCommand(UINT id, plat::CommandState* state);
+    // A tool box that was hidden or minimised shows the active document.
+    void ShowActiveDocumentIn(UINT toolBoxId);
     void OnClose();
     void SaveWindowPlacement();
     void SyncDockBarIds();

@@ -96,12 +96,8 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
         }
         bool show = !IsPaneVisible(toolBoxId);
         ShowPane(toolBoxId, show);
-        if (show && toolBoxId == kFlagsToolBox && m_hooks.refreshFlags)
-            m_hooks.refreshFlags(false);
-        if (show && toolBoxId == kSignalsToolBox && m_hooks.syncSignals)
-            m_hooks.syncSignals(false, true);
-        if (show && toolBoxId == kVideoToolBox && m_hooks.syncVideo)
-            m_hooks.syncVideo(false);
+        if (show)
+            ShowActiveDocumentIn(toolBoxId);
         return true;
     }
     switch (id) {
@@ -171,6 +167,21 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
     default:
         return false;
     }
+}
+
+void CMainFrame::ShowActiveDocumentIn(UINT toolBoxId)
+{
+    if (toolBoxId == kFlagsToolBox && m_hooks.refreshFlags)
+        m_hooks.refreshFlags(false);
+    if (toolBoxId == kSignalsToolBox && m_hooks.syncSignals)
+        m_hooks.syncSignals(false, true);
+    if (toolBoxId == kVideoToolBox && m_hooks.syncVideo)
+        m_hooks.syncVideo(false);
+}
+
+void CMainFrame::OnToolBoxRestored(UINT id)
+{
+    ShowActiveDocumentIn(id);
 }
 
 std::wstring CMainFrame::GetMessageString(UINT id)

@@ -148,6 +148,9 @@ private:
     void RestoreInPlace();
     // The placeholders of the host's minimised boxes.
     static PlaceholderQuery MinimizedPlaceholders();
+    // A dropped box in the rows of its side: its own row's sizes or its
+    // preferred ones elsewhere, and never outward of the strips.
+    void ArrangeDropped(plat::DockSide side);
     // The caption text turned to read upwards, centred across the band,
     // from the band's end up to top.
     void PaintVerticalCaptionText(plat::DC& dc, const RECT& band, int top);

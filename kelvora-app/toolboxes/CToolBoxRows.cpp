@@ -163,8 +163,10 @@ void CToolBox::Restore()
                            ? 0
                            : RestoreFromRow(rows, id, OuterEdgeAtEnd(side), MinimizedPlaceholders());
     RestoreInPlace();
-    if (side == plat::DockSide::Floating)
+    if (side == plat::DockSide::Floating) {
+        host->OnToolBoxRestored(id);
         return;
+    }
     // Its row starts over from the preferred sizes.
     const bool horizontal = IsHorizontalSide(side);
     for (UINT member : rows[row])
@@ -172,6 +174,7 @@ void CToolBox::Restore()
             (horizontal ? box->m_horzSize : box->m_vertSize) =
                 horizontal ? box->m_preferredHorzSize : box->m_preferredVertSize;
     ArrangeRows(side, rows);
+    host->OnToolBoxRestored(id);
 }
 
 void CToolBox::RestoreInPlace()
@@ -226,10 +229,20 @@ void CToolBox::OnDropped(bool cancelled)
     const UINT id = GetDlgCtrlID();
     const plat::DockSide side = frame.GetPaneSide(id);
     m_dockBarId = DockBarOfSide(side);
-    if (m_minimized)
+    const bool wasMinimized = m_minimized;
+    if (wasMinimized)
         RestoreInPlace();
-    if (side == plat::DockSide::Floating)
-        return;
+    if (side != plat::DockSide::Floating)
+        ArrangeDropped(side);
+    if (wasMinimized)
+        host->OnToolBoxRestored(id);
+}
+
+void CToolBox::ArrangeDropped(plat::DockSide side)
+{
+    IToolBoxHost* host = GetToolBoxHost();
+    plat::MainFrameWnd& frame = host->GetToolBoxFrame();
+    const UINT id = GetDlgCtrlID();
     ToolBoxRowList rows = frame.GetPaneRows(side);
     const std::vector<UINT> mates = RowMatesOf(rows, id);
     const bool ownRow = side == m_dragSide && (mates.empty() ? m_dragRowMates.empty()

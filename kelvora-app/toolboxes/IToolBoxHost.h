@@ -22,6 +22,9 @@ public:
     virtual std::vector<CToolBox*> CollectVisibleToolBoxes() = 0;
     // The active document window, or null.
     virtual plat::Wnd* GetActiveDocumentWindow() = 0;
+    // A box came back from its strip: while minimised its contents were not
+    // shown and followed no document, so it is shown the active one again.
+    virtual void OnToolBoxRestored(UINT id) = 0;
 
 protected:
     ~IToolBoxHost() = default;

@@ -25,6 +25,7 @@ public:
     CToolBox* GetToolBox(UINT id) override { return id == m_boxId ? m_box : nullptr; }
     std::vector<CToolBox*> CollectVisibleToolBoxes() override { return {}; }
     plat::Wnd* GetActiveDocumentWindow() override { return nullptr; }
+    void OnToolBoxRestored(UINT) override {}
     void ShowToolBox(unsigned id) override
     {
         ViewHostStub::ShowToolBox(id);

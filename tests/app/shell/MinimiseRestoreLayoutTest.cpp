@@ -8,6 +8,8 @@
 
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
+#include "kelvora-app/toolboxes/flags/CFlagToolBox.h"
+#include "kelvora-app/toolboxes/signallist/CSignalToolBox.h"
 #include "platform/Bitmap.h"
 #include "platform/ForegroundWindow.h"
 #include "platform/InputSimulator.h"
@@ -187,6 +189,9 @@ TEST_P(AllBoxes, MinimiseAllAndRestoreAllKeepEveryBoxWhereItWas)
         EXPECT_TRUE(Box(id).IsMinimized()) << id;
     PressInGraph(kF11, MK_SHIFT);
     EXPECT_EQ(Moved(Current(), fitted), "") << "restored after a restart while minimised";
+    // The document opened while they were strips: restored, they show it.
+    EXPECT_GT(dynamic_cast<CSignalToolBox&>(Box(kSignalsToolBox)).GetList().GetItemCount(), 0);
+    EXPECT_GT(dynamic_cast<CFlagToolBox&>(Box(kFlagsToolBox)).GetList().GetItemCount(), 0);
 }
 
 TEST_P(OneBox, MinimisedAndRestoredItKeepsItsPlaceAndSize)

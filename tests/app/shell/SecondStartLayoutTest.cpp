@@ -159,9 +159,11 @@ TEST_P(SecondStartOfALeftBox, SignalColumnsFitWhenTheBoxComesBack)
         app->GetMainFrame()->ShowToolBox(kSignalsToolBox);
     }
     app_test::PumpFor(std::chrono::milliseconds(100));
-    // The rows the columns are measured against: a box restored from its
-    // strip is not told of the document by itself.
-    SignalBox().Sync(false, true);
+    // The rows the columns are measured against: a box shown again by
+    // ShowToolBox is not told of the document by itself (one restored from
+    // its strip is).
+    if (GetParam() == LeftAs::Closed)
+        SignalBox().Sync(false, true);
     ASSERT_GE(RowOf(L"EngineSpeed"), 0);
     const std::vector<int> signalColumns = ColumnWidths(SignalList());
     EXPECT_EQ(CutSignalTexts(), "") << Columns(signalColumns, firstSignalColumns);
