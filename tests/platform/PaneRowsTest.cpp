@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include "PaneGeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,15 +53,7 @@ protected:
         frame.DestroyWindow();
         contents.clear();
     }
-    RECT PaneRect(UINT id)
-    {
-        const RECT s = frame.GetPaneFrameRect(id);
-        POINT a{s.left, s.top};
-        POINT b{s.right, s.bottom};
-        frame.ScreenToClient(&a);
-        frame.ScreenToClient(&b);
-        return RECT{a.x, a.y, b.x, b.y};
-    }
+    RECT PaneRect(UINT id) { return pane_test::PaneRectInClient(frame, id); }
 
     Frame frame;
     std::vector<std::unique_ptr<plat::Wnd>> contents;

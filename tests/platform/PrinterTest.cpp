@@ -26,6 +26,16 @@
 
 namespace {
 
+// Runs the messages until the condition holds, for five seconds at most.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int turn = 0; turn < 5000 && !done(); ++turn) {
+        plat::PumpMessages();
+        plat::Sleep(1);
+    }
+    return done();
+}
+
 class PrinterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { plat::InitUi(); }
@@ -191,14 +201,7 @@ TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
     ASSERT_TRUE(control.Create(&owner, 1, RECT{0, 0, 100, 50}));
     owner.ShowWindow(SW_SHOW);
     control.SetFocus();
-    const auto pumpUntil = [](const std::function<bool()>& done) {
-        for (int turn = 0; turn < 5000 && !done(); ++turn) {
-            plat::PumpMessages();
-            plat::Sleep(1);
-        }
-        return done();
-    };
-    ASSERT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
 
     plat::PrintJobSteps job;
     job.pageCount = [] { return 1; };
@@ -221,7 +224,7 @@ TEST_F(PrinterTest, AClosedPreviewGivesTheKeysBack)
     printer.Preview(&control, job);
     closer.stop();
     EXPECT_TRUE(previewHadKeys);
-    EXPECT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    EXPECT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
     owner.DestroyWindow();
 }
 
@@ -253,21 +256,14 @@ TEST_F(PrinterLongJobTest, ACancelledPrintGivesTheKeysBack)
     plat::Wnd control;
     ASSERT_TRUE(control.Create(&owner, 1, RECT{0, 0, 100, 50}));
     control.SetFocus();
-    const auto pumpUntil = [](const std::function<bool()>& done) {
-        for (int turn = 0; turn < 5000 && !done(); ++turn) {
-            plat::PumpMessages();
-            plat::Sleep(1);
-        }
-        return done();
-    };
-    ASSERT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
     // The print dialog: it had the keys and is gone when the job starts.
     {
         plat::Wnd dialog;
         ASSERT_TRUE(dialog.Create(nullptr, 0, RECT{50, 50, 250, 150}, 0, L"Print"));
         dialog.ShowWindow(SW_SHOW);
         dialog.SetFocus();
-        ASSERT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &dialog; }));
+        ASSERT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &dialog; }));
         dialog.DestroyWindow();
     }
     printer.SetOutputFile(kvtest::ScratchDir() / "printer_keys.pdf");
@@ -276,7 +272,7 @@ TEST_F(PrinterLongJobTest, ACancelledPrintGivesTheKeysBack)
         EXPECT_EQ(printer.Print(job.Steps(), &control), plat::PrintResult::Cancelled);
         EXPECT_TRUE(user.escapePressed);
     }
-    EXPECT_TRUE(pumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
+    EXPECT_TRUE(PumpUntil([&] { return plat::Wnd::GetFocus() == &control; }));
     control.DestroyWindow();
 }
 

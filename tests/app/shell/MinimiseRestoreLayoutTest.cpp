@@ -16,6 +16,7 @@
 #include "platform/Monitor.h"
 
 #include "FirstStartApp.h"
+#include "platform/PaneGeometry.h"
 #include "PumpUntil.h"
 #include "TestPaths.h"
 
@@ -88,15 +89,7 @@ protected:
     }
     CMainFrame& Frame() const { return *app->GetMainFrame(); }
     CToolBox& Box(UINT id) const { return *Frame().GetToolBox(id); }
-    RECT PaneRect(UINT id) const
-    {
-        const RECT screen = Frame().GetPaneFrameRect(id);
-        POINT a{screen.left, screen.top};
-        POINT b{screen.right, screen.bottom};
-        Frame().ScreenToClient(&a);
-        Frame().ScreenToClient(&b);
-        return RECT{a.x, a.y, b.x, b.y};
-    }
+    RECT PaneRect(UINT id) const { return pane_test::PaneRectInClient(Frame(), id); }
     Layout Current() const
     {
         plat::PumpMessages();

@@ -4,6 +4,7 @@
 #include "kelvora-app/shell/CMainFrame.h"
 
 #include "AppFixture.h"
+#include "platform/PaneGeometry.h"
 #include "platform/Bitmap.h"
 #include "platform/InputSimulator.h"
 #include "platform/Monitor.h"
@@ -19,15 +20,7 @@ protected:
     CMainFrame& Frame() { return *app->GetMainFrame(); }
     CToolBox& Box(UINT id) { return *Frame().GetToolBox(id); }
     // A pane's frame in the main window's client coordinates.
-    RECT PaneRect(UINT id)
-    {
-        const RECT screen = Frame().GetPaneFrameRect(id);
-        POINT a{screen.left, screen.top};
-        POINT b{screen.right, screen.bottom};
-        Frame().ScreenToClient(&a);
-        Frame().ScreenToClient(&b);
-        return RECT{a.x, a.y, b.x, b.y};
-    }
+    RECT PaneRect(UINT id) { return pane_test::PaneRectInClient(Frame(), id); }
     SIZE PaneSize(UINT id)
     {
         const RECT r = PaneRect(id);
