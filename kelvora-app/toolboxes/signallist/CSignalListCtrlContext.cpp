@@ -182,6 +182,28 @@ void CSignalListCtrlContext::CopyExpandedFrom(const CSignalListCtrlContext& othe
     }
 }
 
+void CSignalListCtrlContext::CopyTextWidthsFrom(const CSignalListCtrlContext& other)
+{
+    std::unordered_map<const CSignal*, const CSignalItem*> measured;
+    ForEachSignal(other.m_root, [&measured](const CSignalItem& item) {
+        if (item.GetTextWidth(0) >= 0 || item.GetTextWidth(1) >= 0)
+            measured.emplace(item.GetSignal(), &item);
+    });
+    if (!measured.empty())
+        ForEachSignal(m_root, [&measured](CSignalItem& item) {
+            const auto found = measured.find(item.GetSignal());
+            if (found == measured.end())
+                return;
+            if (found->second->GetNameText() == item.GetNameText())
+                item.SetTextWidth(0, found->second->GetTextWidth(0));
+            if (found->second->GetSymbolText() == item.GetSymbolText())
+                item.SetTextWidth(1, found->second->GetTextWidth(1));
+        });
+    for (const auto& [key, group] : m_groups)
+        if (const CSignalGroupItem* found = other.FindGroup(key); found != nullptr && found->GetName() == group->GetName())
+            group->SetTextWidth(0, found->GetTextWidth(0));
+}
+
 bool CSignalListCtrlContext::RenameGroup(const std::wstring& oldKey, const std::wstring& newKey)
 {
     if (oldKey == newKey)
