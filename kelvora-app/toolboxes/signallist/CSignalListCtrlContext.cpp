@@ -194,14 +194,17 @@ void CSignalListCtrlContext::CopyTextWidthsFrom(const CSignalListCtrlContext& ot
             const auto found = measured.find(item.GetSignal());
             if (found == measured.end())
                 return;
-            if (found->second->GetNameText() == item.GetNameText())
-                item.SetTextWidth(0, found->second->GetTextWidth(0));
-            if (found->second->GetSymbolText() == item.GetSymbolText())
-                item.SetTextWidth(1, found->second->GetTextWidth(1));
+            const CSignalItem& old = *found->second;
+            if (old.GetTextWidth(0) >= 0 && old.GetNameText() == item.GetNameText())
+                item.SetTextWidth(0, old.GetTextWidth(0));
+            if (old.GetTextWidth(1) >= 0 && old.GetSymbolText() == item.GetSymbolText())
+                item.SetTextWidth(1, old.GetTextWidth(1));
         });
-    for (const auto& [key, group] : m_groups)
-        if (const CSignalGroupItem* found = other.FindGroup(key); found != nullptr && found->GetName() == group->GetName())
-            group->SetTextWidth(0, found->GetTextWidth(0));
+    for (const auto& [key, group] : m_groups) {
+        const CSignalGroupItem* old = other.FindGroup(key);
+        if (old != nullptr && old->GetTextWidth(0) >= 0 && old->GetName() == group->GetName())
+            group->SetTextWidth(0, old->GetTextWidth(0));
+    }
 }
 
 bool CSignalListCtrlContext::RenameGroup(const std::wstring& oldKey, const std::wstring& newKey)

@@ -243,7 +243,8 @@ TEST_F(SignalListTreeTest, ExpandedStatesAreCarriedAcrossIncludeSources)
 
 // A new tree takes the text widths measured for an older one only where a
 // text stayed the same: a changed symbol is measured again, the name beside
-// it and the texts of other rows are not.
+// it and the texts of other rows are not. A width the older tree lacks
+// leaves the new one's as it is.
 TEST_F(SignalListTreeTest, MeasuredTextWidthsCarryOverWhereTheTextIsTheSame)
 {
     Open({{L"src", {{L"kept", L"K", L"g"}, {L"changed", L"OLD", L"g"}}}});
@@ -256,16 +257,16 @@ TEST_F(SignalListTreeTest, MeasuredTextWidthsCarryOverWhereTheTextIsTheSame)
     };
     auto old = BuildSignalTree(*document.document, Settings(true, true));
     item(*old, L"kept")->SetTextWidth(0, 10);
-    item(*old, L"kept")->SetTextWidth(1, 11);
     item(*old, L"changed")->SetTextWidth(0, 20);
     item(*old, L"changed")->SetTextWidth(1, 21);
     old->FindGroup(L"00\tg")->SetTextWidth(0, 30);
     Signal(L"changed")->GetStoredSignal()->SetSymbol(L"NEW");
 
     auto next = BuildSignalTree(*document.document, Settings(true, true));
+    item(*next, L"kept")->SetTextWidth(1, 12);
     next->CopyTextWidthsFrom(*old);
     EXPECT_EQ(item(*next, L"kept")->GetTextWidth(0), 10);
-    EXPECT_EQ(item(*next, L"kept")->GetTextWidth(1), 11);
+    EXPECT_EQ(item(*next, L"kept")->GetTextWidth(1), 12);
     EXPECT_EQ(item(*next, L"changed")->GetTextWidth(0), 20);
     EXPECT_EQ(item(*next, L"changed")->GetTextWidth(1), -1);
     EXPECT_EQ(next->FindGroup(L"00\tg")->GetTextWidth(0), 30);
