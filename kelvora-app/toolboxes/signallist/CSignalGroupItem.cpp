@@ -97,4 +97,5 @@ void CSignalGroupItem::SetNameAndKey(std::wstring name, std::wstring key)
 {
     m_name = std::move(name);
     m_key = std::move(key);
+    m_textWidths[0] = -1;
 }

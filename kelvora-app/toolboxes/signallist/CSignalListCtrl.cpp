@@ -2,6 +2,7 @@
 
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
+#include "kelvora-app/toolboxes/signallist/CSignalRowMeasure.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "platform/Bitmap.h"
 #include "platform/KeyState.h"
@@ -36,6 +37,18 @@ wchar_t PropertiesLetter()
 }
 
 bool Plain(UINT modifiers) { return (modifiers & (MK_CONTROL | MK_SHIFT | MK_ALT)) == 0; }
+
+// Every row the group's children give while no filter hides any: each
+// child, followed by the rows of an open subgroup.
+template <typename Visit>
+void ForEachUnfilteredRow(CSignalGroupItem& group, const Visit& visit)
+{
+    for (CSignalListCtrlItem* child : group.GetChildren()) {
+        visit(*child);
+        if (!child->IsSignal() && static_cast<CSignalGroupItem*>(child)->IsExpanded())
+            ForEachUnfilteredRow(*static_cast<CSignalGroupItem*>(child), visit);
+    }
+}
 
 } // namespace
 
@@ -133,10 +146,20 @@ void CSignalListCtrl::ResetColumnWidths()
 
 void CSignalListCtrl::FitSymbolColumnToRows()
 {
+    m_fittedSignals = m_document != nullptr ? m_document->GetSignals() : std::vector<CSignal*>();
     if (GetColumnCount() < 2 || GetColumnWidth(0) != m_ownWidths[0] || GetColumnWidth(1) != m_ownWidths[1])
         return;
+    int names = 0;
+    int symbols = 0;
+    if (m_tree != nullptr) {
+        CSignalRowMeasure measure(GetListFont());
+        ForEachUnfilteredRow(m_tree->GetRoot(), [&](CSignalListCtrlItem& item) {
+            names = std::max(names, GetTextDemand(item, 0, measure));
+            symbols = std::max(symbols, GetTextDemand(item, 1, measure));
+        });
+    }
     const int room = m_ownWidths[0] + m_ownWidths[1];
-    const int symbol = std::max(m_resetSymbolWidth, std::min(GetFittingWidth(1), room - GetFittingWidth(0)));
+    const int symbol = std::max(m_resetSymbolWidth, std::min(symbols, room - names));
     SetColumnWidth(0, room - symbol);
     SetColumnWidth(1, symbol);
     m_ownWidths[0] = GetColumnWidth(0);
@@ -234,6 +257,10 @@ void CSignalListCtrl::ShowDocument(CKelvoraDoc* document, CSignal* selectSignal,
     // A document on its way out shows nothing and keeps nothing.
     m_document = document != nullptr && !document->IsBeingDestroyed() ? document : nullptr;
     if (m_document != nullptr) {
+        // The columns fit when a document comes into the list or its signals
+        // change, never for a refresh of the same signals (a filter
+        // keystroke, a new grouping): they stay put while the user types.
+        const bool fit = m_document != previousDocument || m_document->GetSignals() != m_fittedSignals;
         // The tree shown so far serves again when a new build would give the
         // same tree: it only has to lose the states that a build starts without.
         const std::shared_ptr<CSignalListCtrlContext> saved =
@@ -246,7 +273,9 @@ void CSignalListCtrl::ShowDocument(CKelvoraDoc* document, CSignal* selectSignal,
             // would take from it.
             m_tree->ResetStates(saved == m_tree);
         } else {
-            previous.reset();
+            // Kept for a fit, the document's old tree lends its measured texts.
+            if (!fit || m_document != previousDocument)
+                previous.reset();
             m_tree = BuildSignalTree(*m_document, m_document->GetSignalListSettings());
         }
         if (m_showCheckBoxes)
@@ -257,8 +286,15 @@ void CSignalListCtrl::ShowDocument(CKelvoraDoc* document, CSignal* selectSignal,
             m_tree->CopyExpandedFrom(*saved);
         AppendShownRows(m_tree->GetRoot());
         MarkRows(selectSignal, focusSignal, hasFocusKey ? &focusKey : nullptr);
+        if (fit) {
+            // Texts measured for the document's earlier trees are not measured again.
+            if (previous != nullptr)
+                m_tree->CopyTextWidthsFrom(*previous);
+            if (saved != nullptr && saved != previous && saved != m_tree)
+                m_tree->CopyTextWidthsFrom(*saved);
+            FitSymbolColumnToRows();
+        }
     }
-    FitSymbolColumnToRows();
     SetRedraw(true);
 }
 
@@ -633,26 +669,26 @@ void CSignalListCtrl::FitColumn(int column)
 
 int CSignalListCtrl::GetFittingWidth(int column) const
 {
-    const plat::Font& font = GetListFont();
-    const int firstWidth = GetColumnWidth(0);
+    CSignalRowMeasure measure(GetListFont());
     int width = 0;
-    for (int row = 0; row < GetItemCount(); ++row) {
-        const CSignalListCtrlItem* item = GetRowItem(row);
-        const int start = GetTextStart(*item);
-        if (column == 0) {
-            if (const CSignalGroupItem* group = GetRowGroup(row)) {
-                if (!group->IsDataSource())
-                    width = std::max(width, start + GetTextExtentIn(font, group->GetDisplayName()).cx);
-            } else {
-                width = std::max(width, start + GetTextExtentIn(font, GetRowSignal(row)->GetName()).cx);
-            }
-        } else if (CSignal* signal = GetRowSignal(row)) {
-            const int demand =
-                std::max(firstWidth + 6, start) + GetTextExtentIn(font, signal->GetSymbolicName()).cx - firstWidth;
-            width = std::max(width, demand);
-        }
-    }
+    for (int row = 0; row < GetItemCount(); ++row)
+        width = std::max(width, GetTextDemand(*GetRowItem(row), column, measure));
     return width;
+}
+
+int CSignalListCtrl::GetTextDemand(CSignalListCtrlItem& item, int column, CSignalRowMeasure& measure) const
+{
+    const int start = GetTextStart(item);
+    if (!item.IsSignal())
+        return column == 0 && !static_cast<const CSignalGroupItem&>(item).IsDataSource()
+                   ? start + measure.GetWidth(item, 0)
+                   : 0;
+    if (column == 0)
+        return start + measure.GetWidth(item, 0);
+    // The symbol cell starts 6 pixels into its column, or at the text start
+    // where the name column is narrower than that.
+    const int firstWidth = GetColumnWidth(0);
+    return std::max(firstWidth + 6, start) + measure.GetWidth(item, 1) - firstWidth;
 }
 
 std::unique_ptr<plat::Menu> CSignalListCtrl::MakeContextMenu(const plat::Menu& documentMenu)

@@ -22,6 +22,7 @@
 class CKelvoraDoc;
 class CSignal;
 class CSignalItem;
+class CSignalRowMeasure;
 
 class CSignalListCtrl : public CListCtrl {
 public:
@@ -75,8 +76,11 @@ public:
     void RestoreRows(CSignal* selectSignal, CSignal* focusSignal) { RestoreRows(selectSignal, focusSignal, nullptr); }
     // Both columns to halves of the width, but the name column first gets
     // its default width as far as the symbol column keeps its own. Until the
-    // user sizes a column, the symbol column then widens for the symbols
-    // shown as far as the names keep the room they need.
+    // user sizes a column, the symbol column then widens for the symbols as
+    // far as the names keep the room they need: here, and whenever the list
+    // shows a document it did not show until then or whose signals changed.
+    // It fits the rows the list shows without a filter, so that typing in
+    // the filter never moves a column.
     void ResetColumnWidths();
     // Room for twelve average letters of a name from the text start of a
     // signal two levels below its data source (with check glyphs), and for
@@ -131,6 +135,10 @@ private:
     void RestoreRows(CSignal* selectSignal, CSignal* focusSignal, const std::wstring* key);
     void SaveTreeIntoDocument();
     void FitSymbolColumnToRows();
+    // What the item's text asks of the column: the name column's width that
+    // shows its name whole, or the symbol column's width that shows its
+    // symbol whole beside the name column as it is; 0 when it has none there.
+    int GetTextDemand(CSignalListCtrlItem& item, int column, CSignalRowMeasure& measure) const;
     bool HasLaterSibling(int row, int depth) const;
     // The check-box zone of a row under x, the expander zone of a group row.
     bool InCheckZone(int row, int x) const;
@@ -158,6 +166,8 @@ private:
     // column's width from the last reset.
     int m_ownWidths[2] = {-1, -1};
     int m_resetSymbolWidth = 0;
+    // The shown document's signals when the columns were last fitted.
+    std::vector<CSignal*> m_fittedSignals;
     int m_pressedHeaderColumn = -1;
     UINT m_notifiedKey = 0;
     bool m_notifiedWithShift = false;

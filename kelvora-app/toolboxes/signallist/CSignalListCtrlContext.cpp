@@ -182,6 +182,31 @@ void CSignalListCtrlContext::CopyExpandedFrom(const CSignalListCtrlContext& othe
     }
 }
 
+void CSignalListCtrlContext::CopyTextWidthsFrom(const CSignalListCtrlContext& other)
+{
+    std::unordered_map<const CSignal*, const CSignalItem*> measured;
+    ForEachSignal(other.m_root, [&measured](const CSignalItem& item) {
+        if (item.GetTextWidth(0) >= 0 || item.GetTextWidth(1) >= 0)
+            measured.emplace(item.GetSignal(), &item);
+    });
+    if (!measured.empty())
+        ForEachSignal(m_root, [&measured](CSignalItem& item) {
+            const auto found = measured.find(item.GetSignal());
+            if (found == measured.end())
+                return;
+            const CSignalItem& old = *found->second;
+            if (old.GetTextWidth(0) >= 0 && old.GetNameText() == item.GetNameText())
+                item.SetTextWidth(0, old.GetTextWidth(0));
+            if (old.GetTextWidth(1) >= 0 && old.GetSymbolText() == item.GetSymbolText())
+                item.SetTextWidth(1, old.GetTextWidth(1));
+        });
+    for (const auto& [key, group] : m_groups) {
+        const CSignalGroupItem* old = other.FindGroup(key);
+        if (old != nullptr && old->GetTextWidth(0) >= 0 && old->GetName() == group->GetName())
+            group->SetTextWidth(0, old->GetTextWidth(0));
+    }
+}
+
 bool CSignalListCtrlContext::RenameGroup(const std::wstring& oldKey, const std::wstring& newKey)
 {
     if (oldKey == newKey)

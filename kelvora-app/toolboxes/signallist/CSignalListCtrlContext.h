@@ -63,6 +63,10 @@ public:
     // Each group takes the expanded state of the other tree's group at the
     // same place, data-source groups of the same source included.
     void CopyExpandedFrom(const CSignalListCtrlContext& other);
+    // Each item takes the text widths measured for the other tree's item of
+    // the same signal (or group key) where its text is the same, so that a
+    // new tree of a document measures only texts it did not show before.
+    void CopyTextWidthsFrom(const CSignalListCtrlContext& other);
     // Moves a group (and everything below) to a new key and rewrites the
     // group texts of its signals. False when the new key is taken or no group
     // has the old one.

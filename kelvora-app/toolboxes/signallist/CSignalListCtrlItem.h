@@ -32,9 +32,14 @@ public:
     CSignalGroupItem* GetParent() const { return m_parent; }
     int GetLevel() const { return m_level; }
     int GetMatchCount() const { return m_matchCount; }
+    // The width of the row's text in a column (0 name, 1 symbol) in the
+    // list's font; -1 until measured. Kept so that each text is measured once.
+    int GetTextWidth(int column) const { return m_textWidths[column]; }
+    void SetTextWidth(int column, int width) { m_textWidths[column] = width; }
 
 protected:
     int m_matchCount = 1;
+    int m_textWidths[2] = {-1, -1};
 
 private:
     CSignalGroupItem* m_parent;

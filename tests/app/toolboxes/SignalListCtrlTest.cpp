@@ -15,6 +15,7 @@
 #include "ui/ControlHelpers.h"
 #include "ui/gfx/GraphEx.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -197,13 +198,15 @@ TEST_F(SignalListCtrlTest, ResetColumnsGiveNamesTheirDefaultWidthFirst)
     }
 }
 
-// Until the user sizes a column, the symbol column widens for the symbols
-// shown, taking from the name column only what its names do not need.
-TEST_F(SignalListCtrlTest, TheSymbolColumnWidensForItsSymbolsAsFarAsTheNamesAllow)
+// Until the user sizes a column, the symbol column widens for the symbols,
+// taking from the name column only what its names need. It fits the rows
+// shown without a filter when a document comes into the list or its
+// signals change; typing in the filter never moves it.
+TEST_F(SignalListCtrlTest, TheSymbolColumnFitsTheDocumentsSignalsNotTheFilter)
 {
     const std::wstring symbol = L"errOvTemperature";
     const std::wstring longName(40, L'n');
-    Open({{L"S", {{L"Temp", symbol, L""}, {longName, L"x", L""}}}});
+    Open({{L"S", {{L"Temp", symbol, L""}, {L"Other", L"x", L""}, {longName, L"y", L""}}}});
     const int reserve = 3 * plat::GetSystemMetrics(SM_CXVSCROLL) / 2;
     const int room = CSignalListCtrl::GetDefaultNameColumnWidth() + CSignalListCtrl::GetDefaultSymbolColumnWidth();
     const int symbolWidth = 6 + GetTextExtentIn(*GetDefaultFont(), symbol).cx;
@@ -211,24 +214,36 @@ TEST_F(SignalListCtrlTest, TheSymbolColumnWidensForItsSymbolsAsFarAsTheNamesAllo
     list.MoveWindow(0, 0, room + reserve, 200);
     list.ResetColumnWidths();
     const int resetSymbol = list.GetColumnWidth(1);
-    struct Case {
+    CKelvoraDoc& shown = *document.document;
+    struct Step {
         const char* what;
+        std::function<void()> change;
         std::wstring filter;
         int symbolColumn;
     };
-    const Case cases[] = {
-        {"short names leave the room", L"Temp", symbolWidth},
-        {"a long name keeps its room", L"", resetSymbol},
-        {"short names again", L"Temp", symbolWidth},
+    const Step steps[] = {
+        {"shown with a filter that hides the long name", [] {}, L"Temp", resetSymbol},
+        {"the long name removed", [&] {
+             const auto& signals = shown.GetSignals();
+             shown.RemoveSignalAt(int(std::find(signals.begin(), signals.end(), Signal(longName)) - signals.begin()));
+         }, L"Other", symbolWidth},
+        {"a filter that hides the long symbol", [] {}, L"x", symbolWidth},
+        {"the filter taken back", [] {}, L"", symbolWidth},
+        {"shown anew after none, the columns reset", [&] {
+             list.ShowDocument(nullptr, nullptr, 2, nullptr);
+             list.ResetColumnWidths();
+         }, L"Other", symbolWidth},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Show(c.filter);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Show(step.filter);
         EXPECT_EQ(list.GetColumnWidth(0) + list.GetColumnWidth(1), room);
-        EXPECT_EQ(list.GetColumnWidth(1), c.symbolColumn);
+        EXPECT_EQ(list.GetColumnWidth(1), step.symbolColumn);
     }
     // A width the user chose stays.
     list.SetColumnWidth(1, 40);
+    list.ShowDocument(nullptr, nullptr, 2, nullptr);
     Show();
     EXPECT_EQ(list.GetColumnWidth(1), 40);
 }

@@ -1,6 +1,7 @@
 #include "SignalTreeFixture.h"
 
 #include "core/CXmlArchive.h"
+#include "dm/Signal.h"
 #include "kelvora-app/document/CSignalListCtrlSettings.h"
 #include "kelvora-app/toolboxes/signallist/CSignalItem.h"
 #include "kelvora-app/toolboxes/signallist/CSignalListCtrlContext.h"
@@ -238,6 +239,40 @@ TEST_F(SignalListTreeTest, ExpandedStatesAreCarriedAcrossIncludeSources)
     again->CopyExpandedFrom(*withSources);
     EXPECT_FALSE(again->FindGroup(L"00")->IsExpanded());
     EXPECT_TRUE(again->FindGroup(L"01")->IsExpanded());
+}
+
+// A new tree takes the text widths measured for an older one only where a
+// text stayed the same: a changed symbol is measured again, the name beside
+// it and the texts of other rows are not. A width the older tree lacks
+// leaves the new one's as it is.
+TEST_F(SignalListTreeTest, MeasuredTextWidthsCarryOverWhereTheTextIsTheSame)
+{
+    Open({{L"src", {{L"kept", L"K", L"g"}, {L"changed", L"OLD", L"g"}}}});
+    const auto item = [](const CSignalListCtrlContext& tree, const std::wstring& name) {
+        for (CSignalListCtrlItem* child : tree.FindGroup(L"00\tg")->GetChildren())
+            if (static_cast<const CSignalItem*>(child)->GetNameText() == name)
+                return child;
+        ADD_FAILURE() << "no row for a signal";
+        return static_cast<CSignalListCtrlItem*>(nullptr);
+    };
+    auto old = BuildSignalTree(*document.document, Settings(true, true));
+    item(*old, L"kept")->SetTextWidth(0, 10);
+    item(*old, L"changed")->SetTextWidth(0, 20);
+    item(*old, L"changed")->SetTextWidth(1, 21);
+    old->FindGroup(L"00\tg")->SetTextWidth(0, 30);
+    Signal(L"changed")->GetStoredSignal()->SetSymbol(L"NEW");
+
+    auto next = BuildSignalTree(*document.document, Settings(true, true));
+    item(*next, L"kept")->SetTextWidth(1, 12);
+    next->CopyTextWidthsFrom(*old);
+    EXPECT_EQ(item(*next, L"kept")->GetTextWidth(0), 10);
+    EXPECT_EQ(item(*next, L"kept")->GetTextWidth(1), 12);
+    EXPECT_EQ(item(*next, L"changed")->GetTextWidth(0), 20);
+    EXPECT_EQ(item(*next, L"changed")->GetTextWidth(1), -1);
+    EXPECT_EQ(next->FindGroup(L"00\tg")->GetTextWidth(0), 30);
+    // A renamed group is measured again.
+    ASSERT_TRUE(next->RenameGroup(L"00\tg", L"00\tlonger"));
+    EXPECT_EQ(next->FindGroup(L"00\tlonger")->GetTextWidth(0), -1);
 }
 
 TEST(SignalListSettingsTest, WritesTheElementAndReadsItBack)
