@@ -1,5 +1,7 @@
 #include "StormInjector.h"
 
+#include "StormLines.h"
+
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "platform/KeyState.h"
 #include "platform/WinMessages.h"
@@ -13,10 +15,12 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 // The window system's input entry points that Qt's own test library uses:
@@ -35,6 +39,8 @@ namespace {
 // Events after which the program is ended and started again when no
 // document was open at any of them (the last one was closed).
 constexpr int kStepsWithoutDocument = 30;
+// The pause between the document's showing and the first event.
+constexpr int kSettleMs = 3000;
 
 bool IsMainWindow(const QWidget* top) { return top->findChild<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
 
@@ -45,6 +51,18 @@ bool TakesInput(const QWidget* top)
            !top->testAttribute(Qt::WA_TransparentForMouseEvents) &&
            !(top->windowFlags() & Qt::WindowTransparentForInput) && top->windowHandle() != nullptr &&
            top->width() > 0 && top->height() > 0;
+}
+
+// The top windows ordered by what they show: class, title, place and size.
+QList<QWidget*> SortedTopLevelWidgets()
+{
+    QList<QWidget*> tops = QApplication::topLevelWidgets();
+    const auto key = [](const QWidget* w) {
+        return std::make_tuple(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), w->objectName(),
+                               w->x(), w->y(), w->width(), w->height(), w->isVisible());
+    };
+    std::stable_sort(tops.begin(), tops.end(), [&key](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
+    return tops;
 }
 
 int QtKey(const std::string& name)
@@ -104,7 +122,7 @@ Injector::~Injector() = default;
 void Injector::Start()
 {
     m_heartbeat = new QTimer(this);
-    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print("alive"); });
+    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print(std::string(kAliveLine)); });
     m_heartbeat->start(1000);
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, [this] {
@@ -112,7 +130,7 @@ void Injector::Start()
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0 || std::string(buffer, std::size_t(count)).find("stop") != std::string::npos) {
             m_input->setEnabled(false);
-            Stop("the storm's time is over");
+            Stop(kStopOverPrefix, "the storm's time is over");
         }
     });
     ScheduleNext(m_next);
@@ -134,22 +152,27 @@ void Injector::Step()
 {
     if (m_stopped)
         return;
-    // A replay starts where a run's events found the program: its document
-    // open and shown a while.
-    if (m_options.replay && m_replayed == 0 && !m_replayStart.isValid()) {
-        if (GetKelvoraApp() == nullptr || GetKelvoraApp()->GetActiveDocument() == nullptr) {
+    // A stream starts where a run's events found the program: its document
+    // open (or a window asking something first) and shown a while, however
+    // long the start took on this machine.
+    if (!m_started) {
+        CKelvoraApp* app = GetKelvoraApp();
+        if ((app == nullptr || app->GetActiveDocument() == nullptr) && QApplication::activeModalWidget() == nullptr) {
             QTimer::singleShot(50, this, [this] { Step(); });
             return;
         }
-        m_replayStart.start();
-        QTimer::singleShot(3000, this, [this] { Step(); });
+        m_started = true;
+        QTimer::singleShot(kSettleMs, this, [this] { Step(); });
         return;
     }
     const std::uint64_t index = m_next++;
-    if (m_options.replay && m_replayed >= m_options.replay->size()) {
-        // The replayed list is over: what it did must have settled first.
-        QTimer::singleShot(1000, this, [this] { Stop("the replayed events are over"); });
+    const bool replayOver = m_options.replay && m_replayed >= m_options.replay->size();
+    if (replayOver || (m_options.endIndex && index >= *m_options.endIndex)) {
+        // What the last event did must have settled first.
         m_stopped = true;
+        QTimer::singleShot(1000, this, [this, replayOver] {
+            Stop(kStopOverPrefix, replayOver ? "the replayed events are over" : "the seed's events are over");
+        });
         return;
     }
     ScheduleNext(m_next);
@@ -178,7 +201,7 @@ void Injector::Step()
         if (dialog->directory().absolutePath() != QString::fromStdString(m_options.folder.string()))
             dialog->setDirectory(QString::fromStdString(m_options.folder.string()));
     }
-    Print("event " + ToText(event) + " # " + Describe(window, event));
+    Print(std::string(kEventPrefix) + ToText(event) + " # " + Describe(window, event));
     Send(window, event);
     CheckDocument();
 }
@@ -189,9 +212,11 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         target = Target::Popup;
         return popup;
     }
+    // The window system lists its windows in an order of its own: windows
+    // go by their looks instead, so that the same state picks the same one.
+    const QList<QWidget*> tops = SortedTopLevelWidgets();
     QWidget* main = nullptr;
-    std::vector<QWidget*> floating;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : tops) {
         bool known = false;
         for (const QPointer<QWidget>& seen : m_seen)
             known = known || seen == top;
@@ -218,7 +243,8 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         target = qobject_cast<QFileDialog*>(modal) != nullptr ? Target::FileDialog : Target::Dialog;
         return modal;
     }
-    for (QWidget* top : QApplication::topLevelWidgets())
+    std::vector<QWidget*> floating;
+    for (QWidget* top : tops)
         if (top != main && TakesInput(top))
             floating.push_back(top);
     std::mt19937_64 random(m_options.seed + index * 0x9E3779B97F4A7C15ull);
@@ -254,7 +280,7 @@ bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::u
         escape.target = target;
         escape.kind = Kind::Key;
         escape.key = "Escape";
-        Print("event " + ToText(escape) + " # the dialog had its share");
+        Print(std::string(kEventPrefix) + ToText(escape) + " # the dialog had its share");
         SendKey(dialog, "Escape", false, false);
     } else if (over <= 6) {
         Print("# closing: Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\"");
@@ -373,14 +399,14 @@ void Injector::Print(const std::string& line)
     std::fflush(stdout);
 }
 
-void Injector::Stop(const char* why)
+void Injector::Stop(std::string_view line, const char* why)
 {
     m_stopped = true;
     // Once only: a second request would end the program at once.
     if (m_endRequested)
         return;
     m_endRequested = true;
-    Print(std::string("stop: ") + why);
+    Print(std::string(line) + why);
     // The program's own handling of a log-out: every loop ends, the main
     // window closes as Quit closes it.
     std::raise(SIGTERM);
@@ -393,7 +419,7 @@ void Injector::CheckDocument()
     CKelvoraApp* app = GetKelvoraApp();
     m_stepsWithoutDocument = app != nullptr && app->GetActiveDocument() == nullptr ? m_stepsWithoutDocument + 1 : 0;
     if (m_stepsWithoutDocument == kStepsWithoutDocument)
-        Stop("no document open: restart");
+        Stop(kStopRestartPrefix, "no document open");
 }
 
 } // namespace storm
