@@ -162,6 +162,8 @@ public:
             // A program that ended on its own goes on in a new one.
             if (m_over || m_options.replay || (stopAt && Clock::now() >= *stopAt))
                 break;
+            if (Clock::now() > limit)
+                return Fail(LimitPassed(), starts);
         }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         std::cout << "storm passed: " << Stream() << " (" << m_events << " sent, the last: " << LastEvent() << "), "
@@ -181,6 +183,12 @@ private:
     // The count of the seed's events to send again: all of a counted stream,
     // else up to the last one sent.
     std::uint64_t StreamCount() const { return m_options.events ? *m_options.events : m_nextIndex; }
+
+    std::string LimitPassed() const
+    {
+        return "the storm did not end within its limit of " + std::to_string(m_options.limitSeconds) + " s (" +
+               std::to_string(m_events) + " events sent)";
+    }
 
     static std::string Starts(int starts)
     {
@@ -319,8 +327,7 @@ private:
                 hang = m_stopSeen || input < 0 ? "the program did not end within 60 s after it was asked to end"
                                                : "the program did not end within 60 s after its output ended";
             else if (now > limit)
-                hang = "the storm did not end within its limit of " + std::to_string(m_options.limitSeconds) +
-                       " s (" + std::to_string(m_events) + " events sent)";
+                hang = LimitPassed();
             if (!hang.empty())
                 return EndHungChild(hang);
         }
