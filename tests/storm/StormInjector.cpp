@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -53,16 +54,16 @@ bool TakesInput(const QWidget* top)
            top->width() > 0 && top->height() > 0;
 }
 
-// The top windows ordered by what they show: class, title, place and size.
-QList<QWidget*> SortedTopLevelWidgets()
+// Windows the window system lists in an order of its own, put in the order
+// of what they show: class, name, title, place and size.
+void SortByLooks(std::vector<QWidget*>& windows)
 {
-    QList<QWidget*> tops = QApplication::topLevelWidgets();
     const auto key = [](const QWidget* w) {
-        return std::make_tuple(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), w->objectName(),
-                               w->x(), w->y(), w->width(), w->height(), w->isVisible());
+        return std::make_tuple(QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle(),
+                               w->x(), w->y(), w->width(), w->height());
     };
-    std::stable_sort(tops.begin(), tops.end(), [&key](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
-    return tops;
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&key](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
 }
 
 int QtKey(const std::string& name)
@@ -165,6 +166,13 @@ void Injector::Step()
         QTimer::singleShot(kSettleMs, this, [this] { Step(); });
         return;
     }
+    // Between the moves of a drag no step comes in: how many would come
+    // there depends on the machine's speed. A loop of the program's own (a
+    // modal window) gets its steps.
+    if (m_dragLoopLevel == QThread::currentThread()->loopLevel()) {
+        QTimer::singleShot(1, this, [this] { Step(); });
+        return;
+    }
     const std::uint64_t index = m_next++;
     const bool replayOver = m_options.replay && m_replayed >= m_options.replay->size();
     if (replayOver || (m_options.endIndex && index >= *m_options.endIndex)) {
@@ -212,22 +220,23 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         target = Target::Popup;
         return popup;
     }
-    // The window system lists its windows in an order of its own: windows
-    // go by their looks instead, so that the same state picks the same one.
-    const QList<QWidget*> tops = SortedTopLevelWidgets();
+    // Windows go in the order they were first seen shown, and those first
+    // seen at once by their looks, so that the same state picks the same one.
+    std::erase_if(m_seen, [](const QPointer<QWidget>& seen) { return seen.isNull(); });
     QWidget* main = nullptr;
-    for (QWidget* top : tops) {
-        bool known = false;
-        for (const QPointer<QWidget>& seen : m_seen)
-            known = known || seen == top;
-        if (!known && top->isVisible()) {
-            m_seen.emplace_back(top);
-            // As a desktop does, a new window is activated when it shows.
-            if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
-                top->activateWindow();
-        }
+    std::vector<QWidget*> fresh;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
         if (IsMainWindow(top))
             main = top;
+        if (top->isVisible() && std::find(m_seen.begin(), m_seen.end(), top) == m_seen.end())
+            fresh.push_back(top);
+    }
+    SortByLooks(fresh);
+    for (QWidget* top : fresh) {
+        m_seen.emplace_back(top);
+        // As a desktop does, a new window is activated when it shows.
+        if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
+            top->activateWindow();
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr && main != nullptr && main->isVisible() && !main->isEnabled()) {
@@ -244,9 +253,9 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         return modal;
     }
     std::vector<QWidget*> floating;
-    for (QWidget* top : tops)
-        if (top != main && TakesInput(top))
-            floating.push_back(top);
+    for (const QPointer<QWidget>& seen : m_seen)
+        if (seen != main && seen->isWindow() && TakesInput(seen))
+            floating.push_back(seen);
     std::mt19937_64 random(m_options.seed + index * 0x9E3779B97F4A7C15ull);
     if (!floating.empty() && (main == nullptr || !TakesInput(main) || random() % 4 == 0)) {
         target = Target::Floating;
@@ -355,11 +364,13 @@ void Injector::Send(QWidget* top, const Event& event)
     case Kind::Drag: {
         const QPointF end = at(event.x2, event.y2);
         mouse(point, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        m_dragLoopLevel = QThread::currentThread()->loopLevel();
         for (int step = 1; step <= 4; ++step) {
             m_timestamp += 20;
             mouse(point + (end - point) * step / 4, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
             QCoreApplication::processEvents();
         }
+        m_dragLoopLevel = -1;
         m_timestamp += 20;
         mouse(end, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
         break;

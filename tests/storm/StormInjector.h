@@ -7,13 +7,14 @@
 // a replayed list or of the seed's events ends the program as a log-out
 // would.
 //
-// The stream is the seed's and nothing else's: which event comes next never
-// depends on time or on the order in which the window system lists its
-// windows. Where it goes depends on the program's state, on which windows
-// are shown: the kind of window picks the event, and a window that a timer
-// of the program opens or closes (a submenu after a hover, a drag that
-// scrolls while held) may be there on one machine and not yet on a busier
-// one.
+// The stream is the seed's and nothing else's: which event comes next, and
+// which window among those shown gets it, never depends on time or on the
+// order in which the window system lists its windows, and no event comes in
+// between the parts of another. Where it goes depends on the program's
+// state, on which windows are shown: the kind of window picks the event, and
+// a window that a timer of the program opens or closes (a submenu after a
+// hover, a progress window while its work runs) may be there on one machine
+// and not yet on a busier one.
 
 #include "StormEvent.h"
 
@@ -71,6 +72,9 @@ private:
     std::uint64_t m_next;
     std::size_t m_replayed = 0;
     bool m_started = false;
+    // The event loop's level while a drag lets the program draw between its
+    // moves; -1 outside a drag.
+    int m_dragLoopLevel = -1;
     bool m_stopped = false;
     bool m_endRequested = false;
     int m_stepsWithoutDocument = 0;
