@@ -143,6 +143,7 @@ function(kv_add_test_suite name)
     add_library(kv_test_main OBJECT
       ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp
       ${PROJECT_SOURCE_DIR}/tests/CaseLog.cpp
+      ${PROJECT_SOURCE_DIR}/tests/TestPictures.cpp
       ${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp)
     target_link_libraries(kv_test_main PUBLIC GTest::gtest GTest::gmock)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp TARGET_DIRECTORY kv_test_main

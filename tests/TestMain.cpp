@@ -3,10 +3,12 @@
 // signal) cannot make the run look passed, since the run passes only when
 // the child came back from RUN_ALL_TESTS and every case it was asked for
 // ended. The watcher also gives the child its own scratch folder and removes
-// it afterwards, and reports the cases that were skipped or disabled: a run
-// in which no case ran and none failed exits with kSkipped, which CTest shows
-// as skipped. Where KV_TEST_REPORT_DIR is set (./dev test sets it), the
-// cases that did not run are written there, one file per process.
+// it afterwards, keeping only the pictures of failed cases elsewhere
+// (TestPictures.h), and reports the cases that were skipped or disabled: a
+// run in which no case ran and none failed exits with kSkipped, which CTest
+// shows as skipped, and a filter that matches no case at all fails the run.
+// Where KV_TEST_REPORT_DIR is set (./dev test sets it), the cases that did
+// not run are written there, one file per process.
 // A test program that a case starts (a death test's process, or a case that
 // runs its own program again) runs inside that case: it has no watcher and
 // uses the case's scratch folder, which kScratchVariable names.
@@ -15,6 +17,7 @@
 
 #include "CaseLog.h"
 #include "TestPaths.h"
+#include "TestPictures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -69,7 +72,7 @@ void SetEnvironment(const fs::path& scratch)
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
-[[noreturn]] void RunCases(const fs::path& scratch, int logFd, pid_t watcher)
+[[noreturn]] void RunCases(const fs::path& scratch, const fs::path& keptPictures, int logFd, pid_t watcher)
 {
     // The child must not outlive a watcher that was killed.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -79,6 +82,7 @@ void SetEnvironment(const fs::path& scratch)
     SetEnvironment(scratch);
     auto* writer = new kvtest::CaseLogWriter(logFd);
     ::testing::UnitTest::GetInstance()->listeners().Append(writer);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new kvtest::PictureKeeper(keptPictures));
     const int result = RUN_ALL_TESTS();
     writer->Returned(result);
     std::exit(result);
@@ -146,32 +150,55 @@ void ReportNotRun(const kvtest::CaseLogReport& report, const std::string& progra
         out << entry.count << '\t' << entry.text << '\n';
 }
 
+// A new folder below the temporary folder; empty when it could not be made.
+fs::path MakeFolder(const std::string& name)
+{
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::string pattern = ((error ? fs::path("/tmp") : temporary) / (name + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::printf("kvtest: FAILED: no folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return {};
+    }
+    return pattern;
+}
+
+// A run that could have run cases but whose filter matched none (a shard of
+// a sharded run may be empty).
+bool FilterMatchedNothing(const kvtest::CaseLogReport& report)
+{
+    return report.iterated && report.planned == 0 && report.notRun.empty() &&
+           std::getenv("GTEST_TOTAL_SHARDS") == nullptr;
+}
+
 // KV_TEST_TIMEOUT: the seconds the cases may take; CTest's own timeout kills
 // the watcher outright, which then could not remove the scratch folder.
 int Watch(const std::string& program)
 {
     std::error_code error;
-    const fs::path temporary = fs::temp_directory_path(error);
     // A short name: sockets in it must fit a socket address.
-    std::string pattern = ((error ? fs::path("/tmp") : temporary) / "kvtest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::printf("kvtest: FAILED: no scratch folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+    const fs::path scratch = MakeFolder("kvtest");
+    if (scratch.empty())
+        return 1;
+    const fs::path keptPictures = MakeFolder("kvtest-pictures-" + program);
+    if (keptPictures.empty()) {
+        fs::remove_all(scratch, error);
         return 1;
     }
-    const fs::path scratch = pattern;
     const char* timeoutText = std::getenv("KV_TEST_TIMEOUT");
     const int timeout = timeoutText != nullptr ? std::max(0, std::atoi(timeoutText)) : 0;
     const int logFd = ::memfd_create("kvtest-case-log", MFD_CLOEXEC);
     if (logFd < 0) {
         std::printf("kvtest: FAILED: no case log: %s\n", std::strerror(errno));
         fs::remove_all(scratch, error);
+        fs::remove_all(keptPictures, error);
         return 1;
     }
     std::fflush(nullptr);
     const pid_t watcher = ::getpid();
     const pid_t child = ::fork();
     if (child == 0)
-        RunCases(scratch, logFd, watcher);
+        RunCases(scratch, keptPictures, logFd, watcher);
     int status = 0;
     if (child < 0) {
         std::printf("kvtest: FAILED: the cases' process could not start: %s\n", std::strerror(errno));
@@ -201,6 +228,10 @@ int Watch(const std::string& program)
             result = 1;
     } else if (!report.iterated) {
         // Googletest ran no case at all, as for --help.
+    } else if (FilterMatchedNothing(report)) {
+        std::printf("kvtest: FAILED: no case matches the filter \"%s\"\n", GTEST_FLAG_GET(filter).c_str());
+        if (result == 0)
+            result = 1;
     } else if (result == 0 && report.failed > 0) {
         result = 1;
     } else if (result == 0 && report.passed == 0 && !report.notRun.empty()) {
@@ -209,6 +240,9 @@ int Watch(const std::string& program)
     }
     ReportNotRun(report, program);
 
+    const std::vector<std::string> kept = kvtest::KeepLeftPictures(scratch, keptPictures);
+    if (!kept.empty())
+        std::printf("kvtest: pictures of %zu case(s) kept in %s\n", kept.size(), keptPictures.c_str());
     fs::remove_all(scratch, error);
     if (error) {
         std::printf("kvtest: FAILED: the scratch folder %s could not be removed: %s\n", scratch.c_str(),

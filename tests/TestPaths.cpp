@@ -1,5 +1,8 @@
 #include "TestPaths.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +41,24 @@ const std::filesystem::path& ScratchDir()
 void SetScratchDir(const std::filesystem::path& folder)
 {
     Scratch() = folder;
+}
+
+std::filesystem::path PictureFolder(const std::string& caseName)
+{
+    // Parameterised cases have slashes in their names.
+    std::string name = caseName;
+    std::replace(name.begin(), name.end(), '/', '-');
+    return ScratchDir() / "pictures" / name;
+}
+
+std::filesystem::path PicturePath(const std::string& name)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string caseName =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : std::string("outside-cases");
+    const std::filesystem::path folder = PictureFolder(caseName);
+    std::filesystem::create_directories(folder);
+    return folder / name;
 }
 
 } // namespace kvtest

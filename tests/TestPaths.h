@@ -21,4 +21,12 @@ const std::filesystem::path& ScratchDir();
 // Called once by the test main.
 void SetScratchDir(const std::filesystem::path& folder);
 
+// A picture that the running case writes for a person to look at: the file
+// NAME in the case's own folder of pictures (PictureFolder), made here. The
+// test main removes the folder when the case passed, and keeps it outside
+// the scratch folder and says where when the case failed.
+std::filesystem::path PicturePath(const std::string& name);
+// The folder of pictures of a case by its full name ("Suite.Case").
+std::filesystem::path PictureFolder(const std::string& caseName);
+
 } // namespace kvtest

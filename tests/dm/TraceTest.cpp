@@ -537,15 +537,21 @@ TEST_F(TraceTest, RecordsOfNewSignalsReachTheFileBeforeTheirSamples)
     ASSERT_EQ(trace.Close(), 0u);
 }
 
-// Session after session adds a signal of one sample to a trace of many
-// signals. Each session keeps an early copy of the source's record for a
-// file cut short; a clean close gives that space back for later sessions to
-// reuse, so the file stays near the size it has when no copy is kept.
+// Session after session adds a signal to a trace of many signals. Each
+// session keeps the first copy of the source's record that names the new
+// signal, for a file cut short, and replaces it with a later one. A clean
+// close gives the kept copy's space back for later sessions to reuse, so the
+// file stays near the size it has when no copy is kept.
 TEST_F(TraceTest, KeptRecordCopiesDoNotPileUpOverSessions)
 {
     constexpr int Signals = 100;
     constexpr int Sessions = 40;
-    const auto grow = [](const std::filesystem::path& path) -> std::uintmax_t {
+    struct Grown {
+        std::uintmax_t size = 0;
+        std::int64_t heldBeforeCloses = 0;  // untracked bytes just before each close, summed
+    };
+    const auto grow = [](const std::filesystem::path& path) {
+        Grown grown;
         {
             DM::Trace trace;
             DM::Source* source = nullptr;
@@ -567,20 +573,28 @@ TEST_F(TraceTest, KeptRecordCopiesDoNotPileUpOverSessions)
             // thread does a moment after a change: this copy is the one kept.
             EXPECT_EQ(trace.Save(), 0u);
             EXPECT_EQ(trace.GetBlockManager().SaveUnlockedModifiedBlocks(false), 0u);
+            // A later sample changes the record; stored again, it replaces
+            // the kept copy, whose space is held until the close.
+            Append(signal, 0, 1, 1, 8, RegularStamp);
+            EXPECT_EQ(trace.Save(), 0u);
+            EXPECT_EQ(trace.GetBlockManager().SaveUnlockedModifiedBlocks(false), 0u);
+            grown.heldBeforeCloses += trace.GetBlockManager().GetUntrackedBytes();
             EXPECT_EQ(trace.Close(), 0u);
         }
-        return std::filesystem::file_size(path);
+        grown.size = std::filesystem::file_size(path);
+        return grown;
     };
     const std::uint64_t allowance = DM::KeptCopyAllowance;
     const std::uint32_t share = DM::KeptCopyShare;
     DM::KeptCopyAllowance = 0;
     DM::KeptCopyShare = UINT32_MAX;
-    const std::uintmax_t withoutCopies = grow(Path("plain.kvtrace"));
+    const Grown without = grow(Path("plain.kvtrace"));
     DM::KeptCopyAllowance = allowance;
     DM::KeptCopyShare = share;
-    const std::uintmax_t withCopies = grow(Path("kept.kvtrace"));
-    std::printf("after %d sessions: %ju bytes, %ju when no copy is kept\n", Sessions, withCopies, withoutCopies);
-    EXPECT_LE(withCopies, withoutCopies + withoutCopies / 4);
+    const Grown with = grow(Path("kept.kvtrace"));
+    std::printf("after %d sessions: %ju bytes, %ju when no copy is kept\n", Sessions, with.size, without.size);
+    ASSERT_GT(with.heldBeforeCloses, without.heldBeforeCloses) << "the sessions keep copies";
+    EXPECT_LE(with.size, without.size + without.size / 4);
     DM::BlockManager blocks;
     ASSERT_EQ(blocks.Open(Path("kept.kvtrace"), false, true), 0u);
     EXPECT_EQ(blocks.GetUntrackedBytes(), 0) << "kept copies are free space again";

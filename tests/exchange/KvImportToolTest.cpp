@@ -132,49 +132,63 @@ TEST_F(KvImportTool, KeepsWhatADamagedFileHeldAndSaysSo)
 // fills up on the way fails the import with the cause, and so does one that
 // has no room even for the new file's header. Nothing is kept, and no
 // summary claims signals or samples that no file holds.
-TEST_F(KvImportTool, AFullDiskFailsTheImportWithItsCause)
+class KvImportToolFullDisk : public KvImportTool {
+protected:
+    void SetUp() override
+    {
+        KvImportTool::SetUp();
+        full = folder / "full";
+        std::filesystem::create_directories(full);
+        import = ImportCommand(WriteLargeFixture("large.mf4"), full / "out.kvtrace");
+    }
+
+    // Runs the shell command, which ends with the import's status and then
+    // lists what is left in the folder.
+    void ExpectFailedImport(const std::string& command, const std::vector<std::string>& texts,
+                            const std::string& leftInFolder)
+    {
+        const ToolRun run = Execute(command);
+        for (const std::string& text : texts)
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        EXPECT_EQ(run.output.find("signals:"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("samples:"), std::string::npos) << run.output;
+        EXPECT_TRUE(run.output.ends_with("status 1\n" + leftInFolder)) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(full / "out.kvtrace"));
+    }
+
+    std::filesystem::path full;
+    std::string import;
+    const std::string writeFailed = "error -2147483648: Writing to the target document failed.\n";
+};
+
+TEST_F(KvImportToolFullDisk, ASmallFileSystemFailsTheImportWithItsCause)
 {
-    const auto source = WriteLargeFixture("large.mf4");
-    const auto full = folder / "full";
-    std::filesystem::create_directories(full);
-    const std::string import = ImportCommand(source, full / "out.kvtrace");
-    // A private mount namespace: the small file system goes with it. What is
-    // left in it after the import is listed after the status.
+    if (Execute("unshare --mount true").status != 0)
+        GTEST_SKIP() << "no private mount namespace here for a small tmpfs";
+    // A private mount namespace: the small file system goes with it.
     const auto inTmpfs = [&](const std::string& fill) {
         return "unshare --mount sh -c \"mount -t tmpfs -o size=256k tmpfs '" + full.string() + "' && " + fill +
                import + "; echo status \\$?; ls '" + full.string() + "'\"";
     };
-    const std::string writeFailed = "error -2147483648: Writing to the target document failed.\n";
-    struct Case {
-        const char* name;
-        std::string command;
-        std::vector<std::string> texts;
-        const char* leftInFolder;
-    } cases[] = {
-        {"a small tmpfs", inTmpfs(""),
-         {writeFailed, "The trace file out.kvtrace could not be written: No space left on device"}, ""},
-        {"a tmpfs without any room",
-         inTmpfs("(dd if=/dev/zero of='" + (full / "filler").string() + "' bs=4k 2>/dev/null; true) && "),
-         {"out.kvtrace cannot be created: No space left on device; nothing was written\n"}, "filler\n"},
-        // Writes past a limit far below the trace's size fail; the signal would
-        // end the program instead.
-        {"a file size limit", "sh -c \"trap '' XFSZ; ulimit -f 512; " + import + "; echo status \\$?\"",
-         {writeFailed, "The trace file out.kvtrace could not be written: File too large"}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.command.starts_with("unshare") && Execute("unshare --mount true").status != 0) {
-            std::printf("skipped %s: no private mount namespace here\n", c.name);
-            continue;
-        }
-        const ToolRun run = Execute(c.command);
-        for (const std::string& text : c.texts)
-            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
-        EXPECT_EQ(run.output.find("signals:"), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("samples:"), std::string::npos) << run.output;
-        EXPECT_TRUE(run.output.ends_with("status 1\n" + std::string(c.leftInFolder))) << run.output;
-        EXPECT_FALSE(std::filesystem::exists(full / "out.kvtrace"));
+    {
+        SCOPED_TRACE("a small tmpfs");
+        ExpectFailedImport(inTmpfs(""),
+                           {writeFailed, "The trace file out.kvtrace could not be written: No space left on device"}, "");
     }
+    {
+        SCOPED_TRACE("a tmpfs without any room");
+        ExpectFailedImport(
+            inTmpfs("(dd if=/dev/zero of='" + (full / "filler").string() + "' bs=4k 2>/dev/null; true) && "),
+            {"out.kvtrace cannot be created: No space left on device; nothing was written\n"}, "filler\n");
+    }
+}
+
+// Writes past a limit far below the trace's size fail; the signal would end
+// the program instead.
+TEST_F(KvImportToolFullDisk, AFileSizeLimitFailsTheImportWithItsCause)
+{
+    ExpectFailedImport("sh -c \"trap '' XFSZ; ulimit -f 512; " + import + "; echo status \\$?\"",
+                       {writeFailed, "The trace file out.kvtrace could not be written: File too large"}, "");
 }
 
 TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)

@@ -205,7 +205,7 @@ TEST_F(GraphicsTest, ComposedPictureIsSavedAsPng)
         plat::GraphicsPen pen(plat::Color::FromCOLORREF(RGB(0, 80, 160)), 1.5f);
         g.DrawPath(pen, path);
     }
-    const std::string file = std::string(kvtest::BuildDir()) + "/platform_composed.png";
+    const std::filesystem::path file = kvtest::PicturePath("platform_composed.png");
     ASSERT_TRUE(canvas.SaveAsPng(file));
     plat::Bitmap loaded;
     ASSERT_TRUE(loaded.LoadFromFile(file));

@@ -408,63 +408,50 @@ TEST_F(WndTest, QuitRequestsAreNotLostToPaintPumps)
 
 namespace {
 
-// A frame that, like the main window, offers the turns it gets unhandled to
-// one of its children unless that child passed them up itself.
-class ForwardingFrame : public plat::Wnd {
-public:
-    plat::Wnd* view = nullptr;
-    int turns = 0;
-
-protected:
-    bool OnMouseWheel(UINT flags, short delta, POINT point) override
-    {
-        ++turns;
-        if (view != nullptr && !view->HasPassedOnWheel() &&
-            view->SendMessage(WM_MOUSEWHEEL, (WPARAM(WORD(delta)) << 16) | flags, MAKELPARAM(point.x, point.y)) != 0)
-            return true;
-        return plat::Wnd::OnMouseWheel(flags, delta, point);
-    }
-};
-
+// Counts the turns it gets and notes, while it has one, whether the turn
+// came up through the watched window; it handles none itself.
 class CountingWnd : public plat::Wnd {
 public:
     int turns = 0;
+    const plat::Wnd* watched = nullptr;
+    bool cameThroughWatched = false;
 
 protected:
     bool OnMouseWheel(UINT flags, short delta, POINT point) override
     {
         ++turns;
+        cameThroughWatched = watched != nullptr && watched->HasPassedOnWheel();
         return plat::Wnd::OnMouseWheel(flags, delta, point);
     }
 };
 
 } // namespace
 
-TEST(WndWheel, AnUnhandledTurnGoesUpOnceAndNeverBackDown)
+TEST(WndWheel, AnUnhandledTurnGoesUpTheParentChainOnceAndTellsWhereItCameThrough)
 {
-    ForwardingFrame frame;
-    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 200, 200}));
+    CountingWnd top;
+    ASSERT_TRUE(top.Create(nullptr, 0, RECT{0, 0, 200, 200}));
     CountingWnd view;
-    ASSERT_TRUE(view.Create(&frame, 1, RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(view.Create(&top, 1, RECT{0, 0, 100, 100}));
     CountingWnd inner;
     ASSERT_TRUE(inner.Create(&view, 2, RECT{0, 0, 50, 50}));
     CountingWnd bar;
-    ASSERT_TRUE(bar.Create(&frame, 3, RECT{100, 100, 200, 200}));
-    frame.view = &view;
+    ASSERT_TRUE(bar.Create(&top, 3, RECT{100, 100, 200, 200}));
+    top.watched = &view;
 
-    // From inside the view: up through it to the frame, which keeps it.
+    // From inside the view: up through it to the top window, where it ends.
     plat::SimulateWheel(inner, POINT{1, 1}, -120);
     EXPECT_EQ(inner.turns, 1);
     EXPECT_EQ(view.turns, 1);
-    EXPECT_EQ(frame.turns, 1);
+    EXPECT_EQ(top.turns, 1);
+    EXPECT_TRUE(top.cameThroughWatched);
     EXPECT_FALSE(view.HasPassedOnWheel()) << "the route ends with the turn";
 
-    // From a sibling of the view: the frame sends it down to the view once;
-    // coming back up from there it stays with the frame.
+    // From a sibling of the view: it did not come through the view.
     plat::SimulateWheel(bar, POINT{1, 1}, 120);
     EXPECT_EQ(bar.turns, 1);
-    EXPECT_EQ(view.turns, 2);
-    EXPECT_EQ(frame.turns, 3);
-    EXPECT_EQ(inner.turns, 1) << "nothing goes further down than the view";
-    frame.DestroyWindow();
+    EXPECT_EQ(top.turns, 2);
+    EXPECT_FALSE(top.cameThroughWatched);
+    EXPECT_EQ(view.turns, 1);
+    top.DestroyWindow();
 }

@@ -7,10 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -20,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ContainsRegex;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::UnorderedElementsAre;
@@ -76,6 +79,17 @@ protected:
 
     static std::string Demo() { return kvtest::BuildDir() + "/tests/runner_demo"; }
 
+    // What a folder holds, each entry by its path inside it.
+    static std::vector<std::string> Contents(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
 private:
     fs::path m_folder;
 };
@@ -83,7 +97,7 @@ private:
 TEST_F(TestMain, CTestFailsEarlyEndsAndShowsSuitesThatRanNothingAsSkipped)
 {
     Command run = Start(std::string(KV_CTEST) + " --test-dir '" + kvtest::BuildDir() +
-                    "/tests/runner-demo' --output-on-failure -j 2 -E 'SharedScratch|Hangs'");
+                    "/tests/runner-demo' --output-on-failure -j 2 -E 'SharedScratch|Hangs|Pictures'");
     Finish(run);
     SCOPED_TRACE(run.output);
     EXPECT_NE(run.status, 0);
@@ -125,6 +139,40 @@ TEST_F(TestMain, TwoRunsOfOneSuiteAtOnceKeepTheirScratchFilesApart)
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_TRUE(fs::is_empty(Temporary()));
+}
+
+TEST_F(TestMain, AFilterThatMatchesNoCaseFails)
+{
+    Command run = Start(Demo() + " --gtest_filter=NoSuchSuite.*");
+    Finish(run);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("kvtest: FAILED: no case matches the filter \"NoSuchSuite.*\""));
+    EXPECT_TRUE(fs::is_empty(Temporary()));
+}
+
+TEST_F(TestMain, PicturesOfFailedCasesAreKeptAndNamedThoseOfPassedOnesGo)
+{
+    Command run = Start(Demo() + " --gtest_filter=Pictures.*");
+    Finish(run);
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.status, 1);
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(run.output, named,
+                                  std::regex("the pictures of Pictures.FailsWithAPicture, which failed, are kept in (\\S+)")));
+    const fs::path kept = fs::path(named[1].str()).parent_path();
+    EXPECT_THAT(run.output, HasSubstr("kvtest: pictures of 2 case(s) kept in " + kept.string()));
+    EXPECT_THAT(Contents(kept), ElementsAre("Pictures.EndsTheProcessWithAPicture/left.png",
+                                            "Pictures.FailsWithAPicture/failed.png"));
+    // The scratch folder is gone; the kept pictures are all that is left.
+    fs::remove_all(kept);
+    EXPECT_TRUE(fs::is_empty(Temporary()));
+
+    // Kept for a person who asks for every picture.
+    run = Start("KV_TEST_KEEP_PICTURES=1 " + Demo() + " --gtest_filter=Pictures.PassesWithAPicture");
+    Finish(run);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(Contents(Temporary()).size(), 1u);
+    EXPECT_THAT(Contents(Temporary()).front(), ContainsRegex("^kvtest-pictures-runner_demo-.*/Pictures.PassesWithAPicture/passed.png$"));
 }
 
 } // namespace

@@ -174,7 +174,7 @@ TEST_F(PluginListingTest, DialogSwitchesBetweenTheListings)
             EXPECT_TRUE(shown.GetItemState(root, TVIS_EXPANDED)) << shown.GetItemText(root);
         plat::Bitmap picture;
         ASSERT_TRUE(PrintWindowTree(d, picture));
-        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "plugin-dialog.png"));
+        EXPECT_TRUE(picture.SaveAsPng(kvtest::PicturePath("plugin-dialog.png")));
         plat::SimulateClick(*d.GetDlgItem(CPluginDialog::IdSortByFiles), plat::MouseButton::Left, POINT{3, 3});
         EXPECT_EQ(d.GetSortMode(), 0);
         HTREEITEM root = shown.GetRootItem();

@@ -47,9 +47,7 @@ inline plat::Bitmap Zoomed(const plat::Bitmap& source, int zoom)
 
 inline std::filesystem::path OutputPath(const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::path(kvtest::BuildDir()) / "test-output" / "signals";
-    std::filesystem::create_directories(folder);
-    return folder / name;
+    return kvtest::PicturePath(name);
 }
 
 } // namespace testing_render

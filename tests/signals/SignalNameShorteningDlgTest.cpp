@@ -81,7 +81,7 @@ TEST_F(SignalNameShorteningDlgTest, OpensOnTheRuleAndPreviewsIt)
         EXPECT_EQ(shortened.right, bar.left);
         plat::Bitmap picture;
         ASSERT_TRUE(PrintWindowTree(d, picture));
-        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "name-shortening-dialog.png"));
+        EXPECT_TRUE(picture.SaveAsPng(kvtest::PicturePath("name-shortening-dialog.png")));
         // Mode 0 keeps what follows the last separator.
         plat::SimulateKey(d.Item<CComboBox>(Dlg::IdMode), VK_UP);
         EXPECT_EQ(d.Text(Dlg::IdShortenedName), L"name");

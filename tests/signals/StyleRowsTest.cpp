@@ -1,6 +1,6 @@
 // Rows of a sampled curve drawn through the plotting loops and both back
-// ends, one row per line style and per marker kind; the pictures are saved
-// under the build folder for a person to look at.
+// ends, one row per line style and per marker kind; the pictures are kept
+// for a person to look at when a case fails.
 
 #include "RenderTestSupport.h"
 

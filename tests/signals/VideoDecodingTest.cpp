@@ -138,7 +138,7 @@ TEST_F(VideoDecodingTest, TheRowShowsTheFramesOfItsSamples)
     const RECT row{0, 0, 1000, 150};
     const RowRun run = DrawVideoRow(plugin, dc, row, chunk, 1e-7, list, trace);
     ASSERT_TRUE(run.finished);
-    const fs::path picture = fs::path(kvtest::BuildDir()) / "video_row.png";
+    const fs::path picture = kvtest::PicturePath("video_row.png");
     bitmap.SaveAsPng(picture);
     // Each thumbnail (192 × 144, the picture in its inner 184 × 136) shows
     // the number of its sample's frame: 0.52 s × i is frame 13 × i.

@@ -1,5 +1,7 @@
 #include "StormInjector.h"
 
+#include "StormLines.h"
+
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "platform/KeyState.h"
 #include "platform/WinMessages.h"
@@ -9,14 +11,17 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 // The window system's input entry points that Qt's own test library uses:
@@ -35,6 +40,8 @@ namespace {
 // Events after which the program is ended and started again when no
 // document was open at any of them (the last one was closed).
 constexpr int kStepsWithoutDocument = 30;
+// The pause between the document's showing and the first event.
+constexpr int kSettleMs = 3000;
 
 bool IsMainWindow(const QWidget* top) { return top->findChild<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
 
@@ -45,6 +52,18 @@ bool TakesInput(const QWidget* top)
            !top->testAttribute(Qt::WA_TransparentForMouseEvents) &&
            !(top->windowFlags() & Qt::WindowTransparentForInput) && top->windowHandle() != nullptr &&
            top->width() > 0 && top->height() > 0;
+}
+
+// Windows the window system lists in an order of its own, put in the order
+// of what they show: class, name, title, place and size.
+void SortByLooks(std::vector<QWidget*>& windows)
+{
+    const auto key = [](const QWidget* w) {
+        return std::make_tuple(QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle(),
+                               w->x(), w->y(), w->width(), w->height());
+    };
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&key](const QWidget* a, const QWidget* b) { return key(a) < key(b); });
 }
 
 int QtKey(const std::string& name)
@@ -104,7 +123,7 @@ Injector::~Injector() = default;
 void Injector::Start()
 {
     m_heartbeat = new QTimer(this);
-    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print("alive"); });
+    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print(std::string(kAliveLine)); });
     m_heartbeat->start(1000);
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, [this] {
@@ -112,7 +131,7 @@ void Injector::Start()
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0 || std::string(buffer, std::size_t(count)).find("stop") != std::string::npos) {
             m_input->setEnabled(false);
-            Stop("the storm's time is over");
+            Stop(kStopOverPrefix, "the storm's time is over");
         }
     });
     ScheduleNext(m_next);
@@ -134,22 +153,34 @@ void Injector::Step()
 {
     if (m_stopped)
         return;
-    // A replay starts where a run's events found the program: its document
-    // open and shown a while.
-    if (m_options.replay && m_replayed == 0 && !m_replayStart.isValid()) {
-        if (GetKelvoraApp() == nullptr || GetKelvoraApp()->GetActiveDocument() == nullptr) {
+    // A stream starts where a run's events found the program: its document
+    // open (or a window asking something first) and shown a while, however
+    // long the start took on this machine.
+    if (!m_started) {
+        CKelvoraApp* app = GetKelvoraApp();
+        if ((app == nullptr || app->GetActiveDocument() == nullptr) && QApplication::activeModalWidget() == nullptr) {
             QTimer::singleShot(50, this, [this] { Step(); });
             return;
         }
-        m_replayStart.start();
-        QTimer::singleShot(3000, this, [this] { Step(); });
+        m_started = true;
+        QTimer::singleShot(kSettleMs, this, [this] { Step(); });
+        return;
+    }
+    // Between the moves of a drag no step comes in: how many would come
+    // there depends on the machine's speed. A loop of the program's own (a
+    // modal window) gets its steps.
+    if (m_dragLoopLevel == QThread::currentThread()->loopLevel()) {
+        QTimer::singleShot(1, this, [this] { Step(); });
         return;
     }
     const std::uint64_t index = m_next++;
-    if (m_options.replay && m_replayed >= m_options.replay->size()) {
-        // The replayed list is over: what it did must have settled first.
-        QTimer::singleShot(1000, this, [this] { Stop("the replayed events are over"); });
+    const bool replayOver = m_options.replay && m_replayed >= m_options.replay->size();
+    if (replayOver || (m_options.endIndex && index >= *m_options.endIndex)) {
+        // What the last event did must have settled first.
         m_stopped = true;
+        QTimer::singleShot(1000, this, [this, replayOver] {
+            Stop(kStopOverPrefix, replayOver ? "the replayed events are over" : "the seed's events are over");
+        });
         return;
     }
     ScheduleNext(m_next);
@@ -178,7 +209,7 @@ void Injector::Step()
         if (dialog->directory().absolutePath() != QString::fromStdString(m_options.folder.string()))
             dialog->setDirectory(QString::fromStdString(m_options.folder.string()));
     }
-    Print("event " + ToText(event) + " # " + Describe(window, event));
+    Print(std::string(kEventPrefix) + ToText(event) + " # " + Describe(window, event));
     Send(window, event);
     CheckDocument();
 }
@@ -189,20 +220,23 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         target = Target::Popup;
         return popup;
     }
+    // Windows go in the order they were first seen shown, and those first
+    // seen at once by their looks, so that the same state picks the same one.
+    std::erase_if(m_seen, [](const QPointer<QWidget>& seen) { return seen.isNull(); });
     QWidget* main = nullptr;
-    std::vector<QWidget*> floating;
+    std::vector<QWidget*> fresh;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        bool known = false;
-        for (const QPointer<QWidget>& seen : m_seen)
-            known = known || seen == top;
-        if (!known && top->isVisible()) {
-            m_seen.emplace_back(top);
-            // As a desktop does, a new window is activated when it shows.
-            if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
-                top->activateWindow();
-        }
         if (IsMainWindow(top))
             main = top;
+        if (top->isVisible() && std::find(m_seen.begin(), m_seen.end(), top) == m_seen.end())
+            fresh.push_back(top);
+    }
+    SortByLooks(fresh);
+    for (QWidget* top : fresh) {
+        m_seen.emplace_back(top);
+        // As a desktop does, a new window is activated when it shows.
+        if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
+            top->activateWindow();
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr && main != nullptr && main->isVisible() && !main->isEnabled()) {
@@ -218,9 +252,10 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         target = qobject_cast<QFileDialog*>(modal) != nullptr ? Target::FileDialog : Target::Dialog;
         return modal;
     }
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != main && TakesInput(top))
-            floating.push_back(top);
+    std::vector<QWidget*> floating;
+    for (const QPointer<QWidget>& seen : m_seen)
+        if (seen != main && seen->isWindow() && TakesInput(seen))
+            floating.push_back(seen);
     std::mt19937_64 random(m_options.seed + index * 0x9E3779B97F4A7C15ull);
     if (!floating.empty() && (main == nullptr || !TakesInput(main) || random() % 4 == 0)) {
         target = Target::Floating;
@@ -254,7 +289,7 @@ bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::u
         escape.target = target;
         escape.kind = Kind::Key;
         escape.key = "Escape";
-        Print("event " + ToText(escape) + " # the dialog had its share");
+        Print(std::string(kEventPrefix) + ToText(escape) + " # the dialog had its share");
         SendKey(dialog, "Escape", false, false);
     } else if (over <= 6) {
         Print("# closing: Escape did not close the dialog \"" + dialog->windowTitle().toStdString() + "\"");
@@ -329,11 +364,13 @@ void Injector::Send(QWidget* top, const Event& event)
     case Kind::Drag: {
         const QPointF end = at(event.x2, event.y2);
         mouse(point, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        m_dragLoopLevel = QThread::currentThread()->loopLevel();
         for (int step = 1; step <= 4; ++step) {
             m_timestamp += 20;
             mouse(point + (end - point) * step / 4, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
             QCoreApplication::processEvents();
         }
+        m_dragLoopLevel = -1;
         m_timestamp += 20;
         mouse(end, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
         break;
@@ -373,14 +410,14 @@ void Injector::Print(const std::string& line)
     std::fflush(stdout);
 }
 
-void Injector::Stop(const char* why)
+void Injector::Stop(std::string_view line, const char* why)
 {
     m_stopped = true;
     // Once only: a second request would end the program at once.
     if (m_endRequested)
         return;
     m_endRequested = true;
-    Print(std::string("stop: ") + why);
+    Print(std::string(line) + why);
     // The program's own handling of a log-out: every loop ends, the main
     // window closes as Quit closes it.
     std::raise(SIGTERM);
@@ -393,7 +430,7 @@ void Injector::CheckDocument()
     CKelvoraApp* app = GetKelvoraApp();
     m_stepsWithoutDocument = app != nullptr && app->GetActiveDocument() == nullptr ? m_stepsWithoutDocument + 1 : 0;
     if (m_stepsWithoutDocument == kStepsWithoutDocument)
-        Stop("no document open: restart");
+        Stop(kStopRestartPrefix, "no document open");
 }
 
 } // namespace storm

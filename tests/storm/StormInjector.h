@@ -1,14 +1,23 @@
 #pragma once
 // The storm's side inside the program: on the UI thread it sends one event
 // after the other to the windows that are shown, through the window system's
-// own input path, and prints each event before it goes out. A pop-up menu
-// gets the events while it is open, a modal dialog gets its share and is
-// then closed with Escape. "stop" on standard input, or the end of a replayed
-// list, ends the program as a log-out would.
+// own input path, and prints each event before it goes out (StormLines.h).
+// A pop-up menu gets the events while it is open, a modal dialog gets its
+// share and is then closed with Escape. "stop" on standard input, the end of
+// a replayed list or of the seed's events ends the program as a log-out
+// would.
+//
+// The stream is the seed's and nothing else's: which event comes next, and
+// which window among those shown gets it, never depends on time or on the
+// order in which the window system lists its windows, and no event comes in
+// between the parts of another. Where it goes depends on the program's
+// state, on which windows are shown: the kind of window picks the event, and
+// a window that a timer of the program opens or closes (a submenu after a
+// hover, a progress window while its work runs) may be there on one machine
+// and not yet on a busier one.
 
 #include "StormEvent.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QSocketNotifier;
@@ -27,6 +37,8 @@ namespace storm {
 struct InjectorOptions {
     std::uint64_t seed = 1;
     std::uint64_t firstIndex = 0;
+    // The seed's stream ends before this index; without it, on "stop".
+    std::optional<std::uint64_t> endIndex;
     // Where file dialogs are kept: nothing outside it is offered to them.
     std::filesystem::path folder;
     // Events to replay instead of the seed's stream.
@@ -51,14 +63,18 @@ private:
     void Send(QWidget* window, const Event& event);
     void SendKey(QWidget* window, const std::string& name, bool ctrl, bool shift);
     void Print(const std::string& line);
-    // Ends the program as a log-out does; sends nothing more.
-    void Stop(const char* why);
+    // Ends the program as a log-out does, printing the line (a prefix of
+    // StormLines.h) and the reason; sends nothing more.
+    void Stop(std::string_view line, const char* why);
     void CheckDocument();
 
     InjectorOptions m_options;
     std::uint64_t m_next;
     std::size_t m_replayed = 0;
-    QElapsedTimer m_replayStart;
+    bool m_started = false;
+    // The event loop's level while a drag lets the program draw between its
+    // moves; -1 outside a drag.
+    int m_dragLoopLevel = -1;
     bool m_stopped = false;
     bool m_endRequested = false;
     int m_stepsWithoutDocument = 0;

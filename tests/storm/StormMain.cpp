@@ -1,10 +1,15 @@
 // The input storm: a seeded stream of clicks, drags, wheel turns and keys
 // sent to the real program, which runs as this program's child.
 //
-//   kelvora-storm [--seed N] [--seconds N] [--folder DIR] [--replay FILE]
+//   kelvora-storm [--seed N] (--events N | --seconds N) [--limit SECONDS] [--folder DIR]
+//   kelvora-storm --replay FILE [--limit SECONDS] [--folder DIR]
 //
-// The folder (by default storm/seed-N beside the build's tools) is emptied
-// and becomes the program's home, temporary and settings folder.
+// --events sends the seed's first N events, the same on every machine;
+// --seconds sends as many as the time allows. A run that has not ended
+// after --limit seconds (600 by default) fails. The folder, which must be
+// empty or new, becomes the program's home, temporary and settings folder;
+// without one the storm makes a scratch folder in the temporary folder and
+// removes it when the storm passed.
 
 #include "StormInjector.h"
 #include "StormSupervisor.h"
@@ -13,6 +18,9 @@
 #include "kelvora-app/shell/ProgramEntry.h"
 #include "platform/MessageLoop.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -22,8 +30,23 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: kelvora-storm [--seed N] [--seconds N] [--folder DIR] [--replay FILE]\n";
+    std::cerr << "usage: kelvora-storm [--seed N] (--events N | --seconds N) [--limit SECONDS] [--folder DIR]\n"
+                 "       kelvora-storm --replay FILE [--limit SECONDS] [--folder DIR]\n";
     return 2;
+}
+
+// A new folder below the temporary folder, named after the stream.
+std::filesystem::path MakeScratchFolder(const storm::SupervisorOptions& options)
+{
+    const std::string name = options.replay ? options.replay->stem().string() : "seed-" + std::to_string(options.seed);
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    std::string pattern = ((error ? std::filesystem::path("/tmp") : temporary) / ("kvstorm-" + name + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::cerr << "storm: no scratch folder " << pattern << ": " << std::strerror(errno) << "\n";
+        return {};
+    }
+    return pattern;
 }
 
 std::optional<std::vector<storm::Event>> ReadEvents(const std::filesystem::path& file)
@@ -73,8 +96,12 @@ int main(int argc, char** argv)
             child = true;
         } else if (argument == "--seed" && hasValue) {
             supervisor.seed = injector.seed = std::stoull(argv[++i]);
+        } else if (argument == "--events" && hasValue) {
+            supervisor.events = injector.endIndex = std::stoull(argv[++i]);
         } else if (argument == "--seconds" && hasValue) {
             supervisor.seconds = std::stoi(argv[++i]);
+        } else if (argument == "--limit" && hasValue) {
+            supervisor.limitSeconds = std::stoi(argv[++i]);
         } else if (argument == "--first" && hasValue) {
             injector.firstIndex = std::stoull(argv[++i]);
         } else if (argument == "--folder" && hasValue) {
@@ -95,8 +122,17 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         return RunChild(qtArgc, argv, std::move(injector), trace);
     }
-    if (supervisor.folder.empty())
-        supervisor.folder = program.parent_path() / ("seed-" + std::to_string(supervisor.seed));
+    // One stream: a count, a time or a list.
+    if (int(supervisor.events.has_value()) + int(supervisor.seconds.has_value()) + int(supervisor.replay.has_value()) != 1)
+        return Usage();
+    if (supervisor.seconds)
+        supervisor.limitSeconds = std::max(supervisor.limitSeconds, *supervisor.seconds + 120);
+    if (supervisor.folder.empty()) {
+        supervisor.folder = MakeScratchFolder(supervisor);
+        if (supervisor.folder.empty())
+            return 2;
+        supervisor.removeFolderWhenPassed = true;
+    }
     supervisor.program = program;
     supervisor.sampleTool = KV_STORM_SAMPLE_TOOL;
     return storm::RunSupervisor(supervisor);

@@ -1,5 +1,7 @@
 #include "StormSupervisor.h"
 
+#include "StormLines.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,19 +29,27 @@ namespace storm {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-// The UI thread prints a line at least once a second; this long without one
-// it does not answer. Until its first line the program is starting up, which
-// a loaded machine may slow down far more.
-constexpr auto kSilenceLimit = std::chrono::seconds(10);
-constexpr auto kStartUpLimit = std::chrono::seconds(60);
-// The program's own shut-down after "stop".
-constexpr auto kShutDownLimit = std::chrono::seconds(60);
+// While the program runs its stream, its UI thread prints a line at least
+// once a second; this long without one it does not answer. Until its first
+// line the program is starting up, which a loaded machine may slow down far
+// more; after "stop:" (or the end of its output) it shuts down, its leak
+// check included, and prints nothing.
+constexpr auto kSilenceLimit = 10s;
+constexpr auto kStartUpLimit = 60s;
+constexpr auto kShutDownLimit = 60s;
+// A program stopped with SIGABRT prints its stacks first; one that has not
+// ended after this long gets SIGKILL.
+constexpr auto kAbortLimit = 30s;
+constexpr auto kKillLimit = 10s;
 constexpr std::size_t kEventsShown = 40;
 
 // What a sanitizer or the crash handler writes when something went wrong.
 constexpr const char* kReportMarks[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                                         "terminated due to a critical error", "WARNING: AddressSanitizer"};
+
+bool StartsWith(const std::string& line, std::string_view prefix) { return line.rfind(prefix, 0) == 0; }
 
 struct Folders {
     std::filesystem::path root, home, temp, config, configDirs, runtime, data, cache, bin;
@@ -47,7 +59,6 @@ Folders MakeFolders(const std::filesystem::path& root)
 {
     Folders f{root, root / "home", root / "tmp", root / "config", root / "config-dirs", root / "runtime",
               root / "data", root / "cache", root / "bin"};
-    std::filesystem::remove_all(root);
     for (const auto& folder : {f.home, f.temp, f.config, f.configDirs, f.runtime, f.data, f.cache, f.bin})
         std::filesystem::create_directories(folder);
     std::filesystem::permissions(f.runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
@@ -127,38 +138,85 @@ public:
     int Go()
     {
         const auto started = Clock::now();
-        const auto deadline = started + std::chrono::seconds(m_options.seconds);
+        const auto limit = started + std::chrono::seconds(m_options.limitSeconds);
+        std::optional<Clock::time_point> stopAt;
+        if (m_options.seconds)
+            stopAt = started + std::chrono::seconds(*m_options.seconds);
         const std::filesystem::path sample = m_folders.root / "sample.kvtrace";
         const std::string make = "'" + m_options.sampleTool.string() + "' '" + sample.string() + "' 2 > /dev/null";
         if (std::system(make.c_str()) != 0) {
-            std::cerr << "storm: could not write the sample trace with " << m_options.sampleTool << "\n";
+            std::cerr << "storm: could not write the sample trace with " << m_options.sampleTool << " into "
+                      << m_folders.root << "\n";
             return 2;
         }
         m_eventLog.open(m_folders.root / "events.log");
         int starts = 0;
-        while (Clock::now() < deadline) {
+        for (;;) {
             ++starts;
             const std::filesystem::path trace = m_folders.home / "trace.kvtrace";
             std::filesystem::remove(trace);
             std::filesystem::copy_file(sample, trace);
-            const std::string failure = RunChild(trace, starts, deadline);
+            const std::string failure = RunChild(trace, starts, stopAt, limit);
             if (!failure.empty())
                 return Fail(failure, starts);
-            if (m_options.replay)
+            // A program that ended on its own goes on in a new one.
+            if (m_over || m_options.replay || (stopAt && Clock::now() >= *stopAt))
                 break;
+            if (Clock::now() > limit)
+                return Fail(LimitPassed(), starts);
         }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
-        std::cout << "storm passed: seed " << m_options.seed << ", " << m_events << " events, " << starts
-                  << " program starts, " << seconds << " s\n";
+        std::cout << "storm passed: " << Stream() << " (" << m_events << " sent, the last: " << LastEvent() << "), "
+                  << Starts(starts) << ", " << seconds << " s\n";
         return 0;
     }
 
 private:
+    // "seed 1, 300 events" or "replay FILE": what ran, as the replay names it.
+    std::string Stream() const
+    {
+        if (m_options.replay)
+            return "replay " + m_options.replay->string();
+        return "seed " + std::to_string(m_options.seed) + ", " + std::to_string(StreamCount()) + " events";
+    }
+
+    // The count of the seed's events to send again: all of a counted stream,
+    // else up to the last one sent.
+    std::uint64_t StreamCount() const { return m_options.events ? *m_options.events : m_nextIndex; }
+
+    std::string LimitPassed() const
+    {
+        return "the storm did not end within its limit of " + std::to_string(m_options.limitSeconds) + " s (" +
+               std::to_string(m_events) + " events sent)";
+    }
+
+    static std::string Starts(int starts)
+    {
+        return std::to_string(starts) + (starts == 1 ? " program start" : " program starts");
+    }
+
+    std::string LastEvent() const
+    {
+        for (auto it = m_last.rbegin(); it != m_last.rend(); ++it)
+            if (StartsWith(*it, kEventPrefix))
+                return it->substr(kEventPrefix.size());
+        return "none";
+    }
+
+    std::string ReplayCommand() const
+    {
+        const std::string program = m_options.program.string();
+        if (m_options.replay)
+            return program + " --replay " + m_options.replay->string();
+        return program + " --seed " + std::to_string(m_options.seed) + " --events " + std::to_string(StreamCount());
+    }
+
     // Runs the program once; answers what went wrong, empty when it ended well.
-    std::string RunChild(const std::filesystem::path& trace, int start, Clock::time_point deadline)
+    std::string RunChild(const std::filesystem::path& trace, int start, std::optional<Clock::time_point> stopAt,
+                         Clock::time_point limit)
     {
         m_log = m_folders.root / ("program-" + std::to_string(start) + ".log");
-        m_stopAsked = false;
+        m_stopSeen = false;
         int toChild[2], fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
             return "no pipe to the program";
@@ -166,6 +224,8 @@ private:
                                               "--seed", std::to_string(m_options.seed),
                                               "--first", std::to_string(m_nextIndex),
                                               "--folder", m_folders.home.string()};
+        if (m_options.events)
+            arguments.insert(arguments.end(), {"--events", std::to_string(*m_options.events)});
         if (m_options.replay)
             arguments.insert(arguments.end(), {"--replay", m_options.replay->string()});
         arguments.push_back(trace.string());
@@ -194,86 +254,139 @@ private:
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
-        const std::string failure = Watch(fromChild[0], toChild[1], deadline);
+        if (m_child < 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            return std::string("the program could not be started: ") + std::strerror(errno);
+        }
+        const std::string failure = Watch(fromChild[0], toChild[1], stopAt, limit);
         ::close(fromChild[0]);
         if (toChild[1] >= 0)
             ::close(toChild[1]);
         return failure;
     }
 
-    std::string Watch(int output, int& input, Clock::time_point deadline)
+    enum class Phase { StartingUp, Streaming, ShuttingDown };
+
+    std::string Watch(int output, int& input, std::optional<Clock::time_point> stopAt, Clock::time_point limit)
     {
         std::string pending;
-        auto lastLine = Clock::now();
-        bool answered = false;
-        std::optional<Clock::time_point> stopSent;
+        Phase phase = Phase::StartingUp;
+        auto since = Clock::now();  // of the phase; while streaming, of the last line
+        bool outputOpen = true;
+        std::optional<int> status;
         std::string hang;
-        for (;;) {
-            pollfd fd{output, POLLIN, 0};
-            const int ready = ::poll(&fd, 1, 200);
-            if (ready > 0) {
-                char buffer[4096];
-                const ssize_t count = ::read(output, buffer, sizeof buffer);
-                if (count <= 0)
-                    break;
-                pending.append(buffer, std::size_t(count));
-                for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-                    OnLine(pending.substr(0, end));
-                lastLine = Clock::now();
-                answered = true;
+        const auto shutDown = [&](Clock::time_point now) {
+            if (phase != Phase::ShuttingDown) {
+                phase = Phase::ShuttingDown;
+                since = now;
+            }
+        };
+        while (!status) {
+            if (outputOpen) {
+                pollfd fd{output, POLLIN, 0};
+                if (::poll(&fd, 1, 200) > 0) {
+                    char buffer[4096];
+                    const ssize_t count = ::read(output, buffer, sizeof buffer);
+                    if (count > 0) {
+                        pending.append(buffer, std::size_t(count));
+                        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;
+                             pending.erase(0, end + 1))
+                            OnLine(pending.substr(0, end));
+                        if (phase == Phase::StartingUp)
+                            phase = Phase::Streaming;
+                        if (phase == Phase::Streaming)
+                            since = Clock::now();
+                    } else {
+                        // The program is ending: only its exit is awaited.
+                        outputOpen = false;
+                        shutDown(Clock::now());
+                    }
+                }
+            } else {
+                status = WaitForExit(200ms);
             }
             const auto now = Clock::now();
-            if (!stopSent && !m_options.replay && now >= deadline) {
-                stopSent = now;
+            if (stopAt && now >= *stopAt && input >= 0) {
                 if (::write(input, "stop\n", 5) != 5) {
-                    // Already gone: the end of output follows.
+                    // Already gone: the end of its output follows.
                 }
                 ::close(input);
                 input = -1;
+                shutDown(now);
             }
-            if (hang.empty() && answered && now - lastLine > kSilenceLimit)
-                hang = "the UI thread did not answer for 10 s";
-            if (hang.empty() && !answered && now - lastLine > kStartUpLimit)
-                hang = "the program did not start within 60 s";
-            if (!stopSent && m_stopAsked)
-                stopSent = now;
-            if (hang.empty() && stopSent && now - *stopSent > kShutDownLimit)
-                hang = "the program did not end within 60 s after it was asked to end";
-            if (!hang.empty()) {
-                // The sanitizer prints the UI thread's stack for the abort.
-                ::syscall(SYS_tgkill, m_child, m_child, SIGABRT);
+            if (m_stopSeen)
+                shutDown(now);
+            if (status)
                 break;
-            }
+            if (phase == Phase::StartingUp && now - since > kStartUpLimit)
+                hang = "the program did not start within 60 s";
+            else if (phase == Phase::Streaming && now - since > kSilenceLimit)
+                hang = "the UI thread did not answer for 10 s";
+            else if (phase == Phase::ShuttingDown && now - since > kShutDownLimit)
+                hang = m_stopSeen || input < 0 ? "the program did not end within 60 s after it was asked to end"
+                                               : "the program did not end within 60 s after its output ended";
+            else if (now > limit)
+                hang = LimitPassed();
+            if (!hang.empty())
+                return EndHungChild(hang);
         }
-        int status = 0;
-        ::waitpid(m_child, &status, 0);
-        if (!hang.empty())
-            return hang;
         const std::string report = FindReport(m_log);
         for (const auto& entry : std::filesystem::directory_iterator(m_folders.temp))
             if (entry.path().extension() == ".dmp")
                 return "the program crashed (report " + entry.path().string() + ")";
-        if (WIFSIGNALED(status))
-            return "the program ended on signal " + std::to_string(WTERMSIG(status));
+        if (WIFSIGNALED(*status))
+            return "the program ended on signal " + std::to_string(WTERMSIG(*status));
         if (!report.empty())
             return "a sanitizer or crash report";
-        if (WEXITSTATUS(status) != 0)
-            return "the program ended with exit code " + std::to_string(WEXITSTATUS(status));
+        if (WEXITSTATUS(*status) != 0)
+            return "the program ended with exit code " + std::to_string(WEXITSTATUS(*status));
         return {};
+    }
+
+    // The child's status once it ended within the time; never waits longer.
+    std::optional<int> WaitForExit(Clock::duration within)
+    {
+        const auto until = Clock::now() + within;
+        for (;;) {
+            int status = 0;
+            const pid_t ended = ::waitpid(m_child, &status, WNOHANG);
+            if (ended == m_child)
+                return status;
+            if (ended < 0 && errno != EINTR)
+                return 0;
+            if (Clock::now() >= until)
+                return std::nullopt;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    // SIGABRT to the UI thread, whose stack the sanitizer then prints; the
+    // answer names what it took to end the program.
+    std::string EndHungChild(std::string hang)
+    {
+        ::syscall(SYS_tgkill, m_child, m_child, SIGABRT);
+        if (WaitForExit(kAbortLimit))
+            return hang;
+        ::kill(m_child, SIGKILL);
+        hang += "; it got SIGABRT, had not ended 30 s later and got SIGKILL";
+        if (!WaitForExit(kKillLimit))
+            hang += ", and it had not ended 10 s after that either (process " + std::to_string(m_child) + ")";
+        return hang;
     }
 
     void OnLine(const std::string& line)
     {
-        if (line == "alive")
+        if (line == kAliveLine)
             return;
-        // The program asked itself to end (no document left, a replay over).
-        if (line.rfind("stop: ", 0) == 0)
-            m_stopAsked = true;
+        m_stopSeen = m_stopSeen || StartsWith(line, kStopPrefix);
+        m_over = m_over || StartsWith(line, kStopOverPrefix);
         m_eventLog << line << "\n";
         m_eventLog.flush();
-        if (line.rfind("event ", 0) == 0) {
+        if (StartsWith(line, kEventPrefix)) {
             ++m_events;
-            m_nextIndex = std::max<std::uint64_t>(m_nextIndex, std::strtoull(line.c_str() + 6, nullptr, 10) + 1);
+            const std::uint64_t index = std::strtoull(line.c_str() + kEventPrefix.size(), nullptr, 10);
+            m_nextIndex = std::max<std::uint64_t>(m_nextIndex, index + 1);
         }
         m_last.push_back(line);
         if (m_last.size() > kEventsShown)
@@ -282,10 +395,10 @@ private:
 
     int Fail(const std::string& failure, int starts)
     {
-        std::cout << "STORM FAILED: seed " << m_options.seed << ": " << failure << "\n"
-                  << "after " << m_events << " events in " << starts << " program starts; replay with\n"
-                  << "    " << m_options.program.string() << " --seed " << m_options.seed << " --seconds "
-                  << m_options.seconds << " --folder " << m_options.folder.string() << "\n"
+        std::cout << "STORM FAILED: " << Stream() << ": " << failure << "\n"
+                  << "after " << m_events << " events sent in " << Starts(starts) << "; replay with\n"
+                  << "    " << ReplayCommand() << "\n"
+                  << "the storm's folder, kept: " << m_folders.root.string() << "\n"
                   << "every event: " << (m_folders.root / "events.log").string() << "\n"
                   << "the last events:\n";
         for (const std::string& line : m_last)
@@ -305,7 +418,9 @@ private:
     // The stream goes on here after a restart.
     std::uint64_t m_nextIndex = 0;
     std::deque<std::string> m_last;
-    bool m_stopAsked = false;
+    bool m_stopSeen = false;
+    // The program said that the stream is over.
+    bool m_over = false;
 };
 
 } // namespace
@@ -314,7 +429,16 @@ int RunSupervisor(const SupervisorOptions& options)
 {
     // A write to a program that ended must not end the storm.
     ::signal(SIGPIPE, SIG_IGN);
-    return Run(options).Go();
+    // Nothing that was there before is removed: the folder is the storm's alone.
+    std::error_code error;
+    if (std::filesystem::exists(options.folder, error) && !std::filesystem::is_empty(options.folder, error)) {
+        std::cerr << "storm: the folder " << options.folder << " is not empty: give a new one\n";
+        return 2;
+    }
+    const int result = Run(options).Go();
+    if (result == 0 && options.removeFolderWhenPassed)
+        std::filesystem::remove_all(options.folder, error);
+    return result;
 }
 
 } // namespace storm

@@ -3,10 +3,11 @@
 // child role) offscreen on a fresh copy of a sample trace, with its home, its
 // temporary and its settings folders inside the storm's folder and nothing
 // to open on the desktop, prints nothing but a summary while all goes well,
-// and fails on a crash, a sanitizer report or a UI thread that printed
-// nothing for 10 s, printing the seed and the last events. A program that
-// ended on its own (File > Exit, the last document closed) is started again,
-// going on with the same stream of events.
+// and fails on a crash, a sanitizer report, a UI thread that printed nothing
+// for 10 s while it ran the stream, or a program that does not end when its
+// stream is over, printing the seed, the count, the last events and how to
+// replay them. A program that ended on its own (File > Exit, the last
+// document closed) is started again, going on with the same stream.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,12 +17,20 @@ namespace storm {
 
 struct SupervisorOptions {
     std::uint64_t seed = 1;
-    int seconds = 60;
+    // The stream: the seed's first `events` events, or as many as `seconds`
+    // allow, or the list `replay` once.
+    std::optional<std::uint64_t> events;
+    std::optional<int> seconds;
+    std::optional<std::filesystem::path> replay;
+    // A run that has not ended after this long fails: a guard against a
+    // hang, never the stream's end.
+    int limitSeconds = 600;
+    // The storm's folder: empty before the run. A scratch folder the
+    // supervisor made is removed when the storm passed.
     std::filesystem::path folder;
+    bool removeFolderWhenPassed = false;
     std::filesystem::path program;
     std::filesystem::path sampleTool;
-    // A list of events to replay once instead of the seed's stream.
-    std::optional<std::filesystem::path> replay;
 };
 
 // 0 when the storm passed.

@@ -254,7 +254,7 @@ TEST_F(ComboBoxTest, DialogLayoutMakesDropDownLists)
     // Right of the text, left of the button and the dotted focus frame.
     const int x = rect.Width() - plat::GetSystemMetrics(SM_CXVSCROLL) - 8;
     EXPECT_EQ(shot.GetPixel(x, rect.Height() / 2), plat::GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "combo-box.png"));
+    EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("combo-box.png")));
 }
 
 } // namespace

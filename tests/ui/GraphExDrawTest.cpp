@@ -237,7 +237,7 @@ TEST_F(GraphExDrawTest, HelpersComposeIntoAPicture)
         FillHalftoneBackground(dc, RECT{160, 36, 210, 62}, true);
         DrawSunkenEdge(dc, RECT{160, 36, 210, 62});
     }
-    ASSERT_TRUE(canvas.SaveAsPng(std::string(kvtest::BuildDir()) + "/graphex_helpers.png"));
+    ASSERT_TRUE(canvas.SaveAsPng(kvtest::PicturePath("graphex_helpers.png")));
     EXPECT_NE(canvas.GetPixel(110, 17), plat::GetSysColor(COLOR_WINDOW));
 }
 

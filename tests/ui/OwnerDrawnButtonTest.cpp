@@ -238,7 +238,7 @@ TEST_F(ButtonsTest, ControlsPicture)
     greyed.EnableWindow(false);
     paste(greyed, 10, 200);
 
-    EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "controls.png"));
+    EXPECT_TRUE(picture.SaveAsPng(kvtest::PicturePath("controls.png")));
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(PropertyGridPicture, EveryItemKindDrawsItsValue)
 
     plat::Bitmap picture;
     ASSERT_TRUE(grid.PrintClient(picture));
-    const std::filesystem::path file = std::filesystem::path(kvtest::BuildDir()) / "property_grid.png";
+    const std::filesystem::path file = kvtest::PicturePath("property_grid.png");
     ASSERT_TRUE(picture.SaveAsPng(file));
 
     // The swatch of the colour row is filled with the colour.

@@ -217,7 +217,7 @@ TEST_F(ToolTipTest, TextWrapsAtTheMaximumWidth)
     plat::Bitmap shot;
     ASSERT_TRUE(tips.PrintClient(shot));
     EXPECT_EQ(shot.GetPixel(2, 2), plat::GetSysColor(COLOR_INFOBK));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "tool-tip.png"));
+    EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("tool-tip.png")));
 
     tips.SetMaxTipWidth(-1);
     tips.UpdateTipText(L"Name\nDescription", find);

@@ -146,7 +146,7 @@ TEST_F(AboutTest, RenderingPlacesTheZonesKeepsTextOpaqueAndShadesTheBand)
     EXPECT_GT(band, 0u);
     EXPECT_LT(band, 0x41u) << "the shadow darkens inwards";
     EXPECT_EQ(Alpha(image, {600, 300}), 0xFFu) << "the panel";
-    ASSERT_TRUE(image.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "about.png"));
+    ASSERT_TRUE(image.SaveAsPng(kvtest::PicturePath("about.png")));
 }
 
 TEST_F(AboutTest, EveryWayTheLoopEndsEnablesTheOwnerAgain)
@@ -316,7 +316,7 @@ public:
         scrolledByAnchor = page->GetScrollPosition() > top;
         plat::Bitmap picture;
         if (plat::GrabWindow(*this, picture))
-            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "license_terms.png");
+            picture.SaveAsPng(kvtest::PicturePath("license_terms.png"));
         plat::SimulateKey(*page, VK_ESCAPE, L"\x1b");
         return false;
     }

@@ -67,7 +67,7 @@ public:
             cancelEnabled = GetDlgItem(plat::IDCANCEL)->IsWindowEnabled();
             plat::Bitmap picture(1, 1);
             plat::GrabWindow(*this, picture);
-            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "repair_dialog.png");
+            picture.SaveAsPng(kvtest::PicturePath("repair_dialog.png"));
             grabWidth = picture.Width();
         }
         return more;

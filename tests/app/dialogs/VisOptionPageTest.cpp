@@ -109,7 +109,7 @@ TEST_F(VisOptionPageTest, TimePicturesFollowTheBaseAndKeepThePrecision)
     Open();
     plat::Bitmap picture;
     ASSERT_TRUE(PrintWindowTree(*page, picture));
-    EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "presentation-page.png"));
+    EXPECT_TRUE(picture.SaveAsPng(kvtest::PicturePath("presentation-page.png")));
     EXPECT_TRUE(Box(Page::IdAbsoluteTime).GetCheck());
     CComboBox& formats = List(Page::IdTimeFormat);
     ASSERT_EQ(formats.GetCount(), 8);

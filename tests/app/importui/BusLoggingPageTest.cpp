@@ -205,7 +205,7 @@ TEST_F(BusLoggingPageTest, RowsTakeTheServersBusesAndTheNearestDeviceNames)
         page.GetList().SetCheck(2, true);
         plat::Bitmap picture(1, 1);
         if (PrintWindowTree(d, picture))
-            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "bus_logging_page.png");
+            picture.SaveAsPng(kvtest::PicturePath("bus_logging_page.png"));
         page.GetList().SetCheck(2, false);
 
         // Names the user gave are kept for buses still there, made the nearest choice.

@@ -431,7 +431,7 @@ TEST_F(ImportDlgTest, RowsShowTheirStateProgressAndLinks)
         list.UpdateWindow();
         plat::Bitmap picture(1, 1);
         ASSERT_TRUE(PrintWindowTree(d, picture));
-        picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_dialog.png");
+        picture.SaveAsPng(kvtest::PicturePath("import_dialog.png"));
         plat::Bitmap rows(1, 1);
         ASSERT_TRUE(list.PrintClient(rows));
         for (int i = 0; i < list.GetCount(); ++i) {

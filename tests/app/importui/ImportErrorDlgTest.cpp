@@ -26,7 +26,7 @@ public:
             caption = GetDlgItem(IdCaption)->GetWindowText();
             plat::Bitmap picture(1, 1);
             if (PrintWindowTree(*this, picture)) {
-                picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_error_dialog.png");
+                picture.SaveAsPng(kvtest::PicturePath("import_error_dialog.png"));
                 POINT origin{0, 0};
                 list.ClientToScreen(&origin);
                 POINT dialog{0, 0};
@@ -125,8 +125,7 @@ TEST(ImportErrorDialog, ARowHoldsEveryParagraphOfItsMessage)
             widths.push_back(client.Width());
             plat::Bitmap picture(1, 1);
             EXPECT_TRUE(PrintWindowTree(list, picture));
-            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) /
-                              ("import_error_rows_" + std::to_string(widths.size()) + ".png"));
+            picture.SaveAsPng(kvtest::PicturePath("import_error_rows_" + std::to_string(widths.size()) + ".png"));
             const RECT row = list.GetItemRect(0);
             bands.push_back(TextBands(picture, row.left + 30, row.right - 4, row.top, row.bottom));
             // The next row's text stays in its own row.

@@ -183,7 +183,7 @@ TEST_F(OptionDlgTest, ReadsTheWholeFileThenShowsTheTreeAndTheSummary)
                 filtered.push_back(tree.GetItemText(sibling));
         plat::Bitmap picture(1, 1);
         if (PrintWindowTree(d, picture))
-            picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_options_dialog.png");
+            picture.SaveAsPng(kvtest::PicturePath("import_options_dialog.png"));
         d.Press(plat::IDOK);
     };
     EXPECT_EQ(filter.ShowSettings(), plat::IDOK);

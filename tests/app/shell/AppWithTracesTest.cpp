@@ -34,7 +34,7 @@ class AppWithTraces : public app_test::ProfileFolder {};
 } // namespace
 
 // Starts the program on a sample trace as a person would, saves a picture of
-// the main window under the build folder and closes the window again.
+// the main window (kept when the case fails) and closes the window again.
 TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
 {
     const std::filesystem::path trace = Path("sample.kvtrace");
@@ -65,7 +65,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         // Every plot row in view shows its signal's curve.
         plat::Bitmap plot;
         ASSERT_TRUE(graph->PrintClient(plot));
-        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-startup-graph.png"));
+        EXPECT_TRUE(plot.SaveAsPng(kvtest::PicturePath("app-startup-graph.png")));
         const RECT area = graph->Layout.GetPlotRect();
         const int left = static_cast<int>(area.left);
         const int right = std::min(static_cast<int>(area.right), plot.Width());
@@ -119,7 +119,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
         EXPECT_FALSE(exportState.enabled);
         ASSERT_TRUE(WaitForFinishedPicture(*graph));
         ASSERT_TRUE(graph->PrintClient(plot));
-        EXPECT_TRUE(plot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-cursor-zoom.png"));
+        EXPECT_TRUE(plot.SaveAsPng(kvtest::PicturePath("app-cursor-zoom.png")));
 
         plat::Bitmap picture;
         ASSERT_TRUE(app.GetMainFrame()->Grab(picture));
@@ -130,7 +130,7 @@ TEST_F(AppWithTraces, StartsOnASampleTraceAndCloses)
             for (int x = 0; x < picture.Width(); x += 7)
                 colours.insert(picture.GetPixel(x, y));
         EXPECT_GT(colours.size(), 3u) << "the window shows more than a plain fill";
-        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "app-startup.png"));
+        EXPECT_TRUE(picture.SaveAsPng(kvtest::PicturePath("app-startup.png")));
 
         app.GetMainFrame()->SendMessage(WM_CLOSE);
         plat::PumpMessages();

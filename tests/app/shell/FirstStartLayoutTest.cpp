@@ -149,7 +149,7 @@ protected:
     }
     std::filesystem::path PicturePath(const char* what) const
     {
-        return std::filesystem::path(kvtest::BuildDir()) / (std::string(GetParam().name) + what + ".png");
+        return kvtest::PicturePath(std::string(GetParam().name) + what + ".png");
     }
 
     // Draws the graph's background anew for every page of rows, from the top.

@@ -71,7 +71,7 @@ TEST_F(FlagsToolBoxApp, BothWindowsFollowTheDocumentInTheStartedProgram)
         app_test::PumpFor(std::chrono::milliseconds(100));
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(std::string(kvtest::BuildDir()) + "/flags-toolbox.png"));
+        EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("flags-toolbox.png")));
 
         // Closing the window closes the document: nothing is left on its flags.
         frame.SendMessage(WM_CLOSE);

@@ -85,7 +85,7 @@ void Grab(plat::Wnd& window, const char* name)
 {
     plat::Bitmap picture(1, 1);
     if (PrintWindowTree(window, picture))
-        picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / name);
+        picture.SaveAsPng(kvtest::PicturePath(name));
 }
 
 template <class Dialog>
@@ -212,7 +212,7 @@ TEST_F(ImportEndToEnd, TheImportCommandImportsTheCheckedChannelsOfAFileIntoTheGr
             EXPECT_GT(count, 20) << name;
         plat::Bitmap picture(1, 1);
         ASSERT_TRUE(plat::GrabWindow(*app.GetMainFrame(), picture));
-        picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "import_main_window.png");
+        picture.SaveAsPng(kvtest::PicturePath("import_main_window.png"));
         app.ExitInstance();
     }
     plat::SetFileDialogHandler(previousFiles);

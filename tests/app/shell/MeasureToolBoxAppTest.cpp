@@ -54,7 +54,7 @@ TEST_F(MeasureToolBoxApp, TheSampleTraceFillsTheBoxDockedAndPoppedUp)
         EXPECT_EQ(box->GetSections()[2]->GetState().blueIndex, state.blueIndex);
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "measure-toolbox.png"));
+        EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("measure-toolbox.png")));
 
         // "Measure with Cursors" on a hidden floating box.
         frame.FloatPane(CMeasureToolBox::kId, POINT{100, 100});
@@ -73,7 +73,7 @@ TEST_F(MeasureToolBoxApp, TheSampleTraceFillsTheBoxDockedAndPoppedUp)
             plat::PumpMessages();
         plat::Bitmap popup;
         ASSERT_TRUE(box->PrintWindow(popup));
-        EXPECT_TRUE(popup.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "measure-popup.png"));
+        EXPECT_TRUE(popup.SaveAsPng(kvtest::PicturePath("measure-popup.png")));
 
         app.GetMainFrame()->SendMessage(WM_CLOSE);
         plat::PumpMessages();

@@ -82,7 +82,7 @@ int PdfPages(const std::filesystem::path& file)
 }
 
 // Page 1 as a PNG at 100 dpi beside the PDF.
-// A copy of the page stays in the build folder for a person to look at.
+// A copy of the page is kept with the case's pictures.
 bool RenderFirstPage(const std::filesystem::path& pdf, plat::Bitmap& picture)
 {
     std::filesystem::path stem = pdf;
@@ -91,7 +91,7 @@ bool RenderFirstPage(const std::filesystem::path& pdf, plat::Bitmap& picture)
                                 stem.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0 || !picture.LoadFromFile(stem.string() + ".png"))
         return false;
-    picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / (stem.filename().string() + ".png"));
+    picture.SaveAsPng(kvtest::PicturePath(stem.filename().string() + ".png"));
     return true;
 }
 

@@ -92,7 +92,7 @@ TEST_F(PropertiesEndToEnd, ALineWidthTypedForThreeGraphRowsReachesThemAndIsSaved
             plat::PumpMessages();
         plat::Bitmap shot;
         ASSERT_TRUE(frame.Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "properties-toolbox.png"));
+        EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("properties-toolbox.png")));
         app.GetMainFrame()->SendMessage(WM_CLOSE);
         plat::PumpMessages();
         EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());

@@ -208,7 +208,7 @@ TEST_F(ReportImportTest, TheProgramShowsTheSampleReportsVerdictsAndPlot)
         ASSERT_TRUE(app_test::WaitForFinishedPicture(*graph));
         plat::Bitmap picture;
         ASSERT_TRUE(running.app.GetMainFrame()->Grab(picture));
-        EXPECT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "report-import.png"));
+        EXPECT_TRUE(picture.SaveAsPng(kvtest::PicturePath("report-import.png")));
     }
 }
 

@@ -99,7 +99,7 @@ protected:
         TextCutWatch watch;
         plat::Bitmap shot;
         EXPECT_TRUE(app->GetMainFrame()->Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / picture));
+        EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath(picture)));
         std::vector<TextCutWatch::Cut> cut;
         std::copy_if(watch.GetCuts().begin(), watch.GetCuts().end(), std::back_inserter(cut),
                      [&names](const TextCutWatch::Cut& each) { return names.count(each.original) != 0; });

@@ -125,7 +125,7 @@ TEST_F(ToolBarAndMdi, ButtonsShowPicturesGreyedWhileTheirCommandIsUnavailable)
     EXPECT_FALSE(frame.IsToolBarButtonEnabled(kZoomToolBarId, 32779));
     plat::Bitmap shot;
     ASSERT_TRUE(frame.Grab(shot));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "docking-default.png"));
+    EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("docking-default.png")));
     const std::set<COLORREF> shown = ColoursIn(shot, zoomIn);
     // The lens outline is black in the picture and greyed when disabled.
     const plat::Bitmap& disabled = frame.GetZoomToolBar().GetDisabledPicture();

@@ -37,7 +37,7 @@ TEST_F(ToolBoxCaption, MinimisedInASideDockBarRunsVerticallyElsewhereHorizontall
     plat::PumpMessages();
     plat::Bitmap grab;
     ASSERT_TRUE(frame.Grab(grab));
-    grab.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "toolbox-minimised-frame.png");
+    grab.SaveAsPng(kvtest::PicturePath("toolbox-minimised-frame.png"));
     // The left dock bar narrows to the strips: the MDI area reaches far left.
     const COLORREF mdi = grab.GetPixel(600, 400);
     EXPECT_EQ(grab.GetPixel(100, 400), mdi);
@@ -51,7 +51,7 @@ TEST_F(ToolBoxCaption, MinimisedInASideDockBarRunsVerticallyElsewhereHorizontall
     EXPECT_FALSE(signals.IsCaptionVertical());
     plat::PumpMessages();
     ASSERT_TRUE(frame.Grab(grab));
-    grab.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "toolbox-restored-frame.png");
+    grab.SaveAsPng(kvtest::PicturePath("toolbox-restored-frame.png"));
     EXPECT_NE(grab.GetPixel(150, 400), mdi) << "restored boxes take their preferred width again";
     CloseAndExit();
 }
@@ -91,7 +91,7 @@ TEST_F(ToolBoxCaption, VerticalTextReadsUpwardsBelowTheButtons)
     plat::Bitmap picture;
     Paint(signals, strip, picture);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "toolbox-vertical-caption.png"));
+    ASSERT_TRUE(picture.SaveAsPng(kvtest::PicturePath("toolbox-vertical-caption.png")));
 
     const RECT minimize = signals.GetCaptionButtonRect(plat::HTMINBUTTON, strip);
     const COLORREF band = picture.GetPixel(1, strip.bottom - 1);

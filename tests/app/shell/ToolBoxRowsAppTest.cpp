@@ -78,7 +78,7 @@ TEST_F(ToolBoxRowsApp, MinimisedBoxesBecomeStripsAtTheOuterEdgeAndGoBack)
     plat::PumpMessages();
     plat::Bitmap shot;
     ASSERT_TRUE(frame.Grab(shot));
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "docking-minimised.png"));
+    EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("docking-minimised.png")));
     Box(3005).Restore();
     EXPECT_GT(PaneSize(3005).cx, caption + 8);
 

@@ -353,7 +353,7 @@ TEST_F(SignalToolBoxTest, PictureWithMarksAndEyes)
             dc.BitBlt(at.left - boxRect.left, at.top - boxRect.top, part.Width(), part.Height(), &source, 0, 0, SRCCOPY);
         }
     }
-    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/signals-toolbox.png");
+    image.SaveAsPng(kvtest::PicturePath("signals-toolbox.png"));
     // The marks' yellow shows in the list; the hidden signal's row shows
     // the pale eye (its check state is unchecked).
     auto near = [](COLORREF a, COLORREF b) {

@@ -369,5 +369,5 @@ TEST_F(VideoToolBoxFilmTest, TheStillFrameAtTheRedCursorIsShown)
     };
     int number = -1;
     EXPECT_TRUE(app_test::PumpUntil([&] { return (number = shownNumber()) == 38; })) << "frame shown: " << number;
-    picture.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "video_toolbox.png");
+    picture.SaveAsPng(kvtest::PicturePath("video_toolbox.png"));
 }

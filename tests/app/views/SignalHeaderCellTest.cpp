@@ -118,7 +118,7 @@ TEST_F(SignalHeaderCellTest, TimeOffsetGlyphPointsTheWayOfTheOffset)
         EXPECT_EQ(Dark(glyphX + 11, glyphTop + 1), c.inkRight) << c.offset;
         EXPECT_EQ(Dark(glyphX + 6, glyphTop + 1), c.inkLeft) << c.offset;
     }
-    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/signal-header-cell.png");
+    image.SaveAsPng(kvtest::PicturePath("signal-header-cell.png"));
 }
 
 TEST_F(SignalHeaderCellTest, SelectedCellUsesTheHighlightAndDropDownLabelFramesItsText)

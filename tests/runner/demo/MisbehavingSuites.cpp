@@ -104,3 +104,22 @@ TEST(SharedScratch, KeepsItsOwnFiles)
 }
 
 } // namespace
+
+// A picture each: the passed case's goes, the failed case's and that of the
+// case that ends the process are kept.
+TEST(Pictures, PassesWithAPicture)
+{
+    std::ofstream(kvtest::PicturePath("passed.png")) << "picture";
+}
+
+TEST(Pictures, FailsWithAPicture)
+{
+    std::ofstream(kvtest::PicturePath("failed.png")) << "picture";
+    FAIL() << "a failure on purpose";
+}
+
+TEST(Pictures, EndsTheProcessWithAPicture)
+{
+    std::ofstream(kvtest::PicturePath("left.png")) << "picture";
+    std::exit(0);
+}

@@ -52,7 +52,7 @@ protected:
 
     void Save(const char* name) const
     {
-        bitmap.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / (std::string(name) + ".png"));
+        bitmap.SaveAsPng(kvtest::PicturePath(std::string(name) + ".png"));
     }
 
     CFlagList flags;

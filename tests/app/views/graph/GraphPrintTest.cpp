@@ -241,8 +241,7 @@ TEST_F(GraphPrintTest, APagePrintsCurvesFlagsAndTheFooterAtPrinterResolution)
 
     for (bool preview : {false, true}) {
         PrintOnePage(dc, caps, 1, pages, preview);
-        page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) /
-                       (preview ? "graph_print_preview_page.png" : "graph_print_page.png"));
+        page.SaveAsPng(kvtest::PicturePath(preview ? "graph_print_preview_page.png" : "graph_print_page.png"));
 
         // The flag's line in its colour over the rows (its label lies below
         // them): as wide as the pen, scaled to paper.
@@ -294,7 +293,7 @@ TEST_F(GraphPrintTest, TheTimelineShowsItsFirstLabelWholeAndItsDateBelowTheFlagL
     const int pages = Count(dc);
     ASSERT_GE(pages, 1);
     PrintOnePage(dc, caps, 1, pages);
-    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "graph_print_timeline.png");
+    page.SaveAsPng(kvtest::PicturePath("graph_print_timeline.png"));
 
     const float fx = graph.PrintTransform.eM11;
     const float fy = graph.PrintTransform.eM22;

@@ -157,7 +157,7 @@ TEST_F(GraphTimeAxisTest, DrawnAxisHasTheMidnightMarkAndAnswersItsHeight)
     for (int x = midnightX; x < midnightX + 2; ++x)
         markFound = markFound || image.GetPixel(x, bandY) == RGB(0, 0, 0) || image.GetPixel(x, bandY + 1) == RGB(0, 0, 0);
     EXPECT_TRUE(markFound) << "midnight mark at x " << midnightX;
-    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/graph-time-axis.png");
+    image.SaveAsPng(kvtest::PicturePath("graph-time-axis.png"));
 }
 
 TEST_F(GraphTimeAxisTest, TheFirstLabelReachesLeftOfTheAxisAsFarAsItMay)

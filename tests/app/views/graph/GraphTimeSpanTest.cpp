@@ -56,7 +56,7 @@ TEST_F(GraphTimeSpanDrawTest, NarrowSpanDrawsNothingAndAWideOneAnArrowAroundItsL
     for (int x = 20; x < 60; ++x)
         lit += image.GetPixel(x, 20) == RGB(255, 255, 255) ? 1 : 0;
     EXPECT_GT(lit, 20) << "line from the left end";
-    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/graph-time-span.png");
+    image.SaveAsPng(kvtest::PicturePath("graph-time-span.png"));
 }
 
 } // namespace

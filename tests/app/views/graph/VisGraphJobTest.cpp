@@ -66,7 +66,7 @@ TEST_F(VisGraphJobTest, RowIsDrawnByItsPlugInInsideItsRectangleOnly)
     };
     EXPECT_TRUE(inkInColumn(5, 35, 60));
     EXPECT_TRUE(inkInColumn(394, 10, 35));
-    image.SaveAsPng(std::string(kvtest::BuildDir()) + "/graph-row-job.png");
+    image.SaveAsPng(kvtest::PicturePath("graph-row-job.png"));
 }
 
 } // namespace

@@ -111,7 +111,7 @@ protected:
 
     void Save(const plat::Bitmap& shot, const char* name) const
     {
-        shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / (std::string(name) + ".png"));
+        shot.SaveAsPng(kvtest::PicturePath(std::string(name) + ".png"));
     }
 
     static int CountInk(const plat::Bitmap& shot, const RECT& rect, COLORREF paper)

@@ -163,13 +163,13 @@ namespace {
 class GraphScriptTest : public GraphInputFixture {};
 
 // Cursors by click and right click, a flag dragged, cursor zoom, then a band
-// drawn and zoomed to; the pictures stay under the build folder.
+// drawn and zoomed to; pictures of each step are kept when it fails.
 TEST_F(GraphScriptTest, ScriptedRunDrawsCursorsAndTheBandAndZooms)
 {
     const auto save = [&](const char* name) {
         plat::Bitmap shot;
         EXPECT_TRUE(graph.PrintClient(shot));
-        shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / name);
+        shot.SaveAsPng(kvtest::PicturePath(name));
         return shot;
     };
     plat::SimulateClick(graph, MouseButton::Left, At(kGraphStart + 20 * kSec, 0));

@@ -133,9 +133,9 @@ TEST_F(TablePrintTest, PagesGoAcrossFirstAndLaterPagesHoldTwoMoreRowsWithoutRepe
         return grey;
     };
     EXPECT_GT(headerInk(2), 1000);
-    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_page2.png");
+    page.SaveAsPng(kvtest::PicturePath("table_print_page2.png"));
     const int second = headerInk(across + 2);
-    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_page_second_row.png");
+    page.SaveAsPng(kvtest::PicturePath("table_print_page_second_row.png"));
     EXPECT_LT(second, 50) << "rows only";
 }
 
@@ -207,7 +207,7 @@ TEST_F(TablePrintTest, WithoutTheFlagsOptionFlagRowsAreNeitherCountedNorPrinted)
     };
     EXPECT_GT(printFirstPage(), 100);
     EXPECT_GT(flagColumnGreen, 0) << "the flag's name stands on its colour in the flag column";
-    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_flags.png");
+    page.SaveAsPng(kvtest::PicturePath("table_print_flags.png"));
     SetTablePrintOptions(kDefaultTablePrintOptions & ~(1 << 3));
     EXPECT_EQ(printFirstPage(), 0);
 }
@@ -237,5 +237,5 @@ TEST_F(TablePrintTest, GridLinesCloseEveryPageOnTheLeft)
         }
         EXPECT_EQ(dark, bottom - top) << "page " << number << ": a line along the left edge";
     }
-    page.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table_print_grid_page2.png");
+    page.SaveAsPng(kvtest::PicturePath("table_print_grid_page2.png"));
 }

@@ -132,7 +132,7 @@ TEST_F(VisTableTest, PaintsOneRowPerSampleTimeAndFillsFlagRows)
         for (int y = table.Layout.GetRowTop(2); y < table.Layout.GetRowTop(3); ++y)
             light += shot.GetPixel(x, y) == COLORREF(0xFFFFFF);
     EXPECT_GT(light, 10);
-    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(kvtest::BuildDir()) / "table-flag-row.png"));
+    EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath("table-flag-row.png")));
 }
 
 TEST_F(VisTableTest, AHiddenSignalsColumnStartsWhereTheNextShownOneDoes)

@@ -1,0 +1,19 @@
+#pragma once
+// The lines the program's side of the storm prints for the watching side,
+// one a line on standard output, besides comments ("# ...").
+
+#include <string_view>
+
+namespace storm {
+
+// The UI thread's heartbeat, once a second while its loop runs.
+inline constexpr std::string_view kAliveLine = "alive";
+// "event " and the event as StormEvent.h writes it, before it is sent.
+inline constexpr std::string_view kEventPrefix = "event ";
+// The program ends itself, printing why: the storm is over, or it goes on in
+// a program started afresh (no document left open).
+inline constexpr std::string_view kStopPrefix = "stop: ";
+inline constexpr std::string_view kStopOverPrefix = "stop: over: ";
+inline constexpr std::string_view kStopRestartPrefix = "stop: restart: ";
+
+} // namespace storm
