@@ -133,7 +133,7 @@ protected:
     {
         plat::Bitmap shot;
         ASSERT_TRUE(Frame().Grab(shot));
-        EXPECT_TRUE(shot.SaveAsPng(kvtest::ScratchDir() / (name + ".png")));
+        EXPECT_TRUE(shot.SaveAsPng(kvtest::PicturePath(name + ".png")));
     }
     // File > Quit, and the program started again on the trace with the
     // profile the run wrote.
