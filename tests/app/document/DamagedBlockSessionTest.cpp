@@ -4,12 +4,9 @@
 // offers the repair, and the repaired copy holds every block that still
 // reads and the session's flags.
 
+#include "DamagedTrace.h"
 #include "DocumentTestSupport.h"
 
-#include "../../dm/TraceTestSupport.h"
-
-#include "dm/IndexEntry.h"
-#include "dm/StorageSettings.h"
 #include "dm/TraceFileProbe.h"
 #include "kelvora-app/flags/CFlag.h"
 #include "platform/Resources.h"
@@ -18,51 +15,22 @@
 
 using namespace app_test;
 using blockfile_test::Bytes;
-using trace_test::BlockInfo;
 using trace_test::Sample;
 
 namespace {
 
 constexpr UINT kRepairedNextTimeText = 170;
 constexpr UINT kStaysAsItIsText = 172;
-constexpr std::int64_t kSamples = 3000;
-constexpr std::uint32_t kSize = 8;  // the test traces' signals hold doubles
+constexpr std::int64_t kSamples = kDamagedTraceSamples;
+constexpr std::uint32_t kSize = kDamagedTraceSampleSize;
 constexpr std::uint32_t kDamagedSignal = 1;
 constexpr std::size_t kDamagedEntry = 5;
 
-// The index entries of a signal, as the file holds them.
-std::vector<DM::IndexEntry> SignalIndexOf(const std::filesystem::path& path, std::uint32_t signal)
-{
-    DM::Trace trace;
-    EXPECT_EQ(trace.Open(path, false, true), 0u);
-    const std::uint32_t indexId = trace.GetSource(0)->GetSignal(signal)->GetIndexBlockId();
-    EXPECT_EQ(trace.Close(), 0u);
-    DM::BlockManager blocks;
-    EXPECT_EQ(blocks.OpenFile(path, false, true), 0u);
-    DM::Block index(0, 0, 0);
-    EXPECT_EQ(blocks.ReadBlock(indexId, index), 0u);
-    std::vector<DM::IndexEntry> entries;
-    for (std::uint32_t at = 0; at + DM::IndexEntry::Size <= index.GetLength(); at += DM::IndexEntry::Size)
-        entries.push_back(DM::IndexEntry::Read(index.GetData() + at));
-    EXPECT_EQ(blocks.CloseFile(true), 0u);
-    return entries;
-}
-
-// Two ways a block's content is damaged while its header still checks.
-enum class Damage {
-    Undecodable,  // a compressed byte changed: the payload no longer inflates
-    TooShort,     // stored plain, one sample shorter: it holds fewer samples than its entry counts
-};
-
-// A closed trace of two signals in blocks of about 128 samples, viewed once
-// (it holds the document's settings), whose damaged signal's sixth data
-// block is then damaged. Answers the samples that block held, [first, end).
+// A damaged trace, viewed once before its damage (it holds the document's
+// settings). Answers the samples of the damaged block, [first, end).
 std::pair<std::int64_t, std::int64_t> WriteDamagedTrace(const std::filesystem::path& path, Damage damage)
 {
-    const bool savedPlain = DM::StoreUncompressed;
-    DM::StoreUncompressed = damage == Damage::TooShort;
-    trace_test::WriteTrace(path, {kSize, kSize}, kSamples, 1024);
-    DM::StoreUncompressed = savedPlain;
+    WriteTwoSignalTrace(path, damage);
     {
         // While an error is stored no block can be made, so a first session
         // that met the damage before it stored its settings could not keep them.
@@ -71,22 +39,7 @@ std::pair<std::int64_t, std::int64_t> WriteDamagedTrace(const std::filesystem::p
         viewed->SetPathName(path.wstring(), false);
         viewed->OnCloseDocument();
     }
-    const std::vector<DM::IndexEntry> entries = SignalIndexOf(path, kDamagedSignal);
-    EXPECT_GT(entries.size(), kDamagedEntry + 1);
-    Bytes bytes = blockfile_test::ReadAll(path);
-    for (const BlockInfo& block : trace_test::WalkBlocks(bytes)) {
-        if (block.id != entries[kDamagedEntry].dataBlockId)
-            continue;
-        if (damage == Damage::Undecodable) {
-            bytes[block.position + DM::BlockHeaderSize + block.stored / 2] ^= 0xFF;
-        } else {
-            DM::StoreLE32(bytes.data() + block.position + 8, block.stored - kSize);
-            DM::StoreLE32(bytes.data() + block.position + 12, block.raw - kSize);
-            blockfile_test::FixBlockChecksum(bytes, block.position);
-        }
-    }
-    blockfile_test::WriteAll(path, bytes);
-    return {entries[kDamagedEntry].firstSample, entries[kDamagedEntry + 1].firstSample};
+    return DamageDataBlock(path, kDamagedSignal, kDamagedEntry, damage);
 }
 
 // Reads every block of every stored signal as the views do: a block that
