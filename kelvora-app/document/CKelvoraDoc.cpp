@@ -13,6 +13,7 @@
 #include "dm/Trace.h"
 #include "kelvora-app/document/IDocumentHost.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "signals/CSignal.h"
@@ -222,7 +223,9 @@ bool CKelvoraDoc::SaveModified()
                      plat::LoadString(canDisconnect ? IDS_DISCONNECT_SOURCES : IDS_DISCONNECT_FIRST).c_str());
     const int answer = plat::MessageBox(nullptr, text, {},
                                         (canDisconnect ? plat::MB_YESNO : plat::MB_OK) | plat::MB_ICONEXCLAMATION);
-    if (!canDisconnect || answer != plat::IDYES)
+    // A program that ends without its user closes all the same: nobody is
+    // there to disconnect, and its data sources end with it.
+    if ((!canDisconnect || answer != plat::IDYES) && !plat::IsEndingUnattended())
         return false;
     if (IDocumentHost* host = GetDocumentHost())
         host->DrainThreadCommands();
