@@ -66,6 +66,7 @@ ResultCode BlockManager::Open(const std::filesystem::path& path, bool create, bo
         m_unlockedModifiedBytes = 0;
         m_blockCount = static_cast<std::uint32_t>(m_directory.size());
     }
+    m_damageFound = false;
     ReportResult(code, "DM::BlockManager::Open");
     return code;
 }
@@ -165,6 +166,21 @@ ResultCode BlockManager::Close(bool skipWrite)
         answer = fileCode;
     ReportResult(answer, "DM::BlockManager::Close");
     return answer;
+}
+
+ResultCode BlockManager::CloseForRepair()
+{
+    ScopedLock l1(m_l1), l2(m_l2), l3(m_l3), l4(m_l4);
+    if (m_readOnly) {
+        DropCache();
+        return CloseFile(false);
+    }
+    // What reaches the file the repair takes; what does not is lost as in
+    // a crash, so a failed write changes nothing here.
+    bool unwritten = false;
+    (void)WriteCachedModifiedBlocks(unwritten);
+    DropCache();
+    return CloseFileForRepair();
 }
 
 ResultCode BlockManager::Reopen(bool readOnly)
@@ -391,6 +407,7 @@ ResultCode BlockManager::AccessBlock(std::uint32_t id, Block*& block, int mode)
     ScopedLock l3(m_l3);
     if (code != Result::Success) {
         ReportError(code, "DM::BlockManager::AccessBlock");
+        m_damageFound = true;
         return code;
     }
     block = loaded.release();
@@ -577,6 +594,13 @@ void BlockManager::ReportDamagedData(const char* operation)
 {
     ScopedLock l3(m_l3);
     ReportError(Result::Corrupt, operation);
+    m_damageFound = true;
+}
+
+bool BlockManager::IsDamageFound()
+{
+    ScopedLock l3(m_l3);
+    return m_damageFound;
 }
 
 ResultCode BlockManager::GetErrorState()
@@ -604,6 +628,7 @@ void BlockManager::GetStatus(TraceStatus& status)
     }
     status.readOnly = m_readOnly;
     status.errorState = static_cast<std::int32_t>(m_errorState);
+    status.damaged = m_damageFound;
     status.memoryLimit = m_memoryLimit;
     status.unlockedBytes = m_unlockedBytes;
     status.unlockedModifiedBytes = m_unlockedModifiedBytes;

@@ -58,6 +58,13 @@ public:
     // and is offered for repair. A held block stays valid until its holder
     // releases it.
     [[nodiscard]] ResultCode Close(bool skipWrite = false);
+    // For a store in which damage was found: writes the modified blocks
+    // nobody holds, but neither directory nor header, and puts nothing of
+    // the closed state back, so that the file keeps the "not closed" mark a
+    // writer sets and the next open offers its repair, which salvages every
+    // block that still reads. A read-only file is closed as it is. Answers
+    // 3 when the file was left to be repaired; the error state stays.
+    [[nodiscard]] ResultCode CloseForRepair();
     // Switches an open file between read-only and writable. The cache and
     // every held block stay valid across the switch.
     [[nodiscard]] ResultCode Reopen(bool readOnly);
@@ -93,6 +100,9 @@ public:
     // Damage found in a block's contents by its reader: stored as code 3
     // unless an earlier error is stored, so it is reported like a bad block.
     void ReportDamagedData(const char* operation);
+    // Since Open, a block did not read from the file or its reader found
+    // its contents damaged: damage in the file itself, unlike a failed write.
+    bool IsDamageFound();
     [[nodiscard]] ResultCode GetErrorState();
     std::wstring GetErrorText();
 
@@ -105,6 +115,10 @@ public:
     // cannot, a file that was closed when it was opened for writing gets
     // that state back; one made here stays marked as not closed.
     [[nodiscard]] ResultCode CloseFile(bool skipWrite);
+    // Closes without directory and header and without putting the closed
+    // state back: a file that was opened for writing stays marked as not
+    // closed. Answers 3, or 11 when no file is open.
+    [[nodiscard]] ResultCode CloseFileForRepair();
     [[nodiscard]] ResultCode ReadBlock(std::uint32_t id, Block& block);
     [[nodiscard]] ResultCode ReadBlockAt(std::uint64_t position, Block& block);
     // A block with id 0 receives a new id first. A rewritten block's new copy
@@ -246,6 +260,7 @@ private:
     std::uint64_t m_blocksLoaded = 0;
     std::uint64_t m_unlockedModifiedBytes = 0;
     ResultCode m_errorState = Result::Success;
+    bool m_damageFound = false;
     bool m_ignoreError = false;
     std::map<std::uint32_t, Block*> m_cache;
     Block::UnlockedSet m_unlocked;

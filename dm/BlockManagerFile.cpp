@@ -620,4 +620,21 @@ ResultCode BlockManager::CloseFile(bool skipWrite)
     return code;
 }
 
+ResultCode BlockManager::CloseFileForRepair()
+{
+    if (!m_file.IsOpen())
+        return Result::WrongState;
+    m_directory.clear();
+    m_freeRanges.Clear();
+    EndSession();
+    try {
+        m_file.Close();
+    } catch (const FileException& error) {
+        // The mark was set when the file was opened for writing.
+        KeepFileError(error);
+        m_file.Abort();
+    }
+    return Result::Corrupt;
+}
+
 } // namespace DM

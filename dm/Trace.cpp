@@ -137,14 +137,20 @@ ResultCode Trace::CloseLocked()
         source.reset();
     sources.clear();
     sources.resize(SourceSlotCount);
-    // A store in an error state keeps its "not closed" mark so that it is
-    // repaired. A failed open wrote nothing, though: its errors come from
-    // reading, and the file gets its directory back as it was.
+    // Damage found in the file's blocks is repaired at the next open: the
+    // file keeps the "not closed" mark of its writer. A store that only
+    // failed to write puts the file back as it was when it was opened, and
+    // a failed open wrote nothing (it read the file read-only).
     TraceStatus status;
     blockManager.GetStatus(status);
-    const ResultCode closed = blockManager.Close(status.errorState != Result::Success && !openedDamaged);
+    const bool leaveForRepair = status.damaged && !status.readOnly && !openedDamaged;
+    const ResultCode closed = leaveForRepair
+                                  ? blockManager.CloseForRepair()
+                                  : blockManager.Close(status.errorState != Result::Success && !openedDamaged);
     traceBlockId = 0;
     metaDataBlocks.clear();
+    if (leaveForRepair)
+        return closed;
     return result != Result::Success ? result : closed;
 }
 

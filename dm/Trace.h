@@ -44,9 +44,12 @@ public:
     // not-closed file, 3 for a damaged "Trace" record or source, 10 when the
     // maintenance thread cannot start; every failure leaves the trace closed.
     [[nodiscard]] ResultCode Open(const std::filesystem::path& path, bool create, bool readOnly);
-    // Stops the thread, saves a writable trace and closes the file. The
-    // caller must not hold the trace lock (the thread may be waiting for
-    // it): such a call answers 11 and changes nothing.
+    // Stops the thread, saves a writable trace and closes the file. A
+    // writable file in which damage was found is left marked as not closed,
+    // to be repaired at its next open, and answers 3; one that could not
+    // keep its changes goes back to how it was opened and answers the
+    // block store's code. The caller must not hold the trace lock (the thread
+    // may be waiting for it): such a call answers 11 and changes nothing.
     [[nodiscard]] ResultCode Close();
     [[nodiscard]] ResultCode Save();
     // Switches the store between read-only and writable; a writable trace

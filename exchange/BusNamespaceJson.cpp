@@ -1,22 +1,27 @@
 #include "exchange/BusNamespaceJson.h"
 
-#include "core/TextHelpers.h"
+#include "core/OutsideText.h"
 #include "exchange/TrfJson.h"
 
 #include <vector>
 
 namespace {
 
+std::wstring NodeName(const std::string& name)
+{
+    return BoundOutsideText(std::string_view(name), kMaxOutsideNameLength, L"Bus namespace name");
+}
+
 // The node an answer's object describes, or none when it lacks its name.
 CBusNamespaceNode::BusPtr MakeNode(const rapidjson::Value& object)
 {
     if (auto key = trf_json::StringMember(object, "key"))
-        return std::make_shared<CBusNamespaceNode>(0, Utf8ToWide(*key), bus_node_kind::Root);
+        return std::make_shared<CBusNamespaceNode>(0, NodeName(*key), bus_node_kind::Root);
     auto name = trf_json::StringMember(object, "name");
     auto type = trf_json::StringMember(object, "type");
     if (!name || !type)
         return nullptr;
-    return std::make_shared<CBusNamespaceNode>(0, Utf8ToWide(*name), CBusNamespaceNode::KindOf(*type));
+    return std::make_shared<CBusNamespaceNode>(0, NodeName(*name), CBusNamespaceNode::KindOf(*type));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "exchange/CTrfImportFilter.h"
 
+#include "core/OutsideText.h"
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
 #include "exchange/TrfJson.h"
@@ -93,10 +94,21 @@ const char* WrongTypedList(const rapidjson::Value& metadata)
     return nullptr;
 }
 
-std::wstring WideMember(const rapidjson::Value& value, const char* name, const std::wstring& fallback = {})
+// A text member of the report, cut to the limit where it enters.
+std::wstring WideMember(const rapidjson::Value& value, const char* name, std::size_t limit,
+                        const std::wstring& fallback = {})
 {
-    const auto text = trf_json::StringMember(value, name);
-    return text ? Utf8ToWide(*text) : fallback;
+    const rapidjson::Value* member = trf_json::Member(value, name);
+    if (member == nullptr || !member->IsString())
+        return fallback;
+    const std::wstring what = L"Report " + Utf8ToWide(name);
+    return BoundOutsideText(std::string_view(member->GetString(), member->GetStringLength()), limit, what.c_str());
+}
+
+// A name from the report's tables, cut as the report's member names are.
+std::wstring ReportName(const std::string& text, const wchar_t* what)
+{
+    return BoundOutsideText(std::string_view(text), kMaxOutsideNameLength, what);
 }
 
 } // namespace
@@ -247,7 +259,7 @@ bool CTrfImportFilter::ReadPlotEntities(TrfReportDatabase& database)
         }
         if (const char* list = WrongTypedList(*metadata)) {
             m_messages.Add(true, 0, false,
-                           TextWith(kWrongTypeEntityText, {Utf8ToWide(row.entityId), Utf8ToWide(list)}));
+                           TextWith(kWrongTypeEntityText, {ReportName(row.entityId, L"Report entity id"), Utf8ToWide(list)}));
             return false;
         }
         row.metadata = std::string();
@@ -292,10 +304,10 @@ void CTrfImportFilter::ImportPlotEntity(const std::string& entityId, const rapid
     if (results == nullptr)
         return;
     for (const rapidjson::Value& result : results->GetArray()) {
-        std::wstring groupName = WideMember(result, "name");
-        const std::wstring groupDescription = WideMember(result, "description");
+        std::wstring groupName = WideMember(result, "name", kMaxOutsideNameLength);
+        const std::wstring groupDescription = WideMember(result, "description", kMaxOutsideTextLength);
         if (m_entityId.empty())
-            groupName = Utf8ToWide(entityId) + L" " + groupName;
+            groupName = ReportName(entityId, L"Report entity id") + L" " + groupName;
         AddResultFlags(groupName, groupDescription, std::wstring(), result, 0);
     }
 }
@@ -333,7 +345,7 @@ void CTrfImportFilter::AddResultFlags(const std::wstring& groupName, const std::
         const auto colour = m_verdictColours.find(*verdict);
         if (colour == m_verdictColours.end()) {
             m_messages.Add(false, static_cast<std::int32_t>(m_messageCounter++), false,
-                           LoadResourceString(kNoColourText) + Utf8ToWide(*verdict));
+                           LoadResourceString(kNoColourText) + ReportName(*verdict, L"Report verdict"));
             continue;
         }
         const std::int64_t startTime = m_targetDocument->GetStartTime();
@@ -341,7 +353,7 @@ void CTrfImportFilter::AddResultFlags(const std::wstring& groupName, const std::
         const rapidjson::Value* tags = trf_json::ArrayMember(instance, "tags");
         const double alpha = tags != nullptr && tags->Size() == 2 ? 0.4 : tags != nullptr && tags->Size() == 1 ? 0.15 : 0.2;
         const COLORREF shaded = colour->second | static_cast<COLORREF>(static_cast<int>(255 * alpha)) << 24;
-        const std::wstring description = WideMember(instance, "description");
+        const std::wstring description = WideMember(instance, "description", kMaxOutsideTextLength);
         const rapidjson::Value* rightOpenValue = trf_json::Member(instance, "rightOpen");
         const bool rightOpen = rightOpenValue != nullptr && rightOpenValue->IsBool() && rightOpenValue->GetBool();
 
@@ -360,7 +372,7 @@ void CTrfImportFilter::AddResultFlags(const std::wstring& groupName, const std::
             const bool parent = level == 0 && rightOpenValue != nullptr && nested != nullptr && !nested->Empty() &&
                                 trf_json::Member((*nested)[0], "rightOpen") != nullptr;
             const std::wstring name = (parent ? LoadResourceString(kParentText) : prefix) +
-                                      WideMember(instance, "name", LoadResourceString(kRangeText));
+                                      WideMember(instance, "name", kMaxOutsideNameLength, LoadResourceString(kRangeText));
             m_targetDocument->AddFlag(name, *start, shaded, true, description, kShadingKind, *end - *start, groupName,
                                       groupDescription, true, rightOpen);
             ++m_addedFlags;
@@ -370,7 +382,7 @@ void CTrfImportFilter::AddResultFlags(const std::wstring& groupName, const std::
             const auto time = t != nullptr ? ReportTime(base, *t) : std::nullopt;
             if (m_addedFlags >= kMaxAddedFlags || !time)
                 continue;
-            m_targetDocument->AddFlag(prefix + WideMember(instance, "name", LoadResourceString(kSpotText)), *time,
+            m_targetDocument->AddFlag(prefix + WideMember(instance, "name", kMaxOutsideNameLength, LoadResourceString(kSpotText)), *time,
                                       shaded & 0xFFFFFF, true, description, kFlagKind, 0, groupName,
                                       groupDescription, true, rightOpen);
             ++m_addedFlags;
@@ -385,7 +397,7 @@ void CTrfImportFilter::AddTableError(const wchar_t* table, int code)
 
 void CTrfImportFilter::AddError(UINT text, const std::string& value)
 {
-    m_messages.Add(true, 0, false, TextWith(text, {Utf8ToWide(value)}));
+    m_messages.Add(true, 0, false, TextWith(text, {ReportName(value, L"Report id")}));
 }
 
 void CTrfImportFilter::ShowImportedRange()

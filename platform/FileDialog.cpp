@@ -44,6 +44,9 @@ QString NameFilter(const FileFilter& filter)
 
 FileDialogResult RunFileDialog(const FileDialogRequest& request)
 {
+    // Nobody would choose: the program ends.
+    if (IsEndingUnattended())
+        return {};
     if (FileHandler())
         return FileHandler()(request);
 
@@ -80,6 +83,8 @@ FileDialogResult RunFileDialog(const FileDialogRequest& request)
 
 bool RunFolderDialog(Wnd* parent, const std::filesystem::path& start, std::filesystem::path& chosen)
 {
+    if (IsEndingUnattended())
+        return false;
     if (FolderHandler())
         return FolderHandler()(start, chosen);
 

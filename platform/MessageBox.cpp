@@ -1,11 +1,15 @@
 #include "platform/MessageBox.h"
 
+#include "core/LogMessage.h"
+#include "core/TextHelpers.h"
 #include "platform/MessageLoop.h"
 #include "platform/qt/ActivationReturn.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
+
+#include <cstdio>
 
 namespace plat {
 
@@ -61,11 +65,31 @@ int AnswerOf(int button)
     }
 }
 
+// The first button, the default one: what a box answers that nobody sees.
+int DefaultAnswerOf(UINT type)
+{
+    const UINT buttons = type & 0x0F;
+    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+}
+
+// The program ends without its user: the text goes where it can still be
+// read afterwards, and the box answers at once.
+int AnswerUnattended(const MessageBoxRequest& request)
+{
+    const int answer = DefaultAnswerOf(request.type);
+    LogMessage(0, L"%ls: %ls", request.caption.c_str(), request.text.c_str());
+    std::fprintf(stderr, "%s: %s\n", WideToUtf8(request.caption).c_str(), WideToUtf8(request.text).c_str());
+    std::fflush(stderr);
+    return answer;
+}
+
 } // namespace
 
 int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& caption, UINT type)
 {
     MessageBoxRequest request{parent, text, caption.empty() ? GetApplicationName() : caption, type};
+    if (IsEndingUnattended())
+        return AnswerUnattended(request);
     if (Handler())
         return Handler()(request);
 
@@ -74,7 +98,9 @@ int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& captio
     QMessageBox box(IconOf(type), QString::fromStdWString(request.caption), QString::fromStdWString(text),
                     ButtonsOf(type), owner);
     const ActivationReturn back(owner);
-    return AnswerOf(box.exec());
+    const int answer = AnswerOf(box.exec());
+    // A box the program's end closed was answered by nobody.
+    return IsEndingUnattended() ? AnswerUnattended(request) : answer;
 }
 
 std::wstring GetApplicationName()

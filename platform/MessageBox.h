@@ -34,6 +34,8 @@ struct MessageBoxRequest {
 };
 
 // An empty caption shows the application's name. Answers the button pressed.
+// While the program ends unattended (IsEndingUnattended) nothing is shown:
+// the text goes to the log and to stderr, and the first button answers.
 int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& caption, UINT type);
 // The name of the running application, as message boxes show it.
 std::wstring GetApplicationName();

@@ -22,6 +22,8 @@ namespace {
 std::atomic<bool> g_quitPending{false};
 std::atomic<int> g_quitCode{0};
 std::atomic<int> g_loopDepth{0};
+std::atomic<bool> g_endingUnattended{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
 // Quit requests travel as an event so that a loop sleeping in the event
 // dispatcher wakes. The request stays pending until the main loop has
@@ -149,6 +151,10 @@ bool IsQuitPending(int* exitCode)
         *exitCode = g_quitCode.load();
     return g_quitPending.load();
 }
+
+bool IsEndingUnattended() { return g_endingUnattended.load(); }
+
+void SetEndingUnattended(bool on) { g_endingUnattended = on; }
 
 bool PumpPaintMessages()
 {

@@ -21,6 +21,15 @@ void PostQuitMessage(int exitCode);
 // first. The code is stored when asked.
 bool IsQuitPending(int* exitCode = nullptr);
 
+// True while the program ends without its user: from a termination signal
+// on (TerminationSignals) nobody answers any more. Message boxes answer
+// their default button at once, their text going to the log and to stderr,
+// and modal dialogs and loops end as cancelled as soon as they run, so
+// that the close the signal started never waits for a click.
+bool IsEndingUnattended();
+// Safe in a signal handler: an atomic store.
+void SetEndingUnattended(bool on);
+
 // Delivers pending paint messages only. Answers false, leaving the request
 // where it is, when a quit request is pending.
 bool PumpPaintMessages();

@@ -21,6 +21,8 @@ PrintDialog::~PrintDialog() = default;
 
 int PrintDialog::DoModal(Wnd* parent)
 {
+    if (IsEndingUnattended())
+        return IDCANCEL;
     InitUi();
     if (m_impl->printer == nullptr)
         m_impl->printer = std::make_unique<QPrinter>();

@@ -67,6 +67,9 @@ void OnSignal(int signal)
     if (!g_firstRequest.compare_exchange_strong(first, now) &&
         (signal != SIGHUP || now - first >= kHangUpEchoNanoseconds))
         EndAtOnce(signal);
+    // At once, so that no box that comes up before the request is read
+    // waits for a click.
+    SetEndingUnattended(true);
     const int fd = g_writeEnd;
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signal);
@@ -101,6 +104,7 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal)
                     impl->onSignal(received[i]);
     });
     g_firstRequest = 0;
+    SetEndingUnattended(false);
     g_writeEnd = impl->pipe[1];
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -117,6 +121,7 @@ TerminationSignals::~TerminationSignals()
     for (std::size_t i = 0; i < std::size(Caught); ++i)
         ::sigaction(Caught[i], &m_impl->previous[i], nullptr);
     g_writeEnd = -1;
+    SetEndingUnattended(false);
     m_impl->notifier.reset();
     ::close(m_impl->pipe[0]);
     ::close(m_impl->pipe[1]);

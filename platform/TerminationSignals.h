@@ -9,7 +9,9 @@
 // a close that hangs) ends the process at once with the signal's default
 // action. Only a hang-up within half a second of the first request joins it:
 // a closing terminal sends its hang-up twice, and a service manager follows
-// its SIGTERM with one at once.
+// its SIGTERM with one at once. From the first request until the object is
+// destroyed the program ends unattended (IsEndingUnattended): no message box
+// or dialog waits for an answer any more.
 
 #include <functional>
 #include <memory>

@@ -16,7 +16,7 @@ void RunModalLoop(const bool& running, plat::Wnd& window, plat::Wnd* owner, cons
     // input now.
     if (window.IsWindowVisible())
         plat::SetForegroundWindow(window);
-    while (running && window.IsWindowVisible() && !plat::IsQuitPending()) {
+    while (running && window.IsWindowVisible() && !plat::IsQuitPending() && !plat::IsEndingUnattended()) {
         plat::PumpMessages();
         const bool moreIdle = running && idle && idle();
         if (running && !moreIdle)

@@ -1,6 +1,7 @@
 #include "exchange/mdfimport/BusLoggingConversion.h"
 
 #include "core/FormatString.h"
+#include "core/OutsideText.h"
 #include "core/PathHelpers.h"
 #include "core/ResourceString.h"
 #include "core/TextHelpers.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr UINT kNoDeviceName = 23015;
 constexpr UINT kNoFileName = 23023;
 constexpr std::int32_t kFirstMessageCode = 2;
+
+// A message of the server's answer, cut where it enters.
+std::wstring ServerText(const std::string& text)
+{
+    return BoundOutsideText(std::string_view(text), kMaxOutsideTextLength, L"Conversion message");
+}
 
 } // namespace
 
@@ -115,9 +122,9 @@ void BusLoggingConversion::Convert(const std::filesystem::path& documentPath, co
                 if (const auto* texts = std::get_if<std::vector<std::string>>(&result.value))
                     for (const std::string& text : *texts)
                         if (!text.empty())
-                            m_messages.push_back(Utf8ToWide(text));
+                            m_messages.push_back(ServerText(text));
             } else if (const auto* fault = std::get_if<std::string>(&result.value)) {
-                m_messages.push_back(Utf8ToWide(*fault));
+                m_messages.push_back(ServerText(*fault));
             }
         }
         ++m_progress;

@@ -5,6 +5,7 @@
 
 #include "core/CXmlArchive.h"
 #include "core/LogMessage.h"
+#include "core/OutsideText.h"
 #include "core/ResourceString.h"
 #include "dm/SignalRef.h"
 #include "dm/SourceRef.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr unsigned kImportLog = 7;
 constexpr std::int64_t kRelativeTimeBase = 315529200000000000LL;
-constexpr std::size_t kMaxCommentLength = 65536;
 constexpr auto kSlice = std::chrono::milliseconds(100);
 constexpr unsigned kRecordsPerClockRead = 64;
 constexpr std::uint64_t kLargeRecord = 65536;
@@ -160,9 +160,7 @@ bool InterpretedSignalImport::CreateSignals()
             std::wstring comment;
             CMdf4Block commentBlock;
             if (commentLink && m_file.ReadBlock(commentLink, commentBlock) == Ok) {
-                comment = GetBlockText(commentBlock);
-                if (comment.size() > kMaxCommentLength)
-                    comment.resize(kMaxCommentLength);
+                comment = BoundOutsideText(GetBlockText(commentBlock), kMaxOutsideTextLength, L"MDF4 comment");
             }
             DM::SignalRef* signal = nullptr;
             const SDataConverter& decoder = *entry->GetDecoder();

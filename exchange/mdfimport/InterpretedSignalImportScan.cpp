@@ -4,6 +4,7 @@
 #include "exchange/mdfimport/InterpretedSignalImport.h"
 
 #include "core/LogMessage.h"
+#include "core/OutsideText.h"
 #include "exchange/mdfimport/Mdf4BlockText.h"
 #include "exchange/mdfimport/Mdf4Layout.h"
 
@@ -358,10 +359,7 @@ std::wstring InterpretedSignalImport::ReadText(std::uint64_t offset, std::size_t
     CMdf4Block block;
     if (offset == 0 || m_file.ReadBlock(offset, block) != Ok)
         return {};
-    std::wstring text = GetBlockText(block);
-    if (text.size() > limit)
-        text.resize(limit);
-    return text;
+    return BoundOutsideText(GetBlockText(block), limit, L"MDF4 name");
 }
 
 std::wstring InterpretedSignalImport::GetChannelName(const ChannelGroupNode& group, std::uint64_t textOffset)

@@ -13,6 +13,7 @@
 #include "dm/Trace.h"
 #include "kelvora-app/document/IDocumentHost.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "signals/CSignal.h"
@@ -34,6 +35,7 @@ constexpr UINT IDS_LEGACY_READ_ONLY = 166;
 constexpr UINT IDS_NOT_A_TRACE = 167;
 constexpr UINT IDS_IN_USE = 168;
 constexpr UINT IDS_CANNOT_OPEN = 169;
+constexpr UINT IDS_REPAIRED_NEXT_TIME = 173;
 constexpr UINT IDS_CHANGES_NOT_KEPT = 175;
 constexpr UINT IDS_SOURCES_IN_USE = 225;
 constexpr UINT IDS_DISCONNECT_SOURCES = 226;
@@ -221,7 +223,9 @@ bool CKelvoraDoc::SaveModified()
                      plat::LoadString(canDisconnect ? IDS_DISCONNECT_SOURCES : IDS_DISCONNECT_FIRST).c_str());
     const int answer = plat::MessageBox(nullptr, text, {},
                                         (canDisconnect ? plat::MB_YESNO : plat::MB_OK) | plat::MB_ICONEXCLAMATION);
-    if (!canDisconnect || answer != plat::IDYES)
+    // A program that ends without its user closes all the same: nobody is
+    // there to disconnect, and its data sources end with it.
+    if ((!canDisconnect || answer != plat::IDYES) && !plat::IsEndingUnattended())
         return false;
     if (IDocumentHost* host = GetDocumentHost())
         host->DrainThreadCommands();
@@ -241,12 +245,9 @@ void CKelvoraDoc::OnCloseDocument()
         std::int32_t pending = 0;
         while (m_trace.GetTrace()->DisposeDeletedSignal(pending) == 0 && pending > 0) {
         }
-        // A close that cannot write leaves the file as it was when it was
-        // opened; the user learns that this session's changes are lost.
         std::wstring cause;
         if (ReleaseTrace(&cause) != DM::Result::Success && !m_deleteOnClose)
-            ShowWarning(FormatString(plat::LoadString(IDS_CHANGES_NOT_KEPT).c_str(), path.c_str()) +
-                        (cause.empty() ? L"" : L"\n\n" + cause));
+            ReportFailedClose(path, cause);
         std::error_code error;
         if (m_deleteOnClose) {
             std::filesystem::remove(path, error);
@@ -266,6 +267,20 @@ void CKelvoraDoc::OnCloseDocument()
     }
     if (autoDelete)
         delete this;
+}
+
+void CKelvoraDoc::ReportFailedClose(const std::wstring& path, const std::wstring& cause)
+{
+    // The file says what became of it: one left marked as not closed (its
+    // blocks were found damaged, or putting it back failed) is repaired at
+    // its next open; any other is as it was when it was opened, and this
+    // session's changes are lost. What the user was told already is not
+    // told again.
+    const bool repairNext = DM::ProbeTraceFile(path).condition == DM::TraceFileCondition::NotClosed;
+    if (m_announcedOutcome == (repairNext ? FileOutcome::Repaired : FileOutcome::PutBack))
+        return;
+    const UINT id = repairNext ? IDS_REPAIRED_NEXT_TIME : IDS_CHANGES_NOT_KEPT;
+    ShowWarning(FormatString(plat::LoadString(id).c_str(), path.c_str()) + (cause.empty() ? L"" : L"\n\n" + cause));
 }
 
 std::wstring CKelvoraDoc::MakeTimestampedName(const std::wstring& path, std::time_t seconds)

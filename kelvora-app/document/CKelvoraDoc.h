@@ -172,6 +172,11 @@ public:
     // ISignalContainer
     CSignal* GetSignalByLinkId(const std::wstring& linkId) override;
 
+    // What becomes of the file at its close after a storage error, as the
+    // user was told: left as it is (viewing mode), put back as it was when
+    // it was opened, or marked to be repaired at its next open.
+    enum class FileOutcome { None, Kept, PutBack, Repaired };
+
     // A block that a drawing job could not read: counted, and reported like a
     // stored storage error (once per document). UI thread.
     void ReportBlockReadError(DM::ResultCode code);
@@ -214,6 +219,8 @@ private:
     void DeleteSignals();
     // Closes the trace after the signals and sources that point into it.
     DM::ResultCode ReleaseTrace(std::wstring* failureText);
+    // Tells the user what became of a file whose close failed.
+    void ReportFailedClose(const std::wstring& path, const std::wstring& cause);
 
     bool m_renameOnClose = false;
     bool m_deleteOnClose = false;
@@ -235,6 +242,7 @@ private:
     std::unique_ptr<CDeviceManager> m_devices;
     DM::CSharedTraceFile m_trace;
     bool m_storageErrorReported = false;
+    FileOutcome m_announcedOutcome = FileOutcome::None;
     int m_blockReadErrors = 0;
     CFileSplitSettings m_fileSplitSettings;
     CScriptSettings m_scriptSettings;

@@ -23,8 +23,30 @@
 
 namespace {
 
+// A storage error, by what becomes of the file: repaired at its next open,
+// put back as it was when it was opened, or left as it is (viewing mode).
 constexpr UINT IDS_STORAGE_ERROR = 170;
+constexpr UINT IDS_STORAGE_ERROR_PUT_BACK = 171;
+constexpr UINT IDS_STORAGE_ERROR_VIEWING = 172;
 constexpr UINT IDS_ERROR_CODE = 174;
+
+// A writable store closes damage into a file to be repaired and anything
+// else by putting the file back; a read-only one leaves it alone.
+CKelvoraDoc::FileOutcome OutcomeOf(const DM::TraceStatus& status)
+{
+    if (status.readOnly)
+        return CKelvoraDoc::FileOutcome::Kept;
+    return status.damaged ? CKelvoraDoc::FileOutcome::Repaired : CKelvoraDoc::FileOutcome::PutBack;
+}
+
+UINT StorageErrorText(CKelvoraDoc::FileOutcome outcome)
+{
+    switch (outcome) {
+    case CKelvoraDoc::FileOutcome::Repaired: return IDS_STORAGE_ERROR;
+    case CKelvoraDoc::FileOutcome::PutBack: return IDS_STORAGE_ERROR_PUT_BACK;
+    default: return IDS_STORAGE_ERROR_VIEWING;
+    }
+}
 
 bool IsAutoFormatOn(CSignal& signal)
 {
@@ -173,7 +195,11 @@ void CKelvoraDoc::ReportStorageError()
 {
     DM::TraceStatus status;
     m_trace.GetTrace()->GetStatus(status);
-    if (status.errorState == 0 || m_storageErrorReported)
+    if (status.errorState == 0)
+        return;
+    // Once, and once more when damage is found after a failed write was
+    // reported: the file is then repaired instead of put back.
+    if (m_storageErrorReported && OutcomeOf(status) == m_announcedOutcome)
         return;
     m_trace.GetTrace()->IgnoreStoredError();
     ShowStorageError(static_cast<DM::ResultCode>(status.errorState), status.message);
@@ -198,8 +224,11 @@ bool CKelvoraDoc::ReportRefusedRead()
 
 void CKelvoraDoc::ShowStorageError(DM::ResultCode code, const std::wstring& message)
 {
+    DM::TraceStatus status;
+    m_trace.GetTrace()->GetStatus(status);
     m_storageErrorReported = true;
-    std::wstring text = plat::LoadString(IDS_STORAGE_ERROR) + L"\n\n";
+    m_announcedOutcome = OutcomeOf(status);
+    std::wstring text = plat::LoadString(StorageErrorText(m_announcedOutcome)) + L"\n\n";
     if (!message.empty())
         text += message + L"\n\n";
     text += plat::LoadString(IDS_ERROR_CODE) + std::to_wstring(code);

@@ -8,6 +8,7 @@
 #include "exchange/mdfimport/CMdfImportFilter.h"
 #include "exchange/mdfimport/FormatDetails.h"
 #include "core/InstallationContext.h"
+#include "core/OutsideText.h"
 #include "core/PathHelpers.h"
 #include "core/TextHelpers.h"
 #include "ui/FileDialogs.h"
@@ -168,7 +169,7 @@ bool CBusLoggingPage::Refresh()
     const XmlRpcResult details = m_client->Call("GetInitialFormatDetails", {WideToUtf8(m_filter.GetSourcePath())});
     if (const auto* text = details.ok ? std::get_if<std::string>(&details.value) : nullptr) {
         for (const auto& [name, value] : ParseFormatDetails(Utf8ToWide(*text)))
-            m_dropDown.AddChoice(name);
+            m_dropDown.AddChoice(BoundOutsideText(name, kMaxOutsideNameLength, L"Bus device name"));
     }
     const XmlRpcResult keys = m_client->Call("GetAllBusKeys", {});
     const auto* busKeys = keys.ok ? std::get_if<std::vector<std::string>>(&keys.value) : nullptr;
@@ -176,7 +177,7 @@ bool CBusLoggingPage::Refresh()
         return true;
     const std::map<std::wstring, std::wstring> fallback = ParseFormatDetails(m_filter.GetAttachmentFormatDetails());
     for (const std::string& utf8Key : *busKeys) {
-        const std::wstring key = Utf8ToWide(utf8Key);
+        const std::wstring key = BoundOutsideText(std::string_view(utf8Key), kMaxOutsideNameLength, L"Bus key");
         const int row = m_list.InsertItem(m_list.GetItemCount(), key);
         if (checked.count(key) != 0)
             m_list.SetCheck(row, true);

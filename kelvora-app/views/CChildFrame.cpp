@@ -84,8 +84,12 @@ CView* CChildFrame::GetActiveView() const { return m_view.get(); }
 void CChildFrame::ActivateFrame()
 {
     int command = SW_SHOW;
-    // Before its first showing this frame is never the active child.
+    // Before its first showing this frame is not the active child that sets
+    // the example, even when a message box shown while its document opened
+    // handed the activation to it, still hidden.
     plat::Wnd* active = m_mainFrame.GetActiveMdiChild();
+    if (active == this && m_mainFrame.GetMdiChildShowState(this) == SW_HIDE)
+        active = nullptr;
     if (active != nullptr) {
         if (m_mainFrame.GetMdiChildShowState(active) == SW_SHOWMAXIMIZED)
             command = SW_SHOWMAXIMIZED;

@@ -339,6 +339,47 @@ TEST_F(TraceTest, ReadOnlyTraceIsNeverWritten)
     EXPECT_EQ(ReadAll(path), before);
 }
 
+// Damage a reader found in a writable trace is repaired at the next open:
+// the close keeps the "not closed" mark, answers 3 and writes what the
+// session changed for the repair to find. A read-only trace cannot be
+// marked and stays as it was.
+TEST_F(TraceTest, DamageFoundLeavesAWritableFileToBeRepaired)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        const auto path = Path("found.kvtrace");
+        WriteTrace(path, {8}, 100);
+        const Bytes before = ReadAll(path);
+        {
+            DM::Trace trace;
+            ASSERT_EQ(trace.Open(path, false, readOnly), 0u);
+            DM::Signal* added = nullptr;
+            if (!readOnly) {
+                ASSERT_EQ(trace.GetSource(0)->AddSignal(added, L"Added", 13, 8, false), 0u);
+                Append(added, 1, 0, 10, 8, RegularStamp);
+            }
+            // As a reader finds it, and as the document lets saving go on
+            // once it has told the user.
+            trace.GetBlockManager().ReportDamagedData("test reader");
+            trace.IgnoreStoredError();
+            EXPECT_EQ(trace.Close(), readOnly ? 0u : 3u);
+        }
+        if (readOnly) {
+            EXPECT_EQ(ReadAll(path), before);
+            continue;
+        }
+        DM::Trace probe;
+        EXPECT_EQ(probe.Open(path, false, true), 3u) << "offered for repair";
+        ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, Path("repaired.kvtrace")));
+        DM::Trace copy;
+        ASSERT_EQ(copy.Open(Path("repaired.kvtrace"), false, true), 0u);
+        EXPECT_EQ(ReadSamples(copy.GetSource(0)->GetSignal(0)).size(), 100u);
+        ASSERT_NE(copy.GetSource(0)->GetSignal(1), nullptr) << "the session's signal";
+        EXPECT_EQ(ReadSamples(copy.GetSource(0)->GetSignal(1)).size(), 10u);
+        EXPECT_EQ(copy.Close(), 0u);
+    }
+}
+
 // A closed file as another writer of the format may leave it: a free range
 // of the given length at position, listed in its (zlib) directory. The bytes
 // from position on move up by the range's length.

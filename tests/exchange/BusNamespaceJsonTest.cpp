@@ -1,6 +1,9 @@
 #include "exchange/BusNamespaceJson.h"
 #include "exchange/BusTreeCache.h"
 
+#include "../core/LogCapture.h"
+#include "core/OutsideText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +82,21 @@ TEST(BusNamespaceJson, DeepAnswersAreCutAtTheDepthBound)
         ++depth;
     EXPECT_EQ(depth, kMaxBusTreeDepth);
     EXPECT_EQ(root->GetLeafCount(), 1);
+}
+
+// The server's answer is untrusted: a name beyond any sensible length is cut
+// before the tree (and every list that shows it) holds it.
+TEST(BusNamespaceJson, HugeNamesAreCutWithALineInTheLog)
+{
+    const LogCapture log(1);
+    const std::string huge(kMaxOutsideNameLength * 8, 'k');
+    const auto root = BuildBusTree(R"({"bus": {"key": ")" + huge + R"(", "children": [{"name": ")" + huge +
+                                   R"(", "type": "BusSignal"}]}})");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetName(), std::wstring(kMaxOutsideNameLength, L'k'));
+    ASSERT_EQ(root->GetChildren().size(), 1u);
+    EXPECT_EQ(root->GetChildren()[0]->GetName(), std::wstring(kMaxOutsideNameLength, L'k'));
+    EXPECT_EQ(log.Messages().size(), 2u);
 }
 
 TEST(BusTreeCache, KeepsOneTreePerKeyUntilCleared)

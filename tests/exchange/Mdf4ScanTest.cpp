@@ -3,6 +3,7 @@
 
 #include "Mdf4Fixture.h"
 #include "Mdf4TestSupport.h"
+#include "../core/LogCapture.h"
 
 #include "core/LogMessage.h"
 #include "exchange/mdfimport/InterpretedSignalImport.h"
@@ -46,31 +47,6 @@ struct Scan {
     InterpretedSignalImport import{mdf, nullptr};
 };
 
-class LogCapture {
-public:
-    LogCapture() : m_mask(GetLogCategoryMask()), m_path(ScratchPath(".log"))
-    {
-        SetLogFilePath(m_path);
-        SetLogCategoryMask(m_mask | (1u << 7));
-    }
-    ~LogCapture()
-    {
-        SetLogCategoryMask(m_mask);
-        std::filesystem::remove(m_path);
-    }
-    std::string Text() const
-    {
-        std::ifstream in(m_path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-private:
-    std::uint32_t m_mask;
-    std::filesystem::path m_path;
-};
-
 TEST(Mdf4Scan, ChannelsAreFiledBySourceAndAcquisitionWithStructuresArraysAndCompanions)
 {
     Mdf4Writer w;
@@ -93,7 +69,7 @@ TEST(Mdf4Scan, ChannelsAreFiledBySourceAndAcquisitionWithStructuresArraysAndComp
     const std::uint64_t cg = AddCg(w, acquired, AddCnChain(w, {Master(), onEcu, maskOnEcu, onNamed, array, structure, skipped}));
     ChainDataGroups(w, {AddDg(w, cg, 0)});
 
-    LogCapture log;
+    const LogCapture log(GetLogCategoryMask() | (1u << 7));
     Scan scan(w.GetBytes());
     // Folders of folders sort by code unit ("Bus/ECU" before "a-source" before
     // "device"); channels keep the file's order.
@@ -118,7 +94,7 @@ TEST(Mdf4Scan, ChannelsAreFiledBySourceAndAcquisitionWithStructuresArraysAndComp
     EXPECT_EQ(element->GetByteOffset(), 11u + 4u);
     EXPECT_EQ(scan.import.GetChannelCount(), 10);
     EXPECT_FALSE(scan.import.ScanMetDamage());
-    EXPECT_NE(log.Text().find("was skipped due to an unsupported type or conversion"), std::string::npos);
+    EXPECT_NE(log.Bytes().find("was skipped due to an unsupported type or conversion"), std::string::npos);
 
     // The plan: the companion goes first and is no signal of its own; a
     // structure names its members, folders and arrays do not.
@@ -150,7 +126,7 @@ TEST(Mdf4Scan, GroupsWithoutATimeChannelOfferNothingAndSayWhy)
     const std::uint64_t dg4 = AddDg(w, 0, 0);
     ChainDataGroups(w, {dg1, dg2, dg3, dg4});
 
-    LogCapture log;
+    const LogCapture log(GetLogCategoryMask() | (1u << 7));
     ScratchFile file(w.GetBytes());
     MDF4::Mdf4File mdf;
     ASSERT_EQ(mdf.Open(file.Path(), false), MDF4::Ok);
@@ -162,7 +138,7 @@ TEST(Mdf4Scan, GroupsWithoutATimeChannelOfferNothingAndSayWhy)
     std::wstring tree;
     Dump(*import.GetRoot(), 0, tree);
     EXPECT_EQ(tree, L"device\n  C\n");
-    const std::string text = log.Text();
+    const std::string text = log.Bytes();
     EXPECT_NE(text.find("No time channel was found in Channel Group 1 in Data Group 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Channel Group 1 in Data Group 2 had an invalid remote master link"), std::string::npos);
     EXPECT_NE(text.find("dg_cg_first f\xC3\xBCr Data Group 4 ist NULL."), std::string::npos) << text;
@@ -191,6 +167,18 @@ TEST(Mdf4Scan, TheImportLimitStopsTheScanAfterTheDataGroupThatReachedIt)
     ChainDataGroups(w, groups);
     Scan scan(w.GetBytes(), 513);
     EXPECT_EQ(scan.import.GetChannelCount(), 600);
+}
+
+TEST(Mdf4Scan, NamesLongerThanAnySensibleOneAreCutWithALineInTheLog)
+{
+    Mdf4Writer w;
+    const std::string longName(5000, 'x');
+    ChainDataGroups(w, {AddDg(w, AddCg(w, {0, 0, 9}, AddCnChain(w, {Master(), {longName, 0, 0, 0, 0, 8, 8}})), 0)});
+    const LogCapture log(1);
+    Scan scan(w.GetBytes());
+    EXPECT_NE(scan.Tree().find(std::wstring(1024, L'x') + L"\n"), std::wstring::npos);
+    EXPECT_EQ(scan.Tree().find(std::wstring(1025, L'x')), std::wstring::npos);
+    EXPECT_NE(log.Bytes().find("MDF4 name of 5000 characters cut to 1024 characters"), std::string::npos) << log.Bytes();
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "TrfImportSupport.h"
 
+#include "../core/LogCapture.h"
+#include "core/OutsideText.h"
+
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -296,6 +299,39 @@ TEST_F(TrfImportTest, ALongColourTextNeverReachesTheAlphaByte)
     EXPECT_EQ(flags[0].colour, 0x33785634u);
     EXPECT_EQ(flags[1].colour, 0x00785634u);
     EXPECT_EQ(flags[2].colour, 0x00BC0A00u);
+}
+
+// Names and texts beyond any sensible length are cut where they enter, with
+// a line in the log: a result name of 16 MB (in two-byte characters) would
+// otherwise be copied into every paint of the flag list and every record
+// of the trace.
+TEST_F(TrfImportTest, HugeNamesAndTextsAreCutWhereTheyEnter)
+{
+    const LogCapture log(1);
+    OpenTrace(kAbsoluteStart);
+    std::string huge(16u << 20, '\0');
+    for (std::size_t i = 0; i < huge.size(); i += 2)
+        huge.replace(i, 2, "\xC3\xA4");  // ä
+    const std::string longName(kMaxOutsideNameLength + 1, 'n');
+    const std::string longText(kMaxOutsideTextLength + 1, 't');
+    const std::string result = R"({"name":")" + huge + R"(","description":")" + longText + R"(","children":[)" +
+                               Range("ok", "1", "2", R"("name":")" + longName + R"(")") + "," +
+                               Spot("ok", "3", R"("name":"peak")") + "]}";
+    ASSERT_TRUE(WriteReport(Metadata({{"ok", "#00FF00"}}, {result})));
+    ASSERT_TRUE(Import([](CTrfImportFilter& filter) { filter.SetEntityId(L"500"); }));
+    const auto flags = Flags();
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0].group, std::wstring(kMaxOutsideNameLength, L'\u00E4'));
+    EXPECT_EQ(flags[0].groupDescription, std::wstring(kMaxOutsideTextLength, L't'));
+    EXPECT_EQ(flags[0].name, std::wstring(kMaxOutsideNameLength, L'n'));
+    EXPECT_EQ(flags[1].name, L"peak") << "a sensible name stays whole";
+    const std::vector<std::string> lines = log.Messages();
+    const auto cut = [&](const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(cut("Report name of 16777216 bytes cut to 4096 characters"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(cut("Report description of 65537 characters cut to 65536 characters"), 1);
+    EXPECT_EQ(cut("Report name of 4097 characters cut to 4096 characters"), 1);
 }
 
 } // namespace

@@ -1,5 +1,12 @@
+#include "../core/LogCapture.h"
+
+#include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +60,81 @@ TEST(TerminationSignals, EachSignalBecomesACallOnTheUiThread)
         EXPECT_EQ(now.sa_handler, &MarkerHandler) << signal;
         std::signal(signal, SIG_DFL);
     }
+}
+
+// Closes a modal window still up when the time is up, so that a failing
+// test ends instead of waiting for a click.
+class ModalRescue : public plat::Wnd {
+public:
+    explicit ModalRescue(unsigned milliseconds)
+    {
+        CreateMessageOnly();
+        SetTimer(1, milliseconds);
+    }
+    ~ModalRescue() override { DestroyWindow(); }
+    bool rescued = false;
+
+protected:
+    void OnTimer(UINT) override
+    {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            rescued = true;
+            modal->close();
+        }
+    }
+};
+
+// Raises the signal once a modal window is up.
+class RaiseUnderModal : public plat::Wnd {
+public:
+    explicit RaiseUnderModal(int signal) : m_signal(signal)
+    {
+        CreateMessageOnly();
+        SetTimer(1, 10);
+    }
+    ~RaiseUnderModal() override { DestroyWindow(); }
+    bool raised = false;
+
+protected:
+    void OnTimer(UINT) override
+    {
+        if (!raised && QApplication::activeModalWidget() != nullptr) {
+            raised = true;
+            std::raise(m_signal);
+        }
+    }
+
+private:
+    int m_signal;
+};
+
+// From the first request on nobody answers: a box that is up ends, and one
+// that would come up later answers at once, each with its first button, and
+// its text goes to the log and to stderr, where it can still be read. The
+// request's end puts things back.
+TEST(TerminationSignals, FromTheFirstRequestNoMessageBoxWaits)
+{
+    plat::InitUi();
+    const LogCapture log(1);
+    const ModalRescue rescue(60000);
+    {
+        const plat::TerminationSignals watch([](int) { plat::PostQuitMessage(0); });
+        EXPECT_FALSE(plat::IsEndingUnattended());
+        const RaiseUnderModal raiser(SIGTERM);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::MessageBox(nullptr, L"Up when the request came", L"Box", plat::MB_YESNO), plat::IDYES);
+        EXPECT_TRUE(raiser.raised);
+        EXPECT_TRUE(plat::IsEndingUnattended());
+        EXPECT_EQ(plat::MessageBox(nullptr, L"Came up afterwards", L"Box", plat::MB_OKCANCEL), plat::IDOK);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Box: Up when the request came"), std::string::npos) << said;
+        EXPECT_NE(said.find("Box: Came up afterwards"), std::string::npos) << said;
+        EXPECT_EQ(plat::RunMessageLoop(), 0) << "the request still ends the main loop";
+    }
+    EXPECT_FALSE(rescue.rescued) << "a box waited for a click";
+    EXPECT_FALSE(plat::IsEndingUnattended());
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Box: Up when the request came", "Box: Came up afterwards"}));
 }
 
 } // namespace

@@ -304,89 +304,43 @@ TEST_F(DocumentCloseTest, AFailedRenameKeepsTheNameTellsTheUserAndFinishesTheClo
 
 // A close that cannot write leaves the file as it was when it was opened:
 // closed, opening without repair, its cursor where it was; the user learns
-// that the session's changes are lost. A block that only failed to read
-// keeps the file from closing no more than it changes it.
+// that the session's changes are lost. (Damage found in the file's blocks
+// leaves it to be repaired instead: DamagedBlockSessionTest.)
 TEST_F(DocumentCloseTest, AFailedCloseLeavesTheFileAsItWasAndSaysTheChangesAreLost)
 {
-    struct Case {
-        const char* what;
-        bool fullDisk;
-        bool damagedBlock;
-        bool moveCursor;
-        const wchar_t* cause;  // nullptr: no message at the close
-    };
-    const Case cases[] = {
-        {"a full disk", true, false, true, L"File too large"},
-        {"a block that does not read, the cursor moved", false, true, true, L""},
-        {"a block that does not read, nothing changed", false, true, false, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto path = folder / "kept.kvtrace";
-        std::filesystem::remove(path);
-        WriteTrace(path, {{L"src", {{10, 20, 30}, {11, 21, 31}}}});
-        {
-            CKelvoraDoc* document = Open(path);
-            ASSERT_TRUE(document->GetFlagList().AddFlag(kRedCursorName, 15, kRedCursorColor));
-            document->OnCloseDocument();
-            // Once more, so that the record holds the cursor as a document
-            // writes it after reading it.
-            Open(path)->OnCloseDocument();
-        }
-        if (c.damagedBlock) {
-            Bytes bytes = blockfile_test::ReadAll(path);
-            for (const trace_test::BlockInfo& block : trace_test::WalkBlocks(bytes))
-                if (block.kind == DM::BlockKind::SignalData) {
-                    bytes[block.position + DM::BlockHeaderSize + block.stored / 2] ^= 0xFF;
-                    break;
-                }
-            blockfile_test::WriteAll(path, bytes);
-        }
-        const Bytes before = blockfile_test::ReadAll(path);
-        boxes.shown.clear();
+    const auto path = folder / "kept.kvtrace";
+    WriteTrace(path, {{L"src", {{10, 20, 30}, {11, 21, 31}}}});
+    {
         CKelvoraDoc* document = Open(path);
-        if (c.damagedBlock) {
-            // The first signal's samples are read, as a view draws them; the
-            // next update reports the damage.
-            DM::Signal* damaged = document->GetTraceFile().GetTrace()->GetSource(0)->GetSignal(0);
-            std::int64_t first = 0, count = 0;
-            const std::uint8_t* data = nullptr;
-            std::uint32_t length = 0;
-            DM::StampView stamps;
-            EXPECT_EQ(damaged->FindBlockBySample(first, data, length, stamps, count), 3u);
-            (void)damaged->ReleaseReadBlocks();  // nothing is held after the failure
-            document->UpdateSignals(false);
-            ASSERT_EQ(boxes.shown.size(), 1u) << "the damage is reported";
-            boxes.shown.clear();
-        }
-        if (c.moveCursor)
-            document->GetFlagList().MoveFlag(document->GetFlagList().GetRedCursor(), 25);
-        // More than the free space the file lists could take.
-        for (int flag = 0; c.fullDisk && flag < 500; ++flag)
-            ASSERT_TRUE(document->GetFlagList().AddFlag(L"Flag " + std::to_wstring(flag * 7919 % 100003), 10 + flag % 20));
-        // The disk holds what the file held when it was opened, no more.
-        std::unique_ptr<FileSizeLimit> limit;
-        if (c.fullDisk)
-            limit = std::make_unique<FileSizeLimit>(before.size());
+        ASSERT_TRUE(document->GetFlagList().AddFlag(kRedCursorName, 15, kRedCursorColor));
         document->OnCloseDocument();
-        limit.reset();
-        if (c.cause == nullptr) {
-            EXPECT_TRUE(boxes.shown.empty());
-            EXPECT_EQ(blockfile_test::ReadAll(path), before) << "the file is as it was";
-        } else {
-            ASSERT_EQ(boxes.shown.size(), 1u);
-            const std::wstring& text = boxes.shown[0].text;
-            EXPECT_EQ(text.rfind(FormatString(plat::LoadString(175).c_str(), path.wstring().c_str()), 0), 0u) << text;
-            EXPECT_NE(text.find(c.cause), std::wstring::npos) << text;
-        }
-        EXPECT_EQ(DM::ProbeTraceFile(path).condition, DM::TraceFileCondition::Closed);
-        boxes.shown.clear();
-        document = Open(path);
-        EXPECT_TRUE(host.repairs.empty()) << "opens without repair";
-        ASSERT_NE(document->GetFlagList().GetRedCursor(), nullptr);
-        EXPECT_EQ(document->GetFlagList().GetRedCursor()->GetTime(), 15) << "the cursor as it was";
+        // Once more, so that the record holds the cursor as a document
+        // writes it after reading it.
+        Open(path)->OnCloseDocument();
+    }
+    const Bytes before = blockfile_test::ReadAll(path);
+    boxes.shown.clear();
+    CKelvoraDoc* document = Open(path);
+    document->GetFlagList().MoveFlag(document->GetFlagList().GetRedCursor(), 25);
+    // More than the free space the file lists could take.
+    for (int flag = 0; flag < 500; ++flag)
+        ASSERT_TRUE(document->GetFlagList().AddFlag(L"Flag " + std::to_wstring(flag * 7919 % 100003), 10 + flag % 20));
+    {
+        // The disk holds what the file held when it was opened, no more.
+        const FileSizeLimit limit(before.size());
         document->OnCloseDocument();
     }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::wstring& text = boxes.shown[0].text;
+    EXPECT_EQ(text.rfind(FormatString(plat::LoadString(175).c_str(), path.wstring().c_str()), 0), 0u) << text;
+    EXPECT_NE(text.find(L"File too large"), std::wstring::npos) << text;
+    EXPECT_EQ(DM::ProbeTraceFile(path).condition, DM::TraceFileCondition::Closed);
+    boxes.shown.clear();
+    document = Open(path);
+    EXPECT_TRUE(host.repairs.empty()) << "opens without repair";
+    ASSERT_NE(document->GetFlagList().GetRedCursor(), nullptr);
+    EXPECT_EQ(document->GetFlagList().GetRedCursor()->GetTime(), 15) << "the cursor as it was";
+    document->OnCloseDocument();
 }
 
 } // namespace

@@ -117,7 +117,9 @@ TEST_F(DocumentSignalsTest, AStorageErrorIsReportedOnceOverTheMainWindow)
     EXPECT_EQ(boxes.shown[0].parent, &mainWindow);
     EXPECT_EQ(boxes.shown[0].type, plat::MB_OK | plat::MB_ICONERROR);
     EXPECT_EQ(boxes.shown[0].caption, plat::GetApplicationName()) << "no caption of its own";
-    EXPECT_EQ(boxes.shown[0].text.rfind(plat::LoadString(170), 0), 0u);
+    // Not damage in the file: the close puts it back as it was, and the
+    // message says so rather than that it is repaired.
+    EXPECT_EQ(boxes.shown[0].text.rfind(plat::LoadString(171), 0), 0u) << boxes.shown[0].text;
     EXPECT_NE(boxes.shown[0].text.find(plat::LoadString(174)), std::wstring::npos);
     document->OnCloseDocument();
     mainWindow.DestroyWindow();

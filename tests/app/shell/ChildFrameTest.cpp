@@ -3,6 +3,7 @@
 // tells the tool boxes and its view of activation, and polls its document.
 
 #include "AppFixture.h"
+#include "DamagedTrace.h"
 #include "DocumentTestSupport.h"
 #include "GraphExSuite.h"
 
@@ -17,6 +18,9 @@
 #include "platform/Profile.h"
 #include "platform/SystemColors.h"
 #include "PumpUntil.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +90,51 @@ TEST_F(ChildFrameInApp, OpensMaximisedLikeTheActiveWindowOrAsTheLastOneClosed)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(ShowState(d), SW_SHOWNORMAL);
     Close(d);
+    CloseAndExit();
+}
+
+namespace {
+
+// Answers the message box that is up, as the user does.
+class BoxAnswerer : public plat::Wnd {
+public:
+    BoxAnswerer()
+    {
+        CreateMessageOnly();
+        SetTimer(1, 20);
+    }
+    ~BoxAnswerer() override { DestroyWindow(); }
+    int answered = 0;
+
+protected:
+    void OnTimer(UINT) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++answered;
+            box->accept();
+        }
+    }
+};
+
+} // namespace
+
+// A trace of the command line whose first block is damaged shows the
+// storage error while it opens. The box hands the activation back to the
+// new window, still hidden: that window must not count as the active one
+// whose state it takes.
+TEST_F(ChildFrameInApp, OpensMaximisedAfterAMessageShownWhileItsDocumentOpened)
+{
+    CKelvoraApp::SetDocumentFactory([] { return std::make_unique<CKelvoraDoc>(); });
+    WriteTwoSignalTrace(Path("damaged.kvtrace"), Damage::Undecodable);
+    DamageDataBlock(Path("damaged.kvtrace"), 0, 0, Damage::Undecodable);
+    const BoxAnswerer answerer;
+    Start({Path("damaged.kvtrace").wstring()});
+    plat::PumpMessages();
+    auto* a = dynamic_cast<CChildFrame*>(app->GetActiveChildFrame());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(ShowState(a), SW_SHOWMAXIMIZED);
+    Close(a);
     CloseAndExit();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Wnd.h"
 #include "RerunAsChild.h"
+#include "SignalRaiser.h"
 
 #include <chrono>
 #include <csignal>
@@ -35,54 +36,11 @@ namespace {
 
 constexpr UINT kAbout = 57664;
 
-// Raises the signal, from inside whatever loop runs then, once the program
-// shows its trace (and, if asked, the About box over it).
-class SignalRaiser : public plat::Wnd {
-public:
-    SignalRaiser(CKelvoraApp& app, int signal, bool overAboutBox) : m_app(app), m_signal(signal), m_about(overAboutBox)
-    {
-        CreateMessageOnly();
-        SetTimer(1, 10);
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    }
-    ~SignalRaiser() override { DestroyWindow(); }
-    bool raised = false;
-    bool timedOut = false;
-
-protected:
-    void OnTimer(UINT) override
-    {
-        CMainFrame* frame = m_app.GetMainFrame();
-        if (frame == nullptr)
-            return;
-        // A program that does not end is ended, so that the test fails instead of hanging.
-        if (!timedOut && std::chrono::steady_clock::now() > m_deadline) {
-            timedOut = true;
-            frame->PostMessage(WM_CLOSE);
-            plat::PostQuitMessage(1);
-            return;
-        }
-        if (raised || m_app.GetActiveChildFrame() == nullptr)
-            return;
-        if (m_about && !m_aboutAsked) {
-            m_aboutAsked = true;
-            frame->PostMessage(WM_COMMAND, kAbout, 0);
-            return;
-        }
-        // The about box runs its own loop and keeps the main window disabled.
-        if (m_about && frame->IsWindowEnabled())
-            return;
-        raised = true;
-        std::raise(m_signal);
-    }
-
-private:
-    CKelvoraApp& m_app;
-    int m_signal;
-    bool m_about;
-    bool m_aboutAsked = false;
-    std::chrono::steady_clock::time_point m_deadline;
-};
+// The program shows its trace.
+bool ShowsItsTrace(CKelvoraApp& app)
+{
+    return app.GetActiveChildFrame() != nullptr;
+}
 
 class TerminationSignalTest : public app_test::ProfileFolder {};
 
@@ -99,10 +57,18 @@ TEST_F(TerminationSignalTest, TheProgramClosesItsTracesAndEnds)
         {
             CKelvoraApp app;
             AppDocumentHost host(app);
-            SignalRaiser raiser(app, c.signal, c.overAboutBox);
+            bool aboutAsked = false;
+            // The about box runs its own loop and keeps the main window disabled.
+            app_test::SignalRaiser raiser(app, c.signal, [&](CMainFrame& frame) {
+                if (!ShowsItsTrace(app) || !c.overAboutBox)
+                    return ShowsItsTrace(app);
+                if (!std::exchange(aboutAsked, true))
+                    frame.PostMessage(WM_COMMAND, kAbout, 0);
+                return !frame.IsWindowEnabled();
+            });
             EXPECT_EQ(app.Run({trace.wstring()}), 0) << c.signal;
             EXPECT_TRUE(raiser.raised) << c.signal;
-            EXPECT_FALSE(raiser.timedOut) << c.signal;
+            EXPECT_FALSE(raiser.rescued) << c.signal;
         }
         CKelvoraApp::SetDocumentFactory(nullptr);
         // Closed properly: it opens without a repair.
@@ -143,7 +109,7 @@ public:
     {
         CKelvoraApp app;
         AppDocumentHost host(app);
-        SignalRaiser raiser(app, SIGTERM, false);
+        app_test::SignalRaiser raiser(app, SIGTERM, [&app](CMainFrame&) { return ShowsItsTrace(app); });
         app.Run({(folder / "run.kvtrace").wstring()});
     }
     // The close was to hang: ending here is a failure the parent sees.
