@@ -1,6 +1,7 @@
 #include "signals/CSignal.h"
 
 #include "core/CXmlArchive.h"
+#include "core/LogMessage.h"
 #include "ui/CBooleanProperty.h"
 #include "ui/CIntProperty.h"
 #include "ui/CPropertyTree.h"
@@ -205,14 +206,31 @@ void CSignal::SelectPlugin(std::int32_t subId, const PluginCreationContext* cont
 {
     auto it = m_plugins.find(subId);
     if (it == m_plugins.end()) {
-        const CPluginInfo* info = GetPluginManager().FindPluginInfo(GetDataType(), subId);
-        std::unique_ptr<CSignalTypePlugin> plugin(info->CreatePlugin(context));
+        std::unique_ptr<CSignalTypePlugin> plugin;
+        if (SampleSizeFitsDataType()) {
+            const CPluginInfo* info = GetPluginManager().FindPluginInfo(GetDataType(), subId);
+            plugin.reset(info->CreatePlugin(context));
+        }
         // A factory of a module that makes nothing leaves the generic plug-in.
         if (!plugin)
             plugin = std::make_unique<CSignalTypePlugin>();
         it = m_plugins.emplace(subId, std::move(plugin)).first;
     }
     m_plugin = it->second.get();
+}
+
+bool CSignal::SampleSizeFitsDataType() const
+{
+    // A record that gives a value type a sample size other than its own (a
+    // damaged or foreign file) would have the type's plug-in read values past
+    // the samples a block holds: such a signal shows no values.
+    const std::uint32_t typeSize = GetDataTypeSize(GetDataType());
+    if (typeSize == 0 || (!m_data->IsVaryingSize() && m_data->GetSampleSize() == typeSize))
+        return true;
+    LogMessage(0, L"Signal \"%ls\": %ls samples stored with %ls bytes where the type has %u; its values are not shown",
+               m_stored->GetName().c_str(), GetDataTypeShortName(GetDataType()).c_str(),
+               m_data->IsVaryingSize() ? L"varying" : std::to_wstring(m_data->GetSampleSize()).c_str(), typeSize);
+    return false;
 }
 
 CPropertyTree* CSignal::GetPropertyTree()

@@ -206,6 +206,7 @@ public:
     static bool IsValidTimeOffset(double seconds);
 
 private:
+    bool SampleSizeFitsDataType() const;
     struct Sample {
         bool found = false;
         std::int64_t time = 0;
