@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace DM {
+
+// The readable part of a damaged XML record, written again as a well-formed
+// record with the declaration. Tags are taken one at a time: a tag that does
+// not parse is left out with its text, an end tag that names no open element
+// is passed over (an element that holds only text is closed by it: its own
+// end tag was the damaged one), one that names an outer element closes the
+// elements inside it, and elements still open at the end are closed there.
+// Elements after the root's end become the root's, as a damaged end tag may
+// have closed it early. Text beside child elements is dropped. Answers an
+// empty text when no element could be read. whole, when given, tells whether
+// the record read as it stands, without any of these steps.
+std::string SalvageXmlRecord(const std::string& text, bool* whole = nullptr);
+
+} // namespace DM
