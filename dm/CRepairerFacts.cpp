@@ -32,13 +32,33 @@ uint32_t CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
     TimeBlockHeader header;
     if (TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < 1)
         return 0;
+    // The data block, or the first of a shared time block's list, names the
+    // signal, whose record bounds its times.
+    uint32_t dataId = header.ownerId;
+    Block list(0, 0, 0);
+    if (kind == BlockKind::SharedTime) {
+        dataId = 0;
+        if (m_output.ReadBlock(header.ownerId, list) == Result::Success &&
+            list.GetKind() == BlockKind::SharedTimeList && list.GetLength() >= 4)
+            dataId = LoadLE32(list.GetData());
+    }
     int64_t count = header.stampCount;
-    // An own time block counts no more samples than its data block holds.
+    int64_t low = 0, high = EndOfStampTime;
     Block data(0, 0, 0);
-    if (kind == BlockKind::SignalTime && m_output.ReadBlock(header.ownerId, data) == 0 &&
-        data.GetKind() == BlockKind::SignalData && data.GetLength() >= 4)
-        count = HeldSamples(LoadLE32(data.GetData()), data, count);
-    return FindOrderedStamps(time.GetData() + header.headerLength, static_cast<uint32_t>(count), 0, EndOfStampTime).count;
+    if (dataId != 0 && m_output.ReadBlock(dataId, data) == Result::Success && data.GetKind() == BlockKind::SignalData &&
+        data.GetLength() >= 4) {
+        const uint32_t indexId = LoadLE32(data.GetData());
+        // An own time block counts no more samples than its data block holds.
+        if (kind == BlockKind::SignalTime)
+            count = HeldSamples(indexId, data, count);
+        const auto record = m_signalRecords.find(indexId);
+        if (record != m_signalRecords.end() && !record->second.contested && record->second.minTime >= 0) {
+            low = record->second.minTime;
+            if (m_damagedWasClosed && record->second.maxTime > low)
+                high = record->second.maxTime;
+        }
+    }
+    return FindOrderedStamps(time.GetData() + header.headerLength, static_cast<uint32_t>(count), low, high).count;
 }
 
 ResultCode CRepairer::ChooseTimeCopy(uint32_t id, uint8_t kind)

@@ -41,6 +41,18 @@ std::string BlockText(const Block& block)
     return std::string(data, data != nullptr ? strnlen(data, block.GetLength()) : 0);
 }
 
+// Every byte of a damaged record, for what can still be read of it: a stray
+// NUL ends the text as a record reads, not what was stored after it.
+std::string AllOfRecord(const Block& block)
+{
+    const char* data = reinterpret_cast<const char*>(block.GetData());
+    std::string text(data, data != nullptr ? block.GetLength() : 0);
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
 // A record that reads in full: every tag well formed and closed in turn.
 bool ReadsWhole(const std::string& text)
 {
@@ -196,7 +208,7 @@ ResultCode CRepairer::ChooseRecordCopy(uint32_t id)
         return Result::RepairReadFailed;
     }
     m_work.reset();
-    const std::string rebuilt = SalvageXmlRecord(latest);
+    const std::string rebuilt = SalvageXmlRecord(AllOfRecord(current));
     const std::string record = older.empty() ? rebuilt : rebuilt.empty() ? older : MergeRecords(rebuilt, older);
     if (record.empty())
         return Result::Success;

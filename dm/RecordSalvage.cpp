@@ -32,7 +32,9 @@ bool ParseStartTag(std::string_view inner, Element& element)
     CXmlArchive probe;
     if (!probe.BeginElement(element.name.c_str(), false))
         return false;
-    const std::string tag = "<" + std::string(inner) + "/>";
+    std::string tag;
+    tag.reserve(inner.size() + 3);
+    tag.append("<").append(inner).append("/>");
     CXmlArchive reader = CXmlArchive::FromText(tag.c_str(), false);
     std::string name;
     if (!reader.NextElement(name, false) || reader.GetErrorCount() != 0 || name != element.name)
@@ -52,7 +54,9 @@ bool ParseStartTag(std::string_view inner, Element& element)
 
 bool DecodeText(const std::string& raw, std::string& text)
 {
-    const std::string wrapped = "<t>" + raw + "</t>";
+    std::string wrapped;
+    wrapped.reserve(raw.size() + 7);
+    wrapped.append("<t>").append(raw).append("</t>");
     CXmlArchive reader = CXmlArchive::FromText(wrapped.c_str(), false);
     return reader.FindElement("t", false, false) && reader.GetErrorCount() == 0 && reader.GetText(text);
 }
@@ -86,10 +90,12 @@ int IndentBefore(std::string_view text, size_t tagStart)
 
 class Salvage {
 public:
+    explicit Salvage(bool followIndent) : m_followIndent(followIndent) {}
+
     void Text(std::string_view raw)
     {
         if (m_skipText || m_open.empty())
-            m_mended |= raw.find_first_not_of(" \t\r\n") != std::string_view::npos && m_root != nullptr;
+            Mend(raw.find_first_not_of(" \t\r\n") != std::string_view::npos && m_root != nullptr);
         else
             m_open.back()->rawText += raw;
     }
@@ -98,11 +104,12 @@ public:
     {
         m_skipText = false;
         // A tag on a line of its own shows its depth, and an element that
-        // holds text holds no elements: what stays open above is closed.
+        // began with text holds no elements: what stays open above is closed.
         while (!m_open.empty() &&
-               ((indent >= 0 && m_open.size() > static_cast<size_t>(indent)) || m_open.back()->HoldsText())) {
+               ((m_followIndent && indent >= 0 && m_open.size() > static_cast<size_t>(indent)) ||
+                (m_open.back()->children.empty() && m_open.back()->HoldsText()))) {
             m_open.pop_back();
-            m_mended = true;
+            Mend(true);
         }
         Element* raw = element.get();
         if (!m_root) {
@@ -110,20 +117,20 @@ public:
         } else {
             if (m_open.empty()) {
                 m_open.push_back(m_root.get());
-                m_mended = true;
+                Mend(true);
             }
             m_open.back()->children.push_back(std::move(element));
         }
         if (!empty && m_open.size() < MaxDepth)
             m_open.push_back(raw);
-        else if (!empty)
-            m_mended = true;
+        else
+            Mend(!empty);
     }
 
     void End(std::string_view name)
     {
         m_skipText = false;
-        m_mended |= m_open.empty() || m_open.back()->name != name;
+        Mend(m_open.empty() || m_open.back()->name != name);
         for (size_t i = m_open.size(); i-- > 0;) {
             if (m_open[i]->name == name) {
                 m_open.resize(i);
@@ -137,13 +144,16 @@ public:
     void Dropped()
     {
         m_skipText = true;
-        m_mended = true;
+        Mend(true);
     }
+
+    // Steps taken to mend the record; none for a record that reads whole.
+    unsigned Mends() const { return m_mends + static_cast<unsigned>(m_open.size()); }
 
     std::string Result(bool* whole) const
     {
         if (whole != nullptr)
-            *whole = m_root != nullptr && !m_mended && m_open.empty();
+            *whole = m_root != nullptr && Mends() == 0;
         if (!m_root)
             return {};
         CXmlArchive writer(true);
@@ -154,9 +164,14 @@ public:
 private:
     std::unique_ptr<Element> m_root;
     std::vector<Element*> m_open;
+    void Mend(bool mended) { m_mends += mended ? 1 : 0; }
+
+    // Whether a tag on a line of its own closes what its indent puts it
+    // outside of; damage to the white space can mislead it.
+    const bool m_followIndent;
     // The text after a tag that was left out belongs to it.
     bool m_skipText = false;
-    bool m_mended = false;
+    unsigned m_mends = 0;
 };
 
 // Where the tag that starts at pos ends: its ">" outside quotes (attribute
@@ -189,12 +204,8 @@ size_t Past(std::string_view text, size_t from, std::string_view marker)
     return at == std::string_view::npos ? text.size() : at + marker.size();
 }
 
-} // namespace
-
-std::string SalvageXmlRecord(const std::string& record, bool* whole)
+void Read(std::string_view text, Salvage& salvage)
 {
-    const std::string_view text(record.c_str());
-    Salvage salvage;
     size_t pos = 0;
     while (pos < text.size()) {
         if (text[pos] != '<') {
@@ -241,7 +252,19 @@ std::string SalvageXmlRecord(const std::string& record, bool* whole)
         else
             salvage.Dropped();
     }
-    return salvage.Result(whole);
+}
+
+} // namespace
+
+std::string SalvageXmlRecord(const std::string& record, bool* whole)
+{
+    // Read once trusting the indent and once not; the reading that needed
+    // fewer mends is the likelier record.
+    const std::string_view text(record.c_str());
+    Salvage byIndent(true), byTags(false);
+    Read(text, byIndent);
+    Read(text, byTags);
+    return (byTags.Mends() < byIndent.Mends() ? byTags : byIndent).Result(whole);
 }
 
 } // namespace DM

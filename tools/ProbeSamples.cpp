@@ -39,6 +39,8 @@ SignalReadCount ReadEverySample(DM::Trace& trace, DM::Signal& signal, const std:
     // The smallest last stamp of an ordered run of each length so far: its
     // size ends as the most samples that can stand in time order.
     std::vector<std::int64_t> runEnds;
+    const std::int64_t begin = signal.GetMinTime();
+    const std::int64_t end = signal.GetMaxTime();
     // Every lookup starts where the samples read so far end, or, after a
     // failure, at the next entry's first sample.
     std::int64_t next = 0;
@@ -65,6 +67,10 @@ SignalReadCount ReadEverySample(DM::Trace& trace, DM::Signal& signal, const std:
         for (std::int64_t k = next - first; k < count; ++k) {
             const std::int64_t stamp = stamps[k] & DM::StampTimeMask;
             ++result.read;
+            if ((stamps[k] & DM::NoValueFlag) != 0)
+                ++result.withoutValue;
+            if (stamp < begin || stamp >= end)
+                continue;
             const auto place = std::lower_bound(runEnds.begin(), runEnds.end(), stamp);
             if (place == runEnds.end())
                 runEnds.push_back(stamp);

@@ -16,7 +16,10 @@ struct SignalReadCount {
     std::int64_t claimed = 0;
     // Samples handed out by a lookup, each counted once.
     std::int64_t read = 0;
-    // Of those, the most that stand in time order together.
+    // Of those, the samples without value.
+    std::int64_t withoutValue = 0;
+    // Of those, the most that stand in time order together within the
+    // times the signal claims.
     std::int64_t inOrder = 0;
     // Lookups that failed; a failure costs the samples of its block only.
     int failedBlocks = 0;

@@ -1,6 +1,6 @@
 // kvdamage list TRACE
 // kvdamage show TRACE ID
-// kvdamage TRACE DAMAGED SEED
+// kvdamage [--crash] TRACE DAMAGED SEED
 //
 // Looks into the blocks of a trace file, and makes damaged copies of it for
 // trying the repair and the readers. "list" prints one line per block: id,
@@ -10,23 +10,30 @@
 // by SEED, again with its bytes changed, flipped, cut, repeated or inserted
 // inside, under valid checksums, as a faulty writer or memory would; it
 // prints one line saying what it did. The same seed makes the same damage.
+// With --crash the copy is then left as a writer killed before the close
+// leaves it: without directory, its header marking it as not closed.
 
 #include "dm/Block.h"
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
 #include "dm/Compressors.h"
+#include "dm/FileLayout.h"
 #include "dm/IndexEntry.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/TimeBlockHeader.h"
+#include "dm/TimeCompression.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -167,7 +174,26 @@ Bytes Damage(const Bytes& payload, std::mt19937_64& random, std::string& what)
     return out;
 }
 
-int MakeDamaged(const char* source, const char* target, std::uint64_t seed)
+// Cuts the directory off and marks the header as not closed.
+bool LeaveAsCrashed(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (file.size() < 40)
+        return false;
+    const std::uint64_t directory = DM::LoadLE64(file.data() + DM::FileLayout::HeaderDirectoryPosition);
+    if (directory != 0 && directory < file.size())
+        file.resize(directory);
+    DM::StoreLE64(file.data() + DM::FileLayout::HeaderDirectoryPosition, 0);
+    DM::StoreLE32(file.data() + DM::FileLayout::HeaderChecksum,
+                  static_cast<std::uint32_t>(adler32(0, file.data(), DM::FileLayout::HeaderChecksum)));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out);
+}
+
+int MakeDamaged(const char* source, const char* target, std::uint64_t seed, bool crash)
 {
     std::error_code error;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
@@ -190,22 +216,26 @@ int MakeDamaged(const char* source, const char* target, std::uint64_t seed)
     // The time coder keeps only stamps it can give back: what it cannot is
     // stored with the general compressor, as a writer would have to.
     std::uint8_t compressor = block.GetCompressorId();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DM::Block rewritten(id, block.GetKind(), compressor);
-        if (!changed.empty())
-            std::memcpy(rewritten.Resize(static_cast<std::uint32_t>(changed.size())), changed.data(), changed.size());
-        DM::Block back(0, 0, 0);
-        if (blocks.file.WriteBlock(rewritten) == DM::Result::Success &&
-            blocks.file.ReadBlock(id, back) == DM::Result::Success &&
-            Bytes(back.GetData(), back.GetData() + back.GetLength()) == changed)
-            break;
+    const bool timeCoded =
+        compressor == DM::CompressorId::TimeZlib || compressor == DM::CompressorId::TimeSnappy;
+    if (timeCoded && !DM::TimeCompression::KeepsStamps(changed.data(), static_cast<std::uint32_t>(changed.size())))
         compressor = DM::CompressorId::Zlib;
+    DM::Block rewritten(id, block.GetKind(), compressor);
+    if (!changed.empty())
+        std::memcpy(rewritten.Resize(static_cast<std::uint32_t>(changed.size())), changed.data(), changed.size());
+    if (const DM::ResultCode code = blocks.file.WriteBlock(rewritten); code != DM::Result::Success) {
+        std::fprintf(stderr, "kvdamage: writing block %u failed (code %u)\n", id, code);
+        return 1;
     }
     if (const DM::ResultCode code = blocks.file.CloseFile(false); code != DM::Result::Success) {
         std::fprintf(stderr, "kvdamage: writing %s failed (code %u)\n", target, code);
         return 1;
     }
-    std::printf("block %u (%s): %s\n", id, KindName(block.GetKind()), what.c_str());
+    if (crash && !LeaveAsCrashed(target)) {
+        std::fprintf(stderr, "kvdamage: cannot mark %s as not closed\n", target);
+        return 1;
+    }
+    std::printf("block %u (%s): %s%s\n", id, KindName(block.GetKind()), what.c_str(), crash ? ", not closed" : "");
     return 0;
 }
 
@@ -217,8 +247,10 @@ int main(int argc, char** argv)
         return List(argv[2], nullptr);
     if (argc == 4 && std::string(argv[1]) == "show")
         return List(argv[2], argv[3]);
-    if (argc == 4)
-        return MakeDamaged(argv[1], argv[2], std::strtoull(argv[3], nullptr, 10));
-    std::fprintf(stderr, "usage: kvdamage list TRACE | kvdamage show TRACE ID | kvdamage TRACE DAMAGED SEED\n");
+    const bool crash = argc == 5 && std::string(argv[1]) == "--crash";
+    if (argc == 4 || crash)
+        return MakeDamaged(argv[argc - 3], argv[argc - 2], std::strtoull(argv[argc - 1], nullptr, 10), crash);
+    std::fprintf(stderr,
+                 "usage: kvdamage list TRACE | kvdamage show TRACE ID | kvdamage [--crash] TRACE DAMAGED SEED\n");
     return 2;
 }

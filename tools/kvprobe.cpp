@@ -7,8 +7,8 @@
 // the reason, and exit code 1; a damaged trace is not repaired.
 //
 // With --samples it then reads every sample of every signal and prints, per
-// signal, the samples it claims, those read and those that stand in time
-// order. A block that cannot be read is reported as the viewer reports it,
+// signal, the samples it claims, those read, those of them without value and
+// the most of them that stand in time order within the signal's time range. A block that cannot be read is reported as the viewer reports it,
 // and the look goes on with the next block.
 
 #include "ProbeSamples.h"
@@ -86,20 +86,23 @@ void PrintSampleCounts(CKelvoraDoc& document)
             // As a view does with a block it cannot draw.
             document.ReportBlockReadError(code);
         });
-        std::printf("  %s/%s claimed %lld read %lld in-order %lld", Utf8(signal->GetDataSourceName()).c_str(),
-                    Utf8(signal->GetName()).c_str(), static_cast<long long>(count.claimed),
-                    static_cast<long long>(count.read), static_cast<long long>(count.inOrder));
+        std::printf("  %s/%s claimed %lld read %lld without-value %lld in-order %lld",
+                    Utf8(signal->GetDataSourceName()).c_str(), Utf8(signal->GetName()).c_str(),
+                    static_cast<long long>(count.claimed), static_cast<long long>(count.read),
+                    static_cast<long long>(count.withoutValue), static_cast<long long>(count.inOrder));
         if (count.failedBlocks > 0)
             std::printf(" failed-blocks %d (code %u)", count.failedBlocks, count.firstFailure);
         std::printf("\n");
         total.claimed += count.claimed;
         total.read += count.read;
+        total.withoutValue += count.withoutValue;
         total.inOrder += count.inOrder;
         total.failedBlocks += count.failedBlocks;
     }
-    std::printf("Total: claimed %lld read %lld in-order %lld failed-blocks %d\n",
+    std::printf("Total: claimed %lld read %lld without-value %lld in-order %lld failed-blocks %d\n",
                 static_cast<long long>(total.claimed), static_cast<long long>(total.read),
-                static_cast<long long>(total.inOrder), total.failedBlocks);
+                static_cast<long long>(total.withoutValue), static_cast<long long>(total.inOrder),
+                total.failedBlocks);
 }
 
 // Stands in for the viewer around the document: no windows, and a damaged
@@ -184,6 +187,7 @@ int main(int argc, char** argv)
     PrintDocument(*document);
     if (samples)
         PrintSampleCounts(*document);
+    std::fflush(stdout);
     for (const std::string& message : messages)
         std::fprintf(stderr, "kvprobe: %s\n", message.c_str());
     // In viewing mode closing writes nothing; it deletes the document.
