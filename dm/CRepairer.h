@@ -76,6 +76,7 @@ public:
         uint32_t dataBlockId = 0;
         uint32_t listId = 0;  // shared-time list it came through; 0 for an own time block
         uint32_t count = 0;   // samples with stamp and value
+        uint32_t stamped = 0;  // samples its time block has stamps for
         int64_t lastStamp = 0;
         // Of the count samples, those whose stamps stand in order by
         // themselves, and the smallest step between two of them.

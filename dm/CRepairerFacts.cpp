@@ -117,6 +117,7 @@ void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32
     fact.timeBlockId = timeBlockId;
     fact.firstSample = header.firstSample;
     fact.count = static_cast<uint32_t>(header.stampCount);
+    fact.stamped = fact.count;
     DescribeStamps(fact, data + header.headerLength);
     if (!shared) {
         fact.dataBlockId = header.ownerId;
