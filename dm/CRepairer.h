@@ -168,6 +168,10 @@ private:
     [[nodiscard]] ResultCode ChooseTimeCopy(uint32_t id, uint8_t kind);
     uint32_t TimeCopyScore(const Block& time, uint8_t kind);
     void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
+    void EnterIndexEntries(uint32_t indexId, const Block& index);
+    // The index block a data block belongs to: the one its owner word names,
+    // or when that is no index block, the one whose entries name it.
+    uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
     void EnterFact(const Fact& fact);
     // Of the fact's samples, how many the data block holds whole; all of
     // them when the signal's record, and with it the sample size, was lost.
@@ -267,6 +271,8 @@ private:
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
     std::map<uint32_t, Fact> m_timeFacts;
+    // The index block whose entries name a data block; 0 when several do.
+    std::map<uint32_t, uint32_t> m_indexOfData;
     std::map<uint32_t, FactSet> m_factsPerIndex;
     std::map<uint32_t, SignalRecord> m_signalRecords;
     // Block ids that the salvaged XML records name.

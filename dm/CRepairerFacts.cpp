@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "dm/ByteOrder.h"
+#include "dm/IndexEntry.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/StampOrder.h"
 #include "dm/TimeBlockHeader.h"
@@ -47,7 +48,7 @@ uint32_t CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
     Block data(0, 0, 0);
     if (dataId != 0 && m_output.ReadBlock(dataId, data) == Result::Success && data.GetKind() == BlockKind::SignalData &&
         data.GetLength() >= 4) {
-        const uint32_t indexId = LoadLE32(data.GetData());
+        const uint32_t indexId = OwnerOf(dataId, data);
         // An own time block counts no more samples than its data block holds.
         if (kind == BlockKind::SignalTime)
             count = HeldSamples(indexId, data, count);
@@ -135,12 +136,40 @@ void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32
     }
 }
 
+void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
+{
+    for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
+        const uint32_t dataId = IndexEntry::Read(index.GetData() + at).dataBlockId;
+        const auto [entry, added] = m_indexOfData.emplace(dataId, indexId);
+        if (!added && entry->second != indexId)
+            entry->second = 0;
+    }
+}
+
+uint32_t CRepairer::OwnerOf(uint32_t dataId, const Block& data) const
+{
+    const uint32_t owner = LoadLE32(data.GetData());
+    const auto kind = m_salvagedKinds.find(owner);
+    if (kind != m_salvagedKinds.end() && kind->second == BlockKind::SignalIndex)
+        return owner;
+    const auto named = m_indexOfData.find(dataId);
+    return named != m_indexOfData.end() && named->second != 0 ? named->second : owner;
+}
+
 ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 77, 3, id, kind) ||
-        (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime))
+    if (!WalkSalvaged(stageEnded, percent, 77, 3, id, kind))
+        return Result::Success;
+    if (kind == BlockKind::SignalIndex) {
+        Block index(0, 0, 0);
+        const ResultCode code = m_output.ReadBlock(id, index);
+        if (code == Result::Success)
+            EnterIndexEntries(id, index);
+        return code;
+    }
+    if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
         return Result::Success;
     ResultCode code = ChooseTimeCopy(id, kind);
     if (code != Result::Success)
@@ -169,7 +198,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     // Samples name their signal's index block, whether they can be placed
     // or not; an id that names a block of another kind is damage.
     if (block.GetLength() >= 4) {
-        const uint32_t owner = LoadLE32(block.GetData());
+        const uint32_t owner = OwnerOf(id, block);
         const auto kindOfOwner = m_salvagedKinds.find(owner);
         if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
             m_signalTraces.insert(owner);
@@ -178,7 +207,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     if (placed) {
         fact = found->second;
         fact.dataLength = block.GetLength();
-        indexId = LoadLE32(block.GetData());
+        indexId = OwnerOf(id, block);
         // A writer saves its blocks one at a time and may append to a pair
         // between two writes, so a killed one can leave a time block that
         // counts samples its data block never received. Those samples are

@@ -229,6 +229,8 @@ const Damage Damages[] = {
      {}, false},
     {"data block: cut short", DataOf(L"Wide", 0), [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; },
      {{L"Wide", [](int64_t k) { return k >= 40 && k < 100; }}}, {}, false},
+    {"data block: its owner word garbled", DataOf(L"Narrow", 0),
+     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, true},
     {"index block: entries garbled", IndexOf(L"Narrow"),
      [](Bytes p, const Layout&) {
          for (size_t i = 0; i < p.size(); ++i)
