@@ -59,6 +59,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_salvagedTimeBlocks.clear();
     m_timeFacts.clear();
     m_indexOfData.clear();
+    m_timeOfData.clear();
     m_factsPerIndex.clear();
     m_signalRecords.clear();
     m_namedIds.clear();

@@ -169,6 +169,9 @@ private:
     uint32_t TimeCopyScore(const Block& time, uint8_t kind);
     void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
     void EnterIndexEntries(uint32_t indexId, const Block& index);
+    // The fact of a data block whose time block names another: the time
+    // block an index entry pairs it with, when that holds stamps.
+    bool FactFromEntry(uint32_t dataId, Fact& fact);
     // The index block a data block belongs to: the one its owner word names,
     // or when that is no index block, the one whose entries name it.
     uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
@@ -185,6 +188,12 @@ private:
     // each other block goes where its stamps or, failing them, its number
     // put it, keeping only the stamps that fit there.
     [[nodiscard]] ResultCode OrderFacts(uint32_t indexId, std::vector<Fact>& facts, const Bounds& bounds);
+    // Of two blocks next to each other in sample order whose times overlap,
+    // the one that loses fewer samples gives way, when that is a few of its
+    // own; a block left without samples gets a count of 0.
+    [[nodiscard]] ResultCode SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds);
+    // How many of the fact's stamps stand in order within [low, high).
+    uint32_t StampsWithin(const Fact& fact, int64_t low, int64_t high);
     // Keeps of the fact the stamps in order within [low, high); answers the
     // count kept (0: nothing of it stands there).
     [[nodiscard]] ResultCode FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t high, uint32_t& kept);
@@ -271,8 +280,10 @@ private:
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
     std::map<uint32_t, Fact> m_timeFacts;
-    // The index block whose entries name a data block; 0 when several do.
+    // The index block whose entries name a data block, 0 when several do,
+    // and the time block an entry pairs it with.
     std::map<uint32_t, uint32_t> m_indexOfData;
+    std::map<uint32_t, uint32_t> m_timeOfData;
     std::map<uint32_t, FactSet> m_factsPerIndex;
     std::map<uint32_t, SignalRecord> m_signalRecords;
     // Block ids that the salvaged XML records name.

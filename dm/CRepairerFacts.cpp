@@ -139,11 +139,38 @@ void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32
 void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
 {
     for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
-        const uint32_t dataId = IndexEntry::Read(index.GetData() + at).dataBlockId;
-        const auto [entry, added] = m_indexOfData.emplace(dataId, indexId);
+        const IndexEntry read = IndexEntry::Read(index.GetData() + at);
+        const auto [entry, added] = m_indexOfData.emplace(read.dataBlockId, indexId);
         if (!added && entry->second != indexId)
             entry->second = 0;
+        m_timeOfData[read.dataBlockId] = read.timeBlockId;
     }
+}
+
+bool CRepairer::FactFromEntry(uint32_t dataId, Fact& fact)
+{
+    const auto paired = m_timeOfData.find(dataId);
+    if (paired == m_timeOfData.end())
+        return false;
+    const auto kind = m_salvagedKinds.find(paired->second);
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    if (kind == m_salvagedKinds.end() ||
+        (kind->second != BlockKind::SignalTime && kind->second != BlockKind::SharedTime) ||
+        m_output.ReadBlock(paired->second, time) != Result::Success ||
+        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < 1)
+        return false;
+    fact = Fact{};
+    fact.timeBlockId = paired->second;
+    fact.dataBlockId = dataId;
+    fact.firstSample = header.firstSample;
+    fact.count = static_cast<uint32_t>(header.stampCount);
+    fact.stamped = fact.count;
+    // A shared block keeps serving its list; this signal's samples get an
+    // own time block should any stamp have to go.
+    fact.listId = kind->second == BlockKind::SharedTime ? header.ownerId : 0;
+    DescribeStamps(fact, time.GetData() + header.headerLength);
+    return true;
 }
 
 uint32_t CRepairer::OwnerOf(uint32_t dataId, const Block& data) const
@@ -203,9 +230,10 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
             m_signalTraces.insert(owner);
     }
-    bool placed = block.GetLength() >= 4 && found != m_timeFacts.end();
+    bool placed = block.GetLength() >= 4 && (found != m_timeFacts.end() || FactFromEntry(id, fact));
     if (placed) {
-        fact = found->second;
+        if (found != m_timeFacts.end())
+            fact = found->second;
         fact.dataLength = block.GetLength();
         indexId = OwnerOf(id, block);
         // A writer saves its blocks one at a time and may append to a pair

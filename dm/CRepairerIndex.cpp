@@ -7,6 +7,7 @@
 
 #include <absl/numeric/int128.h>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "dm/ByteOrder.h"
@@ -112,11 +113,13 @@ CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>&
     const SignalRecord& record = found->second;
     // A record is saved when the signal changes, not with its samples: only
     // the close of a file saved its last time, and only a record that counts
-    // the samples the blocks hold was saved then.
+    // about the samples the blocks hold (damage may have cut a few) was
+    // saved then.
     uint64_t held = 0;
     for (const Fact& fact : facts)
         held += fact.count;
-    const bool final = m_damagedWasClosed && record.samples >= 0 && static_cast<uint64_t>(record.samples) == held;
+    const bool final = m_damagedWasClosed && record.samples >= 0 &&
+                       static_cast<uint64_t>(std::abs(record.samples - static_cast<int64_t>(held))) * 100 <= held;
     const int64_t high =
         final && record.maxTime > record.minTime && record.maxTime <= EndOfStampTime ? record.maxTime : EndOfStampTime;
     if (record.minTime < 0 || record.minTime >= high)
@@ -148,6 +151,20 @@ ResultCode CRepairer::OrderFacts(uint32_t indexId, std::vector<Fact>& facts, con
         else
             DropFactBlocks(fact);
     }
+    // Neighbours in sample order that overlap in time: where the stamps of
+    // one reach into the other's for a few of its samples only, those few
+    // are the damaged ones.
+    for (size_t i = 0; i + 1 < sound.size(); ++i) {
+        const ResultCode code = SeparateNeighbours(indexId, sound[i], sound[i + 1], bounds);
+        if (code != Result::Success)
+            return code;
+    }
+    sound.erase(std::remove_if(sound.begin(), sound.end(), [&](const Fact& f) {
+                    if (f.count == 0)
+                        DropFactBlocks(f);
+                    return f.count == 0;
+                }),
+                sound.end());
     // The heaviest chain of blocks, in sample order, whose stamps rise from
     // block to block: there numbers and stamps agree.
     const size_t n = sound.size();
@@ -210,6 +227,40 @@ ResultCode CRepairer::OrderFacts(uint32_t indexId, std::vector<Fact>& facts, con
         placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(timeWins ? byTime : byNumber), fact);
     }
     facts = std::move(placed);
+    return Result::Success;
+}
+
+uint32_t CRepairer::StampsWithin(const Fact& fact, int64_t low, int64_t high)
+{
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    if (m_output.ReadBlock(fact.timeBlockId, time) != Result::Success ||
+        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count)
+        return 0;
+    return FindOrderedStamps(time.GetData() + header.headerLength, fact.count, low, high).count;
+}
+
+ResultCode CRepairer::SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds)
+{
+    if (earlier.count == 0 || later.count == 0 || earlier.lastStamp < later.firstStamp)
+        return Result::Success;
+    const uint32_t earlierKeeps = StampsWithin(earlier, bounds.low, later.firstStamp);
+    const uint32_t laterKeeps = StampsWithin(later, earlier.lastStamp + 1, bounds.high);
+    const uint32_t earlierLoses = earlier.count - earlierKeeps;
+    const uint32_t laterLoses = later.count - laterKeeps;
+    uint32_t kept = 0;
+    if (earlierLoses < laterLoses && earlierLoses * 2 < earlier.count) {
+        const ResultCode code = FitFact(indexId, earlier, bounds.low, later.firstStamp, kept);
+        if (kept == 0)
+            earlier.count = 0;
+        return code;
+    }
+    if (laterLoses < earlierLoses && laterLoses * 2 < later.count) {
+        const ResultCode code = FitFact(indexId, later, earlier.lastStamp + 1, bounds.high, kept);
+        if (kept == 0)
+            later.count = 0;
+        return code;
+    }
     return Result::Success;
 }
 

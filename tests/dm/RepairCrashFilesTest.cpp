@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 
 using namespace trace_test;
 using blockfile_test::ReadAll;
@@ -76,6 +77,11 @@ struct CrashFile {
     // Whether the report says that all came back, with and without them.
     std::pair<bool, bool> complete;
 };
+
+void PrintTo(const CrashFile& file, std::ostream* out)
+{
+    *out << file.file;
+}
 
 class RepairCrashFiles : public blockfile_test::ScratchFolder, public ::testing::WithParamInterface<CrashFile> {};
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 
 using namespace trace_test;
 using blockfile_test::ReadAll;
@@ -161,7 +162,15 @@ struct Damage {
     // Signals that do not come back at all.
     std::vector<std::wstring> gone;
     bool complete;  // the report says all came back
+    // Left as a writer killed before the close leaves it: no directory, and
+    // records saved before the last samples.
+    bool crashed = false;
 };
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.what;
+}
 
 auto Record(const wchar_t* source)
 {
@@ -219,6 +228,24 @@ const Damage Damages[] = {
          return p;
      },
      {{L"Wide", From(360)}}, {}, false},
+    // Without the close's records nothing bounds the stamps but the next
+    // block, as heavy as this one.
+    {"time block: stamps garbage in order from one on, not closed", TimeOf(L"Wide", 2),
+     [](Bytes p, const Layout&) {
+         for (int64_t i = 60; i < 100; ++i)
+             SetStamp(p, i, (int64_t{0x3A} << 56) + i);
+         return p;
+     },
+     {{L"Wide", [](int64_t k) { return k >= 260 && k < 300; }}}, {}, false, true},
+    {"time block: four bytes cut among the stamps", TimeOf(L"Wide", 1),
+     [](Bytes p, const Layout&) {
+         const auto at = p.begin() + DM::TimeBlockHeader::Length + 8 * 60 + 3;
+         p.erase(at, at + 4);
+         return p;
+     },
+     {{L"Wide", [](int64_t k) { return k >= 160 && k < 200; }}}, {}, false},
+    {"time block: its data block's id garbled", TimeOf(L"Narrow", 0),
+     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, true},
     {"time block: first-sample number wrong", TimeOf(L"Wide", 2),
      [](Bytes p, const Layout&) { DM::StoreLE64(p.data() + 4, 777); return p; }, {}, {}, true},
     {"time block: a varying signal's stamp out of order", TimeOf(L"Varying", 0),
@@ -270,6 +297,8 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
     for (const BlockInfo& copy : ScanLiveBlocks(file, true))
         if (copy.id == id && copy.magic == DM::FreedBlockMagic)
             DestroyBlock(file, copy);
+    if (d.crashed)
+        MarkNotClosed(file);
     WriteAll(path, file);
 
     DM::CRepairer repairer;
