@@ -7,7 +7,6 @@
 
 #include <absl/numeric/int128.h>
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "dm/ByteOrder.h"
@@ -118,8 +117,9 @@ CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>&
     uint64_t held = 0;
     for (const Fact& fact : facts)
         held += fact.count;
+    const auto counted = static_cast<uint64_t>(std::max<int64_t>(record.samples, 0));
     const bool final = m_damagedWasClosed && record.samples >= 0 &&
-                       static_cast<uint64_t>(std::abs(record.samples - static_cast<int64_t>(held))) * 100 <= held;
+                       (counted > held ? counted - held : held - counted) <= held / 100;
     const int64_t high =
         final && record.maxTime > record.minTime && record.maxTime <= EndOfStampTime ? record.maxTime : EndOfStampTime;
     if (record.minTime < 0 || record.minTime >= high)

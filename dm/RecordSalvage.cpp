@@ -1,11 +1,13 @@
 #include "dm/RecordSalvage.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/CXmlArchive.h"
+#include "core/XmlTagEnd.h"
 
 namespace DM {
 
@@ -179,22 +181,12 @@ private:
 // quote open; npos when the next tag starts first.
 size_t TagEnd(std::string_view text, size_t pos)
 {
-    const size_t next = text.find('<', pos + 1);
-    const size_t limit = next == std::string_view::npos ? text.size() : next;
-    char quote = 0;
-    for (size_t at = pos + 1; at < limit; ++at) {
-        const char c = text[at];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return at;
-        }
-    }
-    const size_t plain = text.find('>', pos + 1);
-    return plain < limit ? plain : std::string_view::npos;
+    const size_t limit = std::min(text.find('<', pos + 1), text.size());
+    const std::string_view tag = text.substr(0, limit);
+    const size_t quoted = PastXmlTagEnd(tag, pos + 1);
+    if (quoted > pos + 1 && tag[quoted - 1] == '>')
+        return quoted - 1;
+    return tag.find('>', pos + 1);
 }
 
 // Position past the end marker, or the end of the text.

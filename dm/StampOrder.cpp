@@ -38,7 +38,7 @@ OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, 
     for (uint32_t i = 0; i < n && ordered; ++i) {
         const int64_t t = TimeAt(stamps, i);
         ordered = t > previous && t < high;
-        if (i > 0)
+        if (ordered && i > 0)
             result.minStep = std::min(result.minStep, t - previous);
         previous = t;
     }

@@ -52,18 +52,12 @@ TraceSamples ReadTrace(const std::filesystem::path& path)
     DM::Trace trace;
     if (trace.Open(path, false, true) != 0)
         return out;
-    for (uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (uint32_t s = 0; source != nullptr && s < source->GetSignalSlotCount(); ++s) {
-            DM::Signal* signal = source->GetSignal(s);
-            if (signal == nullptr)
-                continue;
-            SignalSamples& entry = out[source->GetName() + L"/" + signal->GetName()];
-            entry.claimed = signal->GetSampleCount();
-            entry.samples = ReadSamples(signal);
-            entry.inOrder = InOrderWithValue(entry.samples, signal->GetMinTime(), signal->GetMaxTime());
-        }
-    }
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
+        SignalSamples& entry = out[source.GetName() + L"/" + signal.GetName()];
+        entry.claimed = signal.GetSampleCount();
+        entry.samples = ReadSamples(&signal);
+        entry.inOrder = InOrderWithValue(entry.samples, signal.GetMinTime(), signal.GetMaxTime());
+    });
     (void)trace.Close();
     return out;
 }

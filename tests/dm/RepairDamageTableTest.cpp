@@ -67,14 +67,10 @@ SignalSamples ReadAllSignals(const std::filesystem::path& path)
     DM::Trace trace;
     if (trace.Open(path, false, true) != 0)
         return out;
-    for (uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot)
-        if (DM::Source* source = trace.GetSource(slot))
-            for (uint32_t s = 0; s < source->GetSignalSlotCount(); ++s)
-                if (DM::Signal* signal = source->GetSignal(s)) {
-                    EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(ReadSamples(signal).size()))
-                        << "claims only what it reads";
-                    out[signal->GetName()] = ReadSamples(signal);
-                }
+    ForEachSignal(trace, [&](DM::Source&, DM::Signal& signal) {
+        std::vector<Sample>& samples = out[signal.GetName()] = ReadSamples(&signal);
+        EXPECT_EQ(signal.GetSampleCount(), static_cast<int64_t>(samples.size())) << "claims only what it reads";
+    });
     (void)trace.Close();
     return out;
 }
@@ -92,23 +88,15 @@ Layout LayoutOf(const std::filesystem::path& path)
     Layout layout;
     DM::Trace trace;
     EXPECT_EQ(trace.Open(path, false, true), 0u);
-    for (uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        if (source == nullptr)
-            continue;
-        layout.records[source->GetName()] = source->GetBlockId();
-        for (uint32_t s = 0; s < source->GetSignalSlotCount(); ++s) {
-            DM::Signal* signal = source->GetSignal(s);
-            if (signal == nullptr)
-                continue;
-            layout.indexes[signal->GetName()] = signal->GetIndexBlockId();
-            DM::Block* index = nullptr;
-            EXPECT_EQ(trace.GetBlockManager().AccessBlock(signal->GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
-            for (uint32_t at = 0; at + DM::IndexEntry::Size <= index->GetLength(); at += DM::IndexEntry::Size)
-                layout.entries[signal->GetName()].push_back(DM::IndexEntry::Read(index->GetData() + at));
-            trace.GetBlockManager().ReleaseBlock(index, DM::AccessMode::Read, false);
-        }
-    }
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
+        layout.records[source.GetName()] = source.GetBlockId();
+        layout.indexes[signal.GetName()] = signal.GetIndexBlockId();
+        DM::Block* index = nullptr;
+        ASSERT_EQ(trace.GetBlockManager().AccessBlock(signal.GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+        for (uint32_t at = 0; at + DM::IndexEntry::Size <= index->GetLength(); at += DM::IndexEntry::Size)
+            layout.entries[signal.GetName()].push_back(DM::IndexEntry::Read(index->GetData() + at));
+        trace.GetBlockManager().ReleaseBlock(index, DM::AccessMode::Read, false);
+    });
     EXPECT_EQ(trace.Close(), 0u);
     return layout;
 }

@@ -474,19 +474,13 @@ TEST_F(RepairTest, SampleTraceWithAFarFirstSampleClaimsOnlyWhatItHolds)
     ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
     int signals = 0;
     int64_t samples = 0;
-    for (uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (uint32_t s = 0; source != nullptr && s < source->GetSignalSlotCount(); ++s) {
-            DM::Signal* signal = source->GetSignal(s);
-            if (signal == nullptr)
-                continue;
-            SCOPED_TRACE(source->GetName() + L"/" + signal->GetName());
-            const auto read = ReadSamples(signal);
-            ExpectClaimsOnlyWhatItReads(signal, read);
-            ++signals;
-            samples += static_cast<int64_t>(read.size());
-        }
-    }
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
+        SCOPED_TRACE(source.GetName() + L"/" + signal.GetName());
+        const auto read = ReadSamples(&signal);
+        ExpectClaimsOnlyWhatItReads(&signal, read);
+        ++signals;
+        samples += static_cast<int64_t>(read.size());
+    });
     EXPECT_GT(signals, 0);
     EXPECT_GT(samples, 0);
 }
