@@ -286,6 +286,11 @@ private:
     std::map<uint32_t, uint32_t> m_timeOfData;
     std::map<uint32_t, FactSet> m_factsPerIndex;
     std::map<uint32_t, SignalRecord> m_signalRecords;
+    // The times that the blocks whose stamps all stand in order span, over
+    // every signal: where no record bounds a signal's times, its stamps
+    // reach no further past them than they span.
+    int64_t m_orderedFirst = 0;
+    int64_t m_orderedLast = -1;
     // Block ids that the salvaged XML records name.
     std::set<uint32_t> m_namedIds;
     // Stage 5's work: salvaged index blocks and lost ones that kept data.

@@ -105,7 +105,12 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
 
 CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const
 {
-    Bounds bounds{0, EndOfStampTime, false};
+    // A stamp beyond what the sound blocks span by more than their span
+    // again is damage even where no record says when the signal ended.
+    const int64_t soundEnd = m_orderedLast < 0 || m_orderedLast - m_orderedFirst >= EndOfStampTime - m_orderedLast
+                                 ? EndOfStampTime
+                                 : 2 * m_orderedLast - m_orderedFirst + 1;
+    Bounds bounds{0, soundEnd, false};
     const auto found = m_signalRecords.find(indexId);
     if (found == m_signalRecords.end() || found->second.contested)
         return bounds;
@@ -121,7 +126,7 @@ CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>&
     const bool final = m_damagedWasClosed && record.samples >= 0 &&
                        (counted > held ? counted - held : held - counted) <= held / 100;
     const int64_t high =
-        final && record.maxTime > record.minTime && record.maxTime <= EndOfStampTime ? record.maxTime : EndOfStampTime;
+        final && record.maxTime > record.minTime && record.maxTime <= EndOfStampTime ? record.maxTime : soundEnd;
     if (record.minTime < 0 || record.minTime >= high)
         return bounds;
     // The record's times bound the stamps where they agree with the blocks:

@@ -225,6 +225,14 @@ const Damage Damages[] = {
          return p;
      },
      {{L"Wide", [](int64_t k) { return k >= 260 && k < 300; }}}, {}, false, true},
+    // Nor a last block, but the times the sound blocks of the trace span.
+    {"last time block: stamps garbage in order far beyond the trace, not closed", TimeOf(L"Wide", 3),
+     [](Bytes p, const Layout&) {
+         for (int64_t i = 60; i < 100; ++i)
+             SetStamp(p, i, (int64_t{0x3A} << 56) + i);
+         return p;
+     },
+     {{L"Wide", From(360)}}, {}, false, true},
     {"time block: four bytes cut among the stamps", TimeOf(L"Wide", 1),
      [](Bytes p, const Layout&) {
          const auto at = p.begin() + DM::TimeBlockHeader::Length + 8 * 60 + 3;
