@@ -152,14 +152,7 @@ void CRepairer::StartStage()
         for (const auto& [id, facts] : m_factsPerIndex)
             if (id != 0 && m_salvagedKinds.count(id) == 0)
                 m_indexIds.push_back(id);
-        m_orderedFirst = 0;
-        m_orderedLast = -1;
-        for (const auto& [id, facts] : m_factsPerIndex)
-            for (const Fact& fact : facts)
-                if (fact.count > 0 && fact.inOrder == fact.count) {
-                    m_orderedFirst = m_orderedLast < 0 ? fact.firstStamp : std::min(m_orderedFirst, fact.firstStamp);
-                    m_orderedLast = std::max(m_orderedLast, fact.lastStamp);
-                }
+        FindTraceEnd();
         std::sort(m_indexIds.begin(), m_indexIds.end());
         m_stageItems = m_indexIds.size();
         break;

@@ -183,6 +183,7 @@ private:
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
+    void FindTraceEnd();
     Bounds BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const;
     // The blocks in sample order whose stamps also rise from block to block;
     // each other block goes where its stamps or, failing them, its number
@@ -286,11 +287,11 @@ private:
     std::map<uint32_t, uint32_t> m_timeOfData;
     std::map<uint32_t, FactSet> m_factsPerIndex;
     std::map<uint32_t, SignalRecord> m_signalRecords;
-    // The times that the blocks whose stamps all stand in order span, over
-    // every signal: where no record bounds a signal's times, its stamps
-    // reach no further past them than they span.
-    int64_t m_orderedFirst = 0;
-    int64_t m_orderedLast = -1;
+    // Where no record bounds a signal's times, its stamps reach no further
+    // than this: the blocks of the trace start within a span, a block lasts
+    // about as long as others do, and damage to its later stamps does not
+    // change where it starts.
+    int64_t m_traceEnd = 0;
     // Block ids that the salvaged XML records name.
     std::set<uint32_t> m_namedIds;
     // Stage 5's work: salvaged index blocks and lost ones that kept data.

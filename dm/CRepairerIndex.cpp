@@ -103,13 +103,33 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
     return code;
 }
 
+void CRepairer::FindTraceEnd()
+{
+    m_traceEnd = EndOfStampTime;
+    int64_t firstStart = EndOfStampTime, lastStart = -1;
+    std::vector<int64_t> spans;
+    for (const auto& [id, facts] : m_factsPerIndex)
+        for (const Fact& fact : facts)
+            if (fact.inOrder > 0) {
+                firstStart = std::min(firstStart, fact.firstStamp);
+                lastStart = std::max(lastStart, fact.firstStamp);
+                spans.push_back(fact.lastStamp - fact.firstStamp);
+            }
+    if (spans.empty())
+        return;
+    // Damaged stamps lie years away, so the room is generous: past the last
+    // start, eight times the blocks' middle span, twice the span of the
+    // starts and a day, all short of the end of time.
+    constexpr int64_t Day = 86'400'000'000'000;
+    std::nth_element(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(spans.size() / 2), spans.end());
+    const int64_t room = (EndOfStampTime - lastStart) / 4;
+    m_traceEnd = lastStart + 8 * std::min(spans[spans.size() / 2], room / 8) +
+                 2 * std::min(lastStart - firstStart, room / 2) + std::min(Day, room) + 1;
+}
+
 CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const
 {
-    // A stamp beyond what the sound blocks span by more than their span
-    // again is damage even where no record says when the signal ended.
-    const int64_t soundEnd = m_orderedLast < 0 || m_orderedLast - m_orderedFirst >= EndOfStampTime - m_orderedLast
-                                 ? EndOfStampTime
-                                 : 2 * m_orderedLast - m_orderedFirst + 1;
+    const int64_t soundEnd = m_traceEnd;
     Bounds bounds{0, soundEnd, false};
     const auto found = m_signalRecords.find(indexId);
     if (found == m_signalRecords.end() || found->second.contested)
