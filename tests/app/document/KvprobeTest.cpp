@@ -214,4 +214,33 @@ TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
     EXPECT_EQ(RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "'").exitCode, 2);
 }
 
+TEST_F(KvrepairTest, KvdamageStoresOneBlockAgainChangedTheSameWayForTheSameSeed)
+{
+    const std::string trace = Path("sample.kvtrace").string();
+    ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' '" + trace + "' 0.05").exitCode, 0);
+    const auto original = ReadAll(trace);
+    ToolRun run = RunCommand("'" + Tool("kvdamage") + "' list '" + trace + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("1 xml compressor ", 0), 0u) << run.output;
+    std::vector<std::string> damage;
+    std::vector<Bytes> copies;
+    for (const char* name : {"a.kvtrace", "b.kvtrace"}) {
+        const std::string copy = Path(name).string();
+        run = RunCommand("'" + Tool("kvdamage") + "' '" + trace + "' '" + copy + "' 7");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        damage.push_back(run.output);
+        copies.push_back(ReadAll(copy));
+    }
+    EXPECT_EQ(damage[0], damage[1]);
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_NE(copies[0], original);
+    EXPECT_EQ(ReadAll(trace), original);
+    // Still a closed trace whose directory reads; left as a crash leaves it
+    // with --crash.
+    EXPECT_NE(DM::LoadLE64(copies[0].data() + 8), 0u);
+    run = RunCommand("'" + Tool("kvdamage") + "' --crash '" + trace + "' '" + Path("c.kvtrace").string() + "' 7");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(DM::LoadLE64(ReadAll(Path("c.kvtrace")).data() + 8), 0u);
+}
+
 } // namespace
