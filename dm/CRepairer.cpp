@@ -139,7 +139,6 @@ void CRepairer::StartStage()
     case Orphans:
         m_stageItems = m_salvagedTimeBlocks.size();
         break;
-
     case Indexes:
         // Salvaged index blocks, and lost ones whose data blocks survived;
         // an id naming a salvaged block of another kind is not an index.
