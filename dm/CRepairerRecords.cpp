@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CXmlArchive.h"
+#include "core/TextCodec.h"
 #include "dm/ITraceContext.h"
 #include "dm/RecordSalvage.h"
 #include "dm/Signal.h"
@@ -53,14 +54,17 @@ std::string AllOfRecord(const Block& block)
     return text;
 }
 
-// A record that reads in full: every tag well formed and closed in turn.
+// A record that reads in full: every tag well formed and closed in turn, and
+// its text UTF-8 as the records of the program are.
 bool ReadsWhole(const std::string& text)
 {
     bool whole = false;
     (void)SalvageXmlRecord(text, &whole);
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
     std::string root;
-    return whole && doc.NextElement(root, false) && doc.GetErrorCount() == 0;
+    std::wstring wide;
+    return whole && doc.NextElement(root, false) && doc.GetErrorCount() == 0 &&
+           textcodec::DecodeUtf8(text, wide, false);
 }
 
 // Records are loaded against the copy while the repair alone writes it, so

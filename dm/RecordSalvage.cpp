@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CXmlArchive.h"
+#include "core/TextCodec.h"
 #include "core/XmlTagEnd.h"
 
 namespace DM {
@@ -63,11 +64,20 @@ bool DecodeText(const std::string& raw, std::string& text)
     return reader.FindElement("t", false, false) && reader.GetErrorCount() == 0 && reader.GetText(text);
 }
 
+// Text as the record is read: UTF-8, bytes that damage left out of step
+// each a replacement character.
+std::string AsUtf8(const std::string& text)
+{
+    std::wstring wide;
+    (void)textcodec::DecodeUtf8(text, wide, true);
+    return textcodec::EncodeUtf8(wide, true);
+}
+
 void Write(const Element& element, CXmlArchive& writer)
 {
     writer.BeginElement(element.name.c_str(), true);
     for (const auto& [name, value] : element.attributes)
-        writer.AddAttribute(name.c_str(), value.c_str());
+        writer.AddAttribute(name.c_str(), AsUtf8(value).c_str());
     if (!element.children.empty()) {
         for (const auto& child : element.children)
             Write(*child, writer);
@@ -76,7 +86,7 @@ void Write(const Element& element, CXmlArchive& writer)
     }
     std::string text;
     if (!element.rawText.empty() && DecodeText(element.rawText, text))
-        writer.AddText(text.c_str(), false);
+        writer.AddText(AsUtf8(text).c_str(), false);
     writer.EndElement(false);
 }
 

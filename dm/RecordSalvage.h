@@ -12,7 +12,8 @@ namespace DM {
 // elements inside it, and elements still open at the end are closed there.
 // A tag on a line of its own may also close what its indent puts it outside
 // of; the record is read both with and without that rule, and the reading
-// that needed fewer of these steps is kept.
+// that needed fewer of these steps is kept. Bytes that are no UTF-8 become
+// replacement characters.
 // Elements after the root's end become the root's, as a damaged end tag may
 // have closed it early. Text beside child elements is dropped. Answers an
 // empty text when no element could be read. whole, when given, tells whether

@@ -198,6 +198,8 @@ const Damage Damages[] = {
          return Replace("<Samples>400<", "<Samples>4x0<")(Replace("<MaxTime>", "<MaxTime>9")(std::move(p), l), l);
      },
      {}, {}, true},
+    {"source record: bytes of its name no longer UTF-8", Record(L"Bench"), Replace("<Name>Bench<", "<Name>Be\xff\xfeh<"),
+     {}, {}, true},
     {"source record: a signal's name lost", Record(L"Bus"), Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>"), {},
      {L"Narrow"}, false},
     {"source record: an index of another signal's size", Record(L"Bus"),
