@@ -25,6 +25,10 @@ struct Element {
     std::vector<std::unique_ptr<Element>> children;
 
     bool HoldsText() const { return rawText.find_first_not_of(" \t\r\n") != std::string::npos; }
+    // Text on the line of its start tag, as a value is written: such an
+    // element holds no elements. Elements that do begin their text with a
+    // line break.
+    bool HoldsValue() const { return HoldsText() && rawText.find('\n') == std::string::npos; }
 };
 
 // A start tag's name and attributes, when the tag parses on its own and the
@@ -116,10 +120,10 @@ public:
     {
         m_skipText = false;
         // A tag on a line of its own shows its depth, and an element that
-        // began with text holds no elements: what stays open above is closed.
+        // holds a value holds no elements: what stays open above is closed.
         while (!m_open.empty() &&
                ((m_followIndent && indent >= 0 && m_open.size() > static_cast<size_t>(indent)) ||
-                (m_open.back()->children.empty() && m_open.back()->HoldsText()))) {
+                (m_open.back()->children.empty() && m_open.back()->HoldsValue()))) {
             m_open.pop_back();
             Mend(true);
         }

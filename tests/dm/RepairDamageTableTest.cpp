@@ -190,6 +190,8 @@ const Damage Damages[] = {
      Replace("<SourceConfigBlockId index=\"1\"", "<SourceConfig#BlockId index=\"1\""), {}, {}, true},
     {"trace record: cut in half",
      [](const Layout&) { return 1u; }, [](Bytes p, const Layout&) { p.resize(p.size() / 2); return p; }, {}, {}, true},
+    {"source record: a control byte in the indent", Record(L"Bus"), Replace("\t<Name>Narrow", "\x19<Name>Narrow"), {},
+     {}, true},
     {"source record: a signal's end tag broken", Record(L"Bus"), Replace("</Signal>", "</Sig>"), {}, {}, true},
     {"source record: a NUL in the middle", Record(L"Bus"), Replace("<Type>", std::string("\0<Type>", 7)), {}, {},
      true},
