@@ -65,6 +65,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_namedIds.clear();
     m_indexIds.clear();
     m_rebuiltIndexes.clear();
+    m_unplacedValues.clear();
     m_takenIndexes.clear();
     m_loadableSources.clear();
     m_signalTraces.clear();

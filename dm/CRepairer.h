@@ -76,7 +76,7 @@ public:
         uint32_t dataBlockId = 0;
         uint32_t listId = 0;  // shared-time list it came through; 0 for an own time block
         uint32_t count = 0;   // samples with stamp and value
-        uint32_t stamped = 0;  // samples its time block has stamps for
+        uint32_t found = 0;   // samples the pair holds a stamp or a value of
         int64_t lastStamp = 0;
         // Of the count samples, those whose stamps stand in order by
         // themselves, and the smallest step between two of them.
@@ -176,8 +176,11 @@ private:
     // or when that is no index block, the one whose entries name it.
     uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
     void EnterFact(const Fact& fact);
-    // Of the fact's samples, how many the data block holds whole; all of
-    // them when the signal's record, and with it the sample size, was lost.
+    // The samples a data block holds whole; -1 when the signal's record, and
+    // with it the sample size, was lost.
+    int64_t ValuesHeld(uint32_t indexId, const Block& data) const;
+    // Of count samples, how many the data block holds whole; all of them
+    // when the sample size is not known.
     int64_t HeldSamples(uint32_t indexId, const Block& data, int64_t count) const;
     // Shortens the fact to its first count samples; false when its time
     // block no longer reads.
@@ -303,6 +306,8 @@ private:
         uint64_t kept = 0;
     };
     std::map<uint32_t, IndexSamples> m_rebuiltIndexes;
+    // Values of data blocks that no stamps place, by the index block named.
+    std::map<uint32_t, uint64_t> m_unplacedValues;
     // Index blocks a rebuilt "Signal" record kept.
     std::set<uint32_t> m_takenIndexes;
     // "Source" records of the copy that load, by block id, with the index

@@ -118,7 +118,7 @@ void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32
     fact.timeBlockId = timeBlockId;
     fact.firstSample = header.firstSample;
     fact.count = static_cast<uint32_t>(header.stampCount);
-    fact.stamped = fact.count;
+    fact.found = fact.count;
     DescribeStamps(fact, data + header.headerLength);
     if (!shared) {
         fact.dataBlockId = header.ownerId;
@@ -165,7 +165,7 @@ bool CRepairer::FactFromEntry(uint32_t dataId, Fact& fact)
     fact.dataBlockId = dataId;
     fact.firstSample = header.firstSample;
     fact.count = static_cast<uint32_t>(header.stampCount);
-    fact.stamped = fact.count;
+    fact.found = fact.count;
     // A shared block keeps serving its list; this signal's samples get an
     // own time block should any stamp have to go.
     fact.listId = kind->second == BlockKind::SharedTime ? header.ownerId : 0;
@@ -230,23 +230,30 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
             m_signalTraces.insert(owner);
     }
-    bool placed = block.GetLength() >= 4 && (found != m_timeFacts.end() || FactFromEntry(id, fact));
+    if (block.GetLength() < 4) {
+        (void)m_output.FreeBlockInFile(id);
+        return Result::Success;
+    }
+    indexId = OwnerOf(id, block);
+    const int64_t values = ValuesHeld(indexId, block);
+    bool placed = found != m_timeFacts.end() || FactFromEntry(id, fact);
     if (placed) {
         if (found != m_timeFacts.end())
             fact = found->second;
         fact.dataLength = block.GetLength();
-        indexId = OwnerOf(id, block);
+        // Values without stamps are lost as much as stamps without values.
+        fact.found = static_cast<uint32_t>(std::clamp<int64_t>(values, fact.found, UINT32_MAX));
         // A writer saves its blocks one at a time and may append to a pair
         // between two writes, so a killed one can leave a time block that
         // counts samples its data block never received. Those samples are
         // missing, and the gap after the ones held is filled as any other.
-        const int64_t held = HeldSamples(indexId, block, fact.count);
-        if (held < fact.count)
-            placed = held > 0 && EndFactAt(fact, held);
+        if (values >= 0 && values < fact.count)
+            placed = values > 0 && EndFactAt(fact, values);
     }
     if (!placed) {
         // Without its stamps a data block cannot be placed. Freeing it only
         // saves space in the output; a block left behind is unreferenced.
+        m_unplacedValues[indexId] += static_cast<uint64_t>(std::max<int64_t>(values, 0));
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
@@ -256,16 +263,22 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     return Result::Success;
 }
 
-int64_t CRepairer::HeldSamples(uint32_t indexId, const Block& data, int64_t count) const
+int64_t CRepairer::ValuesHeld(uint32_t indexId, const Block& data) const
 {
     const auto record = m_signalRecords.find(indexId);
     if (record == m_signalRecords.end() || !record->second.shapeKnown || record->second.contested)
-        return count;
+        return -1;
     const uint8_t* values = data.GetData() + 4;
     const uint32_t length = data.GetLength() - 4;
     if (record->second.varying)
-        return CountVaryingSamples(values, length, count);
-    return std::min<int64_t>(count, length / record->second.sampleSize);
+        return CountVaryingSamples(values, length, UINT32_MAX);
+    return length / record->second.sampleSize;
+}
+
+int64_t CRepairer::HeldSamples(uint32_t indexId, const Block& data, int64_t count) const
+{
+    const int64_t values = ValuesHeld(indexId, data);
+    return values < 0 ? count : std::min(count, values);
 }
 
 bool CRepairer::EndFactAt(Fact& fact, int64_t count)

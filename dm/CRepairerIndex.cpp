@@ -78,10 +78,8 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
     FactSet& set = m_factsPerIndex[indexId];
     std::vector<Fact> facts(set.begin(), set.end());
     IndexSamples samples;
-    // Samples with a stamp and no value in the data block are lost as much
-    // as any.
     for (const Fact& fact : facts)
-        samples.found += std::max(fact.count, fact.stamped);
+        samples.found += std::max(fact.count, fact.found);
     const Bounds bounds = BoundsOf(indexId, facts);
     ResultCode code = OrderFacts(indexId, facts, bounds);
     if (code == Result::Success)

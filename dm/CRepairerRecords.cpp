@@ -532,6 +532,9 @@ void CRepairer::CountWhatCameBack(const std::map<uint32_t, uint32_t>& sourceBySl
     m_foundSamples = 0;
     for (const auto& [index, samples] : m_rebuiltIndexes)
         m_foundSamples += samples.found;
+    for (const auto& [index, values] : m_unplacedValues)
+        if (found.count(index) != 0)
+            m_foundSamples += values;
     m_foundSamples = std::max(m_foundSamples, m_recoveredSamples);
 }
 

@@ -153,8 +153,9 @@ const CrashFile CrashFiles[] = {
     // Video's record names another signal's block: its samples are lost.
     {"repair-index-names-another-block.kvtrace", 48, {{L"Camera/Video", {0, 0}}}, {false, false}},
     // The damaged copy holds 4 stamps and a first-sample number of 512; no
-    // sample is invented before them.
-    {"repair-first-sample-number-shifted.kvtrace", 36, {{L"Bench/Mode", {120, 4}}}, {true, true}},
+    // sample is invented before them, and the 116 values without stamps are
+    // reported lost.
+    {"repair-first-sample-number-shifted.kvtrace", 36, {{L"Bench/Mode", {120, 4}}}, {true, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RepairCrashFiles, ::testing::ValuesIn(CrashFiles),
