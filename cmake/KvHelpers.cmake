@@ -36,6 +36,8 @@ set(KV_BUILT_ALONE
   tests/app/toolboxes/VideoToolBoxTest.cpp
   tests/app/views/graph/VisGraphThreadingTest.cpp
   tests/app/views/table/TablePrintTest.cpp
+  tests/dm/RepairCrashFilesTest.cpp
+  tests/dm/RepairDamageTableTest.cpp
   tests/dm/SignalReadTest.cpp
   tests/platform/OnePixelPenTest.cpp
   tests/signals/SampleAccessTest.cpp

@@ -4,6 +4,7 @@
 #include "core/Windows1252.h"
 #include "core/XmlNesting.h"
 #include "core/XmlNumbers.h"
+#include "core/XmlTagEnd.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -107,25 +108,6 @@ bool GetLowBits(CXmlArchive& archive, T& value)
         return false;
     value = static_cast<T>(wide);
     return true;
-}
-
-// Position just past the next ">" at or after pos that is not inside quotes
-// (attribute values may hold ">"); end of text when there is none.
-size_t PastTagEnd(std::string_view text, size_t pos)
-{
-    char quote = 0;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return pos + 1;
-        }
-    }
-    return text.size();
 }
 
 } // namespace
@@ -342,7 +324,7 @@ std::string_view CXmlArchive::ElementRange() const
         return {};
     const std::string_view text = m_source;
     const auto offsetOf = [&](const char* p) { return static_cast<size_t>(p - text.data()); };
-    const size_t begin = PastTagEnd(text, offsetOf(m_scope->name() + m_scope->name_size()));
+    const size_t begin = PastXmlTagEnd(text, offsetOf(m_scope->name() + m_scope->name_size()));
 
     // Find the deepest last descendant; every element met on the way still
     // has its closing ">" ahead.
@@ -355,19 +337,19 @@ std::string_view CXmlArchive::ElementRange() const
     }
     size_t end;
     if (node->type() == rapidxml::node_element) {
-        end = PastTagEnd(text, offsetOf(node->name() + node->name_size()));
+        end = PastXmlTagEnd(text, offsetOf(node->name() + node->name_size()));
         --pending;
         // An element without children written as a start and an end tag
         // ("<a></a>", "<a> </a>") has its own closing tag still ahead.
         if (end >= 2 && text[end - 2] != '/')
-            end = PastTagEnd(text, end);
+            end = PastXmlTagEnd(text, end);
     } else {
         end = offsetOf(node->value() + node->value_size());
         if (node->type() == rapidxml::node_cdata)
             end = std::min(end + 3, text.size());  // "]]>"
     }
     for (; pending > 0; --pending)
-        end = PastTagEnd(text, end);
+        end = PastXmlTagEnd(text, end);
     return text.substr(begin, end - begin);
 }
 
@@ -381,7 +363,7 @@ bool CXmlArchive::AppendArchive(const CXmlArchive& other, bool newline)
     if (source.starts_with("\xEF\xBB\xBF"))
         pos = 3;
     if (source.compare(pos, 5, "<?xml") == 0)
-        pos = PastTagEnd(source, pos);
+        pos = PastXmlTagEnd(source, pos);
     while (pos < source.size() && source[pos] == '\n')
         ++pos;
     bool newLine = false;

@@ -248,10 +248,11 @@ ResultCode BlockManager::ManageUnlockedMemory(std::uint64_t target)
 
 ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
 {
-    if (m_errorState != Result::Success && m_errorState != Result::LimitReached)
-        return Result::EarlierError;
+    // After an error nothing more is written, but blocks that need no write
+    // still leave the cache, so that reads that go on stay within the limit.
+    const bool errorStored = m_errorState != Result::Success && m_errorState != Result::LimitReached;
     if (m_unlockedBytes <= target)
-        return m_errorState;
+        return errorStored ? Result::EarlierError : m_errorState;
 
     ResultCode failure = Result::Success;
     // Blocks whose write failed stay cached, and are passed over.
@@ -267,7 +268,8 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
         for (auto it = m_unlocked.begin();
              it != m_unlocked.end() && toWrite < WriteBatchBytes && m_unlockedBytes - freed > target; ++it) {
             Block* block = *it;
-            if (block->m_saveCopy || kept.count(block) != 0 || (block->IsModified() && IsHeld(*block)))
+            if (block->m_saveCopy || kept.count(block) != 0 ||
+                (block->IsModified() && (errorStored || IsHeld(*block))))
                 continue;
             chosen.push_back(block);
             freed += block->m_capacity;
@@ -313,6 +315,8 @@ ResultCode BlockManager::ManageUnlockedMemoryLocked(std::uint64_t target)
         m_evictedSinceTrim = 0;
         ReturnFreedMemory();
     }
+    if (errorStored)
+        return Result::EarlierError;
     if (failure != Result::Success) {
         ReportError(failure, "DM::BlockManager::ManageUnlockedMemory_cs1");
         return failure;
@@ -379,8 +383,10 @@ ResultCode BlockManager::AccessBlock(std::uint32_t id, Block*& block, int mode)
     bool found = false;
     {
         ScopedLock l3(m_l3);
+        // A file open for reading only can come to no harm from reads that
+        // go on after a failure: one damaged block spoils no other.
         const ResultCode code = ManageUnlockedMemoryLocked(m_memoryLimit);
-        if (code != Result::Success && !(code == Result::EarlierError && m_ignoreError))
+        if (code != Result::Success && !(code == Result::EarlierError && (m_ignoreError || m_readOnly)))
             return code;
         const ResultCode held = HoldCached(id, block, mode, found);
         if (found)

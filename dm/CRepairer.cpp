@@ -9,6 +9,7 @@
 #include "dm/ChecksumCheck.h"
 #include "dm/Compressors.h"
 #include "dm/StorageSettings.h"
+#include "dm/TraceFileProbe.h"
 
 namespace DM {
 
@@ -53,19 +54,29 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_stageItems = 0;
     m_finished = false;
     m_freed.clear();
+    m_copies.clear();
     m_salvagedKinds.clear();
     m_salvagedTimeBlocks.clear();
     m_timeFacts.clear();
+    m_indexOfData.clear();
+    m_timeOfData.clear();
     m_factsPerIndex.clear();
-    m_shapes.clear();
+    m_signalRecords.clear();
     m_namedIds.clear();
     m_indexIds.clear();
     m_rebuiltIndexes.clear();
+    m_unplacedValues.clear();
+    m_takenIndexes.clear();
     m_loadableSources.clear();
     m_signalTraces.clear();
+    m_unkeptSignalRecords = 0;
     m_recoveredSignals = 0;
     m_foundSignals = 0;
+    m_recoveredSamples = 0;
+    m_foundSamples = 0;
     m_work.reset();
+
+    m_damagedWasClosed = ProbeTraceFile(damaged).condition == TraceFileCondition::Closed;
 
     if (!m_damaged.Open(damaged, false, true))
         return Result::RepairReadFailed;
@@ -141,6 +152,7 @@ void CRepairer::StartStage()
         for (const auto& [id, facts] : m_factsPerIndex)
             if (id != 0 && m_salvagedKinds.count(id) == 0)
                 m_indexIds.push_back(id);
+        FindTraceEnd();
         std::sort(m_indexIds.begin(), m_indexIds.end());
         m_stageItems = m_indexIds.size();
         break;
@@ -157,6 +169,8 @@ ResultCode CRepairer::RunStage(bool& stageEnded, int& percent)
         return ScanStep(stageEnded, percent);
     case FreedCopies:
         return FreedCopyStep(stageEnded, percent);
+    case RecordCopies:
+        return RecordCopyStep(stageEnded, percent);
     case TimeFacts:
         return TimeFactStep(stageEnded, percent);
     case DataBlocks:
@@ -180,7 +194,7 @@ int CRepairer::StagePercent(int base, int width) const
     return base + static_cast<int>(static_cast<uint64_t>(width) * m_progress / m_stageItems);
 }
 
-bool CRepairer::WalkSalvaged(bool& stageEnded, int& percent, int base, uint32_t& id, uint8_t& kind)
+bool CRepairer::WalkSalvaged(bool& stageEnded, int& percent, int base, int width, uint32_t& id, uint8_t& kind)
 {
     const auto it = m_walkDone ? m_salvagedKinds.end() : m_salvagedKinds.lower_bound(m_walkNext);
     if (it == m_salvagedKinds.end()) {
@@ -193,8 +207,27 @@ bool CRepairer::WalkSalvaged(bool& stageEnded, int& percent, int base, uint32_t&
     m_walkDone = id == UINT32_MAX;
     m_walkNext = id + 1;
     ++m_progress;
-    percent = StagePercent(base, 5);
+    percent = StagePercent(base, width);
     return true;
+}
+
+std::vector<CRepairer::Copy> CRepairer::OtherCopies(uint32_t id) const
+{
+    std::vector<Copy> others;
+    const auto found = m_copies.find(id);
+    if (found == m_copies.end() || found->second.size() < 2)
+        return others;
+    std::vector<Copy> live, freed;
+    for (const Copy& copy : found->second)
+        (copy.live ? live : freed).push_back(copy);
+    // The output holds the last live copy found, or else the longest freed one.
+    std::reverse(live.begin(), live.end());
+    std::stable_sort(freed.begin(), freed.end(),
+                     [](const Copy& a, const Copy& b) { return a.rawLength > b.rawLength; });
+    others = live;
+    others.insert(others.end(), freed.begin(), freed.end());
+    others.erase(others.begin());
+    return others;
 }
 
 void CRepairer::ReadDamaged(uint64_t position, uint8_t* destination, uint32_t count, bool& complete)
@@ -283,7 +316,11 @@ ResultCode CRepairer::ScanStep(bool& stageEnded, int& percent)
             const uint32_t id = m_work->GetId();
             const uint8_t kind = m_work->GetKind();
             const bool isDirectory = id == 0 || kind == BlockKind::Directory;
-            if (LoadLE16(m_header) == FreedBlockMagic) {
+            const bool live = LoadLE16(m_header) == LiveBlockMagic;
+            // Records and time blocks may be chosen among their copies.
+            if (kind == BlockKind::Xml || kind == BlockKind::SignalTime || kind == BlockKind::SharedTime)
+                m_copies[id].push_back({chunkStart + m_scanPosition, live, LoadLE32(m_header + 12)});
+            if (!live) {
                 if (!isDirectory)
                     m_freed.insert({id, chunkStart + m_scanPosition, LoadLE32(m_header + 12)});
             } else if (!isDirectory) {

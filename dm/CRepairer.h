@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dm/Block.h"
@@ -18,13 +19,16 @@ class CXmlArchive;
 
 namespace DM {
 
-// Rebuilds a trace file that was not closed properly into a new, closed file.
-// It scans the damaged file for block headers, copies every intact block
-// under its own id, salvages freed copies of blocks without a live copy,
-// rebuilds every signal index from the time blocks (filling gaps in the
-// sample numbering with samples without value) and rewrites the "Signal"
-// records to match. The work comes in small steps so that a dialog can run
-// it on the user-interface thread in slices.
+// Rebuilds a trace file that was not closed properly, or was damaged, into a
+// new, closed file. It scans the damaged file for block headers, copies every
+// intact block under its own id, salvages freed copies of blocks without a
+// live copy, chooses among several copies of a record or time block the one
+// that holds the most, rebuilds every signal index from the time blocks
+// (keeping of each block the samples whose stamps stand in order among its
+// neighbours, and filling gaps in the sample numbering that the stamps leave
+// room for with samples without value) and rewrites the records to match,
+// well formed. The work comes in small steps so that a dialog can run it on
+// the user-interface thread in slices.
 //
 // Begin, then Step until it answers anything but 0, then End. Step answers
 // 0 (more to do), 18 (complete), 17 (reading the damaged file failed) or the
@@ -57,16 +61,29 @@ public:
     // samples), the copy's among them.
     uint32_t GetRecoveredSignalCount() const { return m_recoveredSignals; }
     uint32_t GetFoundSignalCount() const { return m_foundSignals; }
+    // Once the repair is complete: the samples with value and stamp that the
+    // copy holds, and those the damaged file held, each with its stamp and
+    // value, the copy's among them. Samples without value that fill gaps
+    // count in neither.
+    uint64_t GetRecoveredSampleCount() const { return m_recoveredSamples; }
+    uint64_t GetFoundSampleCount() const { return m_foundSamples; }
 
     // One data block as its time block describes it.
     struct Fact {
-        int64_t firstStamp = 0;
+        int64_t firstStamp = 0;  // of the stamps that stand in order
         int64_t firstSample = 0;
         uint32_t timeBlockId = 0;
         uint32_t dataBlockId = 0;
         uint32_t listId = 0;  // shared-time list it came through; 0 for an own time block
-        uint32_t count = 0;
+        uint32_t count = 0;   // samples with stamp and value
+        uint32_t found = 0;   // samples the pair holds a stamp or a value of
         int64_t lastStamp = 0;
+        // Of the count samples, those whose stamps stand in order by
+        // themselves, and the smallest step between two of them.
+        uint32_t inOrder = 0;
+        int64_t minStep = 0;
+        uint32_t dataLength = 0;  // of its data block, owner word included
+        bool filler = false;
     };
 
 private:
@@ -79,6 +96,12 @@ private:
         {
             return id != other.id ? id < other.id : rawLength > other.rawLength;
         }
+    };
+    // Where the scan found a copy of a record or time block.
+    struct Copy {
+        uint64_t position = 0;
+        bool live = false;
+        uint32_t rawLength = 0;
     };
     struct BySample {
         bool operator()(const Fact& a, const Fact& b) const { return a.firstSample < b.firstSample; }
@@ -94,13 +117,32 @@ private:
         // Stamps first to first + count - 1, flagged as samples without value.
         void WriteStamps(int64_t first, uint32_t count, uint8_t* out) const;
     };
+    // What a signal's record says of its samples, by index block id.
+    // Two records naming one index block leave it without a record here:
+    // which of them it belongs to is decided by its data blocks.
+    struct SignalRecord {
+        uint32_t sampleSize = 0;
+        bool varying = false;
+        bool shapeKnown = false;
+        int64_t minTime = 0;
+        int64_t maxTime = 0;
+        int64_t samples = 0;
+        bool contested = false;
+    };
+    // Times a signal's stamps may take: [low, high).
+    struct Bounds {
+        int64_t low = 0;
+        int64_t high = 0;
+        bool lowFromRecord = false;
+    };
 
-    enum Stage { Scan, FreedCopies, TimeFacts, DataBlocks, Orphans, Indexes, Records, Done };
+    enum Stage { Scan, FreedCopies, RecordCopies, TimeFacts, DataBlocks, Orphans, Indexes, Records, Done };
 
     [[nodiscard]] ResultCode RunStage(bool& stageEnded, int& percent);
     void StartStage();
     [[nodiscard]] ResultCode ScanStep(bool& stageEnded, int& percent);
     [[nodiscard]] ResultCode FreedCopyStep(bool& stageEnded, int& percent);
+    [[nodiscard]] ResultCode RecordCopyStep(bool& stageEnded, int& percent);
     [[nodiscard]] ResultCode TimeFactStep(bool& stageEnded, int& percent);
     [[nodiscard]] ResultCode DataBlockStep(bool& stageEnded, int& percent);
     [[nodiscard]] ResultCode OrphanStep(bool& stageEnded, int& percent);
@@ -114,36 +156,91 @@ private:
     void ReadDamaged(uint64_t position, uint8_t* destination, uint32_t count, bool& complete);
     [[nodiscard]] ResultCode WriteSalvaged(uint8_t kind);
     // The next salvaged id (ascending) of the stage's walk. At the end the
-    // stage is over; else the percent is base + 5 × the share walked.
-    bool WalkSalvaged(bool& stageEnded, int& percent, int base, uint32_t& id, uint8_t& kind);
+    // stage is over; else the percent is base + width × the share walked.
+    bool WalkSalvaged(bool& stageEnded, int& percent, int base, int width, uint32_t& id, uint8_t& kind);
     int StagePercent(int base, int width) const;
+    // The other copies of a block, latest first: live ones from the last
+    // the scan found, then freed ones, the longest first.
+    std::vector<Copy> OtherCopies(uint32_t id) const;
 
+    // Of several copies of a time block, the one whose stamps give the most
+    // samples goes into the output.
+    [[nodiscard]] ResultCode ChooseTimeCopy(uint32_t id, uint8_t kind);
+    uint32_t TimeCopyScore(const Block& time, uint8_t kind);
     void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
+    void EnterIndexEntries(uint32_t indexId, const Block& index);
+    // The fact of a data block whose time block names another: the time
+    // block an index entry pairs it with, when that holds stamps.
+    bool FactFromEntry(uint32_t dataId, Fact& fact);
+    // The index block a data block belongs to: the one its owner word names,
+    // or when that is no index block, the one whose entries name it.
+    uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
     void EnterFact(const Fact& fact);
-    // Of the fact's samples, how many the data block holds whole; all of
-    // them when the signal's record, and with it the sample size, was lost.
-    int64_t HeldSamples(uint32_t indexId, const Block& data, const Fact& fact) const;
+    // The samples a data block holds whole; -1 when the signal's record, and
+    // with it the sample size, was lost.
+    int64_t ValuesHeld(uint32_t indexId, const Block& data) const;
+    // Of count samples, how many the data block holds whole; all of them
+    // when the sample size is not known.
+    int64_t HeldSamples(uint32_t indexId, const Block& data, int64_t count) const;
     // Shortens the fact to its first count samples; false when its time
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
-    // Drops the facts whose numbers contradict themselves or their
-    // neighbours in sample order, with their blocks in the output.
-    void DropContradictingFacts(FactSet& facts);
-    void DropFact(FactSet& facts, const Fact& fact);
+    void FindTraceEnd();
+    Bounds BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const;
+    // The blocks in sample order whose stamps also rise from block to block;
+    // each other block goes where its stamps or, failing them, its number
+    // put it, keeping only the stamps that fit there.
+    [[nodiscard]] ResultCode OrderFacts(uint32_t indexId, std::vector<Fact>& facts, const Bounds& bounds);
+    // Of two blocks next to each other in sample order whose times overlap,
+    // the one that loses fewer samples gives way, when that is a few of its
+    // own; a block left without samples gets a count of 0.
+    [[nodiscard]] ResultCode SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds);
+    // How many of the fact's stamps stand in order within [low, high).
+    uint32_t StampsWithin(const Fact& fact, int64_t low, int64_t high);
+    // Keeps of the fact the stamps in order within [low, high); answers the
+    // count kept (0: nothing of it stands there).
+    [[nodiscard]] ResultCode FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t high, uint32_t& kept);
+    // Writes the fact's blocks again holding only the samples at positions
+    // of its stamps.
+    [[nodiscard]] ResultCode KeepSamples(uint32_t indexId, Fact& fact, const uint8_t* stamps,
+                                         const std::vector<uint32_t>& positions);
+    // Takes each block's first-sample number where the neighbours' stamps
+    // leave room for it, else right after its predecessor, and fills the
+    // gaps that remain.
+    [[nodiscard]] ResultCode NumberFacts(uint32_t indexId, std::vector<Fact>& facts, const Bounds& bounds);
+    // Rewrites a fact's own time block whose first-sample number was taken
+    // anew, so that the copy says the same everywhere.
+    [[nodiscard]] ResultCode RenumberTimeBlock(const Fact& fact);
+    void DropFactBlocks(const Fact& fact);
     // Samples offset to offset + count of the gap as one data and time block.
     [[nodiscard]] ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
-    // Fillers take fresh ids, but never one that a surviving record or data
-    // block names while no salvaged block holds it: a lost index block is
-    // written again under its own id.
-    [[nodiscard]] ResultCode AssignFillerId(uint32_t& id);
-    // The block ids an XML record names, and the sample shapes of the
-    // signals a "Source" record holds.
+    // New blocks take fresh ids, but never one that a surviving record or
+    // data block names while no salvaged block holds it: a lost index block
+    // is written again under its own id.
+    [[nodiscard]] ResultCode AssignFreshId(uint32_t& id);
+    [[nodiscard]] ResultCode WriteTimeBlock(uint32_t id, uint32_t dataId, int64_t firstSample, const uint8_t* stamps,
+                                            uint32_t count);
+
+    // Of several copies of a record, one that reads; a damaged latest copy
+    // is rebuilt from what reads of it, with what it lost taken from an
+    // older copy that reads.
+    [[nodiscard]] ResultCode ChooseRecordCopy(uint32_t id);
+    // The block ids an XML record names, and what the "Source" record says
+    // of its signals.
     void CollectRecordFacts(uint32_t xmlId);
     void CollectNamedIds(CXmlArchive& level, int depth);
-    void CollectSampleShapes(CXmlArchive& doc);
+    void CollectSignalRecords(CXmlArchive& doc);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
-    [[nodiscard]] ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt);
+    // A "Signal" record is kept when it loads: its slot, name and type
+    // readable; it keeps its index block when that fits, else it gets an
+    // empty one. Its counts and times come from the rebuilt index.
+    [[nodiscard]] ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, std::set<uint32_t>& slots,
+                                           bool& kept);
+    // The index block a signal's record may keep: a rebuilt one that no
+    // other signal took and whose data blocks hold samples of the record's
+    // size, or a lost one; 0 when none fits.
+    uint32_t AcceptedIndex(CXmlArchive& signal, int64_t named) const;
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
     bool NamesLostSettingsBlock(CXmlArchive& element, const std::string& name);
@@ -152,9 +249,13 @@ private:
     // entry was lost takes a free slot. Written even when the damaged file
     // had none, so that the copy always opens.
     [[nodiscard]] ResultCode RebuildTraceRecord();
+    void CountWhatCameBack(const std::map<uint32_t, uint32_t>& sourceBySlot);
 
     File m_damaged;
     uint64_t m_damagedLength = 0;
+    // A file closed properly saved its records at the close: their times
+    // bound the samples.
+    bool m_damagedWasClosed = false;
     // Samples the fillers of all gaps may still add.
     int64_t m_fillerBudget = 0;
     BlockManager m_output;
@@ -177,31 +278,50 @@ private:
     bool m_finished = false;
 
     std::set<Freed> m_freed;
+    std::map<uint32_t, std::vector<Copy>> m_copies;
     std::map<uint32_t, uint8_t> m_salvagedKinds;
     std::set<uint32_t> m_salvagedTimeBlocks;
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
     std::map<uint32_t, Fact> m_timeFacts;
+    // The index block whose entries name a data block, 0 when several do,
+    // and the time block an entry pairs it with.
+    std::map<uint32_t, uint32_t> m_indexOfData;
+    std::map<uint32_t, uint32_t> m_timeOfData;
     std::map<uint32_t, FactSet> m_factsPerIndex;
-    // How each signal stores its samples, by index block id, from the records.
-    struct SampleShape {
-        uint32_t size = 0;
-        bool varying = false;
-    };
-    std::map<uint32_t, SampleShape> m_shapes;
+    std::map<uint32_t, SignalRecord> m_signalRecords;
+    // Where no record bounds a signal's times, its stamps reach no further
+    // than this: the blocks of the trace start within a span, a block lasts
+    // about as long as others do, and damage to its later stamps does not
+    // change where it starts.
+    int64_t m_traceEnd = 0;
     // Block ids that the salvaged XML records name.
     std::set<uint32_t> m_namedIds;
     // Stage 5's work: salvaged index blocks and lost ones that kept data.
     std::vector<uint32_t> m_indexIds;
-    // Index blocks written by stage 5; only records naming one are rebuilt.
-    std::set<uint32_t> m_rebuiltIndexes;
+    // Index blocks written by the index stage, with the samples with value
+    // the damaged file held of the signal and those its copy holds.
+    struct IndexSamples {
+        uint64_t found = 0;
+        uint64_t kept = 0;
+    };
+    std::map<uint32_t, IndexSamples> m_rebuiltIndexes;
+    // Values of data blocks that no stamps place, by the index block named.
+    std::map<uint32_t, uint64_t> m_unplacedValues;
+    // Index blocks a rebuilt "Signal" record kept.
+    std::set<uint32_t> m_takenIndexes;
     // "Source" records of the copy that load, by block id, with the index
     // block ids of their signals.
     std::map<uint32_t, std::vector<uint32_t>> m_loadableSources;
-    // Index block ids that salvaged index and data blocks name.
+    // Signs of signals: index block ids that salvaged index and data blocks
+    // name or kept records keep, and "Signal" records that could not be
+    // kept and name none of those.
     std::set<uint32_t> m_signalTraces;
+    uint32_t m_unkeptSignalRecords = 0;
     uint32_t m_recoveredSignals = 0;
     uint32_t m_foundSignals = 0;
+    uint64_t m_recoveredSamples = 0;
+    uint64_t m_foundSamples = 0;
 };
 
 } // namespace DM

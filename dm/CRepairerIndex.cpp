@@ -1,5 +1,7 @@
-// Stages 2 to 5 of the repair: time facts, data blocks, orphaned time blocks
-// and the rebuilt signal indexes with their fillers.
+// The index stage of the repair: every signal's blocks put in order, each
+// keeping the samples whose stamps stand among its neighbours, numbered
+// where the stamps leave room for the numbers, gaps filled, and the index
+// written again.
 
 #include "dm/CRepairer.h"
 
@@ -9,8 +11,10 @@
 
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
+#include "dm/Leb128.h"
 #include "dm/SignalCompressors.h"
 #include "dm/SignalStoreValues.h"
+#include "dm/StampOrder.h"
 #include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
 #include "dm/VaryingSamples.h"
@@ -23,21 +27,12 @@ constexpr int64_t MaxFillerSamples = 65536;
 // The largest fixed sample size of the value data types.
 constexpr uint32_t FillerSampleSize = 10;
 
+using Fact = CRepairer::Fact;
+
 // a * b / c without 64-bit overflow; c > 0 and the result fits.
 int64_t MulDiv(int64_t a, int64_t b, int64_t c)
 {
     return static_cast<int64_t>(absl::int128(a) * b / c);
-}
-
-using Fact = CRepairer::Fact;
-
-// Numbers a time block may really hold: samples counted from zero, stamps
-// from zero and strictly increasing, so at least a nanosecond apart.
-bool HoldsTogether(const Fact& fact)
-{
-    return fact.count > 0 && fact.firstSample >= 0 &&
-           fact.firstSample <= std::numeric_limits<int64_t>::max() - fact.count && fact.firstStamp >= 0 &&
-           fact.lastStamp >= fact.firstStamp && fact.lastStamp - fact.firstStamp >= int64_t{fact.count} - 1;
 }
 
 int64_t EndSample(const Fact& fact)
@@ -45,205 +40,27 @@ int64_t EndSample(const Fact& fact)
     return fact.firstSample + fact.count;
 }
 
-// The samples missing before a signal's first block need stamps of their
-// own between zero and the block's first stamp.
-bool FitsFirst(const Fact& fact)
+// How many samples fit in [from, to) at the smallest step either block
+// shows; a nanosecond apart when neither shows one.
+int64_t RoomFor(int64_t from, int64_t to, int64_t step)
 {
-    return fact.firstSample <= fact.firstStamp;
+    if (step == std::numeric_limits<int64_t>::max() || step < 1)
+        step = 1;
+    return to > from ? (to - from) / step : 0;
 }
 
-// Whether next can follow previous: later samples at later times, with
-// room for a stamp of each sample missing between them.
-bool Follows(const Fact& previous, const Fact& next)
+// Where an out-of-place block would go among the placed ones: before the
+// first whose key is larger.
+template <typename Key>
+size_t PlaceAmong(const std::vector<Fact>& placed, Key key)
 {
-    return next.firstSample >= EndSample(previous) && next.firstStamp > previous.lastStamp &&
-           next.firstSample - EndSample(previous) <= next.firstStamp - previous.lastStamp - 1;
+    size_t at = 0;
+    while (at < placed.size() && key(placed[at]) <= 0)
+        ++at;
+    return at;
 }
 
 } // namespace
-
-void CRepairer::DropFact(FactSet& facts, const Fact& fact)
-{
-    // Freeing only saves space in the output; its answer does not matter.
-    (void)m_output.FreeBlockInFile(fact.dataBlockId);
-    if (fact.listId == 0)
-        (void)m_output.FreeBlockInFile(fact.timeBlockId);
-    facts.erase(fact);
-}
-
-void CRepairer::DropContradictingFacts(FactSet& facts)
-{
-    std::vector<Fact> ordered;
-    std::vector<Fact> broken;
-    for (const Fact& fact : facts)
-        (HoldsTogether(fact) ? ordered : broken).push_back(fact);
-    for (const Fact& fact : broken)
-        DropFact(facts, fact);
-    // Walked in sample order, a block that cannot follow the last one kept
-    // is out of place itself, unless the last one kept is: that one is
-    // dropped instead when the block fits where it stood and the next block
-    // follows the block but not the last one kept.
-    std::vector<Fact> kept;
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        const Fact& fact = ordered[i];
-        if (kept.empty() ? FitsFirst(fact) : Follows(kept.back(), fact)) {
-            kept.push_back(fact);
-            continue;
-        }
-        const bool fitsInstead =
-            !kept.empty() && (kept.size() == 1 ? FitsFirst(fact) : Follows(kept[kept.size() - 2], fact));
-        const Fact* next = i + 1 < ordered.size() ? &ordered[i + 1] : nullptr;
-        if (fitsInstead && next != nullptr && Follows(fact, *next) && !Follows(kept.back(), *next)) {
-            DropFact(facts, kept.back());
-            kept.back() = fact;
-        } else {
-            DropFact(facts, fact);
-        }
-    }
-}
-
-void CRepairer::EnterFact(const Fact& fact)
-{
-    const auto it = m_timeFacts.find(fact.dataBlockId);
-    if (it == m_timeFacts.end()) {
-        m_timeFacts.emplace(fact.dataBlockId, fact);
-        return;
-    }
-    // A plain time block gives way to a shared one; of two shared ones the
-    // lower list id wins.
-    const Fact& existing = it->second;
-    if (existing.listId == 0 || (fact.listId != 0 && fact.listId < existing.listId))
-        it->second = fact;
-}
-
-void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared)
-{
-    TimeBlockHeader header;
-    if (TimeBlockHeader::Parse(data, length, header) != 0 || header.stampCount < 1)
-        return;
-    Fact fact;
-    fact.timeBlockId = timeBlockId;
-    fact.firstSample = header.firstSample;
-    fact.count = static_cast<uint32_t>(header.stampCount);
-    const uint8_t* stamps = data + header.headerLength;
-    fact.firstStamp = static_cast<int64_t>(LoadLE64(stamps)) & StampTimeMask;
-    fact.lastStamp = static_cast<int64_t>(LoadLE64(stamps + 8 * (header.stampCount - 1))) & StampTimeMask;
-    if (!shared) {
-        fact.dataBlockId = header.ownerId;
-        EnterFact(fact);
-        return;
-    }
-    Block list(0, 0, 0);
-    if (m_output.ReadBlock(header.ownerId, list) != Result::Success || list.GetKind() != BlockKind::SharedTimeList)
-        return;
-    fact.listId = header.ownerId;
-    const uint8_t* ids = list.GetData();
-    for (uint32_t i = 0; i + 4 <= list.GetLength(); i += 4) {
-        fact.dataBlockId = LoadLE32(ids + i);
-        EnterFact(fact);
-    }
-}
-
-ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
-{
-    uint32_t id = 0;
-    uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 75, id, kind))
-        return Result::Success;
-    if (kind == BlockKind::Xml)
-        CollectRecordFacts(id);
-    if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
-        return Result::Success;
-    Block block(0, 0, 0);
-    const ResultCode code = m_output.ReadBlock(id, block);
-    if (code != Result::Success)
-        return code;
-    EnterTimeFacts(id, block.GetData(), block.GetLength(), kind == BlockKind::SharedTime);
-    return Result::Success;
-}
-
-ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
-{
-    uint32_t id = 0;
-    uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 80, id, kind) || kind != BlockKind::SignalData)
-        return Result::Success;
-    Block block(0, 0, 0);
-    const ResultCode code = m_output.ReadBlock(id, block);
-    if (code != Result::Success)
-        return code;
-    const auto found = m_timeFacts.find(id);
-    Fact fact;
-    uint32_t indexId = 0;
-    // Samples name their signal's index block, whether they can be placed
-    // or not; an id that names a block of another kind is damage.
-    if (block.GetLength() >= 4) {
-        const uint32_t owner = LoadLE32(block.GetData());
-        const auto kindOfOwner = m_salvagedKinds.find(owner);
-        if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
-            m_signalTraces.insert(owner);
-    }
-    bool placed = block.GetLength() >= 4 && found != m_timeFacts.end();
-    if (placed) {
-        fact = found->second;
-        indexId = LoadLE32(block.GetData());
-        // A writer saves its blocks one at a time and may append to a pair
-        // between two writes, so a killed one can leave a time block that
-        // counts samples its data block never received. Those samples are
-        // missing, and the gap after the ones held is filled as any other.
-        const int64_t held = HeldSamples(indexId, block, fact);
-        if (held < fact.count)
-            placed = held > 0 && EndFactAt(fact, held);
-    }
-    if (!placed) {
-        // Without its stamps a data block cannot be placed. Freeing it only
-        // saves space in the output; a block left behind is unreferenced.
-        (void)m_output.FreeBlockInFile(id);
-        return Result::Success;
-    }
-    m_salvagedTimeBlocks.erase(fact.timeBlockId);
-    m_salvagedTimeBlocks.erase(fact.listId);
-    m_factsPerIndex[indexId].insert(fact);
-    return Result::Success;
-}
-
-int64_t CRepairer::HeldSamples(uint32_t indexId, const Block& data, const Fact& fact) const
-{
-    const auto shape = m_shapes.find(indexId);
-    if (shape == m_shapes.end() || (!shape->second.varying && shape->second.size == 0))
-        return fact.count;
-    const uint8_t* values = data.GetData() + 4;
-    const uint32_t length = data.GetLength() - 4;
-    if (shape->second.varying)
-        return CountVaryingSamples(values, length, fact.count);
-    return std::min<int64_t>(fact.count, length / shape->second.size);
-}
-
-bool CRepairer::EndFactAt(Fact& fact, int64_t count)
-{
-    Block time(0, 0, 0);
-    TimeBlockHeader header;
-    if (m_output.ReadBlock(fact.timeBlockId, time) != Result::Success ||
-        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < count)
-        return false;
-    const uint8_t* stamps = time.GetData() + header.headerLength;
-    fact.count = static_cast<uint32_t>(count);
-    fact.lastStamp = static_cast<int64_t>(LoadLE64(stamps + 8 * (count - 1))) & StampTimeMask;
-    return true;
-}
-
-ResultCode CRepairer::OrphanStep(bool& stageEnded, int& percent)
-{
-    if (m_salvagedTimeBlocks.empty()) {
-        stageEnded = true;
-        return Result::Success;
-    }
-    const uint32_t id = *m_salvagedTimeBlocks.begin();
-    m_salvagedTimeBlocks.erase(m_salvagedTimeBlocks.begin());
-    ++m_progress;
-    percent = StagePercent(85, 5);
-    return m_output.FreeBlockInFile(id);
-}
 
 ResultCode CRepairer::IndexStep(bool& stageEnded, int& percent)
 {
@@ -258,30 +75,373 @@ ResultCode CRepairer::IndexStep(bool& stageEnded, int& percent)
 
 ResultCode CRepairer::RebuildIndex(uint32_t indexId)
 {
-    FactSet& facts = m_factsPerIndex[indexId];
-    // A block whose numbers contradict its neighbours or itself is dropped
-    // like a damaged one, so that the index counts only samples it can give.
-    DropContradictingFacts(facts);
-    int64_t expectedSample = 0;
-    int64_t expectedStart = 0;
-    for (auto it = facts.begin(); it != facts.end();) {
-        const int64_t gap = it->firstSample - expectedSample;
+    FactSet& set = m_factsPerIndex[indexId];
+    std::vector<Fact> facts(set.begin(), set.end());
+    IndexSamples samples;
+    for (const Fact& fact : facts)
+        samples.found += std::max(fact.count, fact.found);
+    const Bounds bounds = BoundsOf(indexId, facts);
+    ResultCode code = OrderFacts(indexId, facts, bounds);
+    if (code == Result::Success)
+        code = NumberFacts(indexId, facts, bounds);
+    if (code != Result::Success)
+        return code;
+    Block index(indexId, BlockKind::SignalIndex, CompressorId::Zlib);
+    uint8_t* entries = index.Resize(static_cast<uint32_t>(facts.size() * IndexEntry::Size));
+    for (const Fact& fact : facts) {
+        IndexEntry{fact.firstStamp, fact.firstSample, fact.timeBlockId, fact.dataBlockId}.Write(entries);
+        entries += IndexEntry::Size;
+        if (!fact.filler)
+            samples.kept += fact.count;
+    }
+    set = FactSet(facts.begin(), facts.end());
+    code = m_output.WriteBlock(index);
+    if (code == Result::Success)
+        m_rebuiltIndexes[indexId] = samples;
+    return code;
+}
+
+void CRepairer::FindTraceEnd()
+{
+    m_traceEnd = EndOfStampTime;
+    int64_t firstStart = EndOfStampTime, lastStart = -1;
+    std::vector<int64_t> spans;
+    for (const auto& [id, facts] : m_factsPerIndex)
+        for (const Fact& fact : facts)
+            if (fact.inOrder > 0) {
+                firstStart = std::min(firstStart, fact.firstStamp);
+                lastStart = std::max(lastStart, fact.firstStamp);
+                spans.push_back(fact.lastStamp - fact.firstStamp);
+            }
+    if (spans.empty())
+        return;
+    // Damaged stamps lie years away, so the room is generous: past the last
+    // start, eight times the blocks' middle span, twice the span of the
+    // starts and a day, all short of the end of time.
+    constexpr int64_t Day = 86'400'000'000'000;
+    std::nth_element(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(spans.size() / 2), spans.end());
+    const int64_t room = (EndOfStampTime - lastStart) / 4;
+    m_traceEnd = lastStart + 8 * std::min(spans[spans.size() / 2], room / 8) +
+                 2 * std::min(lastStart - firstStart, room / 2) + std::min(Day, room) + 1;
+}
+
+CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const
+{
+    const int64_t soundEnd = m_traceEnd;
+    Bounds bounds{0, soundEnd, false};
+    const auto found = m_signalRecords.find(indexId);
+    if (found == m_signalRecords.end() || found->second.contested)
+        return bounds;
+    const SignalRecord& record = found->second;
+    // A record is saved when the signal changes, not with its samples: only
+    // the close of a file saved its last time, and only a record that counts
+    // about the samples the blocks hold (damage may have cut a few) was
+    // saved then.
+    uint64_t held = 0;
+    for (const Fact& fact : facts)
+        held += fact.count;
+    const auto counted = static_cast<uint64_t>(std::max<int64_t>(record.samples, 0));
+    const bool final = m_damagedWasClosed && record.samples >= 0 &&
+                       (counted > held ? counted - held : held - counted) <= held / 100;
+    const int64_t high =
+        final && record.maxTime > record.minTime && record.maxTime <= EndOfStampTime ? record.maxTime : soundEnd;
+    if (record.minTime < 0 || record.minTime >= high)
+        return bounds;
+    // The record's times bound the stamps where they agree with the blocks:
+    // those that start inside them must hold most samples, since the record
+    // may be as damaged as any block.
+    uint64_t inside = 0, outside = 0;
+    for (const Fact& fact : facts)
+        (fact.firstStamp >= record.minTime && fact.firstStamp < high ? inside : outside) += fact.inOrder;
+    if (inside == 0 || outside * 2 > inside)
+        return bounds;
+    return {record.minTime, high, true};
+}
+
+ResultCode CRepairer::OrderFacts(uint32_t indexId, std::vector<Fact>& facts, const Bounds& bounds)
+{
+    // Each block keeps what stands in order within the signal's times.
+    std::vector<Fact> sound;
+    for (Fact& fact : facts) {
+        uint32_t kept = fact.count;
+        if (fact.inOrder < fact.count || fact.firstStamp < bounds.low || fact.lastStamp >= bounds.high) {
+            const ResultCode code = FitFact(indexId, fact, bounds.low, bounds.high, kept);
+            if (code != Result::Success)
+                return code;
+        }
+        if (kept > 0)
+            sound.push_back(fact);
+        else
+            DropFactBlocks(fact);
+    }
+    // Neighbours in sample order that overlap in time: where the stamps of
+    // one reach into the other's for a few of its samples only, those few
+    // are the damaged ones.
+    for (size_t i = 0; i + 1 < sound.size(); ++i) {
+        const ResultCode code = SeparateNeighbours(indexId, sound[i], sound[i + 1], bounds);
+        if (code != Result::Success)
+            return code;
+    }
+    sound.erase(std::remove_if(sound.begin(), sound.end(), [&](const Fact& f) {
+                    if (f.count == 0)
+                        DropFactBlocks(f);
+                    return f.count == 0;
+                }),
+                sound.end());
+    // The heaviest chain of blocks, in sample order, whose stamps rise from
+    // block to block: there numbers and stamps agree.
+    const size_t n = sound.size();
+    std::vector<uint64_t> weight(n);
+    std::vector<size_t> before(n, n);
+    for (size_t i = 0; i < n; ++i) {
+        weight[i] = sound[i].count;
+        for (size_t j = 0; j < i; ++j) {
+            if (sound[j].lastStamp < sound[i].firstStamp && weight[j] + sound[i].count > weight[i]) {
+                weight[i] = weight[j] + sound[i].count;
+                before[i] = j;
+            }
+        }
+    }
+    std::vector<bool> inChain(n, false);
+    if (n > 0) {
+        size_t end = static_cast<size_t>(std::max_element(weight.begin(), weight.end()) - weight.begin());
+        for (; end != n; end = before[end])
+            inChain[end] = true;
+    }
+    std::vector<Fact> placed;
+    for (size_t i = 0; i < n; ++i)
+        if (inChain[i])
+            placed.push_back(sound[i]);
+    // Any other block has a wrong number or wrong stamps: it goes where its
+    // stamps or its number put it, whichever keeps more of it.
+    for (size_t i = 0; i < n; ++i) {
+        if (inChain[i])
+            continue;
+        Fact& fact = sound[i];
+        const size_t byTime = PlaceAmong(placed, [&](const Fact& f) { return f.firstStamp <= fact.firstStamp ? 0 : 1; });
+        const size_t byNumber =
+            PlaceAmong(placed, [&](const Fact& f) { return f.firstSample <= fact.firstSample ? 0 : 1; });
+        const auto window = [&](size_t at) {
+            return std::pair{at > 0 ? placed[at - 1].lastStamp + 1 : bounds.low,
+                             at < placed.size() ? placed[at].firstStamp : bounds.high};
+        };
+        Block time(0, 0, 0);
+        TimeBlockHeader header;
+        ResultCode code = m_output.ReadBlock(fact.timeBlockId, time);
+        if (code != Result::Success)
+            return code;
+        if (TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count) {
+            DropFactBlocks(fact);
+            continue;
+        }
+        const uint8_t* stamps = time.GetData() + header.headerLength;
+        const auto [timeLow, timeHigh] = window(byTime);
+        const auto [numberLow, numberHigh] = window(byNumber);
+        const bool timeWins = FindOrderedStamps(stamps, fact.count, timeLow, timeHigh).count >=
+                              FindOrderedStamps(stamps, fact.count, numberLow, numberHigh).count;
+        uint32_t kept = 0;
+        code = FitFact(indexId, fact, timeWins ? timeLow : numberLow, timeWins ? timeHigh : numberHigh, kept);
+        if (code != Result::Success)
+            return code;
+        if (kept == 0) {
+            DropFactBlocks(fact);
+            continue;
+        }
+        placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(timeWins ? byTime : byNumber), fact);
+    }
+    facts = std::move(placed);
+    return Result::Success;
+}
+
+uint32_t CRepairer::StampsWithin(const Fact& fact, int64_t low, int64_t high)
+{
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    if (m_output.ReadBlock(fact.timeBlockId, time) != Result::Success ||
+        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count)
+        return 0;
+    return FindOrderedStamps(time.GetData() + header.headerLength, fact.count, low, high).count;
+}
+
+ResultCode CRepairer::SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds)
+{
+    if (earlier.count == 0 || later.count == 0 || earlier.lastStamp < later.firstStamp)
+        return Result::Success;
+    const uint32_t earlierKeeps = StampsWithin(earlier, bounds.low, later.firstStamp);
+    const uint32_t laterKeeps = StampsWithin(later, earlier.lastStamp + 1, bounds.high);
+    const uint32_t earlierLoses = earlier.count - earlierKeeps;
+    const uint32_t laterLoses = later.count - laterKeeps;
+    uint32_t kept = 0;
+    if (earlierLoses < laterLoses && earlierLoses * 2 < earlier.count) {
+        const ResultCode code = FitFact(indexId, earlier, bounds.low, later.firstStamp, kept);
+        if (kept == 0)
+            earlier.count = 0;
+        return code;
+    }
+    if (laterLoses < earlierLoses && laterLoses * 2 < later.count) {
+        const ResultCode code = FitFact(indexId, later, earlier.lastStamp + 1, bounds.high, kept);
+        if (kept == 0)
+            later.count = 0;
+        return code;
+    }
+    return Result::Success;
+}
+
+ResultCode CRepairer::FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t high, uint32_t& kept)
+{
+    kept = 0;
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    const ResultCode code = m_output.ReadBlock(fact.timeBlockId, time);
+    if (code != Result::Success)
+        return code;
+    if (TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count)
+        return Result::Success;
+    const uint8_t* stamps = time.GetData() + header.headerLength;
+    std::vector<uint32_t> positions;
+    const OrderedStamps ordered = FindOrderedStamps(stamps, fact.count, low, high, &positions);
+    if (ordered.count == 0)
+        return Result::Success;
+    // Samples that stand from the block's start on keep their blocks as
+    // they are; the index ends the block after them.
+    uint32_t prefix = 0;
+    while (prefix < positions.size() && positions[prefix] == prefix)
+        ++prefix;
+    const auto record = m_signalRecords.find(indexId);
+    const bool canRewrite = record != m_signalRecords.end() && record->second.shapeKnown && !record->second.contested;
+    if (prefix < positions.size() && !canRewrite) {
+        // Without the sample size the values cannot be picked out of the
+        // data block: only the samples before the first stamp out of
+        // place can stay.
+        positions.resize(prefix);
+    }
+    if (positions.empty())
+        return Result::Success;
+    if (prefix == positions.size()) {
+        fact.count = prefix;
+    } else {
+        const ResultCode written = KeepSamples(indexId, fact, stamps, positions);
+        if (written != Result::Success)
+            return written;
+    }
+    kept = fact.count;
+    std::vector<uint8_t> keptStamps(8 * static_cast<size_t>(fact.count));
+    for (uint32_t i = 0; i < fact.count; ++i)
+        StoreLE64(keptStamps.data() + 8 * i, LoadLE64(stamps + 8 * static_cast<uint64_t>(positions[i])));
+    const OrderedStamps result = FindOrderedStamps(keptStamps.data(), fact.count, low, high);
+    fact.inOrder = result.count;
+    fact.firstStamp = result.first;
+    fact.lastStamp = result.last;
+    fact.minStep = result.minStep;
+    return Result::Success;
+}
+
+ResultCode CRepairer::KeepSamples(uint32_t indexId, Fact& fact, const uint8_t* stamps,
+                                  const std::vector<uint32_t>& positions)
+{
+    Block data(0, 0, 0);
+    ResultCode code = m_output.ReadBlock(fact.dataBlockId, data);
+    if (code != Result::Success)
+        return code;
+    const SignalRecord& record = m_signalRecords[indexId];
+    const uint8_t* values = data.GetData() + 4;
+    const uint32_t length = data.GetLength() - 4;
+    std::vector<uint8_t> kept(data.GetData(), data.GetData() + 4);
+    if (record.varying) {
+        std::vector<uint32_t> sizes, offsets;
+        (void)SplitVaryingSamples(values, length, fact.count, sizes, offsets);
+        for (uint32_t p : positions) {
+            if (p >= sizes.size())
+                break;
+            uint8_t prefix[MaxLeb128Size];
+            kept.insert(kept.end(), prefix, prefix + EncodeLeb128(sizes[p], prefix));
+            kept.insert(kept.end(), values + offsets[p], values + offsets[p] + sizes[p]);
+        }
+    } else {
+        for (uint32_t p : positions) {
+            const uint64_t at = uint64_t{p} * record.sampleSize;
+            if (at + record.sampleSize > length)
+                break;
+            kept.insert(kept.end(), values + at, values + at + record.sampleSize);
+        }
+    }
+    Block rewritten(fact.dataBlockId, BlockKind::SignalData, GeneralCompressor());
+    std::copy(kept.begin(), kept.end(), rewritten.Resize(static_cast<uint32_t>(kept.size())));
+    if ((code = m_output.WriteBlock(rewritten)) != Result::Success)
+        return code;
+    // A shared time block still serves the other signals of its list: this
+    // one gets a time block of its own.
+    uint32_t timeId = fact.timeBlockId;
+    if (fact.listId != 0 && (code = AssignFreshId(timeId)) != Result::Success)
+        return code;
+    std::vector<uint8_t> keptStamps(8 * positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        StoreLE64(keptStamps.data() + 8 * i, LoadLE64(stamps + 8 * static_cast<uint64_t>(positions[i])));
+    code = WriteTimeBlock(timeId, fact.dataBlockId, fact.firstSample, keptStamps.data(),
+                          static_cast<uint32_t>(positions.size()));
+    if (code != Result::Success)
+        return code;
+    fact.timeBlockId = timeId;
+    fact.listId = 0;
+    fact.count = static_cast<uint32_t>(positions.size());
+    fact.dataLength = static_cast<uint32_t>(kept.size());
+    return Result::Success;
+}
+
+ResultCode CRepairer::WriteTimeBlock(uint32_t id, uint32_t dataId, int64_t firstSample, const uint8_t* stamps,
+                                     uint32_t count)
+{
+    Block time(id, BlockKind::SignalTime, GeneralCompressor());
+    uint8_t* payload = time.Resize(TimeBlockHeader::Length + 8 * (count + 1));
+    StoreLE32(payload, dataId);
+    StoreLE64(payload + 4, static_cast<uint64_t>(firstSample));
+    std::copy(stamps, stamps + 8 * static_cast<size_t>(count), payload + TimeBlockHeader::Length);
+    StoreLE64(payload + TimeBlockHeader::Length + 8 * static_cast<size_t>(count), 0);
+    // Stamps the time coder would not give back keep the general compressor.
+    if (time.GetCompressorId() == CompressorId::Zlib && TimeCompression::KeepsStamps(payload, time.GetLength()))
+        time.SetCompressorId(CompressorId::TimeZlib);
+    return m_output.WriteBlock(time);
+}
+
+void CRepairer::DropFactBlocks(const Fact& fact)
+{
+    // Freeing only saves space in the output; its answer does not matter.
+    (void)m_output.FreeBlockInFile(fact.dataBlockId);
+    if (fact.listId == 0)
+        (void)m_output.FreeBlockInFile(fact.timeBlockId);
+}
+
+ResultCode CRepairer::NumberFacts(uint32_t indexId, std::vector<Fact>& facts, const Bounds& bounds)
+{
+    std::vector<Fact> numbered;
+    int64_t expected = 0;
+    for (Fact& fact : facts) {
+        const Fact* previous = numbered.empty() ? nullptr : &numbered.back();
+        // A gap in the numbers stands only where the stamps leave room for
+        // the samples missing there; before the first block only the
+        // record's first time does.
+        const int64_t step = std::min(fact.minStep, previous ? previous->minStep : fact.minStep);
+        const int64_t room = previous ? RoomFor(previous->lastStamp + 1, fact.firstStamp, step)
+                             : bounds.lowFromRecord ? RoomFor(bounds.low, fact.firstStamp, step)
+                                                    : 0;
+        int64_t gap = fact.firstSample - expected;
+        if (gap < 0 || gap > room || gap > m_fillerBudget)
+            gap = 0;
+        if (fact.firstSample != expected + gap) {
+            fact.firstSample = expected + gap;
+            const ResultCode code = RenumberTimeBlock(fact);
+            if (code != Result::Success)
+                return code;
+        }
         if (gap > 0) {
             // The missing samples lay between the previous block's last
             // stamp and this block's first one; they are spread evenly over
-            // that time, never before zero, in fillers of at most 65536.
+            // that time, in fillers of at most 65536.
             Gap fill;
-            fill.start = expectedStart != 0 ? expectedStart : it->firstStamp - gap;
-            fill.span = it->firstStamp - fill.start;
+            fill.start = previous ? previous->lastStamp + 1 : fact.firstStamp - gap;
+            fill.span = fact.firstStamp - fill.start;
             fill.samples = gap;
-            fill.firstSample = expectedSample;
-            // No more can be missing, over all gaps, than the file could
-            // have held the stamps of: a block beyond that is dropped.
-            if (gap > m_fillerBudget) {
-                const Fact dropped = *it++;
-                DropFact(facts, dropped);
-                continue;
-            }
+            fill.firstSample = expected;
             m_fillerBudget -= gap;
             for (int64_t done = 0; done < gap; done += MaxFillerSamples) {
                 const auto count = static_cast<uint32_t>(std::min(gap - done, MaxFillerSamples));
@@ -289,23 +449,31 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
                 const ResultCode code = MakeFiller(indexId, fill, done, count, filler);
                 if (code != Result::Success)
                     return code;
-                facts.insert(filler);
+                numbered.push_back(filler);
             }
         }
-        expectedSample = EndSample(*it);
-        expectedStart = it->lastStamp + 1;
-        ++it;
+        expected = EndSample(fact);
+        numbered.push_back(fact);
     }
-    Block index(indexId, BlockKind::SignalIndex, CompressorId::Zlib);
-    uint8_t* entries = index.Resize(static_cast<uint32_t>(facts.size() * IndexEntry::Size));
-    for (const Fact& fact : facts) {
-        IndexEntry{fact.firstStamp, fact.firstSample, fact.timeBlockId, fact.dataBlockId}.Write(entries);
-        entries += IndexEntry::Size;
-    }
-    const ResultCode code = m_output.WriteBlock(index);
-    if (code == Result::Success)
-        m_rebuiltIndexes.insert(indexId);
-    return code;
+    facts = std::move(numbered);
+    return Result::Success;
+}
+
+ResultCode CRepairer::RenumberTimeBlock(const Fact& fact)
+{
+    // A shared time block keeps the number its list's signals agree on.
+    if (fact.listId != 0)
+        return Result::Success;
+    Block time(0, 0, 0);
+    ResultCode code = m_output.ReadBlock(fact.timeBlockId, time);
+    if (code != Result::Success)
+        return code;
+    TimeBlockHeader header;
+    if (TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0)
+        return Result::Success;
+    uint8_t* payload = time.Resize(time.GetLength());
+    StoreLE64(payload + TimeBlockHeader::OwnerIdOffset(payload) + 4, static_cast<uint64_t>(fact.firstSample));
+    return m_output.WriteBlock(time);
 }
 
 int64_t CRepairer::Gap::Stamp(int64_t i) const
@@ -335,7 +503,7 @@ void CRepairer::Gap::WriteStamps(int64_t first, uint32_t count, uint8_t* out) co
     }
 }
 
-ResultCode CRepairer::AssignFillerId(uint32_t& id)
+ResultCode CRepairer::AssignFreshId(uint32_t& id)
 {
     while (true) {
         Block probe(0, 0, 0);
@@ -352,8 +520,8 @@ ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset,
 {
     uint32_t dataId = 0;
     uint32_t timeId = 0;
-    ResultCode code = AssignFillerId(dataId);
-    if (code != Result::Success || (code = AssignFillerId(timeId)) != Result::Success)
+    ResultCode code = AssignFreshId(dataId);
+    if (code != Result::Success || (code = AssignFreshId(timeId)) != Result::Success)
         return code;
     Block data(dataId, BlockKind::SignalData, GeneralCompressor());
     uint8_t* bytes = data.Resize(4 + count * FillerSampleSize);
@@ -378,8 +546,14 @@ ResultCode CRepairer::MakeFiller(uint32_t owner, const Gap& gap, int64_t offset,
     if ((code = m_output.WriteBlock(time)) != Result::Success)
         return code;
 
-    filler = Fact{gap.Stamp(offset), gap.firstSample + offset, time.GetId(), data.GetId(), 0, count,
-                  gap.Stamp(offset + count)};
+    filler.firstStamp = gap.Stamp(offset);
+    filler.firstSample = gap.firstSample + offset;
+    filler.timeBlockId = time.GetId();
+    filler.dataBlockId = data.GetId();
+    filler.count = count;
+    filler.inOrder = count;
+    filler.lastStamp = gap.Stamp(offset + count);
+    filler.filler = true;
     return Result::Success;
 }
 

@@ -1,6 +1,7 @@
-// Stage 6 of the repair: the "Signal" records of every "Source" record are
-// brought in line with the rebuilt indexes, and the "Trace" record names
-// what the copy holds.
+// The records of the repair: the copy of each record to keep (a damaged one
+// rebuilt from what reads of it), what the records say of their signals, and
+// at the end the "Signal" records of every "Source" record brought in line
+// with the rebuilt indexes and a "Trace" record naming what the copy holds.
 
 #include "dm/CRepairer.h"
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "core/CXmlArchive.h"
+#include "core/TextCodec.h"
 #include "dm/ITraceContext.h"
+#include "dm/RecordSalvage.h"
 #include "dm/Signal.h"
 #include "dm/SignalCompressors.h"
 #include "dm/SignalStoreValues.h"
@@ -24,6 +27,8 @@ namespace DM {
 namespace {
 
 constexpr const char* TraceElement = "Trace";
+constexpr const char* SourceElement = "Source";
+constexpr const char* SignalElement = "Signal";
 constexpr const char* SourceEntryElement = "SourceConfigBlockId";
 
 bool IsSettingsElement(const std::string& name)
@@ -35,6 +40,31 @@ std::string BlockText(const Block& block)
 {
     const char* data = reinterpret_cast<const char*>(block.GetData());
     return std::string(data, data != nullptr ? strnlen(data, block.GetLength()) : 0);
+}
+
+// Every byte of a damaged record, for what can still be read of it: a stray
+// NUL ends the text as a record reads, not what was stored after it.
+std::string AllOfRecord(const Block& block)
+{
+    const char* data = reinterpret_cast<const char*>(block.GetData());
+    std::string text(data, data != nullptr ? block.GetLength() : 0);
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+// A record that reads in full: every tag well formed and closed in turn, and
+// its text UTF-8 as the records of the program are.
+bool ReadsWhole(const std::string& text)
+{
+    bool whole = false;
+    (void)SalvageXmlRecord(text, &whole);
+    CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
+    std::string root;
+    std::wstring wide;
+    return whole && doc.NextElement(root, false) && doc.GetErrorCount() == 0 &&
+           textcodec::DecodeUtf8(text, wide, false);
 }
 
 // Records are loaded against the copy while the repair alone writes it, so
@@ -64,20 +94,22 @@ bool SourceRecordLoads(BlockManager& output, const std::string& text, uint32_t i
     return true;
 }
 
-[[nodiscard]] ResultCode WriteXmlText(BlockManager& output, uint32_t id, uint8_t compressorId, const char* text)
+[[nodiscard]] ResultCode WriteXmlText(BlockManager& output, uint32_t id, const char* text)
 {
     const size_t length = std::strlen(text) + 1;
     if (length > MaxBlockPayload)
         return Result::LimitReached;
-    Block record(id, BlockKind::Xml, compressorId);
+    Block record(id, BlockKind::Xml, GeneralCompressor());
     std::memcpy(record.Resize(static_cast<uint32_t>(length)), text, length);
     return output.WriteBlock(record);
 }
 
-// Copies the reader's current element with its attributes and content.
+// Copies the reader's current element with its attributes and content; an
+// element the writer could not write again is left out.
 void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writer)
 {
-    writer.BeginElement(name.c_str(), true);
+    if (!writer.BeginElement(name.c_str(), true))
+        return;
     reader.CopyAttributesTo(writer);
     if (reader.HasContent()) {
         CXmlArchive content = reader.GetElementArchive(false);
@@ -90,15 +122,102 @@ void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writ
     }
 }
 
-void WriteNumber(CXmlArchive& reader, const std::string& name, int64_t value, CXmlArchive& writer)
+void WriteNumber(CXmlArchive* reader, const char* name, int64_t value, CXmlArchive& writer)
 {
-    writer.BeginElement(name.c_str(), true);
-    reader.CopyAttributesTo(writer);
+    writer.BeginElement(name, true);
+    if (reader != nullptr)
+        reader->CopyAttributesTo(writer);
     writer.AddTextInt64(value, false);
     writer.EndElement(false);
 }
 
+// What tells an entry from its siblings: a signal's slot, a source entry's
+// slot, a settings block's key; empty for elements that have no such mark.
+std::string EntryMark(CXmlArchive& element, const std::string& name)
+{
+    std::string value;
+    if (element.GetAttribute("index", value, false))
+        return name + " index " + value;
+    if (element.GetAttribute("key", value, false))
+        return name + " key " + value;
+    return {};
+}
+
+// The rebuilt latest copy, with the entries that damage took from it taken
+// from an older copy that reads: signals, sources and settings blocks by
+// their slot or key.
+std::string MergeRecords(const std::string& rebuilt, const std::string& older)
+{
+    CXmlArchive base = CXmlArchive::FromText(rebuilt.c_str(), false);
+    CXmlArchive extra = CXmlArchive::FromText(older.c_str(), false);
+    std::string root, extraRoot;
+    if (!base.NextElement(root, false) || !extra.NextElement(extraRoot, false) || root != extraRoot)
+        return rebuilt;
+    CXmlArchive writer(true);
+    writer.BeginElement(root.c_str(), true);
+    base.CopyAttributesTo(writer);
+    std::set<std::string> marks;
+    std::string name;
+    CXmlArchive baseRoot = base.GetElementArchive(false);
+    for (bool more = baseRoot.NextElement(name, false); more; more = baseRoot.NextElement(name, true)) {
+        marks.insert(EntryMark(baseRoot, name));
+        CopyElement(baseRoot, name, writer);
+    }
+    CXmlArchive extraRootArchive = extra.GetElementArchive(false);
+    for (bool more = extraRootArchive.NextElement(name, false); more; more = extraRootArchive.NextElement(name, true)) {
+        const std::string mark = EntryMark(extraRootArchive, name);
+        if (!mark.empty() && marks.insert(mark).second)
+            CopyElement(extraRootArchive, name, writer);
+    }
+    writer.EndElement(true);
+    return writer.GetOutput();
+}
+
 } // namespace
+
+ResultCode CRepairer::RecordCopyStep(bool& stageEnded, int& percent)
+{
+    uint32_t id = 0;
+    uint8_t kind = 0;
+    if (!WalkSalvaged(stageEnded, percent, 75, 2, id, kind) || kind != BlockKind::Xml)
+        return Result::Success;
+    const ResultCode code = ChooseRecordCopy(id);
+    if (code == Result::Success)
+        CollectRecordFacts(id);
+    return code;
+}
+
+ResultCode CRepairer::ChooseRecordCopy(uint32_t id)
+{
+    Block current(0, 0, 0);
+    ResultCode code = m_output.ReadBlock(id, current);
+    if (code != Result::Success)
+        return code;
+    const std::string latest = BlockText(current);
+    if (ReadsWhole(latest))
+        return Result::Success;
+    std::string older;
+    try {
+        for (const Copy& copy : OtherCopies(id)) {
+            if (!ValidateHeader(copy.position) || m_work->GetKind() != BlockKind::Xml)
+                continue;
+            std::string text = BlockText(*m_work);
+            if (ReadsWhole(text)) {
+                older = std::move(text);
+                break;
+            }
+        }
+    } catch (const FileException&) {
+        m_work.reset();
+        return Result::RepairReadFailed;
+    }
+    m_work.reset();
+    const std::string rebuilt = SalvageXmlRecord(AllOfRecord(current));
+    const std::string record = older.empty() ? rebuilt : rebuilt.empty() ? older : MergeRecords(rebuilt, older);
+    if (record.empty())
+        return Result::Success;
+    return WriteXmlText(m_output, id, record.c_str());
+}
 
 void CRepairer::CollectRecordFacts(uint32_t xmlId)
 {
@@ -109,30 +228,39 @@ void CRepairer::CollectRecordFacts(uint32_t xmlId)
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
     CollectNamedIds(doc, 0);
     CXmlArchive again = CXmlArchive::FromText(text.c_str(), false);
-    CollectSampleShapes(again);
+    CollectSignalRecords(again);
 }
 
-void CRepairer::CollectSampleShapes(CXmlArchive& doc)
+void CRepairer::CollectSignalRecords(CXmlArchive& doc)
 {
     std::string name;
-    if (!doc.NextElement(name, false) || name != "Source")
+    if (!doc.NextElement(name, false) || name != SourceElement)
         return;
     CXmlArchive source = doc.GetElementArchive(false);
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
-        if (name != "Signal")
+        if (name != SignalElement)
             continue;
         CXmlArchive signal = source.GetElementArchive(false);
         int64_t indexId = 0;
-        int64_t size = 0;
-        bool varying = false;
         if (!signal.FindElement("DirBlockId", false, false) || !signal.GetInt64(indexId) || indexId <= 0 ||
             indexId > UINT32_MAX)
             continue;
-        if (signal.FindElement("SampleSize", false, false) && (!signal.GetInt64(size) || size < 0 || size > UINT32_MAX))
-            continue;
-        if (signal.FindElement("IsVaryingSize", false, false) && !signal.GetBool(varying))
-            continue;
-        m_shapes[static_cast<uint32_t>(indexId)] = {static_cast<uint32_t>(size), varying};
+        SignalRecord record;
+        int64_t size = 0;
+        const bool sized = signal.FindElement("SampleSize", false, false) && signal.GetInt64(size) && size >= 0 &&
+                           size <= UINT32_MAX;
+        const bool varyingRead = !signal.FindElement("IsVaryingSize", false, false) || signal.GetBool(record.varying);
+        record.sampleSize = sized ? static_cast<uint32_t>(size) : 0;
+        record.shapeKnown = varyingRead && (record.varying || record.sampleSize > 0);
+        if (!signal.FindElement("MinTime", false, false) || !signal.GetInt64(record.minTime))
+            record.minTime = -1;
+        if (!signal.FindElement("MaxTime", false, false) || !signal.GetInt64(record.maxTime))
+            record.maxTime = -1;
+        if (!signal.FindElement("Samples", false, false) || !signal.GetInt64(record.samples))
+            record.samples = -1;
+        const auto [entry, added] = m_signalRecords.emplace(static_cast<uint32_t>(indexId), record);
+        if (!added)
+            entry->second.contested = true;
     }
 }
 
@@ -159,7 +287,7 @@ ResultCode CRepairer::RecordStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 95, id, kind))
+    if (!WalkSalvaged(stageEnded, percent, 95, 5, id, kind))
         return RebuildTraceRecord();
     if (kind != BlockKind::Xml)
         return Result::Success;
@@ -184,35 +312,144 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
     const std::string text = BlockText(block);
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
     std::string rootName;
-    if (!doc.NextElement(rootName, false) || rootName != "Source")
+    if (!doc.NextElement(rootName, false) || rootName != SourceElement)
         return Result::Success;
 
     CXmlArchive writer(true);
-    writer.BeginElement("Source", true);
+    writer.BeginElement(SourceElement, true);
     doc.CopyAttributesTo(writer);
     CXmlArchive source = doc.GetElementArchive(false);
-    bool changed = false;
+    std::set<uint32_t> slots;
+    std::set<std::string> described;
     std::string name;
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
-        if (NamesLostSettingsBlock(source, name)) {
-            changed = true;
+        if (NamesLostSettingsBlock(source, name))
+            continue;
+        if (name != SignalElement) {
+            described.insert(name);
+            CopyElement(source, name, writer);
             continue;
         }
-        bool signalRebuilt = false;
-        if (name == "Signal" && (code = RebuildSignal(source, writer, signalRebuilt)) != Result::Success)
+        bool kept = false;
+        if ((code = RebuildSignal(source, writer, slots, kept)) != Result::Success)
             return code;
-        if (signalRebuilt)
-            changed = true;
-        else
-            CopyElement(source, name, writer);
     }
+    // A source is known by its name; its type may have been lost with damage.
+    if (described.count("Name") == 0)
+        return Result::Success;
+    if (described.count("TypeName") == 0)
+        writer.AddElementUtf8("TypeName", "");
+    if (described.count("TypeIndex") == 0)
+        writer.AddElementInt64("TypeIndex", 0);
     writer.EndElement(true);
-    const std::string record = changed ? std::string(writer.GetOutputText()) : text;
-    if (changed && (code = WriteXmlText(m_output, id, block.GetCompressorId(), record.c_str())) != Result::Success)
+    const std::string record = writer.GetOutput();
+    if ((code = WriteXmlText(m_output, id, record.c_str())) != Result::Success)
         return code;
-    std::vector<uint32_t> signals;
-    if (SourceRecordLoads(m_output, record, id, signals))
-        m_loadableSources[id] = std::move(signals);
+    std::vector<uint32_t> loaded;
+    if (SourceRecordLoads(m_output, record, id, loaded))
+        m_loadableSources[id] = std::move(loaded);
+    return Result::Success;
+}
+
+uint32_t CRepairer::AcceptedIndex(CXmlArchive& signal, int64_t named) const
+{
+    if (named <= 0 || named > UINT32_MAX || m_takenIndexes.count(static_cast<uint32_t>(named)) != 0)
+        return 0;
+    const auto id = static_cast<uint32_t>(named);
+    const auto rebuilt = m_rebuiltIndexes.find(id);
+    if (rebuilt == m_rebuiltIndexes.end())
+        return m_salvagedKinds.count(id) == 0 ? id : 0;
+    // Its samples must be of the record's size.
+    int64_t size = 0;
+    bool varying = false;
+    if (signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying) && varying)
+        return id;
+    if (!signal.FindElement("SampleSize", false, false) || !signal.GetInt64(size) || size <= 0)
+        return id;
+    const auto facts = m_factsPerIndex.find(id);
+    if (facts != m_factsPerIndex.end())
+        for (const Fact& fact : facts->second)
+            if (!fact.filler && (fact.dataLength - 4) / static_cast<uint64_t>(size) < fact.count)
+                return 0;
+    return id;
+}
+
+ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, std::set<uint32_t>& slots, bool& kept)
+{
+    kept = false;
+    CXmlArchive signal = source.GetElementArchive(false);
+    int64_t named = 0;
+    const bool namesIndex = signal.FindElement("DirBlockId", false, false) && signal.GetInt64(named);
+    uint64_t slot = 0;
+    if (!source.HasContent() || !source.GetAttributeUInt64("index", slot, false) || slot >= SignalSlotLimit ||
+        !slots.insert(static_cast<uint32_t>(slot)).second || !signal.FindElement("Name", false, false) ||
+        !signal.FindElement("Type", false, false)) {
+        // Not kept: a sign of a signal unless its index block already is one.
+        if (!namesIndex || named <= 0 || named > UINT32_MAX || m_signalTraces.count(static_cast<uint32_t>(named)) == 0)
+            ++m_unkeptSignalRecords;
+        return Result::Success;
+    }
+    uint32_t id = AcceptedIndex(signal, named);
+    if (id == 0 || m_rebuiltIndexes.count(id) == 0) {
+        // The signal lost its index and every block of samples, or names a
+        // block that is not its own. A record naming a missing or foreign
+        // index block would make the first access fail and put the whole
+        // trace in an error state; an empty index keeps the signal, now
+        // without samples.
+        if (id == 0) {
+            const ResultCode code = AssignFreshId(id);
+            if (code != Result::Success)
+                return code;
+        }
+        Block empty(id, BlockKind::SignalIndex, CompressorId::Zlib);
+        const ResultCode code = m_output.WriteBlock(empty);
+        if (code != Result::Success)
+            return code;
+        m_rebuiltIndexes[id] = {};
+        m_factsPerIndex[id];
+    }
+    kept = true;
+    m_takenIndexes.insert(id);
+    m_signalTraces.insert(id);
+    const FactSet& facts = m_factsPerIndex[id];
+    const Fact* first = facts.empty() ? nullptr : &*facts.begin();
+    const Fact* last = facts.empty() ? nullptr : &*facts.rbegin();
+    uint32_t merged = 0;
+    for (const Fact& fact : facts) {
+        if (fact.listId == 0)
+            break;
+        ++merged;
+    }
+    // The counts, times and blocks come from the rebuilt index, written
+    // where the record had them or, where damage took them, at the end.
+    const std::pair<const char*, int64_t> numbers[] = {
+        {"MinTime", first ? first->firstStamp : MaxSampleTime},
+        {"MaxTime", last ? last->lastStamp + 1 : 0},
+        {"Samples", last ? last->firstSample + last->count : 0},
+        {"DirBlockId", id},
+        {"DataBlockId", last ? last->dataBlockId : 0},
+        {"TimeBlockId", last ? last->timeBlockId : 0},
+        {"TimeMergeProgress", merged},
+    };
+    std::set<std::string> written;
+    writer.BeginElement(SignalElement, true);
+    source.CopyAttributesTo(writer);
+    std::string name;
+    for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
+        if (name == "LastValueSample" || NamesLostSettingsBlock(signal, name))
+            continue;
+        const auto number = std::find_if(std::begin(numbers), std::end(numbers),
+                                         [&](const auto& n) { return name == n.first; });
+        if (number == std::end(numbers)) {
+            CopyElement(signal, name, writer);
+        } else if (written.insert(name).second) {
+            WriteNumber(&signal, number->first, number->second, writer);
+        }
+    }
+    for (const auto& [numberName, value] : numbers)
+        if (written.count(numberName) == 0)
+            WriteNumber(nullptr, numberName, value, writer);
+    writer.EndElement(true);
     return Result::Success;
 }
 
@@ -231,9 +468,12 @@ ResultCode CRepairer::RebuildTraceRecord()
         std::string name;
         if (doc.NextElement(name, false) && name == TraceElement) {
             CXmlArchive record = doc.GetElementArchive(false);
+            std::set<std::string> settings;
             for (bool more = record.NextElement(name, false); more; more = record.NextElement(name, true)) {
                 if (name != SourceEntryElement) {
-                    if (!NamesLostSettingsBlock(record, name))
+                    // One block per settings key.
+                    const std::string mark = EntryMark(record, name);
+                    if (!NamesLostSettingsBlock(record, name) && (mark.empty() || settings.insert(mark).second))
                         CopyElement(record, name, writer);
                     continue;
                 }
@@ -261,16 +501,7 @@ ResultCode CRepairer::RebuildTraceRecord()
             break;
         sourceBySlot[freeSlot] = id;
     }
-    // The copy's signals, and of the others those the damaged file still
-    // named through an index block or samples.
-    std::set<uint32_t> found = m_signalTraces;
-    m_recoveredSignals = 0;
-    for (const auto& [slot, id] : sourceBySlot) {
-        const std::vector<uint32_t>& signals = m_loadableSources[id];
-        m_recoveredSignals += static_cast<uint32_t>(signals.size());
-        found.insert(signals.begin(), signals.end());
-    }
-    m_foundSignals = static_cast<uint32_t>(std::max<size_t>(found.size(), m_recoveredSignals));
+    CountWhatCameBack(sourceBySlot);
     for (const auto& [slot, id] : sourceBySlot) {
         writer.BeginElement(SourceEntryElement, true);
         writer.AddAttributeInt64("index", slot);
@@ -278,65 +509,33 @@ ResultCode CRepairer::RebuildTraceRecord()
         writer.EndElement(false);
     }
     writer.EndElement(true);
-    return WriteXmlText(m_output, TraceRecordBlockId, GeneralCompressor(), writer.GetOutputText());
+    return WriteXmlText(m_output, TraceRecordBlockId, writer.GetOutputText());
 }
 
-ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, bool& rebuilt)
+void CRepairer::CountWhatCameBack(const std::map<uint32_t, uint32_t>& sourceBySlot)
 {
-    CXmlArchive signal = source.GetElementArchive(false);
-    int64_t indexId = 0;
-    if (!signal.FindElement("DirBlockId", false, false) || !signal.GetInt64(indexId) || indexId <= 0 ||
-        indexId > UINT32_MAX)
-        return Result::Success;
-    const auto id = static_cast<uint32_t>(indexId);
-    if (m_rebuiltIndexes.count(id) == 0) {
-        // A record naming a block of another kind is left alone.
-        if (m_salvagedKinds.count(id) != 0)
-            return Result::Success;
-        // The signal lost its index and every block of samples. A record
-        // naming a missing index block would make the first access fail
-        // and put the whole trace in an error state; an empty index keeps
-        // the signal, now without samples.
-        Block empty(id, BlockKind::SignalIndex, CompressorId::Zlib);
-        const ResultCode code = m_output.WriteBlock(empty);
-        if (code != Result::Success)
-            return code;
-        m_rebuiltIndexes.insert(id);
+    // The copy's signals, and of the others those the damaged file still
+    // named through an index block, samples or a record.
+    std::set<uint32_t> found = m_signalTraces;
+    m_recoveredSignals = 0;
+    m_recoveredSamples = 0;
+    for (const auto& [slot, id] : sourceBySlot) {
+        for (uint32_t index : m_loadableSources[id]) {
+            ++m_recoveredSignals;
+            found.insert(index);
+            const auto samples = m_rebuiltIndexes.find(index);
+            if (samples != m_rebuiltIndexes.end())
+                m_recoveredSamples += samples->second.kept;
+        }
     }
-    rebuilt = true;
-    const FactSet& facts = m_factsPerIndex[id];
-    const Fact* first = facts.empty() ? nullptr : &*facts.begin();
-    const Fact* last = facts.empty() ? nullptr : &*facts.rbegin();
-    uint32_t merged = 0;
-    for (const Fact& fact : facts) {
-        if (fact.listId == 0)
-            break;
-        ++merged;
-    }
-
-    writer.BeginElement("Signal", true);
-    source.CopyAttributesTo(writer);
-    std::string name;
-    for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
-        if (name == "LastValueSample" || NamesLostSettingsBlock(signal, name))
-            continue;
-        if (name == "MinTime")
-            WriteNumber(signal, name, first ? first->firstStamp : MaxSampleTime, writer);
-        else if (name == "MaxTime")
-            WriteNumber(signal, name, last ? last->lastStamp + 1 : 0, writer);
-        else if (name == "Samples")
-            WriteNumber(signal, name, last ? last->firstSample + last->count : 0, writer);
-        else if (name == "DataBlockId")
-            WriteNumber(signal, name, last ? last->dataBlockId : 0, writer);
-        else if (name == "TimeBlockId")
-            WriteNumber(signal, name, last ? last->timeBlockId : 0, writer);
-        else if (name == "TimeMergeProgress")
-            WriteNumber(signal, name, merged, writer);
-        else
-            CopyElement(signal, name, writer);
-    }
-    writer.EndElement(true);
-    return Result::Success;
+    m_foundSignals = static_cast<uint32_t>(found.size()) + m_unkeptSignalRecords;
+    m_foundSamples = 0;
+    for (const auto& [index, samples] : m_rebuiltIndexes)
+        m_foundSamples += samples.found;
+    for (const auto& [index, values] : m_unplacedValues)
+        if (found.count(index) != 0)
+            m_foundSamples += values;
+    m_foundSamples = std::max(m_foundSamples, m_recoveredSamples);
 }
 
 } // namespace DM

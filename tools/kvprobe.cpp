@@ -1,10 +1,17 @@
-// kvprobe TRACE
+// kvprobe [--samples] TRACE
 //
 // Opens a trace through the viewer's document in viewing mode and prints
 // what the document sees: its time range, data sources, signals and the "Document" record as
 // the trace stores it. A look never changes the file: nothing is written.
 // A trace it cannot open is refused with one line that names the file and
 // the reason, and exit code 1; a damaged trace is not repaired.
+//
+// With --samples it then reads every sample of every signal and prints, per
+// signal, the samples it claims, those read, those of them without value and
+// the most of them that stand in time order within the signal's time range. A block that cannot be read is reported as the viewer reports it,
+// and the look goes on with the next block.
+
+#include "ProbeSamples.h"
 
 #include "core/TextHelpers.h"
 #include "dm/Source.h"
@@ -69,6 +76,35 @@ void PrintDocument(CKelvoraDoc& document)
         std::printf("Document record:\n%s\n", record.c_str());
 }
 
+void PrintSampleCounts(CKelvoraDoc& document)
+{
+    DM::Trace& trace = *document.GetTraceFile().GetTrace();
+    SignalReadCount total;
+    std::printf("Samples read:\n");
+    for (CSignal* signal : document.GetSignals()) {
+        const SignalReadCount count = ReadEverySample(trace, *signal->GetStoredSignal(), [&](unsigned code) {
+            // As a view does with a block it cannot draw.
+            document.ReportBlockReadError(code);
+        });
+        std::printf("  %s/%s claimed %lld read %lld without-value %lld in-order %lld",
+                    Utf8(signal->GetDataSourceName()).c_str(), Utf8(signal->GetName()).c_str(),
+                    static_cast<long long>(count.claimed), static_cast<long long>(count.read),
+                    static_cast<long long>(count.withoutValue), static_cast<long long>(count.inOrder));
+        if (count.failedBlocks > 0)
+            std::printf(" failed-blocks %d (code %u)", count.failedBlocks, count.firstFailure);
+        std::printf("\n");
+        total.claimed += count.claimed;
+        total.read += count.read;
+        total.withoutValue += count.withoutValue;
+        total.inOrder += count.inOrder;
+        total.failedBlocks += count.failedBlocks;
+    }
+    std::printf("Total: claimed %lld read %lld without-value %lld in-order %lld failed-blocks %d\n",
+                static_cast<long long>(total.claimed), static_cast<long long>(total.read),
+                static_cast<long long>(total.withoutValue), static_cast<long long>(total.inOrder),
+                total.failedBlocks);
+}
+
 // Stands in for the viewer around the document: no windows, and a damaged
 // trace is noted instead of repaired.
 class ProbeHost final : public IDocumentHost {
@@ -114,10 +150,12 @@ std::string OneLine(const std::wstring& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kvprobe TRACE\n");
+    const bool samples = argc == 3 && std::string(argv[1]) == "--samples";
+    if (argc != 2 && !samples) {
+        std::fprintf(stderr, "usage: kvprobe [--samples] TRACE\n");
         return 2;
     }
+    const char* file = argv[argc - 1];
     std::vector<std::string> messages;
     plat::SetMessageBoxHandler([&messages](const plat::MessageBoxRequest& request) {
         messages.push_back(OneLine(request.text));
@@ -129,26 +167,29 @@ int main(int argc, char** argv)
     GetBuiltinPluginDllInfo(&builtins);
     GetPluginManager().RegisterContainer(builtins);
 
-    const std::wstring path = Utf8ToWide(argv[1]);
+    const std::wstring path = Utf8ToWide(file);
     auto* document = new CKelvoraDoc;
     document->SetOpenForViewing(true);
     if (!document->OnOpenDocument(path)) {
         if (host.needsRepair)
-            std::fprintf(stderr, "kvprobe: %s %s; open it in the viewer to repair it\n", argv[1],
+            std::fprintf(stderr, "kvprobe: %s %s; open it in the viewer to repair it\n", file,
                          DM::ProbeTraceFile(path).condition == DM::TraceFileCondition::Closed
                              ? "is damaged"
                              : "was not closed properly");
         else
-            std::fprintf(stderr, "kvprobe: %s: %s\n", argv[1],
+            std::fprintf(stderr, "kvprobe: %s: %s\n", file,
                          messages.empty() ? "the trace could not be opened" : messages.back().c_str());
         delete document;
         SetDocumentHost(nullptr);
         return 1;
     }
-    for (const std::string& message : messages)
-        std::fprintf(stderr, "kvprobe: %s\n", message.c_str());
     document->SetPathName(path, false);
     PrintDocument(*document);
+    if (samples)
+        PrintSampleCounts(*document);
+    std::fflush(stdout);
+    for (const std::string& message : messages)
+        std::fprintf(stderr, "kvprobe: %s\n", message.c_str());
     // In viewing mode closing writes nothing; it deletes the document.
     document->OnCloseDocument();
     SetDocumentHost(nullptr);

@@ -1,5 +1,6 @@
 #include "kelvora-app/dialogs/CRepairDlg.h"
 
+#include "kelvora-app/dialogs/RepairReport.h"
 #include "kelvora-app/dialogs/RepairTarget.h"
 #include "core/FormatString.h"
 #include "dm/TraceFileProbe.h"
@@ -25,7 +26,6 @@ constexpr UINT IDS_TARGET_IS_SOURCE = 407;
 constexpr UINT IDS_TARGET_EMPTY = 408;
 constexpr UINT IDS_PROMPT_DAMAGED = 409;
 constexpr UINT IDS_NOTHING_RECOVERED = 410;
-constexpr UINT IDS_SOME_RECOVERED = 411;
 constexpr UINT IDS_TRACE_FILTER = 130;
 constexpr UINT IDS_TRACE_EXTENSION = 131;
 constexpr DM::ResultCode ReadFailed = 17;
@@ -221,19 +221,16 @@ bool CRepairDlg::OnKickIdle()
 
 void CRepairDlg::Finish()
 {
-    const RepairedSignals signals = m_engine->GetRepairedSignals();
-    if (signals.recovered == 0) {
+    const RepairedSignals counts = m_engine->GetRepairedSignals();
+    if (!IsRepairKept(counts)) {
         // A copy without a signal is no result: it is not kept, and there
         // is nothing to try again.
         DeleteTarget();
         plat::MessageBox(this, plat::LoadString(IDS_NOTHING_RECOVERED), plat::LoadString(IDS_REPAIR),
                          plat::MB_OK | plat::MB_ICONERROR);
     } else {
-        if (signals.recovered < signals.found) {
-            const std::wstring text =
-                FormatString(plat::LoadString(IDS_SOME_RECOVERED).c_str(), signals.recovered, signals.found);
-            plat::MessageBox(this, text, plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        }
+        if (const std::wstring shortfall = RepairShortfallText(counts); !shortfall.empty())
+            plat::MessageBox(this, shortfall, plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONEXCLAMATION);
         m_repaired = true;
         m_targetIsOurs = false;
     }

@@ -9,10 +9,13 @@
 #include <memory>
 
 // What a complete repair brought back: the signals the copy holds, and
-// those the damaged file showed any sign of, the copy's among them.
+// those the damaged file showed any sign of, the copy's among them; the
+// samples the copy holds of those the damaged file held.
 struct RepairedSignals {
     std::uint32_t recovered = 0;
     std::uint32_t found = 0;
+    std::uint64_t recoveredSamples = 0;
+    std::uint64_t foundSamples = 0;
 };
 
 class IRepairEngine {

@@ -14,7 +14,8 @@ public:
     DM::ResultCode End() override { return m_repairer.End(); }
     RepairedSignals GetRepairedSignals() const override
     {
-        return {m_repairer.GetRecoveredSignalCount(), m_repairer.GetFoundSignalCount()};
+        return {m_repairer.GetRecoveredSignalCount(), m_repairer.GetFoundSignalCount(),
+                m_repairer.GetRecoveredSampleCount(), m_repairer.GetFoundSampleCount()};
     }
 
 private:

@@ -380,29 +380,33 @@ void ExpectClaimsOnlyWhatItReads(DM::Signal* signal, const std::vector<Sample>& 
     EXPECT_EQ(signal->GetMaxTime(), (samples.back().stamp & DM::StampTimeMask) + 1);
 }
 
-TEST_F(RepairTest, TimeBlocksWhoseNumbersContradictTheirNeighboursAreDropped)
+TEST_F(RepairTest, TimeBlocksWhoseNumbersOrStampsContradictTheirNeighboursKeepWhatStands)
 {
     // One of three time blocks claims a first sample, or holds stamps, that
-    // cannot be where it stands. It is dropped like a damaged block: where
-    // blocks follow, its samples come back without value between its
-    // neighbours' stamps; the others come back exact.
+    // cannot be where it stands. A wrong number is taken anew from the
+    // neighbours and the block comes back exact; stamps that cannot stand
+    // among the neighbours' are dropped, and where blocks follow, those
+    // samples come back without value between the neighbours' stamps.
     constexpr int64_t Keep = -1;
     struct Case {
         const char* what;
         size_t block;
         int64_t firstSample;  // Keep: as it was
         int64_t shift;        // added to every stamp
+        bool closed;          // the file was closed, its records saved at the close
+        bool exact;           // the block's samples come back with stamp and value
         int64_t samples;      // in the copy
     };
     const Case cases[] = {
-        {"last: more samples than nanoseconds before it", 2, 1'000'000'000'000'000, 0, 200},
-        {"last: more samples than the file held", 2, 1'000'000'000'000, int64_t{1} << 61, 200},
-        {"last: overlaps the one before", 2, 150, 0, 200},
-        {"middle: far beyond the last", 1, 0xFFFF000000, 0, 300},
-        {"middle: overlaps the first", 1, 50, 0, 300},
-        {"middle: stamps among the first block's", 1, Keep, -150 * Period, 300},
-        {"first: stamps among the middle block's", 0, Keep, 150 * Period, 300},
-        {"first: stamps below zero, which no reader takes", 0, Keep, -4 * StartTime, 300},
+        {"last: more samples than nanoseconds before it", 2, 1'000'000'000'000'000, 0, false, true, 300},
+        {"last: far beyond the signal's end in a closed file", 2, 1'000'000'000'000, int64_t{1} << 61, true, false,
+         200},
+        {"last: overlaps the one before", 2, 150, 0, false, true, 300},
+        {"middle: far beyond the last", 1, 0xFFFF000000, 0, false, true, 300},
+        {"middle: overlaps the first", 1, 50, 0, false, true, 300},
+        {"middle: stamps among the first block's", 1, Keep, -150 * Period, false, false, 300},
+        {"first: stamps among the middle block's", 0, Keep, 150 * Period, false, false, 300},
+        {"first: stamps below zero, which no reader takes", 0, Keep, -4 * StartTime, false, false, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,14 +429,26 @@ TEST_F(RepairTest, TimeBlocksWhoseNumbersContradictTheirNeighboursAreDropped)
                 DM::StoreLE64(payload.data() + at, DM::LoadLE64(payload.data() + at) + static_cast<uint64_t>(c.shift));
             return payload;
         }));
+        // The block's copy from before the change is gone, as it would be
+        // when its space was taken again.
+        Bytes file = ReadAll(path);
+        for (const BlockInfo& copy : ScanLiveBlocks(file, true))
+            if (copy.id == changed.id && copy.magic == DM::FreedBlockMagic)
+                DestroyBlock(file, copy);
         DM::Trace trace;
-        RepairAndOpen(Crashed(ReadAll(path)), trace);
+        if (c.closed) {
+            WriteAll(path, file);
+            ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, Path("repaired.kvtrace")));
+            ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
+        } else {
+            RepairAndOpen(Crashed(file), trace);
+        }
         DM::Signal* signal = trace.GetSource(0)->GetSignal(0);
         const auto samples = ReadSamples(signal);
         ExpectClaimsOnlyWhatItReads(signal, samples);
         ASSERT_EQ(static_cast<int64_t>(samples.size()), c.samples);
         for (int64_t k = 0; k < c.samples; ++k) {
-            if (k < lostFirst || k >= lostEnd) {
+            if (c.exact || k < lostFirst || k >= lostEnd) {
                 ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
                 ASSERT_EQ(samples[k].bytes, ValueOf(0, k, 8)) << k;
                 continue;
@@ -458,19 +474,13 @@ TEST_F(RepairTest, SampleTraceWithAFarFirstSampleClaimsOnlyWhatItHolds)
     ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
     int signals = 0;
     int64_t samples = 0;
-    for (uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot) {
-        DM::Source* source = trace.GetSource(slot);
-        for (uint32_t s = 0; source != nullptr && s < source->GetSignalSlotCount(); ++s) {
-            DM::Signal* signal = source->GetSignal(s);
-            if (signal == nullptr)
-                continue;
-            SCOPED_TRACE(source->GetName() + L"/" + signal->GetName());
-            const auto read = ReadSamples(signal);
-            ExpectClaimsOnlyWhatItReads(signal, read);
-            ++signals;
-            samples += static_cast<int64_t>(read.size());
-        }
-    }
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
+        SCOPED_TRACE(source.GetName() + L"/" + signal.GetName());
+        const auto read = ReadSamples(&signal);
+        ExpectClaimsOnlyWhatItReads(&signal, read);
+        ++signals;
+        samples += static_cast<int64_t>(read.size());
+    });
     EXPECT_GT(signals, 0);
     EXPECT_GT(samples, 0);
 }
@@ -959,17 +969,22 @@ TEST_F(CraftedRepairTest, FalseCandidatesInDamagedBytesAllocateNothingTheirLengt
 
 TEST_F(CraftedRepairTest, LostIndexNamedOnlyByItsDataKeepsItsIdFromFillers)
 {
-    // Samples 100 to 199 survive in data block 2 and time block 3; the data
-    // names index block 4, which is lost and is the next free id.
-    Bytes data(4 + 100 * 8, 0x5A);
-    DM::StoreLE32(data.data(), 4);
-    Bytes time(12 + 8 * 101);
-    DM::StoreLE32(time.data(), 2);
-    DM::StoreLE64(time.data() + 4, 100);
-    for (int64_t k = 0; k <= 100; ++k)
-        DM::StoreLE64(time.data() + 12 + 8 * k, static_cast<uint64_t>(RegularStamp(100 + k)));
-    Write(2, DM::BlockKind::SignalData, data);
-    Write(3, DM::BlockKind::SignalTime, time);
+    // Samples 0 to 99 survive in blocks 2 and 3, samples 200 to 299 in
+    // blocks 4 and 5; both data blocks name index block 6, which is lost and
+    // is the next free id. The stamps leave room for the 100 samples between.
+    const auto pair = [&](uint32_t dataId, uint32_t timeId, int64_t first) {
+        Bytes data(4 + 100 * 8, 0x5A);
+        DM::StoreLE32(data.data(), 6);
+        Bytes time(12 + 8 * 101);
+        DM::StoreLE32(time.data(), dataId);
+        DM::StoreLE64(time.data() + 4, static_cast<uint64_t>(first));
+        for (int64_t k = 0; k <= 100; ++k)
+            DM::StoreLE64(time.data() + 12 + 8 * k, static_cast<uint64_t>(RegularStamp(first + k)));
+        Write(dataId, DM::BlockKind::SignalData, data);
+        Write(timeId, DM::BlockKind::SignalTime, time);
+    };
+    pair(2, 3, 0);
+    pair(4, 5, 200);
     ASSERT_EQ(Repair(Crash(), Path("out.kvtrace")), 18u);
     EXPECT_EQ(endCode, 0u);
 
@@ -977,17 +992,16 @@ TEST_F(CraftedRepairTest, LostIndexNamedOnlyByItsDataKeepsItsIdFromFillers)
     out.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
     ASSERT_EQ(out.OpenFile(Path("out.kvtrace"), false, true), 0u);
     DM::Block index(0, 0, 0);
-    ASSERT_EQ(out.ReadBlock(4, index), 0u);
+    ASSERT_EQ(out.ReadBlock(6, index), 0u);
     EXPECT_EQ(index.GetKind(), DM::BlockKind::SignalIndex);
-    ASSERT_EQ(index.GetLength(), 2 * DM::IndexEntry::Size) << "a filler, then the salvaged block";
-    const auto filler = DM::IndexEntry::Read(index.GetData());
-    const auto salvaged = DM::IndexEntry::Read(index.GetData() + DM::IndexEntry::Size);
-    EXPECT_EQ(salvaged.dataBlockId, 2u);
-    EXPECT_EQ(salvaged.timeBlockId, 3u);
-    EXPECT_EQ(filler.firstSample, 0);
+    ASSERT_EQ(index.GetLength(), 3 * DM::IndexEntry::Size) << "the salvaged blocks with a filler between";
+    const auto filler = DM::IndexEntry::Read(index.GetData() + DM::IndexEntry::Size);
+    EXPECT_EQ(DM::IndexEntry::Read(index.GetData()).dataBlockId, 2u);
+    EXPECT_EQ(DM::IndexEntry::Read(index.GetData() + 2 * DM::IndexEntry::Size).dataBlockId, 4u);
+    EXPECT_EQ(filler.firstSample, 100);
     for (const auto& [id, kind] : {std::pair{filler.dataBlockId, DM::BlockKind::SignalData},
                                    std::pair{filler.timeBlockId, DM::BlockKind::SignalTime}}) {
-        EXPECT_GT(id, 4u);
+        EXPECT_GT(id, 6u);
         DM::Block block(0, 0, 0);
         ASSERT_EQ(out.ReadBlock(id, block), 0u) << id;
         EXPECT_EQ(block.GetKind(), kind) << id;

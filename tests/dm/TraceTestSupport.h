@@ -148,6 +148,17 @@ inline void RepairToTheEnd(const std::filesystem::path& damaged, const std::file
     ASSERT_EQ(repairer.End(), 0u);
 }
 
+// Calls visit for every signal of every source of the trace, in slot order.
+template <class Visit>
+void ForEachSignal(DM::Trace& trace, Visit visit)
+{
+    for (std::uint32_t slot = 0; slot < trace.GetSourceSlotCount(); ++slot)
+        if (DM::Source* source = trace.GetSource(slot))
+            for (std::uint32_t s = 0; s < source->GetSignalSlotCount(); ++s)
+                if (DM::Signal* signal = source->GetSignal(s))
+                    visit(*source, *signal);
+}
+
 // Loses a block the way a torn write does: its header no longer reads.
 inline void DestroyBlock(Bytes& file, const BlockInfo& block)
 {

@@ -162,8 +162,8 @@ TEST_F(RepairDialogTest, SlicesLastAtLeastOneHundredMillisecondsAlsoAcrossTheCou
     }
 }
 
-// The step's answer, and for a complete repair the signals it brought back
-// of those it found: a copy without any is not kept.
+// The step's answer, and for a complete repair the signals and samples it
+// brought back of those it found: a copy without any signal is not kept.
 TEST_F(RepairDialogTest, TheStepsAnswerAndTheSignalsBroughtBackDecideHowTheRepairEnds)
 {
     struct Case {
@@ -178,6 +178,15 @@ TEST_F(RepairDialogTest, TheStepsAnswerAndTheSignalsBroughtBackDecideHowTheRepai
         {"complete", 18, {3, 3}, true, L"", 0},
         {"complete, some signals lost", 18, {2, 3}, true,
          L"Only 2 of 3 signals could be recovered from this file.\n\nThe repaired document holds these signals only.",
+         plat::MB_ICONEXCLAMATION},
+        {"complete, some samples lost", 18, {3, 3, 9'000'000'000, 9'000'000'123}, true,
+         L"Only 9000000000 of 9000000123 samples could be recovered from this file.\n\nThe repaired document holds "
+         L"these samples only.",
+         plat::MB_ICONEXCLAMATION},
+        {"complete, signals and samples lost", 18, {2, 3, 40, 60}, true,
+         L"Only 2 of 3 signals could be recovered from this file.\n\nThe repaired document holds these signals "
+         L"only.\n\nOnly 40 of 60 samples could be recovered from this file.\n\nThe repaired document holds these "
+         L"samples only.",
          plat::MB_ICONEXCLAMATION},
         {"complete, every signal lost", 18, {0, 3}, false, plat::LoadString(410), plat::MB_ICONERROR},
         {"complete, no signal found", 18, {0, 0}, false, plat::LoadString(410), plat::MB_ICONERROR},

@@ -42,6 +42,7 @@ std::string Tool(const char* name)
 }
 
 using KvprobeTest = ScratchFolder;
+using KvrepairTest = ScratchFolder;
 
 // A view that keeps a graph layout in the document's record, as the graph does.
 class LayoutView : public app_test::RecordingView {
@@ -149,6 +150,97 @@ TEST_F(KvprobeTest, EveryRefusalIsOneLineNamingTheFileAndTheReason)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output, "kvprobe: " + damaged + " is damaged; open it in the viewer to repair it\n");
     }
+}
+
+TEST_F(KvprobeTest, SamplesReadsEverySignalPastABlockThatFailsAndSaysWhatEachClaimsAndReads)
+{
+    // Video's record names another signal's time block as its index: its
+    // reads fail, the storage error is shown once, and the look goes on.
+    const std::string path = Path("damaged.kvtrace").string();
+    blockfile_test::WriteAll(path, ReadAll(std::string(kvtest::SourceDir()) +
+                                           "/tests/dm/crash-files/repair-index-names-another-block.kvtrace"));
+    const auto before = ReadAll(path);
+    const ToolRun run = RunCommand("'" + Tool("kvprobe") + "' --samples '" + path + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadAll(path), before);
+    const auto lineOf = [&](const std::string& signal) {
+        const size_t at = run.output.find("  " + signal + " claimed ");
+        return at == std::string::npos ? std::string() : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineOf("Camera/Video"), "  Camera/Video claimed 240 read 0 without-value 0 in-order 0 failed-blocks 1 (code 3)");
+    EXPECT_EQ(lineOf("Engine/EngineSpeed"), "  Engine/EngineSpeed claimed 115000 read 115000 without-value 0 in-order 115000");
+    EXPECT_EQ(lineOf("Diagnostics/Frame"), "  Diagnostics/Frame claimed 240 read 240 without-value 0 in-order 240");
+    EXPECT_NE(run.output.find("Total: claimed 132825 read 132585 "), std::string::npos) << run.output;
+    size_t reports = 0;
+    for (size_t at = run.output.find("kvprobe: "); at != std::string::npos; at = run.output.find("kvprobe: ", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << run.output;
+}
+
+TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
+{
+    // EngineSpeed's only time block holds stamps out of order, and its
+    // earlier copy is gone: the samples that stand in order come back.
+    auto bytes = ReadAll(std::string(kvtest::SourceDir()) + "/tests/dm/crash-files/repair-stamps-out-of-order.kvtrace");
+    ASSERT_EQ(DM::LoadLE16(bytes.data() + 819565), DM::LiveBlockMagic) << "the intact copy of block 4";
+    std::fill_n(bytes.begin() + 819565, DM::BlockHeaderSize, 0);
+    const std::string damaged = Path("damaged.kvtrace").string();
+    const std::string repaired = Path("repaired.kvtrace").string();
+    blockfile_test::WriteAll(damaged, bytes);
+    ToolRun run = RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "' '" + repaired + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "Signals: recovered 14 of 14\n"
+                          "Samples: recovered 127413 of 132825\n"
+                          "Only 127413 of 132825 samples could be recovered from this file. The repaired document "
+                          "holds these samples only.\n");
+    EXPECT_EQ(ReadAll(damaged), bytes) << "the damaged file is never changed";
+    run = RunCommand("'" + Tool("kvprobe") + "' --samples '" + repaired + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("  Engine/EngineSpeed claimed 109588 read 109588 without-value 0 in-order 109588\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Total: claimed 127413 read 127413 "), std::string::npos) << run.output;
+
+    // A copy already there is never replaced, nor the damaged file itself.
+    const auto copy = ReadAll(repaired);
+    run = RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "' '" + repaired + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadAll(repaired), copy);
+    run = RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "' '" + damaged + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "kvrepair: The repaired copy cannot replace the damaged file itself. Please choose another "
+                          "name for the repaired document.\n");
+    EXPECT_EQ(ReadAll(damaged), bytes);
+    EXPECT_EQ(RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "'").exitCode, 2);
+}
+
+TEST_F(KvrepairTest, KvdamageStoresOneBlockAgainChangedTheSameWayForTheSameSeed)
+{
+    const std::string trace = Path("sample.kvtrace").string();
+    ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' '" + trace + "' 0.05").exitCode, 0);
+    const auto original = ReadAll(trace);
+    ToolRun run = RunCommand("'" + Tool("kvdamage") + "' list '" + trace + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("1 xml compressor ", 0), 0u) << run.output;
+    std::vector<std::string> damage;
+    std::vector<Bytes> copies;
+    for (const char* name : {"a.kvtrace", "b.kvtrace"}) {
+        const std::string copy = Path(name).string();
+        run = RunCommand("'" + Tool("kvdamage") + "' '" + trace + "' '" + copy + "' 7");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        damage.push_back(run.output);
+        copies.push_back(ReadAll(copy));
+    }
+    EXPECT_EQ(damage[0], damage[1]);
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_NE(copies[0], original);
+    EXPECT_EQ(ReadAll(trace), original);
+    // Still a closed trace whose directory reads; left as a crash leaves it
+    // with --crash.
+    EXPECT_NE(DM::LoadLE64(copies[0].data() + 8), 0u);
+    run = RunCommand("'" + Tool("kvdamage") + "' --crash '" + trace + "' '" + Path("c.kvtrace").string() + "' 7");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(DM::LoadLE64(ReadAll(Path("c.kvtrace")).data() + 8), 0u);
 }
 
 } // namespace

@@ -1,0 +1,353 @@
+// Records and blocks of a closed trace damaged one at a time, the way a
+// faulty writer or memory stores them again with valid checksums, each
+// repaired and its copy compared with the undamaged original: every sample
+// the damage left sound comes back with its stamp and value, nothing else
+// comes back, and the report says whether all did.
+
+#include "TraceTestSupport.h"
+
+#include "dm/Compressors.h"
+#include "dm/IndexEntry.h"
+#include "dm/TimeBlockHeader.h"
+#include "dm/XmlBlock.h"
+
+#include <functional>
+#include <map>
+#include <ostream>
+
+using namespace trace_test;
+using blockfile_test::ReadAll;
+using blockfile_test::WriteAll;
+
+namespace {
+
+using SignalSamples = std::map<std::wstring, std::vector<Sample>>;
+
+uint32_t VaryingSize(int64_t k)
+{
+    return static_cast<uint32_t>(1 + k % 7);
+}
+
+// Two sources: "Bus" with signals of 8-byte, 1-byte and varying samples,
+// "Bench" with a time base of 8-byte samples and a 2-byte signal sharing
+// its stamps; 400 samples each, 1 ms apart, in blocks of about 800 bytes.
+void WriteSampleTrace(const std::filesystem::path& path)
+{
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 804;
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(path, true, false), 0u);
+    DM::Source* bus = nullptr;
+    DM::Source* bench = nullptr;
+    ASSERT_EQ(trace.AddSource(bus, L"Bus", L"CAN", 1), 0u);
+    ASSERT_EQ(trace.AddSource(bench, L"Bench", L"IO", 0), 0u);
+    DM::Signal *wide = nullptr, *narrow = nullptr, *varying = nullptr, *base = nullptr, *dependent = nullptr;
+    ASSERT_EQ(bus->AddSignal(wide, L"Wide", 13, 8, false), 0u);
+    ASSERT_EQ(bus->AddSignal(narrow, L"Narrow", 2, 1, false), 0u);
+    ASSERT_EQ(bus->AddSignal(varying, L"Varying", 21, -1, true), 0u);
+    ASSERT_EQ(bench->AddSignal(base, L"Base", 13, 8, false), 0u);
+    ASSERT_EQ(bench->AddSignal(dependent, L"Dependent", 6, 2, false), 0u);
+    ASSERT_EQ(base->ShareTimeWith(0), 0u);
+    ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
+    for (int64_t k = 0; k < 400; ++k) {
+        Append(wide, 0, k, 1, 8, RegularStamp);
+        Append(narrow, 1, k, 1, 1, RegularStamp);
+        const Bytes v = ValueOf(2, k, VaryingSize(k));
+        ASSERT_EQ(varying->AddSample(v.data(), VaryingSize(k), RegularStamp(k)), 0u);
+        Append(base, 3, k, 1, 8, RegularStamp);
+        Append(dependent, 4, k, 1, 2, RegularStamp);
+    }
+    ASSERT_EQ(trace.Close(), 0u);
+    DM::DataBlockTarget = savedTarget;
+}
+
+SignalSamples ReadAllSignals(const std::filesystem::path& path)
+{
+    SignalSamples out;
+    DM::Trace trace;
+    if (trace.Open(path, false, true) != 0)
+        return out;
+    ForEachSignal(trace, [&](DM::Source&, DM::Signal& signal) {
+        std::vector<Sample>& samples = out[signal.GetName()] = ReadSamples(&signal);
+        EXPECT_EQ(signal.GetSampleCount(), static_cast<int64_t>(samples.size())) << "claims only what it reads";
+    });
+    (void)trace.Close();
+    return out;
+}
+
+// Where the blocks of the original lie: records by source name, and the
+// entries of each signal's index by signal name.
+struct Layout {
+    std::map<std::wstring, uint32_t> records;
+    std::map<std::wstring, std::vector<DM::IndexEntry>> entries;
+    std::map<std::wstring, uint32_t> indexes;
+};
+
+Layout LayoutOf(const std::filesystem::path& path)
+{
+    Layout layout;
+    DM::Trace trace;
+    EXPECT_EQ(trace.Open(path, false, true), 0u);
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
+        layout.records[source.GetName()] = source.GetBlockId();
+        layout.indexes[signal.GetName()] = signal.GetIndexBlockId();
+        DM::Block* index = nullptr;
+        ASSERT_EQ(trace.GetBlockManager().AccessBlock(signal.GetIndexBlockId(), index, DM::AccessMode::Read), 0u);
+        for (uint32_t at = 0; at + DM::IndexEntry::Size <= index->GetLength(); at += DM::IndexEntry::Size)
+            layout.entries[signal.GetName()].push_back(DM::IndexEntry::Read(index->GetData() + at));
+        trace.GetBlockManager().ReleaseBlock(index, DM::AccessMode::Read, false);
+    });
+    EXPECT_EQ(trace.Close(), 0u);
+    return layout;
+}
+
+std::string AsText(const Bytes& payload)
+{
+    return std::string(payload.begin(), payload.end());
+}
+
+Bytes AsPayload(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// The record with the first occurrence of what replaced by with.
+std::function<Bytes(Bytes, const Layout&)> Replace(std::string what, std::string with)
+{
+    return [what, with](Bytes payload, const Layout&) {
+        std::string text = AsText(payload);
+        const size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        if (at != std::string::npos)
+            text.replace(at, what.size(), with);
+        return AsPayload(text);
+    };
+}
+
+// The first "DirBlockId" of a record names the block id gives.
+Bytes NameIndex(Bytes payload, uint32_t id)
+{
+    std::string text = AsText(payload);
+    const size_t at = text.find("<DirBlockId>") + 12;
+    text.replace(at, text.find('<', at) - at, std::to_string(id));
+    return AsPayload(text);
+}
+
+// Stamp number i of a time block, as stored.
+void SetStamp(Bytes& payload, int64_t i, int64_t stamp)
+{
+    DM::StoreLE64(payload.data() + DM::TimeBlockHeader::Length + 8 * i, static_cast<uint64_t>(stamp));
+}
+
+struct Damage {
+    const char* what;
+    // The block to store again: a source's record, or the index, data or
+    // time block of a signal's entry.
+    std::function<uint32_t(const Layout&)> block;
+    std::function<Bytes(Bytes, const Layout&)> change;
+    // Samples of the original that do not come back, by signal.
+    std::map<std::wstring, std::function<bool(int64_t)>> lost;
+    // Signals that do not come back at all.
+    std::vector<std::wstring> gone;
+    bool complete;  // the report says all came back
+    // Left as a writer killed before the close leaves it: no directory, and
+    // records saved before the last samples.
+    bool crashed = false;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.what;
+}
+
+auto Record(const wchar_t* source)
+{
+    return [source](const Layout& l) { return l.records.at(source); };
+}
+auto TimeOf(const wchar_t* signal, size_t entry)
+{
+    return [signal, entry](const Layout& l) { return l.entries.at(signal).at(entry).timeBlockId; };
+}
+auto DataOf(const wchar_t* signal, size_t entry)
+{
+    return [signal, entry](const Layout& l) { return l.entries.at(signal).at(entry).dataBlockId; };
+}
+auto IndexOf(const wchar_t* signal)
+{
+    return [signal](const Layout& l) { return l.indexes.at(signal); };
+}
+auto Only(int64_t lost)
+{
+    return [lost](int64_t k) { return k == lost; };
+}
+auto From(int64_t first)
+{
+    return [first](int64_t k) { return k >= first; };
+}
+
+const Damage Damages[] = {
+    {"trace record: a source entry's tag broken", [](const Layout&) { return 1u; },
+     Replace("<SourceConfigBlockId index=\"1\"", "<SourceConfig#BlockId index=\"1\""), {}, {}, true},
+    {"trace record: cut in half",
+     [](const Layout&) { return 1u; }, [](Bytes p, const Layout&) { p.resize(p.size() / 2); return p; }, {}, {}, true},
+    {"source record: a control byte in the indent", Record(L"Bus"), Replace("\t<Name>Narrow", "\x19<Name>Narrow"), {},
+     {}, true},
+    {"source record: a signal's end tag broken", Record(L"Bus"), Replace("</Signal>", "</Sig>"), {}, {}, true},
+    {"source record: a NUL in the middle", Record(L"Bus"), Replace("<Type>", std::string("\0<Type>", 7)), {}, {},
+     true},
+    {"source record: counts and times garbled", Record(L"Bus"),
+     [](Bytes p, const Layout& l) {
+         return Replace("<Samples>400<", "<Samples>4x0<")(Replace("<MaxTime>", "<MaxTime>9")(std::move(p), l), l);
+     },
+     {}, {}, true},
+    {"source record: bytes of its name no longer UTF-8", Record(L"Bench"), Replace("<Name>Bench<", "<Name>Be\xff\xfeh<"),
+     {}, {}, true},
+    {"source record: a signal's name lost", Record(L"Bus"), Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>"), {},
+     {L"Narrow"}, false},
+    {"source record: an index of another signal's size", Record(L"Bus"),
+     // Wide names Narrow's index; Narrow keeps it, Wide comes back empty.
+     [](Bytes p, const Layout& l) { return NameIndex(std::move(p), l.indexes.at(L"Narrow")); }, {{L"Wide", From(0)}},
+     {}, false},
+    {"source record: an index naming a time block", Record(L"Bench"),
+     [](Bytes p, const Layout& l) { return NameIndex(std::move(p), l.entries.at(L"Wide")[0].timeBlockId); },
+     {{L"Base", From(0)}}, {}, false},
+    {"time block: one stamp out of order", TimeOf(L"Wide", 1),
+     [](Bytes p, const Layout&) { SetStamp(p, 30, RegularStamp(7)); return p; }, {{L"Wide", Only(130)}}, {}, false},
+    {"time block: stamps garbage from one on", TimeOf(L"Wide", 3),
+     [](Bytes p, const Layout&) {
+         for (int64_t i = 60; i < 100; ++i)
+             SetStamp(p, i, (int64_t{0x3A} << 56) + i);
+         return p;
+     },
+     {{L"Wide", From(360)}}, {}, false},
+    // Without the close's records nothing bounds the stamps but the next
+    // block, as heavy as this one.
+    {"time block: stamps garbage in order from one on, not closed", TimeOf(L"Wide", 2),
+     [](Bytes p, const Layout&) {
+         for (int64_t i = 60; i < 100; ++i)
+             SetStamp(p, i, (int64_t{0x3A} << 56) + i);
+         return p;
+     },
+     {{L"Wide", [](int64_t k) { return k >= 260 && k < 300; }}}, {}, false, true},
+    // Nor a last block, but the times the sound blocks of the trace span.
+    {"last time block: stamps garbage in order far beyond the trace, not closed", TimeOf(L"Wide", 3),
+     [](Bytes p, const Layout&) {
+         for (int64_t i = 60; i < 100; ++i)
+             SetStamp(p, i, (int64_t{0x3A} << 56) + i);
+         return p;
+     },
+     {{L"Wide", From(360)}}, {}, false, true},
+    {"time block: four bytes cut among the stamps", TimeOf(L"Wide", 1),
+     [](Bytes p, const Layout&) {
+         const auto at = p.begin() + DM::TimeBlockHeader::Length + 8 * 60 + 3;
+         p.erase(at, at + 4);
+         return p;
+     },
+     {{L"Wide", [](int64_t k) { return k >= 160 && k < 200; }}}, {}, false},
+    {"time block: its data block's id garbled", TimeOf(L"Narrow", 0),
+     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, true},
+    {"time block: all but its header's first bytes cut off", TimeOf(L"Wide", 1),
+     [](Bytes p, const Layout&) { p.resize(3); return p; }, {{L"Wide", [](int64_t k) { return k >= 100 && k < 200; }}},
+     {}, false},
+    {"time block: first-sample number wrong", TimeOf(L"Wide", 2),
+     [](Bytes p, const Layout&) { DM::StoreLE64(p.data() + 4, 777); return p; }, {}, {}, true},
+    {"time block: a varying signal's stamp out of order", TimeOf(L"Varying", 0),
+     [](Bytes p, const Layout&) { SetStamp(p, 5, RegularStamp(1)); return p; }, {{L"Varying", Only(5)}}, {}, false},
+    {"shared time block: one stamp out of order", TimeOf(L"Base", 2),
+     [](Bytes p, const Layout&) { SetStamp(p, 50, RegularStamp(3)); return p; },
+     {{L"Base", Only(250)}, {L"Dependent", Only(250)}},
+     {}, false},
+    {"data block: cut short", DataOf(L"Wide", 0), [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; },
+     {{L"Wide", [](int64_t k) { return k >= 40 && k < 100; }}}, {}, false},
+    {"data block: its owner word garbled", DataOf(L"Narrow", 0),
+     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, true},
+    {"index block: entries garbled", IndexOf(L"Narrow"),
+     [](Bytes p, const Layout&) {
+         for (size_t i = 0; i < p.size(); ++i)
+             p[i] = static_cast<uint8_t>(p[i] * 31 + 7);
+         return p;
+     },
+     {}, {}, true},
+};
+
+class RepairDamageTable : public blockfile_test::ScratchFolder, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
+{
+    const Damage& d = GetParam();
+    const auto path = Path("damaged.kvtrace");
+    WriteSampleTrace(path);
+    const SignalSamples original = ReadAllSignals(path);
+    ASSERT_EQ(original.size(), 5u);
+    const Layout layout = LayoutOf(path);
+    const uint32_t id = d.block(layout);
+    {
+        DM::BlockManager blocks;
+        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+        ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
+        DM::Block block(0, 0, 0);
+        ASSERT_EQ(blocks.ReadBlock(id, block), 0u);
+        const Bytes changed = d.change(Bytes(block.GetData(), block.GetData() + block.GetLength()), layout);
+        // Deflated as they stand: the time coder keeps only stamps in order.
+        DM::Block rewritten(id, block.GetKind(), DM::CompressorId::Zlib);
+        std::copy(changed.begin(), changed.end(), rewritten.Resize(static_cast<uint32_t>(changed.size())));
+        ASSERT_EQ(blocks.WriteBlock(rewritten), 0u);
+        ASSERT_EQ(blocks.CloseFile(false), 0u);
+    }
+    // The block's earlier copies are gone, as when their space was taken
+    // again: what comes back comes from the damaged copy.
+    Bytes file = ReadAll(path);
+    for (const BlockInfo& copy : ScanLiveBlocks(file, true))
+        if (copy.id == id && copy.magic == DM::FreedBlockMagic)
+            DestroyBlock(file, copy);
+    if (d.crashed)
+        MarkNotClosed(file);
+    WriteAll(path, file);
+
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(path, Path("repaired.kvtrace")), 0u);
+    int percent = 0;
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u);
+    ASSERT_EQ(repairer.End(), 0u);
+    const SignalSamples copy = ReadAllSignals(Path("repaired.kvtrace"));
+    for (const auto& [name, samples] : original) {
+        SCOPED_TRACE(name);
+        const auto kept = copy.find(name);
+        if (std::find(d.gone.begin(), d.gone.end(), name) != d.gone.end()) {
+            EXPECT_EQ(kept, copy.end());
+            continue;
+        }
+        ASSERT_NE(kept, copy.end());
+        const auto lost = d.lost.find(name);
+        std::vector<Sample> expected;
+        for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k)
+            if (lost == d.lost.end() || !lost->second(k))
+                expected.push_back(samples[k]);
+        // Samples without value may stand in for lost ones where the stamps
+        // leave room for them; the original holds none.
+        std::vector<Sample> withValue;
+        for (const Sample& sample : kept->second)
+            if ((sample.stamp & DM::NoValueFlag) == 0)
+                withValue.push_back(sample);
+        EXPECT_LE(kept->second.size() - withValue.size(), samples.size() - expected.size());
+        ASSERT_EQ(withValue.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(withValue[i], expected[i]) << i;
+    }
+    const bool complete = repairer.GetRecoveredSignalCount() == repairer.GetFoundSignalCount() &&
+                          repairer.GetRecoveredSampleCount() == repairer.GetFoundSampleCount();
+    EXPECT_EQ(complete, d.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, RepairDamageTable, ::testing::ValuesIn(Damages),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c != 0; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+} // namespace
