@@ -77,6 +77,9 @@ void PrintTo(const CrashFile& file, std::ostream* out)
     *out << file.file;
 }
 
+// Every file was made from one trace of 14 signals.
+constexpr size_t SignalsOfTheOriginal = 14;
+
 class RepairCrashFiles : public blockfile_test::ScratchFolder, public ::testing::WithParamInterface<CrashFile> {};
 
 TEST_P(RepairCrashFiles, CopyHoldsWhatTheDamagedFileServedAndClaimsNothingMore)
@@ -113,6 +116,7 @@ TEST_P(RepairCrashFiles, CopyHoldsWhatTheDamagedFileServedAndClaimsNothingMore)
         ASSERT_EQ(repairer.End(), 0u);
         const TraceSamples copy = ReadTrace(repaired);
         ASSERT_FALSE(copy.empty()) << "the copy opens";
+        EXPECT_EQ(copy.size(), SignalsOfTheOriginal) << "the copy keeps every signal, with or without samples";
 
         int64_t total = 0;
         for (const auto& [name, signal] : copy) {
