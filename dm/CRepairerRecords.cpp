@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -143,9 +145,19 @@ std::string EntryMark(CXmlArchive& element, const std::string& name)
     return {};
 }
 
-// The rebuilt latest copy, with the entries that damage took from it taken
-// from an older copy that reads: signals, sources and settings blocks by
-// their slot or key.
+// Whether the salvage had to mend the element's text: bytes of it that were
+// no UTF-8 became replacement characters, so damage reached into it.
+bool HoldsMendedText(CXmlArchive& element)
+{
+    static constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+    std::string text;
+    return element.GetText(text) && text.find(ReplacementCharacter) != std::string::npos;
+}
+
+// The rebuilt latest copy, with what damage took from it taken from an older
+// copy that reads: entries of signals, sources and settings blocks by their
+// slot or key, and the other elements (a source's name and type) by name,
+// where the latest copy lost them or holds their text mended.
 std::string MergeRecords(const std::string& rebuilt, const std::string& older)
 {
     CXmlArchive base = CXmlArchive::FromText(rebuilt.c_str(), false);
@@ -156,17 +168,24 @@ std::string MergeRecords(const std::string& rebuilt, const std::string& older)
     CXmlArchive writer(true);
     writer.BeginElement(root.c_str(), true);
     base.CopyAttributesTo(writer);
+    CXmlArchive extraRootArchive = extra.GetElementArchive(false);
     std::set<std::string> marks;
+    std::set<std::string> described;
     std::string name;
     CXmlArchive baseRoot = base.GetElementArchive(false);
     for (bool more = baseRoot.NextElement(name, false); more; more = baseRoot.NextElement(name, true)) {
-        marks.insert(EntryMark(baseRoot, name));
-        CopyElement(baseRoot, name, writer);
+        const std::string mark = EntryMark(baseRoot, name);
+        marks.insert(mark);
+        if (!mark.empty() || !described.insert(name).second) {
+            CopyElement(baseRoot, name, writer);
+            continue;
+        }
+        const bool fromOlder = HoldsMendedText(baseRoot) && extraRootArchive.FindElement(name.c_str(), false, false);
+        CopyElement(fromOlder ? extraRootArchive : baseRoot, name, writer);
     }
-    CXmlArchive extraRootArchive = extra.GetElementArchive(false);
     for (bool more = extraRootArchive.NextElement(name, false); more; more = extraRootArchive.NextElement(name, true)) {
         const std::string mark = EntryMark(extraRootArchive, name);
-        if (!mark.empty() && marks.insert(mark).second)
+        if (mark.empty() ? described.insert(name).second : marks.insert(mark).second)
             CopyElement(extraRootArchive, name, writer);
     }
     writer.EndElement(true);

@@ -139,6 +139,23 @@ void SetStamp(Bytes& payload, int64_t i, int64_t stamp)
     DM::StoreLE64(payload.data() + DM::TimeBlockHeader::Length + 8 * i, static_cast<uint64_t>(stamp));
 }
 
+// Stores the block again holding what change makes of its payload, deflated
+// as it stands (the time coder would keep only stamps in order).
+void StoreAgain(const std::filesystem::path& path, uint32_t id,
+                const std::function<Bytes(Bytes, const Layout&)>& change, const Layout& layout)
+{
+    DM::BlockManager blocks;
+    blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
+    ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
+    DM::Block block(0, 0, 0);
+    ASSERT_EQ(blocks.ReadBlock(id, block), 0u);
+    const Bytes changed = change(Bytes(block.GetData(), block.GetData() + block.GetLength()), layout);
+    DM::Block rewritten(id, block.GetKind(), DM::CompressorId::Zlib);
+    std::copy(changed.begin(), changed.end(), rewritten.Resize(static_cast<uint32_t>(changed.size())));
+    ASSERT_EQ(blocks.WriteBlock(rewritten), 0u);
+    ASSERT_EQ(blocks.CloseFile(false), 0u);
+}
+
 struct Damage {
     const char* what;
     // The block to store again: a source's record, or the index, data or
@@ -281,19 +298,7 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
     ASSERT_EQ(original.size(), 5u);
     const Layout layout = LayoutOf(path);
     const uint32_t id = d.block(layout);
-    {
-        DM::BlockManager blocks;
-        blocks.SetCompressor(DM::CompressorId::TimeZlib, &DM::GetZlibTimeCompression());
-        ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
-        DM::Block block(0, 0, 0);
-        ASSERT_EQ(blocks.ReadBlock(id, block), 0u);
-        const Bytes changed = d.change(Bytes(block.GetData(), block.GetData() + block.GetLength()), layout);
-        // Deflated as they stand: the time coder keeps only stamps in order.
-        DM::Block rewritten(id, block.GetKind(), DM::CompressorId::Zlib);
-        std::copy(changed.begin(), changed.end(), rewritten.Resize(static_cast<uint32_t>(changed.size())));
-        ASSERT_EQ(blocks.WriteBlock(rewritten), 0u);
-        ASSERT_EQ(blocks.CloseFile(false), 0u);
-    }
+    StoreAgain(path, id, d.change, layout);
     // The block's earlier copies are gone, as when their space was taken
     // again: what comes back comes from the damaged copy.
     Bytes file = ReadAll(path);
@@ -340,6 +345,39 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
     const bool complete = repairer.GetRecoveredSignalCount() == repairer.GetFoundSignalCount() &&
                           repairer.GetRecoveredSampleCount() == repairer.GetFoundSampleCount();
     EXPECT_EQ(complete, d.complete);
+}
+
+// With the record's earlier copy still in the file, what damage took from
+// the latest one comes from it: a name whose bytes were mended and an
+// element whose tag broke.
+using RepairWithEarlierCopies = blockfile_test::ScratchFolder;
+
+TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
+{
+    const auto path = Path("damaged.kvtrace");
+    WriteSampleTrace(path);
+    const SignalSamples original = ReadAllSignals(path);
+    const Layout layout = LayoutOf(path);
+    StoreAgain(path, layout.records.at(L"Bench"), [](Bytes p, const Layout& l) {
+        p = Replace("<Name>Bench</Name>", "<Name>Be\xff\xfeh</Na\xff" "e>")(std::move(p), l);
+        return Replace("<TypeName>IO<", "<Type\xffName>IO<")(std::move(p), l);
+    }, layout);
+
+    DM::CRepairer repairer;
+    ASSERT_EQ(repairer.Begin(path, Path("repaired.kvtrace")), 0u);
+    int percent = 0;
+    DM::ResultCode code = 0;
+    while ((code = repairer.Step(percent)) == 0) {
+    }
+    ASSERT_EQ(code, 18u);
+    ASSERT_EQ(repairer.End(), 0u);
+    EXPECT_EQ(ReadAllSignals(Path("repaired.kvtrace")), original);
+    std::map<std::wstring, std::wstring> typeBySource;
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal&) { typeBySource[source.GetName()] = source.GetTypeName(); });
+    EXPECT_EQ(trace.Close(), 0u);
+    EXPECT_EQ(typeBySource, (std::map<std::wstring, std::wstring>{{L"Bus", L"CAN"}, {L"Bench", L"IO"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, RepairDamageTable, ::testing::ValuesIn(Damages),
