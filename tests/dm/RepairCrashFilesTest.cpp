@@ -107,13 +107,7 @@ TEST_P(RepairCrashFiles, CopyHoldsWhatTheDamagedFileServedAndClaimsNothingMore)
         const TraceSamples served = ReadTrace(damaged);
 
         DM::CRepairer repairer;
-        ASSERT_EQ(repairer.Begin(damaged, repaired), 0u);
-        int percent = 0;
-        DM::ResultCode code = 0;
-        while ((code = repairer.Step(percent)) == 0) {
-        }
-        ASSERT_EQ(code, 18u);
-        ASSERT_EQ(repairer.End(), 0u);
+        ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, damaged, repaired));
         const TraceSamples copy = ReadTrace(repaired);
         ASSERT_FALSE(copy.empty()) << "the copy opens";
         EXPECT_EQ(copy.size(), SignalsOfTheOriginal) << "the copy keeps every signal, with or without samples";

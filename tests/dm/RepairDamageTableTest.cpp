@@ -310,13 +310,7 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
     WriteAll(path, file);
 
     DM::CRepairer repairer;
-    ASSERT_EQ(repairer.Begin(path, Path("repaired.kvtrace")), 0u);
-    int percent = 0;
-    DM::ResultCode code = 0;
-    while ((code = repairer.Step(percent)) == 0) {
-    }
-    ASSERT_EQ(code, 18u);
-    ASSERT_EQ(repairer.End(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, path, Path("repaired.kvtrace")));
     const SignalSamples copy = ReadAllSignals(Path("repaired.kvtrace"));
     for (const auto& [name, samples] : original) {
         SCOPED_TRACE(name);
@@ -364,13 +358,7 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
     }, layout);
 
     DM::CRepairer repairer;
-    ASSERT_EQ(repairer.Begin(path, Path("repaired.kvtrace")), 0u);
-    int percent = 0;
-    DM::ResultCode code = 0;
-    while ((code = repairer.Step(percent)) == 0) {
-    }
-    ASSERT_EQ(code, 18u);
-    ASSERT_EQ(repairer.End(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, path, Path("repaired.kvtrace")));
     EXPECT_EQ(ReadAllSignals(Path("repaired.kvtrace")), original);
     std::map<std::wstring, std::wstring> typeBySource;
     DM::Trace trace;

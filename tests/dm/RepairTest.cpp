@@ -771,12 +771,7 @@ TEST_F(RepairTest, CountsTheSignalsItBringsBackOfThoseItFound)
                     DestroyBlock(f, copy);
         });
         DM::CRepairer repairer;
-        ASSERT_EQ(repairer.Begin(damaged, Path("repaired.kvtrace")), 0u);
-        DM::ResultCode code = 0;
-        while ((code = repairer.Step(percent)) == 0) {
-        }
-        ASSERT_EQ(code, 18u);
-        ASSERT_EQ(repairer.End(), 0u);
+        ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, damaged, Path("repaired.kvtrace")));
         EXPECT_EQ(repairer.GetRecoveredSignalCount(), c.recovered);
         EXPECT_EQ(repairer.GetFoundSignalCount(), 2u);
     }
@@ -830,12 +825,7 @@ TEST_F(CraftedRepairTest, WriterKilledBeforeItsRecordsBringsBackNoSignal)
         Write(0, DM::BlockKind::SignalTime, time);
     }
     DM::CRepairer repairer;
-    ASSERT_EQ(repairer.Begin(Crash(), Path("out.kvtrace")), 0u);
-    DM::ResultCode code = 0;
-    while ((code = repairer.Step(percent)) == 0) {
-    }
-    ASSERT_EQ(code, 18u);
-    ASSERT_EQ(repairer.End(), 0u);
+    ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, Crash(), Path("out.kvtrace")));
     EXPECT_EQ(repairer.GetRecoveredSignalCount(), 0u);
     EXPECT_EQ(repairer.GetFoundSignalCount(), 2u);
 }

@@ -135,10 +135,11 @@ inline void StoreDirectoryUncompressed(Bytes& file)
     file.insert(file.end(), payload.begin(), payload.end());
 }
 
-// Repairs damaged into repaired, as the repair dialog does, to the end.
-inline void RepairToTheEnd(const std::filesystem::path& damaged, const std::filesystem::path& repaired)
+// Repairs damaged into repaired, as the repair dialog does, to the end; the
+// repairer then holds the report's counts.
+inline void RepairToTheEnd(DM::CRepairer& repairer, const std::filesystem::path& damaged,
+                           const std::filesystem::path& repaired)
 {
-    DM::CRepairer repairer;
     ASSERT_EQ(repairer.Begin(damaged, repaired), 0u);
     int percent = 0;
     DM::ResultCode code = 0;
@@ -146,6 +147,12 @@ inline void RepairToTheEnd(const std::filesystem::path& damaged, const std::file
     }
     ASSERT_EQ(code, 18u) << "the repair finished";
     ASSERT_EQ(repairer.End(), 0u);
+}
+
+inline void RepairToTheEnd(const std::filesystem::path& damaged, const std::filesystem::path& repaired)
+{
+    DM::CRepairer repairer;
+    RepairToTheEnd(repairer, damaged, repaired);
 }
 
 // Calls visit for every signal of every source of the trace, in slot order.
