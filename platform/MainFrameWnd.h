@@ -188,6 +188,9 @@ public:
     // side by side (MdiArrangement.h); maximised ones are shown normally.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
+    // The minimised document windows lined up along the bottom of the MDI
+    // area, in the order they were made (MdiArrangement.h).
+    void ArrangeMdiIcons();
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle
     // (screen coordinates) the window has when shown normally.

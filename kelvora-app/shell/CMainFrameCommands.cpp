@@ -155,7 +155,9 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
             state->enabled = !GetMdiChildren().empty();
         else if (id == kCmdCascade)
             CascadeMdiChildren();
-        else if (id != kCmdArrangeIcons)
+        else if (id == kCmdArrangeIcons)
+            ArrangeMdiIcons();
+        else
             TileMdiChildren(id == kCmdTileHorizontally);
         return true;
     case kCmdPlugins:
