@@ -49,6 +49,15 @@ protected:
         frame->SendMessage(WM_CLOSE);
         plat::PumpMessages();
     }
+    // The program with two documents' windows, "b" in front of "a".
+    void StartWithTwoWindows(CChildFrame*& a, CChildFrame*& b)
+    {
+        Start();
+        a = Open("a.kvtrace");
+        b = Open("b.kvtrace");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+    }
 };
 
 } // namespace
@@ -185,12 +194,10 @@ TEST_F(ChildFrameInApp, WindowCommandsTileAndCascadeTheDocuments)
     constexpr UINT kCascade = 57650;
     constexpr UINT kTileHorizontally = 57651;
     constexpr UINT kTileVertically = 57652;
-    Start();
+    CChildFrame* a = nullptr;
+    CChildFrame* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoWindows(a, b));
     plat::MainFrameWnd& main = *app->GetMainFrame();
-    CChildFrame* a = Open("a.kvtrace");
-    CChildFrame* b = Open("b.kvtrace");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
     const SIZE area = main.GetMdiAreaSize();
     ASSERT_GT(area.cx, 2 * CChildFrame::MinTrackSize);
     ASSERT_GT(area.cy, 2 * CChildFrame::MinTrackSize);
@@ -225,12 +232,10 @@ TEST_F(ChildFrameInApp, WindowCommandsTileAndCascadeTheDocuments)
 TEST_F(ChildFrameInApp, ArrangeIconsLinesTheMinimisedWindowsUpAtTheBottom)
 {
     constexpr UINT kArrangeIcons = 57649;
-    Start();
+    CChildFrame* a = nullptr;
+    CChildFrame* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoWindows(a, b));
     plat::MainFrameWnd& main = *app->GetMainFrame();
-    CChildFrame* a = Open("a.kvtrace");
-    CChildFrame* b = Open("b.kvtrace");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
     // The user minimises the window in front, then the one behind it.
     for (CChildFrame* frame : {b, a}) {
         plat::test::WidgetOf(*frame)->parentWidget()->showMinimized();

@@ -26,12 +26,6 @@ constexpr UINT kCascadeWindows = 57650;
 
 class MinimiseAllKeepsDocument : public app_test::FirstStartApp {
 protected:
-    CMainFrame& Frame() const { return *app->GetMainFrame(); }
-    template <class Box>
-    Box& ToolBox(UINT id) const
-    {
-        return dynamic_cast<Box&>(*Frame().GetToolBox(id));
-    }
     // The visible docked boxes that are minimised, as a count.
     int MinimisedBoxes() const
     {
