@@ -1,7 +1,8 @@
 #pragma once
 // Where the window commands put the document windows of an MDI area: tiled
-// into rows or columns, cascaded, or, minimised, lined up at the bottom. The rectangles are in the area's
-// coordinates, one per window, in the order the windows were given.
+// into rows or columns, cascaded, or, minimised, lined up at the bottom. The
+// rectangles are in the area's coordinates, one per window, in the order the
+// windows were given.
 
 #include "core/WinTypes.h"
 

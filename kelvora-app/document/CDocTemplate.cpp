@@ -81,28 +81,26 @@ CDocFrame* CDocTemplate::CreateNewFrame(CDocument* document, CDocFrame* other)
     return framePtr;
 }
 
-bool CDocTemplate::CloseFrame(CDocFrame* frame)
+void CDocTemplate::CloseFrame(CDocFrame* frame)
 {
     CDocument* document = frame != nullptr ? frame->GetDocument() : nullptr;
     Entry* entry = Find(document);
     if (entry == nullptr)
-        return false;
+        return;
     if (entry->frames.size() < 2) {
-        if (!document->SaveModified())
-            return false;
-        document->OnCloseDocument();
-        return true;
+        if (document->SaveModified())
+            document->OnCloseDocument();
+        return;
     }
     auto it = std::find_if(entry->frames.begin(), entry->frames.end(),
                            [frame](const auto& f) { return f.get() == frame; });
     if (it == entry->frames.end())
-        return false;
+        return;
     // Out of the list before it goes, so that nothing reaches it meanwhile.
     std::unique_ptr<CDocFrame> closing = std::move(*it);
     entry->frames.erase(it);
     closing.reset();
     NumberFrames(*entry);
-    return true;
 }
 
 void CDocTemplate::NumberFrames(Entry& entry)

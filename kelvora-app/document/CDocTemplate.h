@@ -39,8 +39,8 @@ public:
     // when it cannot be made.
     CDocFrame* CreateNewFrame(CDocument* document, CDocFrame* other);
     // Closes one frame of a document. Its last frame closes the document,
-    // and only when the document's close check lets it: false then.
-    bool CloseFrame(CDocFrame* frame);
+    // and only when the document's close check lets it.
+    void CloseFrame(CDocFrame* frame);
     // Destroys the document's frames and, unless it keeps itself, the document.
     void CloseDocument(CDocument* document);
     // Asks each document whether it may close, then closes them; false when one refused.

@@ -216,13 +216,12 @@ std::wstring CMainFrame::GetMessageString(UINT id)
     return prompt.substr(0, prompt.find(L'\n'));
 }
 
-bool CMainFrame::OnWindowNew()
+void CMainFrame::OnWindowNew()
 {
     CDocFrame* active = m_app.GetActiveChildFrame();
     CDocument* document = active != nullptr ? active->GetDocument() : nullptr;
-    if (document == nullptr || document->GetDocTemplate() == nullptr)
-        return false;
-    return document->GetDocTemplate()->CreateNewFrame(document, active) != nullptr;
+    if (document != nullptr && document->GetDocTemplate() != nullptr)
+        document->GetDocTemplate()->CreateNewFrame(document, active);
 }
 
 void CMainFrame::OnFileImport()
