@@ -8,6 +8,8 @@
 #include "TraceTestSupport.h"
 
 #include "TestPaths.h"
+#include "core/TextHelpers.h"
+#include "dm/RepairReport.h"
 
 #include <algorithm>
 #include <map>
@@ -143,8 +145,15 @@ TEST_P(RepairCrashFiles, CopyHoldsWhatTheDamagedFileServedAndClaimsNothingMore)
         EXPECT_EQ(repairer.GetFoundSignalCount(), SignalsOfTheOriginal);
         EXPECT_EQ(total, alone ? c.total.second : c.total.first);
         EXPECT_EQ(repairer.GetRecoveredSampleCount(), static_cast<uint64_t>(total));
-        EXPECT_EQ(repairer.GetFoundSampleCount() - repairer.GetRecoveredSampleCount(),
-                  alone ? c.shortfall.second : c.shortfall.first);
+        const uint64_t shortfall = alone ? c.shortfall.second : c.shortfall.first;
+        EXPECT_EQ(repairer.GetFoundSampleCount() - repairer.GetRecoveredSampleCount(), shortfall);
+        // The dialog's words on what the copy lacks: only then, and then only
+        // of samples.
+        const std::wstring told = DM::RepairShortfallText(
+            {repairer.GetRecoveredSignalCount(), repairer.GetFoundSignalCount(), repairer.GetRecoveredSampleCount(),
+             repairer.GetFoundSampleCount()});
+        EXPECT_EQ(told.empty(), shortfall == 0) << WideToUtf8(told);
+        EXPECT_EQ(told.find(L"signals"), std::wstring::npos);
     }
 }
 
