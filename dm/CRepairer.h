@@ -59,14 +59,14 @@ public:
     [[nodiscard]] ResultCode End();
 
     // Once the repair is complete: the signals the copy holds, and those
-    // the damaged file showed any sign of (a record, an index block or
-    // samples), the copy's among them.
+    // the damaged file held: the copy's, each "Signal" record the copy
+    // lacks, and index blocks (or samples naming one) that no record holds.
     uint32_t GetRecoveredSignalCount() const { return m_recoveredSignals; }
     uint32_t GetFoundSignalCount() const { return m_foundSignals; }
-    // Once the repair is complete: the samples with value and stamp that the
-    // copy holds, and those the damaged file held, each with its stamp and
-    // value, the copy's among them. Samples without value that fill gaps
-    // count in neither.
+    // Once the repair is complete: the samples the copy holds, and those the
+    // damaged file held, each a value with its stamp: values without stamps,
+    // stamps without values and bytes past a block's samples are none.
+    // Samples without value that fill gaps count in neither.
     uint64_t GetRecoveredSampleCount() const { return m_recoveredSamples; }
     uint64_t GetFoundSampleCount() const { return m_foundSamples; }
 
