@@ -221,28 +221,21 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         return code;
     const auto found = m_timeFacts.find(id);
     Fact fact;
-    uint32_t indexId = 0;
-    // Samples name their signal's index block, whether they can be placed
-    // or not; an id that names a block of another kind is damage.
-    if (block.GetLength() >= 4) {
-        const uint32_t owner = OwnerOf(id, block);
-        const auto kindOfOwner = m_salvagedKinds.find(owner);
-        if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
-            m_signalTraces.insert(owner);
-    }
     if (block.GetLength() < 4) {
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
-    indexId = OwnerOf(id, block);
+    const uint32_t indexId = OwnerOf(id, block);
     const int64_t values = ValuesHeld(indexId, block);
     bool placed = found != m_timeFacts.end() || FactFromEntry(id, fact);
     if (placed) {
         if (found != m_timeFacts.end())
             fact = found->second;
         fact.dataLength = block.GetLength();
-        // Values without stamps are lost as much as stamps without values.
-        fact.found = static_cast<uint32_t>(std::clamp<int64_t>(values, fact.found, UINT32_MAX));
+        // A sample is a value with its stamp: stamps past the values, and
+        // bytes past the samples (a block that grew), are none.
+        if (values >= 0)
+            fact.found = static_cast<uint32_t>(std::min<int64_t>(values, fact.count));
         // A writer saves its blocks one at a time and may append to a pair
         // between two writes, so a killed one can leave a time block that
         // counts samples its data block never received. Those samples are
@@ -251,15 +244,16 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
             placed = values > 0 && EndFactAt(fact, values);
     }
     if (!placed) {
-        // Without its stamps a data block cannot be placed. Freeing it only
-        // saves space in the output; a block left behind is unreferenced.
-        m_unplacedValues[indexId] += static_cast<uint64_t>(std::max<int64_t>(values, 0));
+        // Without its stamps a data block cannot be placed, and its values
+        // are no samples. Freeing it only saves space in the output; a block
+        // left behind is unreferenced.
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
     m_salvagedTimeBlocks.erase(fact.timeBlockId);
     m_salvagedTimeBlocks.erase(fact.listId);
-    m_factsPerIndex[indexId].insert(fact);
+    m_foundSamples += fact.found;
+    m_factsPerIndex[indexId].push_back(fact);
     return Result::Success;
 }
 
