@@ -88,10 +88,13 @@ protected:
     }
 };
 
-// Raises the signal once a modal window is up.
+// Raises the signal once a modal window is up. Given a button, it first
+// presses that button of the message box, as a user whose click comes just
+// before the signal.
 class RaiseUnderModal : public plat::Wnd {
 public:
-    explicit RaiseUnderModal(int signal) : m_signal(signal)
+    explicit RaiseUnderModal(int signal, QMessageBox::StandardButton pressFirst = QMessageBox::NoButton)
+        : m_signal(signal), m_pressFirst(pressFirst)
     {
         CreateMessageOnly();
         SetTimer(1, 10);
@@ -102,14 +105,22 @@ public:
 protected:
     void OnTimer(UINT) override
     {
-        if (!raised && QApplication::activeModalWidget() != nullptr) {
-            raised = true;
-            std::raise(m_signal);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (raised || modal == nullptr)
+            return;
+        if (m_pressFirst != QMessageBox::NoButton) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr || box->button(m_pressFirst) == nullptr)
+                return;
+            box->button(m_pressFirst)->click();
         }
+        raised = true;
+        std::raise(m_signal);
     }
 
 private:
     int m_signal;
+    QMessageBox::StandardButton m_pressFirst;
 };
 
 // A request that ended a box's loop ends every loop up to the main loop's
@@ -173,8 +184,8 @@ TEST(TerminationSignals, ABoxNobodyAnswersAnswersWhatChangesNothing)
     };
     for (const Case& box : cases) {
         for (UINT icon : {0u, plat::MB_ICONQUESTION, plat::MB_ICONEXCLAMATION}) {
-            for (Unanswered how :
-                 {Unanswered::UpWhenTheSignalCame, Unanswered::CameUpAfterTheSignal, Unanswered::ClosedByAQuitRequest}) {
+            for (Unanswered how : {Unanswered::UpWhenTheSignalCame, Unanswered::CameUpAfterTheSignal,
+                                   Unanswered::ClosedByAQuitRequest}) {
                 const UINT type = box.buttons | icon;
                 const plat::TerminationSignals watch([](int) { plat::PostQuitMessage(0); });
                 std::optional<RaiseUnderModal> raiser;
@@ -197,33 +208,6 @@ TEST(TerminationSignals, ABoxNobodyAnswersAnswersWhatChangesNothing)
     EXPECT_FALSE(rescue.rescued) << "a box waited for a click";
 }
 
-// Presses a button of the box that is up and raises the signal at once,
-// before the box has gone away.
-class AnswerThenRaise : public plat::Wnd {
-public:
-    explicit AnswerThenRaise(QMessageBox::StandardButton button) : m_button(button)
-    {
-        CreateMessageOnly();
-        SetTimer(1, 10);
-    }
-    ~AnswerThenRaise() override { DestroyWindow(); }
-    bool raised = false;
-
-protected:
-    void OnTimer(UINT) override
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (raised || box == nullptr || box->button(m_button) == nullptr)
-            return;
-        box->button(m_button)->click();
-        raised = true;
-        std::raise(SIGTERM);
-    }
-
-private:
-    QMessageBox::StandardButton m_button;
-};
-
 // The user's answer is kept when the request comes after the click, even
 // where it differs from the answer nobody would give.
 TEST(TerminationSignals, AnAnswerGivenJustBeforeTheSignalIsKept)
@@ -244,7 +228,7 @@ TEST(TerminationSignals, AnAnswerGivenJustBeforeTheSignalIsKept)
     };
     for (const Case& box : cases) {
         const plat::TerminationSignals watch([](int) { plat::PostQuitMessage(0); });
-        const AnswerThenRaise user(box.pressed);
+        const RaiseUnderModal user(SIGTERM, box.pressed);
         EXPECT_EQ(plat::MessageBox(nullptr, L"Replace?", L"Box", box.buttons | plat::MB_ICONEXCLAMATION), box.answer)
             << box.buttons;
         EXPECT_TRUE(user.raised);

@@ -281,14 +281,16 @@ TEST_F(FastImportDlgTest, AnExistingTargetIsReplacedOnlyByACompleteConversion)
     };
     const Case cases[] = {
         {"completes step by step", LegacyWith([](LegacyRun& r) { r.addsSource = true; }), End::Completes, true, false},
-        {"converts the whole file at once", LegacyWith([](LegacyRun& r) { r.directWritesTrace = true; }), End::Completes, true, true},
+        {"converts the whole file at once", LegacyWith([](LegacyRun& r) { r.directWritesTrace = true; }),
+         End::Completes, true, true},
         {"is aborted", LegacyWith([](LegacyRun& r) { r.addsSource = true; }), End::Aborted, false, false},
-        {"ends with errors", LegacyWith([](LegacyRun& r) { r.fails = r.addsSource = true; }), End::StaysOpen, false, false},
+        {"ends with errors", LegacyWith([](LegacyRun& r) { r.fails = r.addsSource = true; }), End::StaysOpen, false,
+         false},
         {"is cut short by the program's end", LegacyWith([](LegacyRun& r) { r.stepPercent = 5, r.addsSource = true; }),
          End::CutShortBySignal, false, false},
         {"cannot start after a whole-file conversion that failed halfway",
-         LegacyWith([](LegacyRun& r) { r.refusesToStart = true, r.directBytes = "half a trace"; }), End::StaysOpen, false,
-         false},
+         LegacyWith([](LegacyRun& r) { r.refusesToStart = true, r.directBytes = "half a trace"; }), End::StaysOpen,
+         false, false},
         {"cannot start after a whole-file conversion whose file does not open",
          LegacyWith([](LegacyRun& r) { r.refusesToStart = r.directSucceeds = true, r.directBytes = "no trace"; }),
          End::StaysOpen, false, false},
@@ -350,7 +352,9 @@ TEST_F(FastImportDlgTest, AnExistingTargetIsReplacedOnlyByACompleteConversion)
             std::vector<std::wstring> devices;
             for (const CDevice* device : shown->GetDeviceManager().GetDevices())
                 devices.push_back(device->GetName());
-            EXPECT_EQ(devices, c.run.addsSource ? std::vector<std::wstring>{L"Legacy bus"} : std::vector<std::wstring>{});
+            const std::vector<std::wstring> made =
+                c.run.addsSource ? std::vector<std::wstring>{L"Legacy bus"} : std::vector<std::wstring>{};
+            EXPECT_EQ(devices, made) << "the document's sources are the converted trace's";
         }
         shown->OnCloseDocument();
     }
