@@ -3,8 +3,6 @@
 #include "core/ResourceString.h"
 #include "dm/RepairReport.h"
 
-#include <system_error>
-
 namespace DM {
 
 namespace {
@@ -12,26 +10,6 @@ namespace {
 constexpr UINT IDS_READ_FAILED = 405;
 constexpr UINT IDS_WRITE_FAILED = 406;
 constexpr UINT IDS_NOTHING_RECOVERED = 410;
-
-// A name beside the target that no file has: ".NAME.repairing", numbered
-// when a run that was killed left one behind.
-std::filesystem::path UnusedCopyPath(const std::filesystem::path& target)
-{
-    const std::filesystem::path folder = target.parent_path();
-    const std::wstring name = L"." + target.filename().wstring() + L".repairing";
-    std::error_code error;
-    std::filesystem::path copy = folder / name;
-    for (unsigned n = 1; std::filesystem::symlink_status(copy, error).type() != std::filesystem::file_type::not_found;
-         ++n)
-        copy = folder / (name + L"-" + std::to_wstring(n));
-    return copy;
-}
-
-void Remove(const std::filesystem::path& path)
-{
-    std::error_code error;
-    std::filesystem::remove(path, error);
-}
 
 } // namespace
 
@@ -49,9 +27,8 @@ ResultCode RepairRun::Begin(const std::filesystem::path& source, const std::file
         Abort();
     m_kept = false;
     m_counts = {};
-    m_target = target;
-    m_copy = UnusedCopyPath(target);
-    const ResultCode code = m_engine->Begin(source, m_copy);
+    m_copy.emplace(target);
+    const ResultCode code = m_engine->Begin(source, m_copy->GetPath());
     if (code != Result::Success) {
         Discard();
         return code;
@@ -78,22 +55,14 @@ ResultCode RepairRun::RunSlice(const MillisecondClock& clock, unsigned sliceMs, 
     }
     // The copy is only complete once it is closed.
     if (const ResultCode closed = m_engine->End(); closed != Result::Success) {
-        Remove(m_copy);
+        m_copy.reset();
         return closed;
     }
     m_counts = m_engine->GetRepairedSignals();
-    if (!IsRepairKept(m_counts)) {
-        Remove(m_copy);
-        return code;
-    }
-    std::error_code error;
-    std::filesystem::rename(m_copy, m_target, error);
-    if (error) {
-        Remove(m_copy);
-        return Result::FileError;
-    }
-    m_kept = true;
-    return code;
+    m_kept = IsRepairKept(m_counts) && m_copy->Commit();
+    const bool failed = IsRepairKept(m_counts) && !m_kept;
+    m_copy.reset();
+    return failed ? Result::FileError : code;
 }
 
 void RepairRun::Abort()
@@ -106,7 +75,7 @@ void RepairRun::Discard()
 {
     // The copy is thrown away, so how its closing went does not matter.
     static_cast<void>(m_engine->End());
-    Remove(m_copy);
+    m_copy.reset();
 }
 
 std::wstring RepairRun::GetReportText() const

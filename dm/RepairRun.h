@@ -6,11 +6,13 @@
 // failure, an abort, the program ending) removes its unfinished copy: the
 // target, and any file that was there, stay as they were.
 
+#include "core/StagedFile.h"
 #include "core/TimeSlice.h"
 #include "dm/IRepairEngine.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace DM {
@@ -50,9 +52,8 @@ private:
     void Discard();
 
     std::unique_ptr<IRepairEngine> m_engine;
-    std::filesystem::path m_target;
-    // Where the copy is written until it is complete.
-    std::filesystem::path m_copy;
+    // The copy, beside the target until it is complete.
+    std::optional<StagedFile> m_copy;
     bool m_running = false;
     bool m_kept = false;
     RepairedSignals m_counts;

@@ -20,6 +20,7 @@
 #include "core/TextHelpers.h"
 #include "dm/TraceFileProbe.h"
 #include "kelvora-app/flags/CFlag.h"
+#include "kelvora-app/dialogs/CRepairDlg.h"
 #include "kelvora-app/flags/CFlagGroup.h"
 #include "kelvora-app/importui/CFastImportDlg.h"
 #include "kelvora-app/shell/AppDocumentHost.h"
@@ -45,6 +46,7 @@ constexpr UINT kFileOpen = 57601;
 constexpr UINT kRepairedNextTimeText = 170;
 constexpr UINT kChangesNotKeptText = 175;
 constexpr UINT kReplaceTextId = 369;
+constexpr UINT kRepairReplaceTextId = 403;
 
 // The program as main() runs it, with the command line's hand-over, in
 // this process; each test starts one and ends it with a signal.
@@ -150,6 +152,47 @@ TEST_F(TerminationUnderModalTest, TheRepairDialog)
     EXPECT_FALSE(rescued) << "the program waited for a click";
     EXPECT_EQ(blockfile_test::ReadAll(trace), bytes);
     EXPECT_FALSE(std::filesystem::exists(Path("crashed_repaired.kvtrace")));
+}
+
+// The repair's target exists: the user presses Repair, and the signal comes
+// while the dialog asks whether to replace it. Nobody agreed, so no repair
+// starts and the file keeps its bytes.
+TEST_F(TerminationUnderModalTest, TheRepairDialogsReplaceQuestion)
+{
+    const std::filesystem::path trace = Path("crashed.kvtrace");
+    WriteTrace(trace, {{L"a", {{10, 20}, {15, 25}}}});
+    blockfile_test::Bytes bytes = blockfile_test::ReadAll(trace);
+    trace_test::MarkNotClosed(bytes);
+    blockfile_test::WriteAll(trace, bytes);
+    const std::filesystem::path target = Path("crashed_repaired.kvtrace");
+    std::ofstream(target, std::ios::binary) << "the user's own trace";
+    const blockfile_test::Bytes targetBytes = blockfile_test::ReadAll(target);
+    const std::wstring question = FormatString(plat::LoadString(kRepairReplaceTextId).c_str(), target.wstring().c_str());
+    const ModalScript user({{[](CGuiFontDialog* running) { return dynamic_cast<CRepairDlg*>(running) != nullptr; },
+                             [](CGuiFontDialog& running) { dynamic_cast<CRepairDlg&>(running).OnRepair(); }}});
+    std::chrono::steady_clock::time_point signalled;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({trace.wstring()},
+                  [&](CMainFrame&) {
+                      QMessageBox* box = ModalUp<QMessageBox>();
+                      if (box == nullptr || box->text().toStdWString() != question)
+                          return false;
+                      signalled = std::chrono::steady_clock::now();
+                      return true;
+                  }),
+              1)
+        << "the trace of the command line did not open";
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(rescued) << "the program waited for a click";
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_NE(said.find(WideToUtf8(question)), std::string::npos) << said;
+    EXPECT_EQ(blockfile_test::ReadAll(target), targetBytes);
+    EXPECT_EQ(blockfile_test::ReadAll(trace), bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".crashed_repaired"), std::string::npos)
+            << "no copy is left beside the target";
 }
 
 TEST_F(TerminationUnderModalTest, TheFileDialog)
