@@ -34,7 +34,7 @@ using namespace app_test;
 namespace {
 
 constexpr UINT kFileOpen = 57601;
-constexpr UINT kRepairedNextTimeText = 170;
+constexpr UINT kStorageErrorText = 170;
 constexpr UINT kChangesNotKeptText = 175;
 
 // The program as main() runs it, with the command line's hand-over, in
@@ -115,7 +115,7 @@ TEST_F(TerminationUnderModalTest, TheStartUpsStorageErrorBox)
                       if (box == nullptr)
                           return false;
                       duringStartUp = !handedOver;
-                      return box->text().toStdWString().starts_with(plat::LoadString(kRepairedNextTimeText));
+                      return box->text().toStdWString().starts_with(plat::LoadString(kStorageErrorText));
                   }),
               0);
     EXPECT_TRUE(raised);
