@@ -25,26 +25,6 @@ using namespace mdf4_test;
 
 constexpr int kRecords = 400000;
 
-// A double master and a double channel of values that do not compress:
-// about 6 MB of samples, more than one pass of the cache's writing.
-void WriteSource(const std::filesystem::path& path)
-{
-    Mdf4Writer w;
-    const std::uint64_t cn = AddCnChain(w, {Master(), {"V", 0, 0, 4, 0, 8, 64}});
-    Bytes records;
-    records.reserve(kRecords * 16);
-    std::uint64_t noise = 88172645463325252ull;
-    for (int i = 0; i < kRecords; ++i) {
-        noise ^= noise << 13;
-        noise ^= noise >> 7;
-        noise ^= noise << 17;
-        const Bytes record = Record().F64(0.001 * i).F64(static_cast<double>(noise >> 11)).bytes;
-        records.insert(records.end(), record.begin(), record.end());
-    }
-    ChainDataGroups(w, {AddDg(w, AddCg(w, {0, kRecords, 16}, cn), w.AddDT(records))});
-    w.Save(path);
-}
-
 class Mdf4FileImportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -79,7 +59,8 @@ TEST_F(Mdf4FileImportTest, ProgressStaysBelow100UntilTheTargetIsClosed)
 {
     const std::filesystem::path source = folder / "source.mf4";
     const std::filesystem::path target = folder / "target.kvtrace";
-    WriteSource(source);
+    // About 6 MB of samples: more than one pass of the cache's writing.
+    SaveNoiseFile(source, kRecords);
     // Each percent with the state of the target file as it was told.
     std::vector<std::pair<int, DM::TraceFileCondition>> told;
     const Mdf4FileImport run = ImportMdf4File(
