@@ -43,7 +43,7 @@ using namespace app_test;
 namespace {
 
 constexpr UINT kFileOpen = 57601;
-constexpr UINT kRepairedNextTimeText = 170;
+constexpr UINT kStorageErrorText = 170;
 constexpr UINT kChangesNotKeptText = 175;
 constexpr UINT kReplaceTextId = 369;
 constexpr UINT kRepairReplaceTextId = 403;
@@ -126,7 +126,7 @@ TEST_F(TerminationUnderModalTest, TheStartUpsStorageErrorBox)
                       if (box == nullptr)
                           return false;
                       duringStartUp = !handedOver;
-                      return box->text().toStdWString().starts_with(plat::LoadString(kRepairedNextTimeText));
+                      return box->text().toStdWString().starts_with(plat::LoadString(kStorageErrorText));
                   }),
               0);
     EXPECT_TRUE(raised);
