@@ -58,6 +58,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_salvagedKinds.clear();
     m_salvagedTimeBlocks.clear();
     m_timeFacts.clear();
+    m_ownTimeBlockUsers.clear();
     m_indexOfData.clear();
     m_timeOfData.clear();
     m_factsPerIndex.clear();

@@ -173,10 +173,13 @@ private:
     // The fact of a data block whose time block names another: the time
     // block an index entry pairs it with, when that holds stamps.
     bool FactFromEntry(uint32_t dataId, Fact& fact);
-    // The index block a data block belongs to: the one its owner word names,
-    // or when that is no index block, the one whose entries name it.
+    // The index block a data block belongs to: the one whose entries name
+    // it, or when none or several do, the one its owner word names.
     uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
     void EnterFact(const Fact& fact);
+    // The fact of a data block of values (-1: not known): of the time
+    // blocks that name it, or failing those the one its index entry names.
+    bool ChooseFact(uint32_t dataId, int64_t values, Fact& chosen);
     // The samples a data block holds whole; -1 when the signal's record, and
     // with it the sample size, was lost.
     int64_t ValuesHeld(uint32_t indexId, const Block& data) const;
@@ -310,7 +313,10 @@ private:
     std::set<uint32_t> m_salvagedTimeBlocks;
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
-    std::map<uint32_t, Fact> m_timeFacts;
+    // What each time block says of the data block it names, by that id.
+    std::multimap<uint32_t, Fact> m_timeFacts;
+    // Plain time blocks that a placed data block took.
+    std::set<uint32_t> m_ownTimeBlockUsers;
     // The index block whose entries name a data block, 0 when several do,
     // and the time block an entry pairs it with.
     std::map<uint32_t, uint32_t> m_indexOfData;

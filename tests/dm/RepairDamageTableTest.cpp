@@ -353,6 +353,12 @@ const Damage Damages[] = {
     // make one more value.
     {"data block: grown past its samples", DataOf(L"Wide", 1),
      [](Bytes p, const Layout&) { p.insert(p.end(), 13, 0x5A); return p; }, {}, {}, {}},
+    // One flipped bit of an owner word can name another signal's block.
+    {"data block: its owner word naming another signal's index", DataOf(L"Wide", 1),
+     [](Bytes p, const Layout& l) { DM::StoreLE32(p.data(), l.indexes.at(L"Narrow")); return p; }, {}, {}, {}},
+    {"time block: its owner word naming another signal's data block", TimeOf(L"Wide", 1),
+     [](Bytes p, const Layout& l) { DM::StoreLE32(p.data(), l.entries.at(L"Narrow")[0].dataBlockId); return p; }, {},
+     {}, {}},
     {"data block: its owner word garbled", DataOf(L"Narrow", 0),
      [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, {}},
     {"index block: entries garbled", IndexOf(L"Narrow"),
