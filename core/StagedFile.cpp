@@ -11,10 +11,17 @@ namespace {
 std::filesystem::path MakeTemporaryPath(const std::filesystem::path& target)
 {
     const std::filesystem::path folder = target.parent_path();
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    // Appended piece by piece: GCC 12 at -O3 takes "." + string for an
+    // overlapping copy (-Wrestrict).
+    std::string stem(1, '.');
+    stem.append(target.filename().string()).append(1, '.').append(std::to_string(::getpid()));
     std::error_code error;
     for (unsigned n = 0;; ++n) {
-        std::filesystem::path candidate = folder / (stem + (n == 0 ? "" : "-" + std::to_string(n)) + ".part");
+        std::string name = stem;
+        if (n != 0)
+            name.append(1, '-').append(std::to_string(n));
+        name.append(".part");
+        std::filesystem::path candidate = folder / name;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error)))
             return candidate;
     }
