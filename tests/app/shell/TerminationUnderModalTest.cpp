@@ -98,6 +98,16 @@ protected:
         return qobject_cast<Box*>(QApplication::activeModalWidget());
     }
 
+    // A trace as a writer that was killed leaves it; answers its bytes.
+    static blockfile_test::Bytes WriteCrashedTrace(const std::filesystem::path& path)
+    {
+        WriteTrace(path, {{L"a", {{10, 20}, {15, 25}}}});
+        blockfile_test::Bytes bytes = blockfile_test::ReadAll(path);
+        trace_test::MarkNotClosed(bytes);
+        blockfile_test::WriteAll(path, bytes);
+        return bytes;
+    }
+
     // A closed trace opens as it was left: without a repair.
     static void ExpectClosedProperly(const std::filesystem::path& path)
     {
@@ -141,10 +151,7 @@ TEST_F(TerminationUnderModalTest, TheStartUpsStorageErrorBox)
 TEST_F(TerminationUnderModalTest, TheRepairDialog)
 {
     const std::filesystem::path trace = Path("crashed.kvtrace");
-    WriteTrace(trace, {{L"a", {{10, 20}, {15, 25}}}});
-    blockfile_test::Bytes bytes = blockfile_test::ReadAll(trace);
-    trace_test::MarkNotClosed(bytes);
-    blockfile_test::WriteAll(trace, bytes);
+    const blockfile_test::Bytes bytes = WriteCrashedTrace(trace);
     // The dialog's modal loop keeps the main window disabled.
     EXPECT_EQ(Run({trace.wstring()}, [](CMainFrame& frame) { return !frame.IsWindowEnabled(); }), 1)
         << "the trace of the command line did not open";
@@ -160,10 +167,7 @@ TEST_F(TerminationUnderModalTest, TheRepairDialog)
 TEST_F(TerminationUnderModalTest, TheRepairDialogsReplaceQuestion)
 {
     const std::filesystem::path trace = Path("crashed.kvtrace");
-    WriteTrace(trace, {{L"a", {{10, 20}, {15, 25}}}});
-    blockfile_test::Bytes bytes = blockfile_test::ReadAll(trace);
-    trace_test::MarkNotClosed(bytes);
-    blockfile_test::WriteAll(trace, bytes);
+    const blockfile_test::Bytes bytes = WriteCrashedTrace(trace);
     const std::filesystem::path target = Path("crashed_repaired.kvtrace");
     std::ofstream(target, std::ios::binary) << "the user's own trace";
     const blockfile_test::Bytes targetBytes = blockfile_test::ReadAll(target);
