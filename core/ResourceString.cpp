@@ -1,5 +1,7 @@
 #include "core/ResourceString.h"
 
+#include "core/StringTable.h"
+
 #include <atomic>
 
 namespace {
@@ -14,5 +16,5 @@ StringTableLoader SetStringTableLoader(StringTableLoader loader)
 std::wstring LoadResourceString(UINT id)
 {
     const StringTableLoader loader = g_loader.load();
-    return loader ? loader(id) : std::wstring();
+    return loader ? loader(id) : LoadEnglishString(id);
 }

@@ -58,6 +58,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_salvagedKinds.clear();
     m_salvagedTimeBlocks.clear();
     m_timeFacts.clear();
+    m_ownTimeBlockUsers.clear();
     m_indexOfData.clear();
     m_timeOfData.clear();
     m_factsPerIndex.clear();
@@ -65,11 +66,13 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_namedIds.clear();
     m_indexIds.clear();
     m_rebuiltIndexes.clear();
-    m_unplacedValues.clear();
+    m_sharedFirstSamples.clear();
     m_takenIndexes.clear();
     m_loadableSources.clear();
-    m_signalTraces.clear();
-    m_unkeptSignalRecords = 0;
+    m_keptSignalsBySource.clear();
+    m_seenSignals.clear();
+    m_signalsWithoutIndex = 0;
+    m_nextOwnSignalKey = FirstOwnSignalKey;
     m_recoveredSignals = 0;
     m_foundSignals = 0;
     m_recoveredSamples = 0;
@@ -145,10 +148,8 @@ void CRepairer::StartStage()
         // an id naming a salvaged block of another kind is not an index.
         m_indexIds.clear();
         for (const auto& [id, kind] : m_salvagedKinds)
-            if (kind == BlockKind::SignalIndex) {
+            if (kind == BlockKind::SignalIndex)
                 m_indexIds.push_back(id);
-                m_signalTraces.insert(id);
-            }
         for (const auto& [id, facts] : m_factsPerIndex)
             if (id != 0 && m_salvagedKinds.count(id) == 0)
                 m_indexIds.push_back(id);

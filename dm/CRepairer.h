@@ -19,6 +19,8 @@ class CXmlArchive;
 
 namespace DM {
 
+class SignalSlots;
+
 // Rebuilds a trace file that was not closed properly, or was damaged, into a
 // new, closed file. It scans the damaged file for block headers, copies every
 // intact block under its own id, salvages freed copies of blocks without a
@@ -57,14 +59,14 @@ public:
     [[nodiscard]] ResultCode End();
 
     // Once the repair is complete: the signals the copy holds, and those
-    // the damaged file showed any sign of (a record, an index block or
-    // samples), the copy's among them.
+    // the damaged file held: the copy's, each "Signal" record the copy
+    // lacks, and index blocks (or samples naming one) that no record holds.
     uint32_t GetRecoveredSignalCount() const { return m_recoveredSignals; }
     uint32_t GetFoundSignalCount() const { return m_foundSignals; }
-    // Once the repair is complete: the samples with value and stamp that the
-    // copy holds, and those the damaged file held, each with its stamp and
-    // value, the copy's among them. Samples without value that fill gaps
-    // count in neither.
+    // Once the repair is complete: the samples the copy holds, and those the
+    // damaged file held, each a value with its stamp: values without stamps,
+    // stamps without values and bytes past a block's samples are none.
+    // Samples without value that fill gaps count in neither.
     uint64_t GetRecoveredSampleCount() const { return m_recoveredSamples; }
     uint64_t GetFoundSampleCount() const { return m_foundSamples; }
 
@@ -76,7 +78,7 @@ public:
         uint32_t dataBlockId = 0;
         uint32_t listId = 0;  // shared-time list it came through; 0 for an own time block
         uint32_t count = 0;   // samples with stamp and value
-        uint32_t found = 0;   // samples the pair holds a stamp or a value of
+        uint32_t found = 0;   // samples the pair holds, each a value with its stamp
         int64_t lastStamp = 0;
         // Of the count samples, those whose stamps stand in order by
         // themselves, and the smallest step between two of them.
@@ -103,10 +105,9 @@ private:
         bool live = false;
         uint32_t rawLength = 0;
     };
-    struct BySample {
-        bool operator()(const Fact& a, const Fact& b) const { return a.firstSample < b.firstSample; }
-    };
-    using FactSet = std::set<Fact, BySample>;
+    // A signal's blocks, in sample order once its index is rebuilt. Damage
+    // may give two blocks one first-sample number: both are kept.
+    using FactList = std::vector<Fact>;
     // Samples missing before a salvaged block, spread over [start, start + span).
     struct Gap {
         int64_t start = 0;
@@ -172,10 +173,13 @@ private:
     // The fact of a data block whose time block names another: the time
     // block an index entry pairs it with, when that holds stamps.
     bool FactFromEntry(uint32_t dataId, Fact& fact);
-    // The index block a data block belongs to: the one its owner word names,
-    // or when that is no index block, the one whose entries name it.
+    // The index block a data block belongs to: the one whose entries name
+    // it, or when none or several do, the one its owner word names.
     uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
     void EnterFact(const Fact& fact);
+    // The fact of a data block of values (-1: not known): of the time
+    // blocks that name it, or failing those the one its index entry names.
+    bool ChooseFact(uint32_t dataId, int64_t values, Fact& chosen);
     // The samples a data block holds whole; -1 when the signal's record, and
     // with it the sample size, was lost.
     int64_t ValuesHeld(uint32_t indexId, const Block& data) const;
@@ -209,9 +213,12 @@ private:
     // leave room for it, else right after its predecessor, and fills the
     // gaps that remain.
     [[nodiscard]] ResultCode NumberFacts(uint32_t indexId, std::vector<Fact>& facts, const Bounds& bounds);
-    // Rewrites a fact's own time block whose first-sample number was taken
-    // anew, so that the copy says the same everywhere.
-    [[nodiscard]] ResultCode RenumberTimeBlock(const Fact& fact);
+    // Rewrites the time block of a fact whose first-sample number was taken
+    // anew, so that the copy says the same everywhere; a shared time block
+    // takes the number its first signal gives it.
+    [[nodiscard]] ResultCode RenumberTimeBlock(Fact& fact, bool renumbered);
+    // Gives a fact of a shared time block a time block of its own.
+    [[nodiscard]] ResultCode TakeOwnTimeBlock(Fact& fact);
     void DropFactBlocks(const Fact& fact);
     // Samples offset to offset + count of the gap as one data and time block.
     [[nodiscard]] ResultCode MakeFiller(uint32_t owner, const Gap& gap, int64_t offset, uint32_t count, Fact& filler);
@@ -232,15 +239,38 @@ private:
     void CollectNamedIds(CXmlArchive& level, int depth);
     void CollectSignalRecords(CXmlArchive& doc);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
-    // A "Signal" record is kept when it loads: its slot, name and type
-    // readable; it keeps its index block when that fits, else it gets an
-    // empty one. Its counts and times come from the rebuilt index.
-    [[nodiscard]] ResultCode RebuildSignal(CXmlArchive& source, CXmlArchive& writer, std::set<uint32_t>& slots,
-                                           bool& kept);
+    // A "Signal" record is kept when its name reads; a slot or type that
+    // damage took is made good. It keeps the index block that it or its
+    // blocks name when that fits, else it gets an empty one. Its counts and
+    // times come from the rebuilt index.
+    [[nodiscard]] ResultCode RebuildSignal(uint32_t sourceId, CXmlArchive& source, CXmlArchive& writer,
+                                           SignalSlots& slots);
     // The index block a signal's record may keep: a rebuilt one that no
     // other signal took and whose data blocks hold samples of the record's
     // size, or a lost one; 0 when none fits.
     uint32_t AcceptedIndex(CXmlArchive& signal, int64_t named) const;
+    // What a "Signal" record says of its index block: the id it names, the
+    // owner word of its data block and of the data block its own time block
+    // names, and that data block.
+    struct IndexRefs {
+        uint32_t named = 0;
+        uint32_t viaData = 0;
+        uint32_t viaTime = 0;
+        uint32_t dataId = 0;
+    };
+    IndexRefs ReadIndexRefs(CXmlArchive& signal);
+    // The first word of a salvaged data block; 0 for any other id.
+    uint32_t OwnerWordOf(uint32_t dataId);
+    bool IsSalvagedIndex(uint32_t id) const;
+    bool IndexNamesData(uint32_t indexId, uint32_t dataId);
+    // The index block that holds the record's signal; 0 when no reference
+    // leads to one.
+    uint32_t ResolveIndex(const IndexRefs& refs);
+    // For a record whose references lead to no index that fits: the one
+    // rebuilt index that no record names, no signal took, starts at the
+    // record's first time and holds samples of its size; 0 when none or
+    // several do.
+    uint32_t UnnamedIndexFor(CXmlArchive& signal) const;
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
     bool NamesLostSettingsBlock(CXmlArchive& element, const std::string& name);
@@ -283,12 +313,15 @@ private:
     std::set<uint32_t> m_salvagedTimeBlocks;
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
-    std::map<uint32_t, Fact> m_timeFacts;
+    // What each time block says of the data block it names, by that id.
+    std::multimap<uint32_t, Fact> m_timeFacts;
+    // Plain time blocks that a placed data block took.
+    std::set<uint32_t> m_ownTimeBlockUsers;
     // The index block whose entries name a data block, 0 when several do,
     // and the time block an entry pairs it with.
     std::map<uint32_t, uint32_t> m_indexOfData;
     std::map<uint32_t, uint32_t> m_timeOfData;
-    std::map<uint32_t, FactSet> m_factsPerIndex;
+    std::map<uint32_t, FactList> m_factsPerIndex;
     std::map<uint32_t, SignalRecord> m_signalRecords;
     // Where no record bounds a signal's times, its stamps reach no further
     // than this: the blocks of the trace start within a span, a block lasts
@@ -300,24 +333,25 @@ private:
     // Stage 5's work: salvaged index blocks and lost ones that kept data.
     std::vector<uint32_t> m_indexIds;
     // Index blocks written by the index stage, with the samples with value
-    // the damaged file held of the signal and those its copy holds.
-    struct IndexSamples {
-        uint64_t found = 0;
-        uint64_t kept = 0;
-    };
-    std::map<uint32_t, IndexSamples> m_rebuiltIndexes;
-    // Values of data blocks that no stamps place, by the index block named.
-    std::map<uint32_t, uint64_t> m_unplacedValues;
+    // and stamp that the copy holds of the signal.
+    std::map<uint32_t, uint64_t> m_rebuiltIndexes;
+    // Shared time blocks by id, with the first sample their signals gave.
+    std::map<uint32_t, int64_t> m_sharedFirstSamples;
     // Index blocks a rebuilt "Signal" record kept.
     std::set<uint32_t> m_takenIndexes;
     // "Source" records of the copy that load, by block id, with the index
     // block ids of their signals.
     std::map<uint32_t, std::vector<uint32_t>> m_loadableSources;
-    // Signs of signals: index block ids that salvaged index and data blocks
-    // name or kept records keep, and "Signal" records that could not be
-    // kept and name none of those.
-    std::set<uint32_t> m_signalTraces;
-    uint32_t m_unkeptSignalRecords = 0;
+    // The signals the damaged file's "Signal" records describe, each by the
+    // index block it holds or resolves to, or by a key of its own when it
+    // names none; those a rebuilt "Source" record kept, by its block id; and
+    // the count of records that named no index, so that an index block no
+    // record names is not taken for one more signal when one of them was its.
+    static constexpr uint64_t FirstOwnSignalKey = uint64_t{1} << 32;
+    std::set<uint64_t> m_seenSignals;
+    std::map<uint32_t, std::set<uint64_t>> m_keptSignalsBySource;
+    uint32_t m_signalsWithoutIndex = 0;
+    uint64_t m_nextOwnSignalKey = FirstOwnSignalKey;
     uint32_t m_recoveredSignals = 0;
     uint32_t m_foundSignals = 0;
     uint64_t m_recoveredSamples = 0;

@@ -5,6 +5,7 @@
 #include "dm/CRepairer.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
@@ -97,16 +98,38 @@ ResultCode CRepairer::ChooseTimeCopy(uint32_t id, uint8_t kind)
 
 void CRepairer::EnterFact(const Fact& fact)
 {
-    const auto it = m_timeFacts.find(fact.dataBlockId);
-    if (it == m_timeFacts.end()) {
-        m_timeFacts.emplace(fact.dataBlockId, fact);
-        return;
+    m_timeFacts.emplace(fact.dataBlockId, fact);
+}
+
+bool CRepairer::ChooseFact(uint32_t dataId, int64_t values, Fact& chosen)
+{
+    // The time blocks that name the data block: damage to one's owner word
+    // may make it name the wrong one. The one its index entry pairs it with
+    // holds its stamps; else one with a stamp for each of its values; else,
+    // as the time merge leaves them, a shared one before a plain one and of
+    // two shared ones the lower list id. A plain time block serves one data
+    // block only.
+    const auto [begin, end] = m_timeFacts.equal_range(dataId);
+    const auto paired = m_timeOfData.find(dataId);
+    const auto rank = [&](const Fact& fact) {
+        return std::tuple(paired != m_timeOfData.end() && paired->second == fact.timeBlockId,
+                          values >= 0 && values == fact.count, fact.listId != 0,
+                          fact.listId == 0 ? 0 : -static_cast<int64_t>(fact.listId));
+    };
+    const Fact* best = nullptr;
+    for (auto it = begin; it != end; ++it) {
+        const Fact& fact = it->second;
+        if (fact.listId == 0 && m_ownTimeBlockUsers.count(fact.timeBlockId) != 0)
+            continue;
+        if (best == nullptr || rank(fact) > rank(*best))
+            best = &fact;
     }
-    // A plain time block gives way to a shared one; of two shared ones the
-    // lower list id wins.
-    const Fact& existing = it->second;
-    if (existing.listId == 0 || (fact.listId != 0 && fact.listId < existing.listId))
-        it->second = fact;
+    if (best != nullptr) {
+        chosen = *best;
+        return true;
+    }
+    return FactFromEntry(dataId, chosen) &&
+           (chosen.listId != 0 || m_ownTimeBlockUsers.count(chosen.timeBlockId) == 0);
 }
 
 void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared)
@@ -175,12 +198,10 @@ bool CRepairer::FactFromEntry(uint32_t dataId, Fact& fact)
 
 uint32_t CRepairer::OwnerOf(uint32_t dataId, const Block& data) const
 {
-    const uint32_t owner = LoadLE32(data.GetData());
-    const auto kind = m_salvagedKinds.find(owner);
-    if (kind != m_salvagedKinds.end() && kind->second == BlockKind::SignalIndex)
-        return owner;
+    // One flipped bit of the owner word may name another signal's index: the
+    // one index whose entries name the data block outweighs it.
     const auto named = m_indexOfData.find(dataId);
-    return named != m_indexOfData.end() && named->second != 0 ? named->second : owner;
+    return named != m_indexOfData.end() && named->second != 0 ? named->second : LoadLE32(data.GetData());
 }
 
 ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
@@ -219,30 +240,20 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     const ResultCode code = m_output.ReadBlock(id, block);
     if (code != Result::Success)
         return code;
-    const auto found = m_timeFacts.find(id);
     Fact fact;
-    uint32_t indexId = 0;
-    // Samples name their signal's index block, whether they can be placed
-    // or not; an id that names a block of another kind is damage.
-    if (block.GetLength() >= 4) {
-        const uint32_t owner = OwnerOf(id, block);
-        const auto kindOfOwner = m_salvagedKinds.find(owner);
-        if (owner != 0 && (kindOfOwner == m_salvagedKinds.end() || kindOfOwner->second == BlockKind::SignalIndex))
-            m_signalTraces.insert(owner);
-    }
     if (block.GetLength() < 4) {
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
-    indexId = OwnerOf(id, block);
+    const uint32_t indexId = OwnerOf(id, block);
     const int64_t values = ValuesHeld(indexId, block);
-    bool placed = found != m_timeFacts.end() || FactFromEntry(id, fact);
+    bool placed = ChooseFact(id, values, fact);
     if (placed) {
-        if (found != m_timeFacts.end())
-            fact = found->second;
         fact.dataLength = block.GetLength();
-        // Values without stamps are lost as much as stamps without values.
-        fact.found = static_cast<uint32_t>(std::clamp<int64_t>(values, fact.found, UINT32_MAX));
+        // A sample is a value with its stamp: stamps past the values, and
+        // bytes past the samples (a block that grew), are none.
+        if (values >= 0)
+            fact.found = static_cast<uint32_t>(std::min<int64_t>(values, fact.count));
         // A writer saves its blocks one at a time and may append to a pair
         // between two writes, so a killed one can leave a time block that
         // counts samples its data block never received. Those samples are
@@ -251,15 +262,18 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
             placed = values > 0 && EndFactAt(fact, values);
     }
     if (!placed) {
-        // Without its stamps a data block cannot be placed. Freeing it only
-        // saves space in the output; a block left behind is unreferenced.
-        m_unplacedValues[indexId] += static_cast<uint64_t>(std::max<int64_t>(values, 0));
+        // Without its stamps a data block cannot be placed, and its values
+        // are no samples. Freeing it only saves space in the output; a block
+        // left behind is unreferenced.
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }
     m_salvagedTimeBlocks.erase(fact.timeBlockId);
     m_salvagedTimeBlocks.erase(fact.listId);
-    m_factsPerIndex[indexId].insert(fact);
+    if (fact.listId == 0)
+        m_ownTimeBlockUsers.insert(fact.timeBlockId);
+    m_foundSamples += fact.found;
+    m_factsPerIndex[indexId].push_back(fact);
     return Result::Success;
 }
 

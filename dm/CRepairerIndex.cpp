@@ -8,6 +8,7 @@
 #include <absl/numeric/int128.h>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
@@ -75,11 +76,13 @@ ResultCode CRepairer::IndexStep(bool& stageEnded, int& percent)
 
 ResultCode CRepairer::RebuildIndex(uint32_t indexId)
 {
-    FactSet& set = m_factsPerIndex[indexId];
-    std::vector<Fact> facts(set.begin(), set.end());
-    IndexSamples samples;
-    for (const Fact& fact : facts)
-        samples.found += std::max(fact.count, fact.found);
+    FactList& facts = m_factsPerIndex[indexId];
+    // By number, and blocks that name the same one by their stamps: the
+    // order then puts each where its stamps and its neighbours agree.
+    std::sort(facts.begin(), facts.end(), [](const Fact& a, const Fact& b) {
+        return std::tie(a.firstSample, a.firstStamp, a.dataBlockId) < std::tie(b.firstSample, b.firstStamp, b.dataBlockId);
+    });
+    uint64_t kept = 0;
     const Bounds bounds = BoundsOf(indexId, facts);
     ResultCode code = OrderFacts(indexId, facts, bounds);
     if (code == Result::Success)
@@ -92,12 +95,11 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
         IndexEntry{fact.firstStamp, fact.firstSample, fact.timeBlockId, fact.dataBlockId}.Write(entries);
         entries += IndexEntry::Size;
         if (!fact.filler)
-            samples.kept += fact.count;
+            kept += fact.count;
     }
-    set = FactSet(facts.begin(), facts.end());
     code = m_output.WriteBlock(index);
     if (code == Result::Success)
-        m_rebuiltIndexes[indexId] = samples;
+        m_rebuiltIndexes[indexId] = kept;
     return code;
 }
 
@@ -427,9 +429,10 @@ ResultCode CRepairer::NumberFacts(uint32_t indexId, std::vector<Fact>& facts, co
         int64_t gap = fact.firstSample - expected;
         if (gap < 0 || gap > room || gap > m_fillerBudget)
             gap = 0;
-        if (fact.firstSample != expected + gap) {
-            fact.firstSample = expected + gap;
-            const ResultCode code = RenumberTimeBlock(fact);
+        const bool renumbered = fact.firstSample != expected + gap;
+        fact.firstSample = expected + gap;
+        if (renumbered || fact.listId != 0) {
+            const ResultCode code = RenumberTimeBlock(fact, renumbered);
             if (code != Result::Success)
                 return code;
         }
@@ -459,10 +462,17 @@ ResultCode CRepairer::NumberFacts(uint32_t indexId, std::vector<Fact>& facts, co
     return Result::Success;
 }
 
-ResultCode CRepairer::RenumberTimeBlock(const Fact& fact)
+ResultCode CRepairer::RenumberTimeBlock(Fact& fact, bool renumbered)
 {
-    // A shared time block keeps the number its list's signals agree on.
-    if (fact.listId != 0)
+    // The signals of a shared time block number it alike unless damage took
+    // samples of one of them; that one gets a time block of its own, so that
+    // every index entry gives the first sample its time block does.
+    if (fact.listId != 0) {
+        const auto [agreed, first] = m_sharedFirstSamples.emplace(fact.timeBlockId, fact.firstSample);
+        if (!first && agreed->second != fact.firstSample)
+            return TakeOwnTimeBlock(fact);
+    }
+    if (!renumbered)
         return Result::Success;
     Block time(0, 0, 0);
     ResultCode code = m_output.ReadBlock(fact.timeBlockId, time);
@@ -474,6 +484,27 @@ ResultCode CRepairer::RenumberTimeBlock(const Fact& fact)
     uint8_t* payload = time.Resize(time.GetLength());
     StoreLE64(payload + TimeBlockHeader::OwnerIdOffset(payload) + 4, static_cast<uint64_t>(fact.firstSample));
     return m_output.WriteBlock(time);
+}
+
+ResultCode CRepairer::TakeOwnTimeBlock(Fact& fact)
+{
+    Block time(0, 0, 0);
+    ResultCode code = m_output.ReadBlock(fact.timeBlockId, time);
+    if (code != Result::Success)
+        return code;
+    TimeBlockHeader header;
+    // The fact was read from this block: it parses.
+    if (TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count)
+        return Result::Success;
+    uint32_t timeId = 0;
+    if ((code = AssignFreshId(timeId)) != Result::Success)
+        return code;
+    code = WriteTimeBlock(timeId, fact.dataBlockId, fact.firstSample, time.GetData() + header.headerLength, fact.count);
+    if (code == Result::Success) {
+        fact.timeBlockId = timeId;
+        fact.listId = 0;
+    }
+    return code;
 }
 
 int64_t CRepairer::Gap::Stamp(int64_t i) const

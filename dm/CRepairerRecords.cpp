@@ -15,13 +15,16 @@
 
 #include "core/CXmlArchive.h"
 #include "core/TextCodec.h"
+#include "dm/ByteOrder.h"
 #include "dm/ITraceContext.h"
+#include "dm/IndexEntry.h"
 #include "dm/RecordSalvage.h"
 #include "dm/Signal.h"
 #include "dm/SignalCompressors.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/Source.h"
 #include "dm/StorageSettings.h"
+#include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
 
 namespace DM {
@@ -192,7 +195,73 @@ std::string MergeRecords(const std::string& rebuilt, const std::string& older)
     return writer.GetOutput();
 }
 
+// Copies the reader's attributes of its current element but one.
+void CopyAttributesBut(CXmlArchive& reader, std::string_view skipped, CXmlArchive& writer)
+{
+    std::string name, value;
+    for (bool more = reader.NextAttribute(name, value, false); more; more = reader.NextAttribute(name, value, true))
+        if (name != skipped)
+            writer.AddAttribute(name.c_str(), value.c_str());
+}
+
+// The "Type" a signal's record gives or, where damage took it, the type that
+// shows its samples as unsigned numbers of their size (a BLOB where they
+// vary); -1 when the shape was lost too.
+int64_t TypeOf(CXmlArchive& signal)
+{
+    uint16_t type = 0;
+    if (signal.FindElement("Type", false, false) && signal.GetUInt16(type))
+        return type;
+    bool varying = false;
+    if (signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying) && varying)
+        return 20;
+    int64_t size = 0;
+    if (!signal.FindElement("SampleSize", false, false) || !signal.GetInt64(size))
+        return -1;
+    switch (size) {
+    case 1: return 1;    // BYTE
+    case 2: return 3;    // WORD
+    case 4: return 5;    // DWORD
+    case 8: return 14;   // QWORD
+    case 10: return 18;  // VIDEO, the only type of that size
+    default: return -1;
+    }
+}
+
 } // namespace
+
+// The slots of one source's signals: each keeps its own, and one whose slot
+// damage took, or gave to a second signal, takes the lowest that none claims.
+class SignalSlots {
+public:
+    void Claim(CXmlArchive& source)
+    {
+        uint64_t slot = 0;
+        if (source.GetAttributeUInt64("index", slot, false) && slot < SignalSlotLimit)
+            m_claimed.insert(slot);
+    }
+
+    bool Take(CXmlArchive& source, uint32_t& slot)
+    {
+        uint64_t own = 0;
+        if (source.GetAttributeUInt64("index", own, false) && own < SignalSlotLimit && m_taken.insert(own).second) {
+            slot = static_cast<uint32_t>(own);
+            return true;
+        }
+        while (m_free < SignalSlotLimit && (m_claimed.count(m_free) != 0 || m_taken.count(m_free) != 0))
+            ++m_free;
+        if (m_free == SignalSlotLimit)
+            return false;
+        m_taken.insert(m_free);
+        slot = static_cast<uint32_t>(m_free);
+        return true;
+    }
+
+private:
+    std::set<uint64_t> m_claimed;
+    std::set<uint64_t> m_taken;
+    uint64_t m_free = 0;
+};
 
 ResultCode CRepairer::RecordCopyStep(bool& stageEnded, int& percent)
 {
@@ -260,9 +329,8 @@ void CRepairer::CollectSignalRecords(CXmlArchive& doc)
         if (name != SignalElement)
             continue;
         CXmlArchive signal = source.GetElementArchive(false);
-        int64_t indexId = 0;
-        if (!signal.FindElement("DirBlockId", false, false) || !signal.GetInt64(indexId) || indexId <= 0 ||
-            indexId > UINT32_MAX)
+        const uint32_t indexId = ResolveIndex(ReadIndexRefs(signal));
+        if (indexId == 0)
             continue;
         SignalRecord record;
         int64_t size = 0;
@@ -277,10 +345,103 @@ void CRepairer::CollectSignalRecords(CXmlArchive& doc)
             record.maxTime = -1;
         if (!signal.FindElement("Samples", false, false) || !signal.GetInt64(record.samples))
             record.samples = -1;
-        const auto [entry, added] = m_signalRecords.emplace(static_cast<uint32_t>(indexId), record);
+        const auto [entry, added] = m_signalRecords.emplace(indexId, record);
         if (!added)
             entry->second.contested = true;
     }
+}
+
+uint32_t CRepairer::UnnamedIndexFor(CXmlArchive& signal) const
+{
+    int64_t minTime = 0;
+    if (!signal.FindElement("MinTime", false, false) || !signal.GetInt64(minTime))
+        return 0;
+    uint32_t match = 0;
+    for (const auto& [id, kept] : m_rebuiltIndexes) {
+        if (kept == 0 || m_signalRecords.count(id) != 0 || m_takenIndexes.count(id) != 0)
+            continue;
+        const FactList& facts = m_factsPerIndex.at(id);
+        const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
+        if (first == facts.end() || first->firstStamp != minTime || AcceptedIndex(signal, id) == 0)
+            continue;
+        // Two that would fit leave it open which is the signal's.
+        if (match != 0)
+            return 0;
+        match = id;
+    }
+    return match;
+}
+
+CRepairer::IndexRefs CRepairer::ReadIndexRefs(CXmlArchive& signal)
+{
+    IndexRefs refs;
+    const auto read = [&](const char* element) {
+        int64_t id = 0;
+        return signal.FindElement(element, false, false) && signal.GetInt64(id) && id > 0 && id <= UINT32_MAX
+                   ? static_cast<uint32_t>(id)
+                   : 0u;
+    };
+    refs.named = read("DirBlockId");
+    uint32_t dataId = read("DataBlockId");
+    refs.viaData = OwnerWordOf(dataId);
+    // A time block of its own names its data block; a shared one serves
+    // several signals and tells nothing of this one.
+    const uint32_t timeId = read("TimeBlockId");
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    const auto kind = m_salvagedKinds.find(timeId);
+    if (kind != m_salvagedKinds.end() && kind->second == BlockKind::SignalTime &&
+        m_output.ReadBlock(timeId, time) == Result::Success &&
+        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) == Result::Success) {
+        refs.viaTime = OwnerWordOf(header.ownerId);
+        if (dataId == 0)
+            dataId = header.ownerId;
+    }
+    refs.dataId = dataId;
+    return refs;
+}
+
+uint32_t CRepairer::OwnerWordOf(uint32_t dataId)
+{
+    const auto kind = m_salvagedKinds.find(dataId);
+    Block data(0, 0, 0);
+    if (kind == m_salvagedKinds.end() || kind->second != BlockKind::SignalData ||
+        m_output.ReadBlock(dataId, data) != Result::Success || data.GetLength() < 4)
+        return 0;
+    return LoadLE32(data.GetData());
+}
+
+bool CRepairer::IsSalvagedIndex(uint32_t id) const
+{
+    const auto kind = m_salvagedKinds.find(id);
+    return kind != m_salvagedKinds.end() && kind->second == BlockKind::SignalIndex;
+}
+
+bool CRepairer::IndexNamesData(uint32_t indexId, uint32_t dataId)
+{
+    Block index(0, 0, 0);
+    if (dataId == 0 || !IsSalvagedIndex(indexId) || m_output.ReadBlock(indexId, index) != Result::Success)
+        return false;
+    for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size)
+        if (IndexEntry::Read(index.GetData() + at).dataBlockId == dataId)
+            return true;
+    return false;
+}
+
+uint32_t CRepairer::ResolveIndex(const IndexRefs& refs)
+{
+    // Damage may have taken any one reference, or made it name another
+    // block: the index whose entries name the record's data block holds
+    // the signal, else any index block a reference names. A named block
+    // that the file no longer holds was the index, lost with the damage.
+    const uint32_t candidates[] = {refs.named, refs.viaData, refs.viaTime};
+    for (uint32_t id : candidates)
+        if (IndexNamesData(id, refs.dataId))
+            return id;
+    for (uint32_t id : candidates)
+        if (IsSalvagedIndex(id))
+            return id;
+    return refs.named != 0 && m_salvagedKinds.count(refs.named) == 0 ? refs.named : 0;
 }
 
 void CRepairer::CollectNamedIds(CXmlArchive& level, int depth)
@@ -338,9 +499,12 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
     writer.BeginElement(SourceElement, true);
     doc.CopyAttributesTo(writer);
     CXmlArchive source = doc.GetElementArchive(false);
-    std::set<uint32_t> slots;
-    std::set<std::string> described;
+    SignalSlots slots;
     std::string name;
+    for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true))
+        if (name == SignalElement)
+            slots.Claim(source);
+    std::set<std::string> described;
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
         if (NamesLostSettingsBlock(source, name))
             continue;
@@ -349,8 +513,7 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
             CopyElement(source, name, writer);
             continue;
         }
-        bool kept = false;
-        if ((code = RebuildSignal(source, writer, slots, kept)) != Result::Success)
+        if ((code = RebuildSignal(id, source, writer, slots)) != Result::Success)
             return code;
     }
     // A source is known by its name; its type may have been lost with damage.
@@ -393,46 +556,55 @@ uint32_t CRepairer::AcceptedIndex(CXmlArchive& signal, int64_t named) const
     return id;
 }
 
-ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, std::set<uint32_t>& slots, bool& kept)
+ResultCode CRepairer::RebuildSignal(uint32_t sourceId, CXmlArchive& source, CXmlArchive& writer, SignalSlots& slots)
 {
-    kept = false;
     CXmlArchive signal = source.GetElementArchive(false);
-    int64_t named = 0;
-    const bool namesIndex = signal.FindElement("DirBlockId", false, false) && signal.GetInt64(named);
-    uint64_t slot = 0;
-    if (!source.HasContent() || !source.GetAttributeUInt64("index", slot, false) || slot >= SignalSlotLimit ||
-        !slots.insert(static_cast<uint32_t>(slot)).second || !signal.FindElement("Name", false, false) ||
-        !signal.FindElement("Type", false, false)) {
-        // Not kept: a sign of a signal unless its index block already is one.
-        if (!namesIndex || named <= 0 || named > UINT32_MAX || m_signalTraces.count(static_cast<uint32_t>(named)) == 0)
-            ++m_unkeptSignalRecords;
+    const IndexRefs refs = ReadIndexRefs(signal);
+    const uint32_t resolved = ResolveIndex(refs);
+    // A signal is known by its name; a type lost with damage is taken from
+    // its samples' shape, and a slot lost or taken twice is a free one.
+    const int64_t type = TypeOf(signal);
+    uint32_t slot = 0;
+    if (!source.HasContent() || !signal.FindElement("Name", false, false) || type < 0 || !slots.Take(source, slot)) {
+        m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
+        m_seenSignals.insert(resolved != 0 ? resolved : m_nextOwnSignalKey++);
         return Result::Success;
     }
-    uint32_t id = AcceptedIndex(signal, named);
-    if (id == 0 || m_rebuiltIndexes.count(id) == 0) {
-        // The signal lost its index and every block of samples, or names a
-        // block that is not its own. A record naming a missing or foreign
-        // index block would make the first access fail and put the whole
-        // trace in an error state; an empty index keeps the signal, now
-        // without samples.
-        if (id == 0) {
-            const ResultCode code = AssignFreshId(id);
-            if (code != Result::Success)
-                return code;
+    // The index it names or its blocks name, one that was rebuilt before
+    // one that was lost; where no reference leads to one that fits, the one
+    // index no record names that starts at its first time. Else an empty one:
+    // a record naming a missing or foreign index block would make the first
+    // access fail and put the whole trace in an error state.
+    uint32_t id = 0;
+    for (uint32_t candidate : {resolved, refs.named, refs.viaData, refs.viaTime}) {
+        const uint32_t accepted = AcceptedIndex(signal, candidate);
+        if (accepted != 0 && m_rebuiltIndexes.count(accepted) != 0) {
+            id = accepted;
+            break;
         }
+    }
+    if (id == 0)
+        id = UnnamedIndexFor(signal);
+    if (id == 0 && (id = AcceptedIndex(signal, refs.named)) == 0) {
+        const ResultCode code = AssignFreshId(id);
+        if (code != Result::Success)
+            return code;
+    }
+    if (m_rebuiltIndexes.count(id) == 0) {
+        m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
         Block empty(id, BlockKind::SignalIndex, CompressorId::Zlib);
         const ResultCode code = m_output.WriteBlock(empty);
         if (code != Result::Success)
             return code;
-        m_rebuiltIndexes[id] = {};
+        m_rebuiltIndexes[id] = 0;
         m_factsPerIndex[id];
     }
-    kept = true;
     m_takenIndexes.insert(id);
-    m_signalTraces.insert(id);
-    const FactSet& facts = m_factsPerIndex[id];
-    const Fact* first = facts.empty() ? nullptr : &*facts.begin();
-    const Fact* last = facts.empty() ? nullptr : &*facts.rbegin();
+    m_seenSignals.insert(id);
+    m_keptSignalsBySource[sourceId].insert(id);
+    const FactList& facts = m_factsPerIndex[id];
+    const Fact* first = facts.empty() ? nullptr : &facts.front();
+    const Fact* last = facts.empty() ? nullptr : &facts.back();
     uint32_t merged = 0;
     for (const Fact& fact : facts) {
         if (fact.listId == 0)
@@ -442,6 +614,7 @@ ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, st
     // The counts, times and blocks come from the rebuilt index, written
     // where the record had them or, where damage took them, at the end.
     const std::pair<const char*, int64_t> numbers[] = {
+        {"Type", type},
         {"MinTime", first ? first->firstStamp : MaxSampleTime},
         {"MaxTime", last ? last->lastStamp + 1 : 0},
         {"Samples", last ? last->firstSample + last->count : 0},
@@ -452,7 +625,8 @@ ResultCode CRepairer::RebuildSignal(CXmlArchive& source, CXmlArchive& writer, st
     };
     std::set<std::string> written;
     writer.BeginElement(SignalElement, true);
-    source.CopyAttributesTo(writer);
+    CopyAttributesBut(source, "index", writer);
+    writer.AddAttributeInt64("index", slot);
     std::string name;
     for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
         if (name == "LastValueSample" || NamesLostSettingsBlock(signal, name))
@@ -533,28 +707,34 @@ ResultCode CRepairer::RebuildTraceRecord()
 
 void CRepairer::CountWhatCameBack(const std::map<uint32_t, uint32_t>& sourceBySlot)
 {
-    // The copy's signals, and of the others those the damaged file still
-    // named through an index block, samples or a record.
-    std::set<uint32_t> found = m_signalTraces;
+    // The copy's signals and samples; of the damaged file's, every "Signal"
+    // record the copy lacks, and index blocks that no record names beyond
+    // those that records which lost every reference may have named.
+    std::set<uint64_t> inCopy;
     m_recoveredSignals = 0;
     m_recoveredSamples = 0;
     for (const auto& [slot, id] : sourceBySlot) {
         for (uint32_t index : m_loadableSources[id]) {
             ++m_recoveredSignals;
-            found.insert(index);
             const auto samples = m_rebuiltIndexes.find(index);
             if (samples != m_rebuiltIndexes.end())
-                m_recoveredSamples += samples->second.kept;
+                m_recoveredSamples += samples->second;
         }
+        const auto kept = m_keptSignalsBySource.find(id);
+        if (kept != m_keptSignalsBySource.end())
+            inCopy.insert(kept->second.begin(), kept->second.end());
     }
-    m_foundSignals = static_cast<uint32_t>(found.size()) + m_unkeptSignalRecords;
-    m_foundSamples = 0;
-    for (const auto& [index, samples] : m_rebuiltIndexes)
-        m_foundSamples += samples.found;
-    for (const auto& [index, values] : m_unplacedValues)
-        if (found.count(index) != 0)
-            m_foundSamples += values;
-    m_foundSamples = std::max(m_foundSamples, m_recoveredSamples);
+    uint32_t lostRecords = 0;
+    for (uint64_t signal : m_seenSignals)
+        lostRecords += inCopy.count(signal) == 0 ? 1 : 0;
+    // Index blocks, and lost ones that samples name, that no record holds.
+    uint32_t unnamedIndexes = 0;
+    for (const auto& [id, kind] : m_salvagedKinds)
+        unnamedIndexes += kind == BlockKind::SignalIndex && m_seenSignals.count(id) == 0 ? 1 : 0;
+    for (const auto& [id, facts] : m_factsPerIndex)
+        unnamedIndexes += id != 0 && !facts.empty() && m_salvagedKinds.count(id) == 0 && m_seenSignals.count(id) == 0;
+    m_foundSignals = m_recoveredSignals + lostRecords +
+                     (unnamedIndexes > m_signalsWithoutIndex ? unnamedIndexes - m_signalsWithoutIndex : 0);
 }
 
 } // namespace DM

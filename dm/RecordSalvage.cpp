@@ -18,17 +18,41 @@ namespace {
 // an element that holds nothing.
 constexpr size_t MaxDepth = 64;
 
+// XML allows no control character but tab and line breaks: one in the white
+// space between tags is a damaged byte of it, as a line break whose bit
+// flipped becomes a vertical tab.
+bool IsStrayControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || IsStrayControl(c);
+}
+
+bool IsBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsBlank(c); });
+}
+
 struct Element {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string rawText;
     std::vector<std::unique_ptr<Element>> children;
 
-    bool HoldsText() const { return rawText.find_first_not_of(" \t\r\n") != std::string::npos; }
+    bool HoldsText() const { return !IsBlank(rawText); }
     // Text on the line of its start tag, as a value is written: such an
     // element holds no elements. Elements that do begin their text with a
-    // line break.
-    bool HoldsValue() const { return HoldsText() && rawText.find('\n') == std::string::npos; }
+    // line break (or what damage left of it).
+    bool HoldsValue() const
+    {
+        return HoldsText() && std::none_of(rawText.begin(), rawText.end(), [](char c) {
+                   return c == '\n' || IsStrayControl(c);
+               });
+    }
 };
 
 // A start tag's name and attributes, when the tag parses on its own and the
@@ -110,10 +134,14 @@ public:
 
     void Text(std::string_view raw)
     {
-        if (m_skipText || m_open.empty())
-            Mend(raw.find_first_not_of(" \t\r\n") != std::string_view::npos && m_root != nullptr);
-        else
-            m_open.back()->rawText += raw;
+        if (m_skipText || m_open.empty()) {
+            Mend(!IsBlank(raw) && m_root != nullptr);
+            return;
+        }
+        m_open.back()->rawText += raw;
+        // A stray byte is mended away: text beside elements is not written,
+        // and a value that holds one is no longer what was stored.
+        Mend(std::any_of(raw.begin(), raw.end(), IsStrayControl));
     }
 
     void Start(std::unique_ptr<Element> element, bool empty, int indent)

@@ -70,6 +70,10 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     code = TimeBlockHeader::Parse(readTimeBlock->GetData(), readTimeBlock->GetLength(), header);
     if (code != Result::Success)
         return code;
+    // The writer gives a time block the first sample of its index entry, so
+    // two that disagree show damage to one of them.
+    if (header.firstSample != entry.firstSample)
+        return Result::Corrupt;
 
     // Never more samples than the entry's span or the stamps: a dependent
     // signal lags its time base by one sample while appending, a record saved

@@ -65,18 +65,27 @@ int AnswerOf(int button)
     }
 }
 
-// The first button, the default one: what a box answers that nobody sees.
-int DefaultAnswerOf(UINT type)
+// What a box answers that nobody sees: the answer that changes nothing. A
+// question is not agreed to (so no file is replaced or deleted), and a box
+// that only tells is acknowledged.
+int UnattendedAnswerOf(UINT type)
 {
-    const UINT buttons = type & 0x0F;
-    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+    switch (type & 0x0F) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
 }
 
-// The program ends without its user: the text goes where it can still be
-// read afterwards, and the box answers at once.
+// Nobody answers the box (the program ends without its user): the text goes
+// where it can still be read afterwards, and the box answers at once.
 int AnswerUnattended(const MessageBoxRequest& request)
 {
-    const int answer = DefaultAnswerOf(request.type);
+    const int answer = UnattendedAnswerOf(request.type);
     LogMessage(0, L"%ls: %ls", request.caption.c_str(), request.text.c_str());
     std::fprintf(stderr, "%s: %s\n", WideToUtf8(request.caption).c_str(), WideToUtf8(request.text).c_str());
     std::fflush(stderr);
@@ -98,9 +107,11 @@ int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& captio
     QMessageBox box(IconOf(type), QString::fromStdWString(request.caption), QString::fromStdWString(text),
                     ButtonsOf(type), owner);
     const ActivationReturn back(owner);
-    const int answer = AnswerOf(box.exec());
-    // A box the program's end closed was answered by nobody.
-    return IsEndingUnattended() ? AnswerUnattended(request) : answer;
+    const int clicked = box.exec();
+    // A button pressed is the user's answer, even when the program's end
+    // came before the box went away; a box that the end (or a quit request)
+    // closed was answered by nobody.
+    return box.clickedButton() != nullptr ? AnswerOf(clicked) : AnswerUnattended(request);
 }
 
 std::wstring GetApplicationName()

@@ -34,8 +34,11 @@ struct MessageBoxRequest {
 };
 
 // An empty caption shows the application's name. Answers the button pressed.
-// While the program ends unattended (IsEndingUnattended) nothing is shown:
-// the text goes to the log and to stderr, and the first button answers.
+// While the program ends unattended (IsEndingUnattended) nothing is shown,
+// and a box up when the end comes is closed: the text goes to the log and to
+// stderr, and the box answers what changes nothing: IDNO for Yes/No, IDCANCEL
+// for OK/Cancel and Yes/No/Cancel, IDOK for a box with OK alone. A button the
+// user pressed before the box closed stays the answer.
 int MessageBox(Wnd* parent, const std::wstring& text, const std::wstring& caption, UINT type);
 // The name of the running application, as message boxes show it.
 std::wstring GetApplicationName();

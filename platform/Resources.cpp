@@ -1,12 +1,13 @@
 #include "platform/Resources.h"
 
+#include "core/StringTable.h"
+
 #include "platform/qt/Convert.h"
 #include "platform/qt/ResourceFiles.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <map>
 #include <mutex>
 
 // Resources of a static library must be registered by name from code that is
@@ -26,100 +27,44 @@ void EnsureResources()
 
 namespace {
 
-using Table = std::map<UINT, std::wstring>;
-
-std::wstring Unescape(const QString& text)
-{
-    std::wstring out;
-    const std::wstring in = ToWString(text);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != L'\\' || i + 1 == in.size()) {
-            out += in[i];
-            continue;
-        }
-        switch (in[++i]) {
-        case L'n': out += L'\n'; break;
-        case L't': out += L'\t'; break;
-        case L'r': out += L'\r'; break;
-        default: out += in[i]; break;
-        }
-    }
-    return out;
-}
-
-// Lines "id<TAB>text"; '#' starts a comment line.
-Table ReadTable(const QString& path)
-{
-    Table table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).remove(QLatin1Char('\r'));
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        bool ok = false;
-        const UINT id = tab > 0 ? line.left(tab).toUInt(&ok) : 0;
-        if (ok)
-            table[id] = Unescape(line.mid(tab + 1));
-    }
-    return table;
-}
-
-struct Strings {
+struct Language {
     std::mutex mutex;
-    std::wstring language = L"eng";
-    Table english;
-    Table german;
-    bool loaded = false;
+    std::wstring code = L"eng";
 };
 
-Strings& GetStrings()
+Language& GetLanguage()
 {
-    static Strings strings;
-    std::lock_guard lock(strings.mutex);
-    if (!strings.loaded) {
-        EnsureResources();
-        strings.english = ReadTable(QStringLiteral(":/strings/en.txt"));
-        strings.german = ReadTable(QStringLiteral(":/strings/de.txt"));
-        strings.loaded = true;
-    }
-    return strings;
+    static Language language;
+    return language;
 }
 
 } // namespace
 
 void SetResourceLanguage(const std::wstring& code)
 {
-    Strings& strings = GetStrings();
-    std::lock_guard lock(strings.mutex);
-    strings.language = code;
+    Language& language = GetLanguage();
+    std::lock_guard lock(language.mutex);
+    language.code = code;
 }
 
 std::wstring GetResourceLanguage()
 {
-    Strings& strings = GetStrings();
-    std::lock_guard lock(strings.mutex);
-    return strings.language;
+    Language& language = GetLanguage();
+    std::lock_guard lock(language.mutex);
+    return language.code;
 }
 
 std::wstring LoadString(UINT id)
 {
-    Strings& strings = GetStrings();
-    std::lock_guard lock(strings.mutex);
-    if (strings.language == L"deu")
-        if (auto it = strings.german.find(id); it != strings.german.end())
+    if (GetResourceLanguage() == L"deu")
+        if (auto it = GermanStrings().find(id); it != GermanStrings().end())
             return it->second;
-    auto it = strings.english.find(id);
-    return it != strings.english.end() ? it->second : std::wstring();
+    return LoadEnglishString(id);
 }
 
 bool HasString(UINT id)
 {
-    Strings& strings = GetStrings();
-    std::lock_guard lock(strings.mutex);
-    return strings.english.count(id) != 0;
+    return EnglishStrings().count(id) != 0;
 }
 
 QString FindResourceFile(UINT id, const std::wstring& type)

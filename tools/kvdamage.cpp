@@ -1,6 +1,6 @@
 // kvdamage list TRACE
 // kvdamage show TRACE ID
-// kvdamage [--crash] TRACE DAMAGED SEED
+// kvdamage [--crash] [--field] TRACE DAMAGED SEED
 //
 // Looks into the blocks of a trace file, and makes damaged copies of it for
 // trying the repair and the readers. "list" prints one line per block: id,
@@ -10,8 +10,12 @@
 // by SEED, again with its bytes changed, flipped, cut, repeated or inserted
 // inside, under valid checksums, as a faulty writer or memory would; it
 // prints one line saying what it did. The same seed makes the same damage.
-// With --crash the copy is then left as a writer killed before the close
-// leaves it: without directory, its header marking it as not closed.
+// With --field the damage hits one field of the block instead: a time block's
+// first-sample number becomes 0, a far-out number or another block's of its
+// signal, or one bit flips in its owner word, a data block's owner word, an
+// index entry's field or a record's byte. With --crash the copy is then left
+// as a writer killed before the close leaves it: without directory, its
+// header marking it as not closed.
 
 #include "dm/Block.h"
 #include "dm/BlockManager.h"
@@ -31,6 +35,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -174,6 +179,70 @@ Bytes Damage(const Bytes& payload, std::mt19937_64& random, std::string& what)
     return out;
 }
 
+// The first-sample numbers of the other time blocks of the signal whose data
+// block the time block names, as its index gives them.
+std::vector<std::int64_t> OtherFirstSamples(Blocks& blocks, const DM::TimeBlockHeader& header)
+{
+    std::vector<std::int64_t> numbers;
+    DM::Block data(0, 0, 0), index(0, 0, 0);
+    if (blocks.file.ReadBlock(header.ownerId, data) != DM::Result::Success || data.GetLength() < 4 ||
+        blocks.file.ReadBlock(DM::LoadLE32(data.GetData()), index) != DM::Result::Success ||
+        index.GetKind() != DM::BlockKind::SignalIndex)
+        return numbers;
+    for (std::uint32_t at = 0; at + DM::IndexEntry::Size <= index.GetLength(); at += DM::IndexEntry::Size) {
+        const std::int64_t first = DM::IndexEntry::Read(index.GetData() + at).firstSample;
+        if (first != header.firstSample)
+            numbers.push_back(first);
+    }
+    return numbers;
+}
+
+// One field of the block changed, as one bad word or bit of a writer or
+// memory changes it.
+Bytes DamageField(Blocks& blocks, const DM::Block& block, std::mt19937_64& random, std::string& what)
+{
+    Bytes out(block.GetData(), block.GetData() + block.GetLength());
+    const auto pick = [&](std::size_t bound) { return bound == 0 ? 0 : static_cast<std::size_t>(random() % bound); };
+    const auto flip = [&](std::size_t offset, std::size_t width, const char* field) {
+        if (offset + width > out.size())
+            return;
+        const std::size_t bit = pick(8 * width);
+        out[offset + bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        what = std::string("flipped bit ") + std::to_string(bit) + " of the " + field;
+    };
+    const std::uint8_t kind = block.GetKind();
+    DM::TimeBlockHeader header;
+    if ((kind == DM::BlockKind::SignalTime || kind == DM::BlockKind::SharedTime) &&
+        DM::TimeBlockHeader::Parse(out.data(), static_cast<std::uint32_t>(out.size()), header) == 0) {
+        const std::uint32_t owner = DM::TimeBlockHeader::OwnerIdOffset(out.data());
+        const std::vector<std::int64_t> others = OtherFirstSamples(blocks, header);
+        std::int64_t number = 0;
+        switch (pick(5)) {
+        case 0: flip(owner, 4, "owner word"); return out;
+        case 1: flip(owner + 4, 8, "first-sample number"); return out;
+        case 2: number = 0; break;
+        case 3: number = 0x000000FFFF000000; break;
+        default: number = others.empty() ? 0 : others[pick(others.size())]; break;
+        }
+        DM::StoreLE64(out.data() + owner + 4, static_cast<std::uint64_t>(number));
+        what = "first-sample number " + std::to_string(header.firstSample) + " became " + std::to_string(number);
+        return out;
+    }
+    if (kind == DM::BlockKind::SignalData) {
+        flip(0, 4, "owner word");
+        return out;
+    }
+    if (kind == DM::BlockKind::SignalIndex && out.size() >= DM::IndexEntry::Size) {
+        const std::size_t entry = pick(out.size() / DM::IndexEntry::Size) * DM::IndexEntry::Size;
+        static constexpr std::pair<std::size_t, std::size_t> Fields[] = {{0, 8}, {8, 8}, {16, 4}, {20, 4}};
+        const auto [offset, width] = Fields[pick(4)];
+        flip(entry + offset, width, "index entry");
+        return out;
+    }
+    flip(pick(out.size()), 1, "record");
+    return out;
+}
+
 // Cuts the directory off and marks the header as not closed.
 bool LeaveAsCrashed(const char* path)
 {
@@ -193,7 +262,7 @@ bool LeaveAsCrashed(const char* path)
     return static_cast<bool>(out);
 }
 
-int MakeDamaged(const char* source, const char* target, std::uint64_t seed, bool crash)
+int MakeDamaged(const char* source, const char* target, std::uint64_t seed, bool crash, bool field)
 {
     std::error_code error;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
@@ -212,7 +281,8 @@ int MakeDamaged(const char* source, const char* target, std::uint64_t seed, bool
     if (blocks.file.ReadBlock(id, block) != DM::Result::Success)
         return 1;
     std::string what;
-    const Bytes changed = Damage(Bytes(block.GetData(), block.GetData() + block.GetLength()), random, what);
+    const Bytes changed = field ? DamageField(blocks, block, random, what)
+                                : Damage(Bytes(block.GetData(), block.GetData() + block.GetLength()), random, what);
     // The time coder keeps only stamps it can give back: what it cannot is
     // stored with the general compressor, as a writer would have to.
     std::uint8_t compressor = block.GetCompressorId();
@@ -247,10 +317,20 @@ int main(int argc, char** argv)
         return List(argv[2], nullptr);
     if (argc == 4 && std::string(argv[1]) == "show")
         return List(argv[2], argv[3]);
-    const bool crash = argc == 5 && std::string(argv[1]) == "--crash";
-    if (argc == 4 || crash)
-        return MakeDamaged(argv[argc - 3], argv[argc - 2], std::strtoull(argv[argc - 1], nullptr, 10), crash);
-    std::fprintf(stderr,
-                 "usage: kvdamage list TRACE | kvdamage show TRACE ID | kvdamage [--crash] TRACE DAMAGED SEED\n");
+    bool crash = false, field = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--crash")
+            crash = true;
+        else if (option == "--field")
+            field = true;
+        else
+            break;
+    }
+    if (argc - first == 3 && (first == argc || argv[first][0] != '-'))
+        return MakeDamaged(argv[first], argv[first + 1], std::strtoull(argv[first + 2], nullptr, 10), crash, field);
+    std::fprintf(stderr, "usage: kvdamage list TRACE | kvdamage show TRACE ID | kvdamage [--crash] [--field] TRACE "
+                         "DAMAGED SEED\n");
     return 2;
 }

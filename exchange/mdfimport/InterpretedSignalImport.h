@@ -98,6 +98,10 @@ public:
     bool StartImport();
     bool ImportStep(int& percent);
     void FinishImport();
+    // The bytes of the planned groups' records read so far, and those that
+    // their cycle counts announce (variable-length records left out): a
+    // finer measure of the import than its plan entries.
+    void GetRecordBytes(std::uint64_t& read, std::uint64_t& announced) const;
 
 private:
     struct ChainGuard;
@@ -167,6 +171,7 @@ private:
     std::int32_t m_planIndex = 0;
     std::int32_t m_nextMessageCode = 1000000;
     std::uint64_t m_recordIndex = 0;
+    std::uint64_t m_recordBytesRead = 0;
     std::map<std::uint64_t, PlanGroup*> m_recordMap;
     std::map<std::uint64_t, std::uint64_t> m_recordCounts;
 };

@@ -35,6 +35,12 @@ void LogAt(SourceLocation where, const wchar_t* format)
     LogMessage(kImportLog, format, where.file_name(), static_cast<int>(where.line()));
 }
 
+// The bytes of one fixed-length record of the group in its data stream.
+std::uint64_t RecordBytes(const PlanGroup& group, std::uint8_t idSize)
+{
+    return idSize + std::uint64_t{group.dataBytes} + group.invalidationBytes;
+}
+
 bool IsInvalid(const CChannelInfoEx& entry, const std::uint8_t* invalidation, std::uint32_t invalidationBytes)
 {
     const std::uint32_t flags = entry.GetFlags();
@@ -60,6 +66,7 @@ bool InterpretedSignalImport::StartImport()
 {
     m_current = nullptr;
     m_planIndex = 0;
+    m_recordBytesRead = 0;
     m_nextMessageCode = 1000000;
     ResetExistingMarks();
     m_dataStream = std::make_unique<Mdf4DataStream>(m_file);
@@ -88,6 +95,24 @@ bool InterpretedSignalImport::ImportStep(int& percent)
         return true;
     }
     return m_current ? ImportDataGroup() : PrepareNextDataGroup();
+}
+
+void InterpretedSignalImport::GetRecordBytes(std::uint64_t& read, std::uint64_t& announced) const
+{
+    read = m_recordBytesRead;
+    announced = 0;
+    for (const auto& entry : m_plan) {
+        const std::uint8_t idSize = GetBlockData(*entry->dg)[dg::kRecordIdSize];
+        for (const PlanGroup& group : entry->groups) {
+            if (group.vlsd)
+                continue;
+            // A damaged file may announce any count: the sum stops at the top.
+            const std::uint64_t cycles = ReadU64(GetBlockData(*group.cg) + cg::kCycleCount);
+            const std::uint64_t bytes = RecordBytes(group, idSize);
+            const std::uint64_t left = UINT64_MAX - announced;
+            announced += bytes != 0 && cycles > left / bytes ? left : cycles * bytes;
+        }
+    }
 }
 
 void InterpretedSignalImport::FinishImport()
@@ -348,6 +373,8 @@ bool InterpretedSignalImport::ImportDataGroup()
             invalidationBytes = group->invalidationBytes;
         }
 
+        if (!group->vlsd)
+            m_recordBytesRead += RecordBytes(*group, idSize);
         // A variable-length record takes its length from the stream: one
         // shorter than what the channels read is damage, passed over whole.
         if (group->vlsd && recordLength < group->bytesRead) {

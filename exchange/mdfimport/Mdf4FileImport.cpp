@@ -1,10 +1,10 @@
 #include "exchange/mdfimport/Mdf4FileImport.h"
 
+#include "dm/StorageSettings.h"
 #include "dm/Trace.h"
-#include "exchange/CImportDllInfo.h"
-#include "exchange/CImportFilter.h"
 #include "exchange/ImportTargetStorage.h"
 #include "exchange/mdfimport/CMdfImportFilter.h"
+#include "exchange/mdfimport/WholeImportProgress.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "signals/CSignal.h"
 
@@ -28,6 +28,41 @@ bool CreateEmptyTrace(const std::filesystem::path& path, std::wstring& cause)
         cause = status.message;
     }
     return created;
+}
+
+// Writes what the trace's cache holds into its file a pass at a time,
+// telling the bytes left to write before each and at the end, so that the
+// progress counts them: the close then writes little more than the blocks
+// the signals still pin, the directory and the header. A failed write ends
+// it (the trace keeps the error for the report).
+void WriteCachedBlocks(DM::Trace& trace, const std::function<void(std::uint64_t)>& left)
+{
+    // The records first: until they are stored, the blocks of new signals
+    // are held back.
+    if (trace.Save() != DM::Result::Success)
+        return;
+    DM::BlockManager& blocks = trace.GetBlockManager();
+    DM::TraceStatus status;
+    trace.GetStatus(status);
+    while (status.unlockedModifiedBytes > 0) {
+        left(status.unlockedModifiedBytes);
+        const std::uint64_t cached = status.unlockedBytes;
+        const std::uint64_t modified = status.unlockedModifiedBytes;
+        const std::uint64_t pass = DM::WriteBatchBytes;
+        if (blocks.ManageUnlockedMemory(cached > pass ? cached - pass : 0) != DM::Result::Success)
+            return;
+        trace.GetStatus(status);
+        if (status.unlockedBytes < cached || status.unlockedModifiedBytes < modified)
+            continue;
+        // The blocks left are those the trace's own thread is saving right
+        // now: a save of ours waits for its pass, then writes what it left.
+        if (blocks.SaveUnlockedModifiedBlocks(false) != DM::Result::Success)
+            return;
+        trace.GetStatus(status);
+        if (status.unlockedModifiedBytes >= modified)
+            return;
+    }
+    left(0);
 }
 
 } // namespace
@@ -56,17 +91,16 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     document->SetPathName(target.wstring(), false);
     document->GetTraceFile().GetTrace()->SetMemoryLimit(kCacheLimit);
 
-    CImportDllInfo* info = nullptr;
-    GetBuiltinMdf4ImportDllInfo(&info, 0);
-    std::unique_ptr<CImportFilter> filter(info->CreateFilter(source.wstring().c_str()));
+    // The filter's own percent counts the plan's data groups as they start:
+    // the whole import counts the records and the writing.
+    WholeImportProgress whole(kCacheLimit, progress);
+    auto filter = std::make_unique<CMdfImportFilter>(source.wstring().c_str());
     filter->SetTarget(&document->GetDeviceManager(), document, nullptr);
     if (filter->Import()) {
-        int shown = -1;
         for (int percent = 0; filter->Step(percent);) {
-            if (percent != shown) {
-                progress(percent);
-                shown = percent;
-            }
+            std::uint64_t read = 0, announced = 0;
+            filter->GetImport().GetRecordBytes(read, announced);
+            whole.Reading(read, announced);
         }
     }
     filter->Finish(false);
@@ -76,6 +110,8 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     result.signals = document->GetSignals().size();
     for (const CSignal* signal : document->GetSignals())
         result.samples += signal->GetSampleCount();
+    if (!filter->GetMessageLog()->HasErrors())
+        WriteCachedBlocks(*document->GetTraceFile().GetTrace(), [&whole](std::uint64_t left) { whole.Writing(left); });
     ReportTargetStorageFailure(*filter, *document, DM::TraceStatus());
     if (!filter->GetMessageLog()->HasErrors())
         CloseImportTarget(*filter, *document);
@@ -89,5 +125,7 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     if (failed)
         std::filesystem::remove(target, error);
     result.outcome = failed ? Mdf4FileImport::Failed : Mdf4FileImport::Imported;
+    if (!failed)
+        whole.Closed();
     return result;
 }

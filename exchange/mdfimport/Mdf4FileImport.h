@@ -1,11 +1,12 @@
 #pragma once
 // The MDF4 import without a window, as kvimport runs it: a bare document on
 // a new trace file, the built-in MDF4 filter with every channel checked,
-// Step until it ends, then the document's signals updated and the trace
-// closed. A file that ends with an error in the filter's log, a write that
-// failed on the way, a close that failed or a target that could not be
-// created leaves no trace behind. The caller sets up the process first:
-// string table, message box handler, plug-ins.
+// Step until it ends, then the document's signals updated, the trace's
+// cache written into its file and the trace closed. A file that ends with
+// an error in the filter's log, a write that failed on the way, a close
+// that failed or a target that could not be created leaves no trace
+// behind. The caller sets up the process first: string table, message box
+// handler, plug-ins.
 
 #include "exchange/CImportMessageLog.h"
 
@@ -24,6 +25,7 @@ struct Mdf4FileImport {
     std::wstring cause;
 };
 
-// progress is called with each new percent of the import.
+// progress is called with each new percent of the whole import, the
+// writing included; 100 only once the trace is closed and kept.
 Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::filesystem::path& target,
                               const std::function<void(int)>& progress);

@@ -1,8 +1,7 @@
 #include "kelvora-app/dialogs/CRepairDlg.h"
 
-#include "kelvora-app/dialogs/RepairReport.h"
-#include "kelvora-app/dialogs/RepairTarget.h"
 #include "core/FormatString.h"
+#include "dm/RepairTarget.h"
 #include "dm/TraceFileProbe.h"
 #include "platform/Resources.h"
 #include "platform/WinMessages.h"
@@ -14,22 +13,20 @@
 #include <filesystem>
 #include <system_error>
 
+using DM::RepairTargetProblem;
+
 namespace {
 
 constexpr UINT IDS_REPAIR = 400;
 constexpr UINT IDS_PROMPT_FOUND = 401;
 constexpr UINT IDS_PROMPT_COMMAND = 402;
 constexpr UINT IDS_REPLACE = 403;
-constexpr UINT IDS_READ_FAILED = 405;
 constexpr UINT IDS_WRITE_FAILED = 406;
 constexpr UINT IDS_TARGET_IS_SOURCE = 407;
 constexpr UINT IDS_TARGET_EMPTY = 408;
 constexpr UINT IDS_PROMPT_DAMAGED = 409;
-constexpr UINT IDS_NOTHING_RECOVERED = 410;
 constexpr UINT IDS_TRACE_FILTER = 130;
 constexpr UINT IDS_TRACE_EXTENSION = 131;
-constexpr DM::ResultCode ReadFailed = 17;
-constexpr DM::ResultCode Complete = 18;
 
 // A file found damaged while opening: one that was closed properly has
 // damage inside, one that was not was left by a writer that ended early.
@@ -43,23 +40,15 @@ UINT FoundPrompt(int mode, const std::wstring& source)
 
 } // namespace
 
-CRepairDlg::CRepairDlg(int mode, std::wstring source, plat::Wnd* parent, std::unique_ptr<IRepairEngine> engine,
+CRepairDlg::CRepairDlg(int mode, std::wstring source, plat::Wnd* parent, std::unique_ptr<DM::IRepairEngine> engine,
                        Clock tick)
     : CGuiFontDialog(IDD, parent),
       m_prompt(plat::LoadString(FoundPrompt(mode, source))),
       m_source(std::move(source)),
-      m_target(ProposeRepairTarget(m_source)),
-      m_engine(std::move(engine)),
+      m_target(DM::ProposeRepairTarget(m_source)),
+      m_run(std::move(engine)),
       m_tick(tick ? std::move(tick) : Clock(SteadyMilliseconds))
 {
-}
-
-CRepairDlg::~CRepairDlg()
-{
-    // A dialog torn down mid-repair (the program ending) leaves no half copy.
-    if (m_running) {
-        Discard();
-    }
 }
 
 bool CRepairDlg::LoadTemplate(UINT, CDialogTemplate& layout) const
@@ -114,20 +103,20 @@ void CRepairDlg::OnDialogCommand(UINT id, UINT code)
 {
     switch (id) {
     case IdBrowse:
-        if (!m_running)
+        if (!IsRepairRunning())
             OnBrowse();
         return;
     case plat::IDOK:  // Enter: Repair is the default button
     case IdRepair:
-        if (!m_running)
+        if (!IsRepairRunning())
             OnRepair();
         return;
     case IdAbort:
-        if (m_running)
+        if (IsRepairRunning())
             OnAbort();
         return;
     case plat::IDCANCEL:
-        if (!m_running)
+        if (!IsRepairRunning())
             EndDialog(plat::IDCANCEL);
         return;
     default:
@@ -138,7 +127,7 @@ void CRepairDlg::OnDialogCommand(UINT id, UINT code)
 LRESULT CRepairDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // While the repair runs the dialog cannot be closed, only aborted.
-    if (message == WM_CLOSE && m_running)
+    if (message == WM_CLOSE && m_run.IsRunning())
         return 0;
     return CGuiFontDialog::WindowProc(message, wParam, lParam);
 }
@@ -155,7 +144,7 @@ void CRepairDlg::OnBrowse()
 bool CRepairDlg::AcceptTarget()
 {
     UINT message = 0;
-    switch (CheckRepairTarget(m_source, m_target, m_isOpen)) {
+    switch (DM::CheckRepairTarget(m_source, m_target, m_isOpen)) {
     case RepairTargetProblem::None: break;
     case RepairTargetProblem::Empty: message = IDS_TARGET_EMPTY; break;
     case RepairTargetProblem::IsSource: message = IDS_TARGET_IS_SOURCE; break;
@@ -180,74 +169,41 @@ void CRepairDlg::OnRepair()
     ReadControls();
     if (!AcceptTarget())
         return;
-    std::error_code error;
-    const bool existed = std::filesystem::exists(std::filesystem::path(m_target), error);
-    m_writtenTarget = m_target;
-    const DM::ResultCode result = m_engine->Begin(m_source, m_target);
-    // A failed start may not have touched a file that was already there.
-    m_targetIsOurs = result == 0 || !existed;
-    if (result == 0) {
+    const DM::ResultCode result = m_run.Begin(m_source, m_target);
+    if (result == 0)
         SetRunning(true, 0);
-        return;
-    }
-    Discard();
-    ShowFailure(result);
+    else
+        ShowFailure(result);
 }
 
 bool CRepairDlg::OnKickIdle()
 {
-    if (!m_running)
+    if (!m_run.IsRunning())
         return false;
     int percent = m_percent;
-    DM::ResultCode result = 0;
-    RunTimeSlice(m_tick, SliceMilliseconds, [&] {
-        result = m_engine->Step(percent);
-        return result == 0;
-    });
-    if (result == Complete) {
-        // The copy is only complete once it is closed.
-        if (const DM::ResultCode closed = m_engine->End(); closed != 0)
-            result = closed;
-    }
+    const DM::ResultCode result = m_run.RunSlice(m_tick, SliceMilliseconds, percent);
     SetRunning(result == 0, percent);
-    if (result == Complete) {
+    if (result == DM::Result::RepairFinished)
         Finish();
-    } else if (result != 0) {
-        Discard();
+    else if (result != 0)
         ShowFailure(result);
-    }
-    return m_running;
+    return m_run.IsRunning();
 }
 
 void CRepairDlg::Finish()
 {
-    const RepairedSignals counts = m_engine->GetRepairedSignals();
-    if (!IsRepairKept(counts)) {
-        // A copy without a signal is no result: it is not kept, and there
-        // is nothing to try again.
-        DeleteTarget();
-        plat::MessageBox(this, plat::LoadString(IDS_NOTHING_RECOVERED), plat::LoadString(IDS_REPAIR),
-                         plat::MB_OK | plat::MB_ICONERROR);
-    } else {
-        if (const std::wstring shortfall = RepairShortfallText(counts); !shortfall.empty())
-            plat::MessageBox(this, shortfall, plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONEXCLAMATION);
-        m_repaired = true;
-        m_targetIsOurs = false;
-    }
+    const std::wstring report = m_run.GetReportText();
+    m_repaired = m_run.IsKept();
+    if (!report.empty())
+        plat::MessageBox(this, report, plat::LoadString(IDS_REPAIR),
+                         plat::MB_OK | (m_repaired ? plat::MB_ICONEXCLAMATION : plat::MB_ICONERROR));
     PostMessage(WM_CLOSE);
 }
 
 void CRepairDlg::OnAbort()
 {
-    Discard();
+    m_run.Abort();
     SetRunning(false, 0);
-}
-
-void CRepairDlg::Discard()
-{
-    // The copy is thrown away, so how its closing went does not matter.
-    static_cast<void>(m_engine->End());
-    DeleteTarget();
 }
 
 void CRepairDlg::SetRunning(bool running, int percent)
@@ -280,19 +236,7 @@ void CRepairDlg::SetRunning(bool running, int percent)
     m_running = running;
 }
 
-void CRepairDlg::DeleteTarget()
-{
-    if (!m_targetIsOurs)
-        return;
-    m_targetIsOurs = false;
-    std::error_code error;
-    const std::filesystem::path path(m_writtenTarget);
-    if (std::filesystem::is_regular_file(path, error))
-        std::filesystem::remove(path, error);
-}
-
 void CRepairDlg::ShowFailure(DM::ResultCode code)
 {
-    plat::MessageBox(this, plat::LoadString(code == ReadFailed ? IDS_READ_FAILED : IDS_WRITE_FAILED),
-                     plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONERROR);
+    plat::MessageBox(this, DM::RepairFailureText(code), plat::LoadString(IDS_REPAIR), plat::MB_OK | plat::MB_ICONERROR);
 }

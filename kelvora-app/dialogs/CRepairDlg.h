@@ -3,10 +3,11 @@
 // into a new, repaired trace: the user picks the target, the repair runs in
 // slices on the modal loop's idle turn with progress (also on the main
 // window's taskbar entry), can be aborted, and failures are reported. The
-// source is never changed, and only a file the repair made is deleted.
+// source is never changed, and a file at the target is replaced only by a
+// complete copy.
 
-#include "kelvora-app/dialogs/IRepairEngine.h"
 #include "core/TimeSlice.h"
+#include "dm/RepairRun.h"
 #include "ui/CGuiFontDialog.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     static constexpr UINT IdProgress = 1072;
     static constexpr UINT IdRepair = 1177;
     static constexpr UINT IdAbort = 1159;
-    static constexpr unsigned SliceMilliseconds = 100;
+    static constexpr unsigned SliceMilliseconds = DM::RepairRun::SliceMilliseconds;
 
     using Clock = MillisecondClock;
     using ProgressSink = std::function<void(const void* owner, int percent)>;
@@ -33,8 +34,7 @@ public:
     // mode 0: found damaged while opening (the prompt tells a file that was
     // not closed from one closed but damaged); 1: the Repair command.
     CRepairDlg(int mode, std::wstring source, plat::Wnd* parent,
-               std::unique_ptr<IRepairEngine> engine = MakeStorageRepairEngine(), Clock tick = {});
-    ~CRepairDlg() override;
+               std::unique_ptr<DM::IRepairEngine> engine = DM::MakeStorageRepairEngine(), Clock tick = {});
 
     // Where progress goes besides the bar: percent, or -1 when it stops.
     void SetProgressSink(ProgressSink sink) { m_progressSink = std::move(sink); }
@@ -42,7 +42,7 @@ public:
     void SetOpenDocumentCheck(OpenDocumentCheck check) { m_isOpen = std::move(check); }
 
     bool IsRepaired() const { return m_repaired; }
-    bool IsRepairRunning() const { return m_running; }
+    bool IsRepairRunning() const { return m_run.IsRunning(); }
     int GetPercent() const { return m_percent; }
     const std::wstring& GetPrompt() const { return m_prompt; }
     const std::wstring& GetTargetPath() const { return m_target; }
@@ -63,27 +63,21 @@ protected:
 private:
     void ReadControls();
     void SetRunning(bool running, int percent);
-    // After a complete repair: keeps the copy unless it holds no signal,
-    // says so, or how many of the signals found it holds, and ends.
+    // After a complete repair: says that nothing came back, or what the copy
+    // lacks, and ends.
     void Finish();
-    // Ends a repair whose copy is not kept and deletes the copy.
-    void Discard();
-    void DeleteTarget();
     void ShowFailure(DM::ResultCode code);
     bool AcceptTarget();
 
     std::wstring m_prompt;
     std::wstring m_source;
     std::wstring m_target;
-    // The path the running or last repair wrote to.
-    std::wstring m_writtenTarget;
-    std::unique_ptr<IRepairEngine> m_engine;
+    DM::RepairRun m_run;
     Clock m_tick;
     ProgressSink m_progressSink;
     OpenDocumentCheck m_isOpen;
+    // What the controls show: the run going on.
     bool m_running = false;
     bool m_repaired = false;
-    // Set while the written target is a file the repair made.
-    bool m_targetIsOurs = false;
     int m_percent = 0;
 };

@@ -1,11 +1,13 @@
 #include "kelvora-app/importui/CFastImportDlg.h"
 
 #include "kelvora-app/importui/CImportErrorDlg.h"
+#include "kelvora-app/document/CDeviceManager.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "exchange/CImportDllInfo.h"
 #include "exchange/CImportFilter.h"
 #include "exchange/ImportTargetStorage.h"
 #include "core/FormatString.h"
+#include "core/StagedFile.h"
 #include "dm/Trace.h"
 #include "ui/CCheckBox.h"
 #include "ui/CLineEdit.h"
@@ -192,14 +194,16 @@ void CFastImportDlg::OnConvert()
         return;
     m_filter->SetTarget(&m_document.GetDeviceManager(), &m_document, nullptr);
     ReleaseStorage();
-    if (m_filter->ConvertFile(m_target, m_mode == 1) &&
-        m_document.GetTraceFile().Open(std::filesystem::path(m_target), false, false) == 0) {
+    if (ConvertDirectly()) {
         m_converted = true;
         m_convertedDirectly = true;
         PostMessage(WM_CLOSE);
         return;
     }
-    if (m_document.GetTraceFile().Open(std::filesystem::path(m_target), true, false) != 0) {
+    // The step-wise run writes beside the target as well, until it is complete.
+    m_staged = std::make_unique<StagedFile>(std::filesystem::path(m_target));
+    if (m_document.GetTraceFile().Open(m_staged->GetPath(), true, false) != 0) {
+        m_staged.reset();
         plat::MessageBox(this, plat::LoadString(IDS_CANNOT_CREATE), plat::LoadString(IDS_CONVERT),
                          plat::MB_OK | plat::MB_ICONERROR);
         return;
@@ -211,6 +215,20 @@ void CFastImportDlg::OnConvert()
     }
     m_filter->Finish(false);
     DiscardTarget();
+}
+
+bool CFastImportDlg::ConvertDirectly()
+{
+    // The filter writes beside the target: a file already there keeps its
+    // bytes unless the whole conversion succeeds.
+    StagedFile staged{std::filesystem::path(m_target)};
+    if (!m_filter->ConvertFile(staged.GetPath().wstring(), m_mode == 1))
+        return false;
+    // Only a file that opens as a trace takes the target's place.
+    DM::Trace written;
+    if (written.Open(staged.GetPath(), false, false) != 0 || written.Close() != 0)
+        return false;
+    return staged.Commit() && m_document.GetTraceFile().Open(std::filesystem::path(m_target), false, false) == 0;
 }
 
 bool CFastImportDlg::OnKickIdle()
@@ -226,6 +244,8 @@ bool CFastImportDlg::OnKickIdle()
     m_filter->Finish(false);
     ReportTargetStorageFailure(*m_filter, m_document, DM::TraceStatus());
     const CImportMessageLog& log = *m_filter->GetMessageLog();
+    if (!log.HasErrors())
+        MoveTargetInPlace();
     if (log.HasErrors()) {
         DiscardTarget();
     } else {
@@ -252,11 +272,26 @@ void CFastImportDlg::OnAbort()
     DiscardTarget();
 }
 
+void CFastImportDlg::MoveTargetInPlace()
+{
+    // The samples reach the file as the trace closes: only a trace closed
+    // cleanly replaces the target, and the document then holds it there.
+    if (!CloseImportTarget(*m_filter, m_document))
+        return;
+    if (!m_staged->Commit() ||
+        m_document.GetTraceFile().Open(std::filesystem::path(m_target), false, false) != 0) {
+        m_filter->AddTargetWriteError(std::filesystem::path(m_target).filename().wstring(), {});
+        return;
+    }
+    m_staged.reset();
+    m_document.GetDeviceManager().LoadDevices();
+}
+
 void CFastImportDlg::DiscardTarget()
 {
     ReleaseStorage();
-    std::error_code error;
-    std::filesystem::remove(std::filesystem::path(m_target), error);
+    // Only the unfinished copy goes: a file at the target stays as it was.
+    m_staged.reset();
 }
 
 void CFastImportDlg::SetRunning(bool running, int percent)
@@ -316,5 +351,11 @@ LRESULT CFastImportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CFastImportDlg::OnDialogDestroyed()
 {
+    // A conversion that the program's end cut short leaves nothing behind.
+    if (m_running) {
+        m_running = false;
+        m_filter->Finish(true);
+        DiscardTarget();
+    }
     m_filter.reset();
 }

@@ -2,8 +2,11 @@
 // "Convert": turns a trace of an older format into a current trace through
 // a legacy converter filter before the document that asked for it opens the
 // result. The converter either writes the whole file at once or runs in
-// slices of at most 100 ms on the modal loop's idle turn. The source is
-// deleted only on request and only after a clean step-wise conversion.
+// slices of at most 100 ms on the modal loop's idle turn. Either way the new
+// trace is written beside the target and replaces it only when complete, so
+// that a conversion that fails, is aborted or is cut short by the program's
+// end leaves a file at the target as it was. The source is deleted only on
+// request and only after a clean step-wise conversion.
 
 #include "core/TimeSlice.h"
 #include "ui/CGuiFontDialog.h"
@@ -16,6 +19,7 @@
 class CImportDllInfo;
 class CImportFilter;
 class CKelvoraDoc;
+class StagedFile;
 
 class CFastImportDlg : public CGuiFontDialog {
 public:
@@ -64,6 +68,8 @@ private:
     void ReadControls();
     void WriteControls();
     void SetRunning(bool running, int percent);
+    bool ConvertDirectly();
+    void MoveTargetInPlace();
     void DiscardTarget();
     void ReleaseStorage();
     bool IsChecked(UINT id) const;
@@ -78,5 +84,7 @@ private:
     CKelvoraDoc& m_document;
     CImportDllInfo& m_info;
     std::unique_ptr<CImportFilter> m_filter;
+    // The step-wise run's new trace until it replaces the target.
+    std::unique_ptr<StagedFile> m_staged;
     Clock m_tick;
 };

@@ -8,6 +8,8 @@
 #include "TraceTestSupport.h"
 
 #include "TestPaths.h"
+#include "core/TextHelpers.h"
+#include "dm/RepairReport.h"
 
 #include <algorithm>
 #include <map>
@@ -68,9 +70,14 @@ struct CrashFile {
     // Samples the copy holds of these signals, with and without the earlier
     // copies of the damaged block.
     std::map<std::wstring, std::pair<int64_t, int64_t>> held;
-    // Whether the report says that all came back, with and without them.
-    std::pair<bool, bool> complete;
+    // Samples the copy holds in all, and those the report says the damaged
+    // file held and the copy lacks, with and without them.
+    std::pair<int64_t, int64_t> total;
+    std::pair<uint64_t, uint64_t> shortfall;
 };
+
+// The undamaged trace holds this many samples.
+constexpr int64_t Whole = 132'825;
 
 void PrintTo(const CrashFile& file, std::ostream* out)
 {
@@ -135,25 +142,38 @@ TEST_P(RepairCrashFiles, CopyHoldsWhatTheDamagedFileServedAndClaimsNothingMore)
         }
         // The report counts what the copy holds against what was found.
         EXPECT_EQ(repairer.GetRecoveredSignalCount(), copy.size());
+        EXPECT_EQ(repairer.GetFoundSignalCount(), SignalsOfTheOriginal);
+        EXPECT_EQ(total, alone ? c.total.second : c.total.first);
         EXPECT_EQ(repairer.GetRecoveredSampleCount(), static_cast<uint64_t>(total));
-        const bool complete = repairer.GetRecoveredSignalCount() == repairer.GetFoundSignalCount() &&
-                              repairer.GetRecoveredSampleCount() == repairer.GetFoundSampleCount();
-        EXPECT_EQ(complete, alone ? c.complete.second : c.complete.first);
+        const uint64_t shortfall = alone ? c.shortfall.second : c.shortfall.first;
+        EXPECT_EQ(repairer.GetFoundSampleCount() - repairer.GetRecoveredSampleCount(), shortfall);
+        // The dialog's words on what the copy lacks: only then, and then only
+        // of samples.
+        const std::wstring told = DM::RepairShortfallText(
+            {repairer.GetRecoveredSignalCount(), repairer.GetFoundSignalCount(), repairer.GetRecoveredSampleCount(),
+             repairer.GetFoundSampleCount()});
+        EXPECT_EQ(told.empty(), shortfall == 0) << WideToUtf8(told);
+        EXPECT_EQ(told.find(L"signals"), std::wstring::npos);
     }
 }
 
 const CrashFile CrashFiles[] = {
-    {"repair-trace-record-damaged.kvtrace", 1, {{L"Diagnostics/Frame", {240, 240}}}, {true, true}},
-    {"repair-source-record-damaged.kvtrace", 40, {{L"Diagnostics/Frame", {240, 240}}}, {true, true}},
+    {"repair-trace-record-damaged.kvtrace", 1, {{L"Diagnostics/Frame", {240, 240}}}, {Whole, Whole}, {0, 0}},
+    {"repair-source-record-damaged.kvtrace", 40, {{L"Diagnostics/Frame", {240, 240}}}, {Whole, Whole}, {0, 0}},
     // The earlier copy holds all stamps; without it the samples up to the
     // first stamp out of order and the 18,876 after it that stand in order.
-    {"repair-stamps-out-of-order.kvtrace", 4, {{L"Engine/EngineSpeed", {115'000, 109'588}}}, {true, false}},
-    // Video's record names another signal's block: its samples are lost.
-    {"repair-index-names-another-block.kvtrace", 48, {{L"Camera/Video", {0, 0}}}, {false, false}},
+    {"repair-stamps-out-of-order.kvtrace", 4, {{L"Engine/EngineSpeed", {115'000, 109'588}}},
+     {Whole, Whole - 5'412}, {0, 5'412}},
+    // Video's record names another signal's block; its data block names its own.
+    {"repair-index-names-another-block.kvtrace", 48, {{L"Camera/Video", {240, 240}}}, {Whole, Whole}, {0, 0}},
     // The damaged copy holds 4 stamps and a first-sample number of 512; no
     // sample is invented before them, and the 116 values without stamps are
-    // reported lost.
-    {"repair-first-sample-number-shifted.kvtrace", 36, {{L"Bench/Mode", {120, 4}}}, {true, false}},
+    // no samples.
+    {"repair-first-sample-number-shifted.kvtrace", 36, {{L"Bench/Mode", {120, 4}}}, {Whole, Whole - 116}, {0, 0}},
+    // A vertical tab where a line break was opens a signal's record.
+    {"repair-signal-record-control-char.kvtrace", 5, {{L"Engine/Torque", {12'000, 12'000}}}, {Whole, Whole}, {0, 0}},
+    // The bytes a data block grew by are no samples.
+    {"repair-data-block-grown.kvtrace", 22, {}, {Whole, Whole}, {0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RepairCrashFiles, ::testing::ValuesIn(CrashFiles),

@@ -156,6 +156,12 @@ void StoreAgain(const std::filesystem::path& path, uint32_t id,
     ASSERT_EQ(blocks.CloseFile(false), 0u);
 }
 
+// What the report says the copy lacks of what the damaged file held.
+struct Shortfall {
+    uint32_t signals = 0;
+    uint64_t samples = 0;
+};
+
 struct Damage {
     const char* what;
     // The block to store again: a source's record, or the index, data or
@@ -166,7 +172,10 @@ struct Damage {
     std::map<std::wstring, std::function<bool(int64_t)>> lost;
     // Signals that do not come back at all.
     std::vector<std::wstring> gone;
-    bool complete;  // the report says all came back
+    // Samples that damage moved or whose record it broke are still held by
+    // the damaged file: the report counts them. Samples it took the stamps
+    // or values of are no longer there to be found.
+    Shortfall shortfall;
     // Left as a writer killed before the close leaves it: no directory, and
     // records saved before the last samples.
     bool crashed = false;
@@ -202,41 +211,90 @@ auto From(int64_t first)
     return [first](int64_t k) { return k >= first; };
 }
 
+// A time block that names another first sample: that of the block before
+// it, of the block after it, or a number of its own.
+enum class Neighbour { Before, After };
+auto FirstSampleOf(const wchar_t* signal, size_t entry, Neighbour neighbour)
+{
+    return [=](Bytes p, const Layout& l) {
+        const auto& entries = l.entries.at(signal);
+        DM::StoreLE64(p.data() + 4,
+                      static_cast<uint64_t>(entries.at(neighbour == Neighbour::Before ? entry - 1 : entry + 1).firstSample));
+        return p;
+    };
+}
+auto FirstSample(int64_t first)
+{
+    return [first](Bytes p, const Layout&) {
+        DM::StoreLE64(p.data() + 4, static_cast<uint64_t>(first));
+        return p;
+    };
+}
+
+// A signal's record cut from inside its sample count to inside its index
+// reference, as a torn write leaves it.
+auto CutCountAndIndexOf(std::string signal)
+{
+    return [signal](Bytes p, const Layout&) {
+        std::string text = AsText(p);
+        const size_t named = text.find("<Name>" + signal + "</Name>");
+        const size_t count = text.find("<Samples>", named);
+        const size_t index = text.find("</DirBlockId>", count);
+        EXPECT_NE(index, std::string::npos) << signal;
+        if (index != std::string::npos)
+            text.erase(count + 4, index + 5 - (count + 4));
+        return AsPayload(text);
+    };
+}
+
+constexpr int64_t FarOut = 0x000000FFFF000000;
+
 const Damage Damages[] = {
     {"trace record: a source entry's tag broken", [](const Layout&) { return 1u; },
-     Replace("<SourceConfigBlockId index=\"1\"", "<SourceConfig#BlockId index=\"1\""), {}, {}, true},
+     Replace("<SourceConfigBlockId index=\"1\"", "<SourceConfig#BlockId index=\"1\""), {}, {}, {}},
     {"trace record: cut in half",
-     [](const Layout&) { return 1u; }, [](Bytes p, const Layout&) { p.resize(p.size() / 2); return p; }, {}, {}, true},
+     [](const Layout&) { return 1u; }, [](Bytes p, const Layout&) { p.resize(p.size() / 2); return p; }, {}, {}, {}},
     {"source record: a control byte in the indent", Record(L"Bus"), Replace("\t<Name>Narrow", "\x19<Name>Narrow"), {},
-     {}, true},
-    {"source record: a signal's end tag broken", Record(L"Bus"), Replace("</Signal>", "</Sig>"), {}, {}, true},
-    {"source record: a NUL in the middle", Record(L"Bus"), Replace("<Type>", std::string("\0<Type>", 7)), {}, {},
-     true},
+     {}, {}},
+    {"source record: a signal's line break become a vertical tab", Record(L"Bus"),
+     Replace("<Signal index=\"1\">\n", "<Signal index=\"1\">\x0B"), {}, {}, {}},
+    {"source record: a signal's end tag broken", Record(L"Bus"), Replace("</Signal>", "</Sig>"), {}, {}, {}},
+    {"source record: a NUL in the middle", Record(L"Bus"), Replace("<Type>", std::string("\0<Type>", 7)), {}, {}, {}},
     {"source record: counts and times garbled", Record(L"Bus"),
      [](Bytes p, const Layout& l) {
          return Replace("<Samples>400<", "<Samples>4x0<")(Replace("<MaxTime>", "<MaxTime>9")(std::move(p), l), l);
      },
-     {}, {}, true},
+     {}, {}, {}},
     {"source record: bytes of its name no longer UTF-8", Record(L"Bench"), Replace("<Name>Bench<", "<Name>Be\xff\xfeh<"),
-     {}, {}, true},
+     {}, {}, {}},
     {"source record: a signal's name lost", Record(L"Bus"), Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>"), {},
-     {L"Narrow"}, false},
+     {L"Narrow"}, {1, 400}},
+    {"source record: a signal's type and slot lost", Record(L"Bus"),
+     [](Bytes p, const Layout& l) {
+         return Replace("<Type>2</Type>", "<Tpe>2</Tpe>")(Replace("<Signal index=\"1\">", "<Signal>")(std::move(p), l), l);
+     },
+     {}, {}, {}},
+    // Narrow's data and time block still name its index; nothing else names
+    // Wide's but its first time.
+    {"source record: a signal's sample count and index reference cut", Record(L"Bus"), CutCountAndIndexOf("Narrow"), {},
+     {}, {}},
+    {"source record: a full signal's sample count and index reference cut", Record(L"Bus"), CutCountAndIndexOf("Wide"),
+     {}, {}, {}},
+    // Wide names Narrow's index; each keeps its own, which its blocks name.
     {"source record: an index of another signal's size", Record(L"Bus"),
-     // Wide names Narrow's index; Narrow keeps it, Wide comes back empty.
-     [](Bytes p, const Layout& l) { return NameIndex(std::move(p), l.indexes.at(L"Narrow")); }, {{L"Wide", From(0)}},
-     {}, false},
+     [](Bytes p, const Layout& l) { return NameIndex(std::move(p), l.indexes.at(L"Narrow")); }, {}, {}, {}},
     {"source record: an index naming a time block", Record(L"Bench"),
-     [](Bytes p, const Layout& l) { return NameIndex(std::move(p), l.entries.at(L"Wide")[0].timeBlockId); },
-     {{L"Base", From(0)}}, {}, false},
+     [](Bytes p, const Layout& l) { return NameIndex(std::move(p), l.entries.at(L"Wide")[0].timeBlockId); }, {}, {},
+     {}},
     {"time block: one stamp out of order", TimeOf(L"Wide", 1),
-     [](Bytes p, const Layout&) { SetStamp(p, 30, RegularStamp(7)); return p; }, {{L"Wide", Only(130)}}, {}, false},
+     [](Bytes p, const Layout&) { SetStamp(p, 30, RegularStamp(7)); return p; }, {{L"Wide", Only(130)}}, {}, {0, 1}},
     {"time block: stamps garbage from one on", TimeOf(L"Wide", 3),
      [](Bytes p, const Layout&) {
          for (int64_t i = 60; i < 100; ++i)
              SetStamp(p, i, (int64_t{0x3A} << 56) + i);
          return p;
      },
-     {{L"Wide", From(360)}}, {}, false},
+     {{L"Wide", From(360)}}, {}, {0, 40}},
     // Without the close's records nothing bounds the stamps but the next
     // block, as heavy as this one.
     {"time block: stamps garbage in order from one on, not closed", TimeOf(L"Wide", 2),
@@ -245,7 +303,7 @@ const Damage Damages[] = {
              SetStamp(p, i, (int64_t{0x3A} << 56) + i);
          return p;
      },
-     {{L"Wide", [](int64_t k) { return k >= 260 && k < 300; }}}, {}, false, true},
+     {{L"Wide", [](int64_t k) { return k >= 260 && k < 300; }}}, {}, {0, 40}, true},
     // Nor a last block, but the times the sound blocks of the trace span.
     {"last time block: stamps garbage in order far beyond the trace, not closed", TimeOf(L"Wide", 3),
      [](Bytes p, const Layout&) {
@@ -253,38 +311,63 @@ const Damage Damages[] = {
              SetStamp(p, i, (int64_t{0x3A} << 56) + i);
          return p;
      },
-     {{L"Wide", From(360)}}, {}, false, true},
+     {{L"Wide", From(360)}}, {}, {0, 40}, true},
+    // 99 stamps are left, 39 of them shifted out of their words.
     {"time block: four bytes cut among the stamps", TimeOf(L"Wide", 1),
      [](Bytes p, const Layout&) {
          const auto at = p.begin() + DM::TimeBlockHeader::Length + 8 * 60 + 3;
          p.erase(at, at + 4);
          return p;
      },
-     {{L"Wide", [](int64_t k) { return k >= 160 && k < 200; }}}, {}, false},
+     {{L"Wide", [](int64_t k) { return k >= 160 && k < 200; }}}, {}, {0, 39}},
     {"time block: its data block's id garbled", TimeOf(L"Narrow", 0),
-     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, true},
+     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, {}},
+    // Values without stamps are no samples.
     {"time block: all but its header's first bytes cut off", TimeOf(L"Wide", 1),
      [](Bytes p, const Layout&) { p.resize(3); return p; }, {{L"Wide", [](int64_t k) { return k >= 100 && k < 200; }}},
-     {}, false},
-    {"time block: first-sample number wrong", TimeOf(L"Wide", 2),
-     [](Bytes p, const Layout&) { DM::StoreLE64(p.data() + 4, 777); return p; }, {}, {}, true},
+     {}, {}},
+    {"time block: first-sample number wrong", TimeOf(L"Wide", 2), FirstSample(777), {}, {}, {}},
+    {"time block: first-sample number the block before's", TimeOf(L"Wide", 2),
+     FirstSampleOf(L"Wide", 2, Neighbour::Before), {}, {}, {}},
+    {"time block: first-sample number the block after's", TimeOf(L"Wide", 2),
+     FirstSampleOf(L"Wide", 2, Neighbour::After), {}, {}, {}},
+    {"time block: first-sample number 0", TimeOf(L"Wide", 3), FirstSample(0), {}, {}, {}},
+    {"time block: first-sample number far out", TimeOf(L"Wide", 1), FirstSample(FarOut), {}, {}, {}},
+    {"varying time block: first-sample number the block before's", TimeOf(L"Varying", 1),
+     FirstSampleOf(L"Varying", 1, Neighbour::Before), {}, {}, {}},
+    {"varying time block: first-sample number the block after's", TimeOf(L"Varying", 1),
+     FirstSampleOf(L"Varying", 1, Neighbour::After), {}, {}, {}},
+    {"varying time block: first-sample number 0", TimeOf(L"Varying", 2), FirstSample(0), {}, {}, {}},
+    {"varying time block: first-sample number far out", TimeOf(L"Varying", 1), FirstSample(FarOut), {}, {}, {}},
+    {"shared time block: first-sample number far out", TimeOf(L"Base", 2), FirstSample(FarOut), {}, {}, {}},
     {"time block: a varying signal's stamp out of order", TimeOf(L"Varying", 0),
-     [](Bytes p, const Layout&) { SetStamp(p, 5, RegularStamp(1)); return p; }, {{L"Varying", Only(5)}}, {}, false},
+     [](Bytes p, const Layout&) { SetStamp(p, 5, RegularStamp(1)); return p; }, {{L"Varying", Only(5)}}, {}, {0, 1}},
     {"shared time block: one stamp out of order", TimeOf(L"Base", 2),
      [](Bytes p, const Layout&) { SetStamp(p, 50, RegularStamp(3)); return p; },
      {{L"Base", Only(250)}, {L"Dependent", Only(250)}},
-     {}, false},
+     {}, {0, 2}},
+    // Stamps without values are no samples.
     {"data block: cut short", DataOf(L"Wide", 0), [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; },
-     {{L"Wide", [](int64_t k) { return k >= 40 && k < 100; }}}, {}, false},
+     {{L"Wide", [](int64_t k) { return k >= 40 && k < 100; }}}, {}, {}},
+    // Bytes past a block's samples are no samples, even where they would
+    // make one more value.
+    {"data block: grown past its samples", DataOf(L"Wide", 1),
+     [](Bytes p, const Layout&) { p.insert(p.end(), 13, 0x5A); return p; }, {}, {}, {}},
+    // One flipped bit of an owner word can name another signal's block.
+    {"data block: its owner word naming another signal's index", DataOf(L"Wide", 1),
+     [](Bytes p, const Layout& l) { DM::StoreLE32(p.data(), l.indexes.at(L"Narrow")); return p; }, {}, {}, {}},
+    {"time block: its owner word naming another signal's data block", TimeOf(L"Wide", 1),
+     [](Bytes p, const Layout& l) { DM::StoreLE32(p.data(), l.entries.at(L"Narrow")[0].dataBlockId); return p; }, {},
+     {}, {}},
     {"data block: its owner word garbled", DataOf(L"Narrow", 0),
-     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, true},
+     [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, {}},
     {"index block: entries garbled", IndexOf(L"Narrow"),
      [](Bytes p, const Layout&) {
          for (size_t i = 0; i < p.size(); ++i)
              p[i] = static_cast<uint8_t>(p[i] * 31 + 7);
          return p;
      },
-     {}, {}, true},
+     {}, {}, {}},
 };
 
 class RepairDamageTable : public blockfile_test::ScratchFolder, public ::testing::WithParamInterface<Damage> {};
@@ -336,9 +419,16 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(withValue[i], expected[i]) << i;
     }
-    const bool complete = repairer.GetRecoveredSignalCount() == repairer.GetFoundSignalCount() &&
-                          repairer.GetRecoveredSampleCount() == repairer.GetFoundSampleCount();
-    EXPECT_EQ(complete, d.complete);
+    // The report counts what the copy holds, and besides it what the
+    // damaged file held that the copy lacks.
+    uint64_t held = 0;
+    for (const auto& [name, samples] : copy)
+        for (const Sample& sample : samples)
+            held += (sample.stamp & DM::NoValueFlag) == 0 ? 1 : 0;
+    EXPECT_EQ(repairer.GetRecoveredSignalCount(), copy.size());
+    EXPECT_EQ(repairer.GetRecoveredSampleCount(), held);
+    EXPECT_EQ(repairer.GetFoundSignalCount() - repairer.GetRecoveredSignalCount(), d.shortfall.signals);
+    EXPECT_EQ(repairer.GetFoundSampleCount() - repairer.GetRecoveredSampleCount(), d.shortfall.samples);
 }
 
 // With the record's earlier copy still in the file, what damage took from

@@ -6,7 +6,9 @@
 
 #include "dm/Block.h"
 #include "dm/BlockManager.h"
+#include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
+#include "dm/TimeBlockHeader.h"
 
 namespace {
 
@@ -91,6 +93,17 @@ public:
         blocks->ReleaseBlock(index, DM::AccessMode::Exclusive, true);
     }
 
+    // Gives the time block a first sample that its index entry does not.
+    void RenumberTimeBlock(uint32_t id, int64_t first)
+    {
+        DM::Block* block = nullptr;
+        ASSERT_EQ(blocks->AccessBlock(id, block, DM::AccessMode::Exclusive), 0u);
+        DM::StoreLE64(block->GetData() + DM::TimeBlockHeader::OwnerIdOffset(block->GetData()) + 4,
+                      static_cast<uint64_t>(first));
+        block->MarkModified();
+        blocks->ReleaseBlock(block, DM::AccessMode::Exclusive, true);
+    }
+
     void CutBlock(uint32_t id, uint32_t bytes)
     {
         DM::Block* block = nullptr;
@@ -115,6 +128,10 @@ const Damage Damages[] = {
      [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.startTime = 50; }); }},
     {"TimeBlockIdNamingTheDataBlock",
      [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.timeBlockId = e.dataBlockId; }); }},
+    {"TimeBlockNamingAFarOutFirstSample",
+     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
+    {"TimeBlockNamingThePreviousEntrysFirstSample",
+     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
     // The data block still holds all four samples; sample 7 has no stamp.
     {"FewerStampsThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 8); },
      7, -1},

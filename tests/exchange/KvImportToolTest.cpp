@@ -69,26 +69,11 @@ protected:
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    // A file whose trace takes about 1.5 MB: a double master and a double
-    // channel of values that do not compress.
+    // A file whose trace takes about 1.5 MB.
     std::filesystem::path WriteLargeFixture(const char* name)
     {
-        constexpr int kRecords = 200000;
-        Mdf4Writer w;
-        const std::uint64_t cn = AddCnChain(w, {Master(), {"V", 0, 0, 4, 0, 8, 64}});
-        Bytes records;
-        records.reserve(kRecords * 16);
-        std::uint64_t noise = 88172645463325252ull;
-        for (int i = 0; i < kRecords; ++i) {
-            noise ^= noise << 13;
-            noise ^= noise >> 7;
-            noise ^= noise << 17;
-            const Bytes record = Record().F64(0.001 * i).F64(static_cast<double>(noise >> 11)).bytes;
-            records.insert(records.end(), record.begin(), record.end());
-        }
-        ChainDataGroups(w, {AddDg(w, AddCg(w, {0, kRecords, 16}, cn), w.AddDT(records))});
         const std::filesystem::path path = folder / name;
-        w.Save(path);
+        SaveNoiseFile(path, 200000);
         return path;
     }
     static std::string ImportCommand(const std::filesystem::path& in, const std::filesystem::path& out)

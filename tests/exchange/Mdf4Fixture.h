@@ -133,4 +133,24 @@ inline Bytes Concat(const std::vector<Bytes>& parts)
     return all;
 }
 
+// A file of a double master and a double channel "V" of values that do not
+// compress, 16 bytes a record: its trace takes about as many bytes.
+inline void SaveNoiseFile(const std::filesystem::path& path, int records)
+{
+    Mdf4Writer w;
+    const std::uint64_t cn = AddCnChain(w, {Master(), {"V", 0, 0, 4, 0, 8, 64}});
+    Bytes data;
+    data.reserve(static_cast<std::size_t>(records) * 16);
+    std::uint64_t noise = 88172645463325252ull;
+    for (int i = 0; i < records; ++i) {
+        noise ^= noise << 13;
+        noise ^= noise >> 7;
+        noise ^= noise << 17;
+        const Bytes record = Record().F64(0.001 * i).F64(static_cast<double>(noise >> 11)).bytes;
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    ChainDataGroups(w, {AddDg(w, AddCg(w, {0, static_cast<std::uint64_t>(records), 16}, cn), w.AddDT(data))});
+    w.Save(path);
+}
+
 } // namespace mdf4_test

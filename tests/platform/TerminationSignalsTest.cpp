@@ -5,12 +5,16 @@
 #include "platform/TerminationSignals.h"
 #include "platform/Wnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -84,10 +88,13 @@ protected:
     }
 };
 
-// Raises the signal once a modal window is up.
+// Raises the signal once a modal window is up. Given a button, it first
+// presses that button of the message box, as a user whose click comes just
+// before the signal.
 class RaiseUnderModal : public plat::Wnd {
 public:
-    explicit RaiseUnderModal(int signal) : m_signal(signal)
+    explicit RaiseUnderModal(int signal, QMessageBox::StandardButton pressFirst = QMessageBox::NoButton)
+        : m_signal(signal), m_pressFirst(pressFirst)
     {
         CreateMessageOnly();
         SetTimer(1, 10);
@@ -98,20 +105,35 @@ public:
 protected:
     void OnTimer(UINT) override
     {
-        if (!raised && QApplication::activeModalWidget() != nullptr) {
-            raised = true;
-            std::raise(m_signal);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (raised || modal == nullptr)
+            return;
+        if (m_pressFirst != QMessageBox::NoButton) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr || box->button(m_pressFirst) == nullptr)
+                return;
+            box->button(m_pressFirst)->click();
         }
+        raised = true;
+        std::raise(m_signal);
     }
 
 private:
     int m_signal;
+    QMessageBox::StandardButton m_pressFirst;
 };
 
+// A request that ended a box's loop ends every loop up to the main loop's
+// next start; the program's closing loop runs to its end as usual.
+void RunClosingLoop()
+{
+    QTimer::singleShot(0, [] { plat::PostQuitMessage(0); });
+    EXPECT_EQ(plat::RunMessageLoop(), 0);
+}
+
 // From the first request on nobody answers: a box that is up ends, and one
-// that would come up later answers at once, each with its first button, and
-// its text goes to the log and to stderr, where it can still be read. The
-// request's end puts things back.
+// that would come up later answers at once, and its text goes to the log and
+// to stderr, where it can still be read. The request's end puts things back.
 TEST(TerminationSignals, FromTheFirstRequestNoMessageBoxWaits)
 {
     plat::InitUi();
@@ -122,19 +144,99 @@ TEST(TerminationSignals, FromTheFirstRequestNoMessageBoxWaits)
         EXPECT_FALSE(plat::IsEndingUnattended());
         const RaiseUnderModal raiser(SIGTERM);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(plat::MessageBox(nullptr, L"Up when the request came", L"Box", plat::MB_YESNO), plat::IDYES);
+        EXPECT_EQ(plat::MessageBox(nullptr, L"Up when the request came", L"Box", plat::MB_YESNO), plat::IDNO);
         EXPECT_TRUE(raiser.raised);
         EXPECT_TRUE(plat::IsEndingUnattended());
-        EXPECT_EQ(plat::MessageBox(nullptr, L"Came up afterwards", L"Box", plat::MB_OKCANCEL), plat::IDOK);
+        EXPECT_EQ(plat::MessageBox(nullptr, L"Came up afterwards", L"Box", plat::MB_OKCANCEL), plat::IDCANCEL);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("Box: Up when the request came"), std::string::npos) << said;
         EXPECT_NE(said.find("Box: Came up afterwards"), std::string::npos) << said;
         EXPECT_EQ(plat::RunMessageLoop(), 0) << "the request still ends the main loop";
+        RunClosingLoop();
     }
     EXPECT_FALSE(rescue.rescued) << "a box waited for a click";
     EXPECT_FALSE(plat::IsEndingUnattended());
     const std::vector<std::string> lines = log.Messages();
     EXPECT_EQ(lines, (std::vector<std::string>{"Box: Up when the request came", "Box: Came up afterwards"}));
+}
+
+// How the box that nobody answers goes away.
+enum class Unanswered { UpWhenTheSignalCame, CameUpAfterTheSignal, ClosedByAQuitRequest };
+
+// A box that nobody answers never agrees to anything: a question that would
+// replace or delete a file is not asked on, whatever its icon; a box that
+// only tells is acknowledged. The same whether the box was up when the
+// request came or came up afterwards, and when a quit request closed it.
+TEST(TerminationSignals, ABoxNobodyAnswersAnswersWhatChangesNothing)
+{
+    plat::InitUi();
+    const LogCapture log(1);
+    const ModalRescue rescue(60000);
+    struct Case {
+        UINT buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {plat::MB_OK, plat::IDOK},
+        {plat::MB_OKCANCEL, plat::IDCANCEL},
+        {plat::MB_YESNO, plat::IDNO},
+        {plat::MB_YESNOCANCEL, plat::IDCANCEL},
+    };
+    for (const Case& box : cases) {
+        for (UINT icon : {0u, plat::MB_ICONQUESTION, plat::MB_ICONEXCLAMATION}) {
+            for (Unanswered how : {Unanswered::UpWhenTheSignalCame, Unanswered::CameUpAfterTheSignal,
+                                   Unanswered::ClosedByAQuitRequest}) {
+                const UINT type = box.buttons | icon;
+                const plat::TerminationSignals watch([](int) { plat::PostQuitMessage(0); });
+                std::optional<RaiseUnderModal> raiser;
+                if (how == Unanswered::UpWhenTheSignalCame)
+                    raiser.emplace(SIGTERM);
+                if (how == Unanswered::CameUpAfterTheSignal) {
+                    ASSERT_EQ(std::raise(SIGTERM), 0);
+                }
+                if (how == Unanswered::ClosedByAQuitRequest)
+                    plat::PostQuitMessage(0);
+                ::testing::internal::CaptureStderr();
+                const int answer = plat::MessageBox(nullptr, L"Replace?", L"Box", type);
+                ::testing::internal::GetCapturedStderr();
+                EXPECT_EQ(answer, box.answer) << "type " << type << ", way " << static_cast<int>(how);
+                EXPECT_EQ(plat::RunMessageLoop(), 0);
+                RunClosingLoop();
+            }
+        }
+    }
+    EXPECT_FALSE(rescue.rescued) << "a box waited for a click";
+}
+
+// The user's answer is kept when the request comes after the click, even
+// where it differs from the answer nobody would give.
+TEST(TerminationSignals, AnAnswerGivenJustBeforeTheSignalIsKept)
+{
+    plat::InitUi();
+    const LogCapture log(1);
+    const ModalRescue rescue(60000);
+    struct Case {
+        UINT buttons;
+        QMessageBox::StandardButton pressed;
+        int answer;
+    };
+    const Case cases[] = {
+        {plat::MB_YESNO, QMessageBox::Yes, plat::IDYES},
+        {plat::MB_YESNOCANCEL, QMessageBox::No, plat::IDNO},
+        {plat::MB_YESNOCANCEL, QMessageBox::Yes, plat::IDYES},
+        {plat::MB_OKCANCEL, QMessageBox::Ok, plat::IDOK},
+    };
+    for (const Case& box : cases) {
+        const plat::TerminationSignals watch([](int) { plat::PostQuitMessage(0); });
+        const RaiseUnderModal user(SIGTERM, box.pressed);
+        EXPECT_EQ(plat::MessageBox(nullptr, L"Replace?", L"Box", box.buttons | plat::MB_ICONEXCLAMATION), box.answer)
+            << box.buttons;
+        EXPECT_TRUE(user.raised);
+        EXPECT_TRUE(plat::IsEndingUnattended());
+        EXPECT_EQ(plat::RunMessageLoop(), 0);
+    }
+    EXPECT_FALSE(rescue.rescued) << "a box waited for a click";
+    EXPECT_TRUE(log.Messages().empty()) << "an answered box is not logged as unanswered";
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -42,6 +41,10 @@ namespace {
 constexpr int kStepsWithoutDocument = 30;
 // The pause between the document's showing and the first event.
 constexpr int kSettleMs = 3000;
+// How often the storm looks again while no window takes input.
+constexpr int kNoWindowRetryMs = 10;
+// The moves between a drag's press and its release.
+constexpr int kDragMoves = 4;
 
 bool IsMainWindow(const QWidget* top) { return top->findChild<QMainWindow*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; }
 
@@ -102,16 +105,72 @@ QString KeyText(const std::string& name, bool ctrl, bool shift)
     return {};
 }
 
-// For the person reading the events: the window's title, class and size,
-// and in a menu the item under the point.
+// For the person reading the events: the window's title, class and size.
+std::string Name(const QWidget* window)
+{
+    const std::string title = window->windowTitle().toStdString();
+    return (title.empty() ? std::string("untitled") : title) + " (" + window->metaObject()->className() + " " +
+           std::to_string(window->width()) + "x" + std::to_string(window->height()) + ")";
+}
+
+// The window system gives no input to a window that is gone or hidden:
+// once a press has closed a menu, the rest of a double click or a drag does
+// not reach it either.
+void SendMouse(const QPointer<QWindow>& window, const QPointF& local, Qt::MouseButtons state, Qt::MouseButton button,
+               QEvent::Type type, Qt::KeyboardModifiers modifiers, unsigned long timestamp)
+{
+    if (window != nullptr && window->isVisible())
+        qt_handleMouseEvent(window, local, window->mapToGlobal(local), state, button, type, modifiers, int(timestamp));
+}
+
+// The window an event goes to, and in a menu the item under the point.
 std::string Describe(QWidget* window, const Event& event)
 {
-    std::string text = window->windowTitle().toStdString() + " (" + window->metaObject()->className() + " " +
-                       std::to_string(window->width()) + "x" + std::to_string(window->height()) + ")";
+    std::string text = Name(window);
     if (auto* menu = qobject_cast<QMenu*>(window); menu != nullptr && event.kind != Kind::Key)
         if (QAction* action = menu->actionAt(QPoint(event.x * menu->width() / 1000, event.y * menu->height() / 1000)))
             text += " item \"" + action->text().toStdString() + "\"";
     return text;
+}
+
+const char* KindOfWindow(Qt::WindowType type)
+{
+    switch (type) {
+    case Qt::Window: return "window";
+    case Qt::Dialog: return "dialog";
+    case Qt::Sheet: return "sheet";
+    case Qt::Drawer: return "drawer";
+    case Qt::Popup: return "pop-up";
+    case Qt::Tool: return "tool";
+    case Qt::ToolTip: return "tool tip";
+    case Qt::SplashScreen: return "splash screen";
+    default: return "other";
+    }
+}
+
+// Every window shown, in the order of its looks, with what the storm makes of it.
+std::string DescribeShown()
+{
+    std::vector<QWidget*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown.push_back(top);
+    SortByLooks(shown);
+    std::string text;
+    for (const QWidget* top : shown) {
+        text += (text.empty() ? "" : "; ") + Name(top) + " " + KindOfWindow(top->windowType());
+        if (top->windowFlags() & Qt::FramelessWindowHint)
+            text += " frameless";
+        if (top == QApplication::activeModalWidget())
+            text += " modal";
+        if (top == QApplication::activeWindow())
+            text += " active";
+        if (!top->isEnabled())
+            text += " disabled";
+        else if (!TakesInput(top))
+            text += " takes no input";
+    }
+    return text.empty() ? "none" : text;
 }
 
 } // namespace
@@ -123,7 +182,7 @@ Injector::~Injector() = default;
 void Injector::Start()
 {
     m_heartbeat = new QTimer(this);
-    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print(std::string(kAliveLine)); });
+    connect(m_heartbeat, &QTimer::timeout, this, [this] { Print(std::string(kAlivePrefix) + DescribeShown()); });
     m_heartbeat->start(1000);
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, [this] {
@@ -166,14 +225,16 @@ void Injector::Step()
         QTimer::singleShot(kSettleMs, this, [this] { Step(); });
         return;
     }
-    // Between the moves of a drag no step comes in: how many would come
-    // there depends on the machine's speed. A loop of the program's own (a
-    // modal window) gets its steps.
-    if (m_dragLoopLevel == QThread::currentThread()->loopLevel()) {
+    // The parts of a drag follow one another, one a step, before any other
+    // event; the program draws between them as it would for a user.
+    if (m_drag) {
         QTimer::singleShot(1, this, [this] { Step(); });
+        ContinueDrag();
         return;
     }
-    const std::uint64_t index = m_next++;
+    const std::uint64_t index = m_next;
+    if (index == m_options.stallAt && m_inputless == nullptr)
+        ShowInputlessWindow();
     const bool replayOver = m_options.replay && m_replayed >= m_options.replay->size();
     if (replayOver || (m_options.endIndex && index >= *m_options.endIndex)) {
         // What the last event did must have settled first.
@@ -183,14 +244,15 @@ void Injector::Step()
         });
         return;
     }
-    ScheduleNext(m_next);
-
     Target target = Target::Main;
     QWidget* window = PickTarget(target, index);
     if (window == nullptr) {
+        // No window takes input now: the event waits for one that does.
+        QTimer::singleShot(kNoWindowRetryMs, this, [this] { Step(); });
         CheckDocument();
         return;
     }
+    ScheduleNext(++m_next);
     if (CloseDialogThatHadItsShare(window, target, index))
         return;
     Event event;
@@ -238,17 +300,7 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
         if (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)
             top->activateWindow();
     }
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr && main != nullptr && main->isVisible() && !main->isEnabled()) {
-        // The program's own modal loop disables the main window: the dialog
-        // is the active window, else the newest window shown since.
-        if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != main && TakesInput(active))
-            modal = active;
-        for (auto it = m_seen.rbegin(); it != m_seen.rend() && modal == nullptr; ++it)
-            if (*it != nullptr && *it != main && TakesInput(*it))
-                modal = *it;
-    }
-    if (modal != nullptr && TakesInput(modal)) {
+    if (QWidget* modal = FindModalWindow(main)) {
         target = qobject_cast<QFileDialog*>(modal) != nullptr ? Target::FileDialog : Target::Dialog;
         return modal;
     }
@@ -263,6 +315,25 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
     }
     target = Target::Main;
     return main != nullptr && TakesInput(main) ? main : nullptr;
+}
+
+QWidget* Injector::FindModalWindow(QWidget* main) const
+{
+    QWidget* qtModal = QApplication::activeModalWidget();
+    if (qtModal != nullptr && TakesInput(qtModal))
+        return qtModal;
+    // A loop of the program's own disables the main window, and a window of
+    // Qt's own modal loop when it runs above it: its window is the active
+    // one, else the newest shown since, whatever its kind, title or frame
+    // (the about box has neither).
+    if (qtModal == nullptr && (main == nullptr || !main->isVisible() || main->isEnabled()))
+        return nullptr;
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != main && TakesInput(active))
+        return active;
+    for (auto it = m_seen.rbegin(); it != m_seen.rend(); ++it)
+        if (*it != nullptr && *it != main && TakesInput(*it))
+            return *it;
+    return nullptr;
 }
 
 bool Injector::CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::uint64_t index)
@@ -331,13 +402,8 @@ void Injector::Send(QWidget* top, const Event& event)
     }
     const plat::SimulatedModifiers heldKeys(held);
     const QPointF point = at(event.x, event.y);
-    // The window system gives no input to a window that is gone or hidden:
-    // once a press has closed a menu, the rest of a double click or a drag
-    // does not reach it either.
     auto mouse = [&](const QPointF& local, Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type) {
-        if (window != nullptr && window->isVisible())
-            qt_handleMouseEvent(window, local, window->mapToGlobal(local), state, button, type, modifiers,
-                                int(m_timestamp));
+        SendMouse(window, local, state, button, type, modifiers, m_timestamp);
     };
     auto click = [&](Qt::MouseButton button) {
         mouse(point, button, button, QEvent::MouseButtonPress);
@@ -361,23 +427,33 @@ void Injector::Send(QWidget* top, const Event& event)
         QApplication::sendEvent(window, &wheel);
         break;
     }
-    case Kind::Drag: {
-        const QPointF end = at(event.x2, event.y2);
+    case Kind::Drag:
+        // Known before the press, which may open a loop whose steps go on
+        // with the drag.
+        m_drag = Drag{window, point, at(event.x2, event.y2), modifiers, held, 1};
         mouse(point, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-        m_dragLoopLevel = QThread::currentThread()->loopLevel();
-        for (int step = 1; step <= 4; ++step) {
-            m_timestamp += 20;
-            mouse(point + (end - point) * step / 4, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
-            QCoreApplication::processEvents();
-        }
-        m_dragLoopLevel = -1;
-        m_timestamp += 20;
-        mouse(end, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
-        break;
-    }
+        return;
     case Kind::Key: break;
     }
     // No two events of the storm make a double click by chance.
+    m_timestamp += 1000;
+}
+
+void Injector::ContinueDrag()
+{
+    // A copy: a part may open a loop whose steps send the parts after it.
+    const Drag drag = *m_drag;
+    const plat::SimulatedModifiers heldKeys(drag.held);
+    m_timestamp += 20;
+    if (drag.part <= kDragMoves) {
+        ++m_drag->part;
+        SendMouse(drag.window, drag.from + (drag.to - drag.from) * drag.part / kDragMoves, Qt::LeftButton,
+                  Qt::NoButton, QEvent::MouseMove, drag.modifiers, m_timestamp);
+        return;
+    }
+    m_drag.reset();
+    SendMouse(drag.window, drag.to, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, drag.modifiers,
+              m_timestamp);
     m_timestamp += 1000;
 }
 
@@ -402,6 +478,16 @@ void Injector::SendKey(QWidget* top, const std::string& name, bool ctrl, bool sh
     qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text, false, 1);
     if (window != nullptr && window->isVisible())
         qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text, false, 1);
+}
+
+void Injector::ShowInputlessWindow()
+{
+    m_inputless = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    m_inputless->resize(300, 200);
+    m_inputless->show();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (IsMainWindow(top))
+            top->setEnabled(false);
 }
 
 void Injector::Print(const std::string& line)

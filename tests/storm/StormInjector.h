@@ -2,10 +2,12 @@
 // The storm's side inside the program: on the UI thread it sends one event
 // after the other to the windows that are shown, through the window system's
 // own input path, and prints each event before it goes out (StormLines.h).
-// A pop-up menu gets the events while it is open, a modal dialog gets its
-// share and is then closed with Escape. "stop" on standard input, the end of
-// a replayed list or of the seed's events ends the program as a log-out
-// would.
+// A pop-up menu gets the events while it is open; a modal window, Qt's own
+// or that of a loop of the program's own (the newest window shown while the
+// main window is disabled, whatever its kind, title or frame), gets its
+// share and is then closed with Escape. While no window takes input the
+// next event waits. "stop" on standard input, the end of a replayed list or
+// of the seed's events ends the program as a log-out would.
 //
 // The stream is the seed's and nothing else's: which event comes next, and
 // which window among those shown gets it, never depends on time or on the
@@ -19,12 +21,15 @@
 #include "StormEvent.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,6 +48,8 @@ struct InjectorOptions {
     std::filesystem::path folder;
     // Events to replay instead of the seed's stream.
     std::optional<std::vector<Event>> replay;
+    // Before this event the storm stalls itself (its own test).
+    std::optional<std::uint64_t> stallAt;
 };
 
 class Injector : public QObject {
@@ -57,24 +64,38 @@ private:
     void ScheduleNext(std::uint64_t index);
     // The window the next event goes to, and its kind.
     QWidget* PickTarget(Target& target, std::uint64_t index);
+    // The window of the modal loop that runs, or none.
+    QWidget* FindModalWindow(QWidget* main) const;
     // Escape for a dialog that had its share of events; close() when
     // Escape did not close it.
     bool CloseDialogThatHadItsShare(QWidget* dialog, Target target, std::uint64_t index);
     void Send(QWidget* window, const Event& event);
+    // The next part of the drag under way.
+    void ContinueDrag();
     void SendKey(QWidget* window, const std::string& name, bool ctrl, bool shift);
     void Print(const std::string& line);
     // Ends the program as a log-out does, printing the line (a prefix of
     // StormLines.h) and the reason; sends nothing more.
     void Stop(std::string_view line, const char* why);
     void CheckDocument();
+    // A window that takes no input over the disabled main window, as a
+    // program's own window that the storm cannot send to: the stream stalls.
+    void ShowInputlessWindow();
 
     InjectorOptions m_options;
     std::uint64_t m_next;
     std::size_t m_replayed = 0;
     bool m_started = false;
-    // The event loop's level while a drag lets the program draw between its
-    // moves; -1 outside a drag.
-    int m_dragLoopLevel = -1;
+    // The drag under way: its window, its ends, its keys held and the next
+    // of its parts (moves 1 to kDragMoves, then the release).
+    struct Drag {
+        QPointer<QWindow> window;
+        QPointF from, to;
+        Qt::KeyboardModifiers modifiers;
+        unsigned held = 0;
+        int part = 1;
+    };
+    std::optional<Drag> m_drag;
     bool m_stopped = false;
     bool m_endRequested = false;
     int m_stepsWithoutDocument = 0;
@@ -91,6 +112,7 @@ private:
     // Top windows in the order they were first seen shown: the newest shown
     // one is the modal dialog while the main window is disabled.
     std::vector<QPointer<QWidget>> m_seen;
+    std::unique_ptr<QWidget> m_inputless;
 };
 
 } // namespace storm

@@ -6,8 +6,9 @@
 
 namespace storm {
 
-// The UI thread's heartbeat, once a second while its loop runs.
-inline constexpr std::string_view kAliveLine = "alive";
+// The UI thread's heartbeat, once a second while its loop runs, followed by
+// the windows it shows: what the storm saw when its stream stops.
+inline constexpr std::string_view kAlivePrefix = "alive: ";
 // "event " and the event as StormEvent.h writes it, before it is sent.
 inline constexpr std::string_view kEventPrefix = "event ";
 // The program ends itself, printing why: the storm is over, or it goes on in

@@ -1,7 +1,7 @@
 // The input storm: a seeded stream of clicks, drags, wheel turns and keys
 // sent to the real program, which runs as this program's child.
 //
-//   kelvora-storm [--seed N] (--events N | --seconds N) [--limit SECONDS] [--folder DIR]
+//   kelvora-storm [--seed N] (--events N | --seconds N) [--limit SECONDS] [--folder DIR] [--stall-at N]
 //   kelvora-storm --replay FILE [--limit SECONDS] [--folder DIR]
 //
 // --events sends the seed's first N events, the same on every machine;
@@ -9,7 +9,9 @@
 // after --limit seconds (600 by default) fails. The folder, which must be
 // empty or new, becomes the program's home, temporary and settings folder;
 // without one the storm makes a scratch folder in the temporary folder and
-// removes it when the storm passed.
+// removes it when the storm passed. --stall-at N tests the storm itself:
+// before event N the program shows a window that takes no input over its
+// disabled main window, and the stream can go no further.
 
 #include "StormInjector.h"
 #include "StormSupervisor.h"
@@ -30,7 +32,8 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: kelvora-storm [--seed N] (--events N | --seconds N) [--limit SECONDS] [--folder DIR]\n"
+    std::cerr << "usage: kelvora-storm [--seed N] (--events N | --seconds N) [--limit SECONDS] [--folder DIR] "
+                 "[--stall-at N]\n"
                  "       kelvora-storm --replay FILE [--limit SECONDS] [--folder DIR]\n";
     return 2;
 }
@@ -102,6 +105,8 @@ int main(int argc, char** argv)
             supervisor.seconds = std::stoi(argv[++i]);
         } else if (argument == "--limit" && hasValue) {
             supervisor.limitSeconds = std::stoi(argv[++i]);
+        } else if (argument == "--stall-at" && hasValue) {
+            supervisor.stallAt = injector.stallAt = std::stoull(argv[++i]);
         } else if (argument == "--first" && hasValue) {
             injector.firstIndex = std::stoull(argv[++i]);
         } else if (argument == "--folder" && hasValue) {

@@ -38,6 +38,12 @@ using namespace std::chrono_literals;
 // check included, and prints nothing.
 constexpr auto kSilenceLimit = 10s;
 constexpr auto kStartUpLimit = 60s;
+// A stream sends many events a second; one that sends none this long while
+// the program runs (a window shown that the storm cannot send to) tests
+// nothing. The first event of a program waits for its document, which a
+// loaded machine may slow down like the start-up.
+constexpr auto kStallLimit = 10s;
+constexpr auto kFirstEventLimit = 60s;
 constexpr auto kShutDownLimit = 60s;
 // A program stopped with SIGABRT prints its stacks first; one that has not
 // ended after this long gets SIGKILL.
@@ -186,8 +192,18 @@ private:
 
     std::string LimitPassed() const
     {
-        return "the storm did not end within its limit of " + std::to_string(m_options.limitSeconds) + " s (" +
-               std::to_string(m_events) + " events sent)";
+        std::string sent = std::to_string(m_events);
+        if (m_options.events)
+            sent += " of " + std::to_string(*m_options.events);
+        return "the storm did not end within its limit of " + std::to_string(m_options.limitSeconds) + " s (" + sent +
+               " events sent)";
+    }
+
+    std::string Stalled() const
+    {
+        if (m_eventsThisStart == 0)
+            return "no event could be sent within 60 s of the program's start";
+        return "no event could be sent for 10 s";
     }
 
     static std::string Starts(int starts)
@@ -195,20 +211,18 @@ private:
         return std::to_string(starts) + (starts == 1 ? " program start" : " program starts");
     }
 
-    std::string LastEvent() const
-    {
-        for (auto it = m_last.rbegin(); it != m_last.rend(); ++it)
-            if (StartsWith(*it, kEventPrefix))
-                return it->substr(kEventPrefix.size());
-        return "none";
-    }
+    std::string LastEvent() const { return m_lastEvent.empty() ? "none" : m_lastEvent; }
 
     std::string ReplayCommand() const
     {
         const std::string program = m_options.program.string();
         if (m_options.replay)
             return program + " --replay " + m_options.replay->string();
-        return program + " --seed " + std::to_string(m_options.seed) + " --events " + std::to_string(StreamCount());
+        std::string command =
+            program + " --seed " + std::to_string(m_options.seed) + " --events " + std::to_string(StreamCount());
+        if (m_options.stallAt)
+            command += " --stall-at " + std::to_string(*m_options.stallAt);
+        return command;
     }
 
     // Runs the program once; answers what went wrong, empty when it ended well.
@@ -217,6 +231,9 @@ private:
     {
         m_log = m_folders.root / ("program-" + std::to_string(start) + ".log");
         m_stopSeen = false;
+        m_eventsThisStart = 0;
+        m_lastEventAt = Clock::now();
+        m_windows = "none yet";
         int toChild[2], fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
             return "no pipe to the program";
@@ -228,6 +245,8 @@ private:
             arguments.insert(arguments.end(), {"--events", std::to_string(*m_options.events)});
         if (m_options.replay)
             arguments.insert(arguments.end(), {"--replay", m_options.replay->string()});
+        if (m_options.stallAt)
+            arguments.insert(arguments.end(), {"--stall-at", std::to_string(*m_options.stallAt)});
         arguments.push_back(trace.string());
         const std::vector<std::string> environment = ChildEnvironment(m_folders);
         m_child = ::fork();
@@ -323,6 +342,9 @@ private:
                 hang = "the program did not start within 60 s";
             else if (phase == Phase::Streaming && now - since > kSilenceLimit)
                 hang = "the UI thread did not answer for 10 s";
+            else if (phase == Phase::Streaming &&
+                     now - m_lastEventAt > (m_eventsThisStart == 0 ? kFirstEventLimit : kStallLimit))
+                hang = Stalled();
             else if (phase == Phase::ShuttingDown && now - since > kShutDownLimit)
                 hang = m_stopSeen || input < 0 ? "the program did not end within 60 s after it was asked to end"
                                                : "the program did not end within 60 s after its output ended";
@@ -377,14 +399,19 @@ private:
 
     void OnLine(const std::string& line)
     {
-        if (line == kAliveLine)
+        if (StartsWith(line, kAlivePrefix)) {
+            m_windows = line.substr(kAlivePrefix.size());
             return;
+        }
         m_stopSeen = m_stopSeen || StartsWith(line, kStopPrefix);
         m_over = m_over || StartsWith(line, kStopOverPrefix);
         m_eventLog << line << "\n";
         m_eventLog.flush();
         if (StartsWith(line, kEventPrefix)) {
             ++m_events;
+            ++m_eventsThisStart;
+            m_lastEventAt = Clock::now();
+            m_lastEvent = line.substr(kEventPrefix.size());
             const std::uint64_t index = std::strtoull(line.c_str() + kEventPrefix.size(), nullptr, 10);
             m_nextIndex = std::max<std::uint64_t>(m_nextIndex, index + 1);
         }
@@ -396,6 +423,8 @@ private:
     int Fail(const std::string& failure, int starts)
     {
         std::cout << "STORM FAILED: " << Stream() << ": " << failure << "\n"
+                  << "the last event: " << LastEvent() << "\n"
+                  << "the windows shown at the last heartbeat: " << m_windows << "\n"
                   << "after " << m_events << " events sent in " << Starts(starts) << "; replay with\n"
                   << "    " << ReplayCommand() << "\n"
                   << "the storm's folder, kept: " << m_folders.root.string() << "\n"
@@ -415,10 +444,16 @@ private:
     std::filesystem::path m_log;
     pid_t m_child = -1;
     std::uint64_t m_events = 0;
+    std::string m_lastEvent;
     // The stream goes on here after a restart.
     std::uint64_t m_nextIndex = 0;
     std::deque<std::string> m_last;
     bool m_stopSeen = false;
+    // Of the program running now: its events, when it sent the last one (or
+    // started), and the windows its last heartbeat named.
+    std::uint64_t m_eventsThisStart = 0;
+    Clock::time_point m_lastEventAt;
+    std::string m_windows;
     // The program said that the stream is over.
     bool m_over = false;
 };

@@ -25,6 +25,8 @@ struct SupervisorOptions {
     // A run that has not ended after this long fails: a guard against a
     // hang, never the stream's end.
     int limitSeconds = 600;
+    // Before this event the stream stalls (the storm's own test).
+    std::optional<std::uint64_t> stallAt;
     // The storm's folder: empty before the run. A scratch folder the
     // supervisor made is removed when the storm passed.
     std::filesystem::path folder;

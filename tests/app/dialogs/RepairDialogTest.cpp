@@ -5,7 +5,7 @@
 #include "../dm/TraceTestSupport.h"
 #include "dm/File.h"
 #include "kelvora-app/dialogs/CRepairDlg.h"
-#include "kelvora-app/dialogs/RepairTarget.h"
+#include "dm/RepairTarget.h"
 #include "platform/MessageLoop.h"
 #include "platform/Resources.h"
 #include "ui/gfx/GraphEx.h"
@@ -21,7 +21,7 @@ using namespace app_test;
 namespace {
 
 // A repair engine that answers from a script and moves a fake clock.
-struct ScriptedEngine : IRepairEngine {
+struct ScriptedEngine : DM::IRepairEngine {
     struct Log {
         std::vector<std::string> calls;
         std::deque<DM::ResultCode> steps;  // 0 once empty
@@ -30,7 +30,7 @@ struct ScriptedEngine : IRepairEngine {
         uint32_t now = 0;
         uint32_t stepMilliseconds = 30;
         std::filesystem::path target;
-        RepairedSignals signals{3, 3};
+        DM::RepairedSignals signals{3, 3};
     };
     explicit ScriptedEngine(Log& log) : log(log) {}
 
@@ -58,7 +58,7 @@ struct ScriptedEngine : IRepairEngine {
         log.calls.push_back("End");
         return 0;
     }
-    RepairedSignals GetRepairedSignals() const override { return log.signals; }
+    DM::RepairedSignals GetRepairedSignals() const override { return log.signals; }
 
     Log& log;
 };
@@ -96,9 +96,9 @@ protected:
 
 TEST_F(RepairDialogTest, ProposesTheRepairedNameBesideTheSource)
 {
-    EXPECT_EQ(ProposeRepairTarget(L"/d/run.kvtrace"), L"/d/run_repaired.kvtrace");
-    EXPECT_EQ(ProposeRepairTarget(L"/d.x/run"), L"/d.x/run_repaired");
-    EXPECT_EQ(ProposeRepairTarget(L"/d/a.b.kvtrace"), L"/d/a.b_repaired.kvtrace");
+    EXPECT_EQ(DM::ProposeRepairTarget(L"/d/run.kvtrace"), L"/d/run_repaired.kvtrace");
+    EXPECT_EQ(DM::ProposeRepairTarget(L"/d.x/run"), L"/d.x/run_repaired");
+    EXPECT_EQ(DM::ProposeRepairTarget(L"/d/a.b.kvtrace"), L"/d/a.b_repaired.kvtrace");
     EXPECT_EQ(Dialog(0)->GetTargetPath(), Path("run_repaired.kvtrace").wstring());
     EXPECT_EQ(Dialog(0)->GetPrompt().rfind(L"This file was not closed properly", 0), 0u);
     EXPECT_EQ(Dialog(1)->GetPrompt(), L"Where do you want the repaired document to be saved?");
@@ -169,7 +169,7 @@ TEST_F(RepairDialogTest, TheStepsAnswerAndTheSignalsBroughtBackDecideHowTheRepai
     struct Case {
         const char* what;
         DM::ResultCode answer;
-        RepairedSignals signals;
+        DM::RepairedSignals signals;
         bool repaired;
         std::wstring message;  // empty: none
         UINT icon;
@@ -207,7 +207,8 @@ TEST_F(RepairDialogTest, TheStepsAnswerAndTheSignalsBroughtBackDecideHowTheRepai
         EXPECT_FALSE(dialog->IsRepairRunning());
         EXPECT_EQ(dialog->IsRepaired(), c.repaired);
         EXPECT_EQ(log.calls, (std::vector<std::string>{"Begin", "Step", "Step", "End"}));
-        EXPECT_EQ(std::filesystem::exists(log.target), c.repaired) << "a copy not kept is removed";
+        EXPECT_FALSE(std::filesystem::exists(log.target)) << "the copy is never left beside the target";
+        EXPECT_EQ(std::filesystem::exists(Path("run_repaired.kvtrace")), c.repaired) << "a copy not kept is removed";
         if (c.message.empty()) {
             EXPECT_TRUE(boxes.shown.empty());
         } else {
@@ -298,18 +299,47 @@ TEST_F(RepairDialogTest, TargetsThatAreRefusedAndFilesThatAreNeverDeleted)
     EXPECT_EQ(content, "keep") << "a failed start leaves a file that was there before";
 }
 
-TEST_F(RepairDialogTest, AReplacedTargetThatFailsLaterIsRemoved)
+// A file at the target is replaced only by a complete copy: a repair that
+// fails, is aborted or is cut short by the program's end leaves it whole.
+TEST_F(RepairDialogTest, AReplacedTargetKeepsItsBytesUntilTheCopyIsComplete)
 {
     const auto existing = Path("existing.kvtrace");
-    std::ofstream(existing) << "old";
-    log.steps = {6};
+    const auto content = [&] {
+        std::ifstream in(existing);
+        std::string text;
+        in >> text;
+        return text;
+    };
+    const std::function<void(CRepairDlg&)> ends[] = {
+        [](CRepairDlg& dialog) { dialog.OnKickIdle(); },
+        [](CRepairDlg& dialog) { dialog.OnAbort(); },
+        [](CRepairDlg&) {},
+    };
+    for (const auto& end : ends) {
+        std::ofstream(existing) << "old";
+        log = {};
+        log.steps = {6};
+        boxes.shown.clear();
+        auto dialog = Dialog();
+        dialog->SetTargetPath(existing.wstring());
+        dialog->OnRepair();
+        ASSERT_FALSE(boxes.shown.empty()) << "asked whether to replace it";
+        EXPECT_EQ(boxes.shown[0].type & 0x0F, plat::MB_YESNO);
+        ASSERT_TRUE(dialog->IsRepairRunning());
+        EXPECT_EQ(content(), "old") << "the copy is written beside it";
+        end(*dialog);
+        dialog.reset();
+        EXPECT_EQ(content(), "old");
+        EXPECT_FALSE(std::filesystem::exists(log.target));
+    }
+    log = {};
+    log.steps = {18};
     auto dialog = Dialog();
     dialog->SetTargetPath(existing.wstring());
     dialog->OnRepair();
-    ASSERT_EQ(boxes.shown.size(), 1u) << "asked whether to replace it";
-    EXPECT_EQ(boxes.shown[0].type & 0x0F, plat::MB_YESNO);
     dialog->OnKickIdle();
-    EXPECT_FALSE(std::filesystem::exists(existing)) << "after Yes the file is the repair's own";
+    EXPECT_TRUE(dialog->IsRepaired());
+    EXPECT_EQ(content(), "partial") << "the complete copy took its place";
 }
 
 } // namespace

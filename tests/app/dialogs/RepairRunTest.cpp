@@ -46,7 +46,7 @@ void WriteUnclosedTrace(const std::filesystem::path& path, int signals, int samp
 class WatchedRepairDlg : public CRepairDlg {
 public:
     WatchedRepairDlg(int mode, const std::wstring& source)
-        : CRepairDlg(mode, source, nullptr, MakeStorageRepairEngine(), [this] { return m_tick += 100; })
+        : CRepairDlg(mode, source, nullptr, DM::MakeStorageRepairEngine(), [this] { return m_tick += 100; })
     {
     }
     bool OnKickIdle() override

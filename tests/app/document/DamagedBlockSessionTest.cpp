@@ -19,7 +19,7 @@ using trace_test::Sample;
 
 namespace {
 
-constexpr UINT kRepairedNextTimeText = 170;
+constexpr UINT kStorageErrorText = 170;
 constexpr UINT kStaysAsItIsText = 172;
 constexpr std::int64_t kSamples = kDamagedTraceSamples;
 constexpr std::uint32_t kSize = kDamagedTraceSampleSize;
@@ -106,10 +106,10 @@ TEST_P(DamagedBlockSession, IsRepairedAtTheNextOpenAndTheCopyHoldsEveryBlockThat
     const auto [lostFirst, lostEnd] = WriteDamagedTrace(path, GetParam());
     ASSERT_NO_FATAL_FAILURE(RunSession(path, false));
 
-    // One message, which says what happens: the file is repaired when it is
-    // opened next; the close does not say otherwise.
+    // One message, the storage error, which says what happens: the file is
+    // repaired when it is opened next; the close does not say otherwise.
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text.rfind(plat::LoadString(kRepairedNextTimeText), 0), 0u) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].text.rfind(plat::LoadString(kStorageErrorText), 0), 0u) << boxes.shown[0].text;
     EXPECT_EQ(DM::ProbeTraceFile(path).condition, DM::TraceFileCondition::NotClosed);
 
     // The next open offers the repair (declined here: no document, no message).

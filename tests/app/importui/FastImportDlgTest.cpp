@@ -6,37 +6,93 @@
 #include "kelvora-app/importui/CFastImportDlg.h"
 #include "exchange/CImportDllInfo.h"
 #include "exchange/CImportFilter.h"
+#include "kelvora-app/document/CDevice.h"
+#include "kelvora-app/document/CDeviceManager.h"
+#include "dm/CSharedTraceFile.h"
+#include "dm/Trace.h"
+#include "platform/MessageLoop.h"
+#include "platform/TerminationSignals.h"
+#include "ui/CProgressCtrl.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace app_test;
 using namespace importui_test;
 
 namespace {
 
-// A legacy converter that writes nothing itself, converts in three steps
-// and logs the warning when asked to.
-bool& LogsWarning()
+// What the legacy converter does in the next run. By default it writes
+// nothing itself, converts in three steps and logs nothing.
+struct LegacyRun {
+    int stepPercent = 34;
+    bool warns = false;
+    bool fails = false;
+    bool refusesToStart = false;
+    // A data source made at the start, which the converted trace must hold.
+    bool addsSource = false;
+    // What the whole-file conversion writes to its target before it answers.
+    std::string directBytes;
+    bool directSucceeds = false;
+    // A whole-file conversion that succeeds writes a trace.
+    bool directWritesTrace = false;
+};
+
+LegacyRun& Legacy()
 {
-    static bool warn = false;
-    return warn;
+    static LegacyRun run;
+    return run;
+}
+
+LegacyRun LegacyWith(const std::function<void(LegacyRun&)>& change)
+{
+    LegacyRun run;
+    change(run);
+    return run;
 }
 
 class LegacyFilter : public CImportFilter {
 public:
     using CImportFilter::CImportFilter;
     std::wstring GetFileFilter() override { return L"Old Trace|*.kv2trace"; }
+    bool ConvertFile(const std::wstring& target, bool) override
+    {
+        if (Legacy().directWritesTrace) {
+            DM::Trace trace;
+            return trace.Open(std::filesystem::path(target), true, false) == 0 && trace.Close() == 0;
+        }
+        if (!Legacy().directBytes.empty())
+            std::ofstream(std::filesystem::path(target), std::ios::binary) << Legacy().directBytes;
+        return Legacy().directSucceeds;
+    }
+    bool Import() override
+    {
+        if (Legacy().refusesToStart)
+            return false;
+        if (Legacy().addsSource) {
+            CDevice* device = m_targetDevices->AddDevice(L"Legacy bus", L"", 0);
+            if (device != nullptr)
+                m_targetDevices->AttachDevice(device);
+        }
+        return true;
+    }
     bool Step(int& percent) override
     {
-        percent += 34;
+        percent += Legacy().stepPercent;
         if (percent < 100)
             return true;
         percent = 100;
-        if (LogsWarning())
+        if (Legacy().warns)
             AddMessage(false, 3, false, L"Some samples were left out.");
+        if (Legacy().fails)
+            AddMessage(true, 4, false, L"The file ends early.");
         return false;
     }
 };
@@ -59,10 +115,14 @@ public:
     {
     }
     std::function<void(DrivenConvertDlg&)> script;
+    // Every later idle turn, before the dialog's own.
+    std::function<void(DrivenConvertDlg&, int turn)> laterTurns;
     bool OnKickIdle() override
     {
         if (++m_turns == 1 && script)
             script(*this);
+        else if (m_turns > 1 && laterTurns)
+            laterTurns(*this, m_turns);
         if (m_turns > 10000)
             EndDialog(-2);
         return CFastImportDlg::OnKickIdle();
@@ -77,7 +137,7 @@ private:
 class FastImportDlgTest : public ::testing::Test {
 protected:
     // As the open path runs it: the document has not opened a trace yet.
-    FastImportDlgTest() { LogsWarning() = false; }
+    FastImportDlgTest() { Legacy() = {}; }
     ~FastImportDlgTest() override { document->OnCloseDocument(); }
 
     dialog_test::UiStrings strings;
@@ -125,7 +185,7 @@ TEST_F(FastImportDlgTest, ModeZeroWithAWarningConvertsAndKeepsTheSource)
 {
     const auto source = folder / "old.kv2trace";
     std::ofstream(source) << "legacy bytes";
-    LogsWarning() = true;
+    Legacy().warns = true;
     ErrorDialogCloser closer;
     DrivenConvertDlg dialog(source.wstring(), *document.document, legacy);
     bool editEnabled = true;
@@ -192,6 +252,112 @@ TEST_F(FastImportDlgTest, NoToReplaceKeepsTheExistingFileAndTheDialogOpen)
     EXPECT_EQ(ReadAll(existing), "keep me");
     EXPECT_FALSE(dialog.IsConverted());
     EXPECT_FALSE(document->GetTraceFile().IsOpen()) << "nothing was started";
+}
+
+// Folder entries by name, so that a left-over partial file shows.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// After Yes to "replace?" the file at the target keeps its bytes until the
+// conversion is complete: one that is aborted, ends with errors, cannot
+// start, or is cut short by the program's end leaves it as it was and no
+// partial file beside it. A complete one replaces it, and the document holds
+// the new trace at the target's path with the source it made.
+TEST_F(FastImportDlgTest, AnExistingTargetIsReplacedOnlyByACompleteConversion)
+{
+    enum class End { Completes, Aborted, CutShortBySignal, StaysOpen };
+    struct Case {
+        const char* name;
+        LegacyRun run;
+        End end;
+        bool replaced;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"completes step by step", LegacyWith([](LegacyRun& r) { r.addsSource = true; }), End::Completes, true, false},
+        {"converts the whole file at once", LegacyWith([](LegacyRun& r) { r.directWritesTrace = true; }),
+         End::Completes, true, true},
+        {"is aborted", LegacyWith([](LegacyRun& r) { r.addsSource = true; }), End::Aborted, false, false},
+        {"ends with errors", LegacyWith([](LegacyRun& r) { r.fails = r.addsSource = true; }), End::StaysOpen, false,
+         false},
+        {"is cut short by the program's end", LegacyWith([](LegacyRun& r) { r.stepPercent = 5, r.addsSource = true; }),
+         End::CutShortBySignal, false, false},
+        {"cannot start after a whole-file conversion that failed halfway",
+         LegacyWith([](LegacyRun& r) { r.refusesToStart = true, r.directBytes = "half a trace"; }), End::StaysOpen,
+         false, false},
+        {"cannot start after a whole-file conversion whose file does not open",
+         LegacyWith([](LegacyRun& r) { r.refusesToStart = r.directSucceeds = true, r.directBytes = "no trace"; }),
+         End::StaysOpen, false, false},
+    };
+    const auto source = folder / "old.kv2trace";
+    const auto target = folder / "taken.kvtrace";
+    std::ofstream(source) << "legacy bytes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::binary) << "keep me";
+        Legacy() = c.run;
+        MessageBoxes yes{plat::IDYES};
+        ErrorDialogCloser closer;
+        OpenDocument shown;
+        std::optional<plat::TerminationSignals> endSignals;
+        if (c.end == End::CutShortBySignal)
+            endSignals.emplace([](int) { plat::PostQuitMessage(0); });
+        DrivenConvertDlg dialog(source.wstring(), *shown.document, legacy);
+        int percentWhenCut = -1;
+        dialog.script = [&](DrivenConvertDlg& d) {
+            d.SetTargetPath(target.wstring());
+            d.Press(CFastImportDlg::IdConvert);
+        };
+        dialog.laterTurns = [&](DrivenConvertDlg& d, int) {
+            if (d.IsConversionRunning() && c.end == End::Aborted)
+                d.Press(CFastImportDlg::IdAbort);
+            if (d.IsConversionRunning() && c.end == End::CutShortBySignal && percentWhenCut < 0) {
+                percentWhenCut = dynamic_cast<CProgressCtrl*>(d.GetDlgItem(CFastImportDlg::IdProgress))->GetPos();
+                std::raise(SIGTERM);
+            }
+            // Back to waiting: the user gives up.
+            if (!d.IsConversionRunning() && !d.IsConverted())
+                d.EndDialog(plat::IDCANCEL);
+        };
+        dialog.DoModal();
+        while (plat::IsQuitPending())
+            (void)plat::RunMessageLoop();
+        endSignals.reset();
+
+        ASSERT_EQ(yes.shown.size(), 1u);
+        EXPECT_EQ(yes.shown[0].type, plat::MB_YESNO | plat::MB_ICONEXCLAMATION);
+        EXPECT_EQ(dialog.IsConverted(), c.replaced);
+        EXPECT_EQ(dialog.IsConvertedDirectly(), c.direct);
+        EXPECT_FALSE(dialog.IsConversionRunning());
+        EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"old.kv2trace", "taken.kvtrace"}));
+        EXPECT_EQ(ReadAll(source), "legacy bytes");
+        if (c.end == End::CutShortBySignal) {
+            EXPECT_TRUE(percentWhenCut > 0 && percentWhenCut < 100) << percentWhenCut;
+        }
+        if (!c.replaced) {
+            EXPECT_EQ(ReadAll(target), "keep me");
+            EXPECT_FALSE(shown->GetTraceFile().IsOpen());
+        } else {
+            EXPECT_NE(ReadAll(target), "keep me");
+            DM::CSharedTraceFile atTarget;
+            ASSERT_EQ(atTarget.Open(target, false, true), 0u);
+            EXPECT_EQ(atTarget.GetTrace(), shown->GetTraceFile().GetTrace()) << "the document holds the target";
+            EXPECT_EQ(atTarget.Close(), 0u);
+            std::vector<std::wstring> devices;
+            for (const CDevice* device : shown->GetDeviceManager().GetDevices())
+                devices.push_back(device->GetName());
+            const std::vector<std::wstring> made =
+                c.run.addsSource ? std::vector<std::wstring>{L"Legacy bus"} : std::vector<std::wstring>{};
+            EXPECT_EQ(devices, made) << "the document's sources are the converted trace's";
+        }
+        shown->OnCloseDocument();
+    }
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "DocumentTestSupport.h"
 #include "ProfileFolder.h"
 #include "SignalRaiser.h"
+#include "ModalScript.h"
+#include "exchange/CImportDllInfo.h"
+#include "exchange/CImportFilter.h"
 #include "exchange/TrfReportWriter.h"
 
 #include "core/FormatString.h"
@@ -17,7 +20,9 @@
 #include "core/TextHelpers.h"
 #include "dm/TraceFileProbe.h"
 #include "kelvora-app/flags/CFlag.h"
+#include "kelvora-app/dialogs/CRepairDlg.h"
 #include "kelvora-app/flags/CFlagGroup.h"
+#include "kelvora-app/importui/CFastImportDlg.h"
 #include "kelvora-app/shell/AppDocumentHost.h"
 #include "kelvora-app/shell/CommandLineHandOver.h"
 #include "platform/Resources.h"
@@ -25,7 +30,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -34,8 +43,10 @@ using namespace app_test;
 namespace {
 
 constexpr UINT kFileOpen = 57601;
-constexpr UINT kRepairedNextTimeText = 170;
+constexpr UINT kStorageErrorText = 170;
 constexpr UINT kChangesNotKeptText = 175;
+constexpr UINT kReplaceTextId = 369;
+constexpr UINT kRepairReplaceTextId = 403;
 
 // The program as main() runs it, with the command line's hand-over, in
 // this process; each test starts one and ends it with a signal.
@@ -87,6 +98,16 @@ protected:
         return qobject_cast<Box*>(QApplication::activeModalWidget());
     }
 
+    // A trace as a writer that was killed leaves it; answers its bytes.
+    static blockfile_test::Bytes WriteCrashedTrace(const std::filesystem::path& path)
+    {
+        WriteTrace(path, {{L"a", {{10, 20}, {15, 25}}}});
+        blockfile_test::Bytes bytes = blockfile_test::ReadAll(path);
+        trace_test::MarkNotClosed(bytes);
+        blockfile_test::WriteAll(path, bytes);
+        return bytes;
+    }
+
     // A closed trace opens as it was left: without a repair.
     static void ExpectClosedProperly(const std::filesystem::path& path)
     {
@@ -115,7 +136,7 @@ TEST_F(TerminationUnderModalTest, TheStartUpsStorageErrorBox)
                       if (box == nullptr)
                           return false;
                       duringStartUp = !handedOver;
-                      return box->text().toStdWString().starts_with(plat::LoadString(kRepairedNextTimeText));
+                      return box->text().toStdWString().starts_with(plat::LoadString(kStorageErrorText));
                   }),
               0);
     EXPECT_TRUE(raised);
@@ -130,10 +151,7 @@ TEST_F(TerminationUnderModalTest, TheStartUpsStorageErrorBox)
 TEST_F(TerminationUnderModalTest, TheRepairDialog)
 {
     const std::filesystem::path trace = Path("crashed.kvtrace");
-    WriteTrace(trace, {{L"a", {{10, 20}, {15, 25}}}});
-    blockfile_test::Bytes bytes = blockfile_test::ReadAll(trace);
-    trace_test::MarkNotClosed(bytes);
-    blockfile_test::WriteAll(trace, bytes);
+    const blockfile_test::Bytes bytes = WriteCrashedTrace(trace);
     // The dialog's modal loop keeps the main window disabled.
     EXPECT_EQ(Run({trace.wstring()}, [](CMainFrame& frame) { return !frame.IsWindowEnabled(); }), 1)
         << "the trace of the command line did not open";
@@ -141,6 +159,44 @@ TEST_F(TerminationUnderModalTest, TheRepairDialog)
     EXPECT_FALSE(rescued) << "the program waited for a click";
     EXPECT_EQ(blockfile_test::ReadAll(trace), bytes);
     EXPECT_FALSE(std::filesystem::exists(Path("crashed_repaired.kvtrace")));
+}
+
+// The repair's target exists: the user presses Repair, and the signal comes
+// while the dialog asks whether to replace it. Nobody agreed, so no repair
+// starts and the file keeps its bytes.
+TEST_F(TerminationUnderModalTest, TheRepairDialogsReplaceQuestion)
+{
+    const std::filesystem::path trace = Path("crashed.kvtrace");
+    const blockfile_test::Bytes bytes = WriteCrashedTrace(trace);
+    const std::filesystem::path target = Path("crashed_repaired.kvtrace");
+    std::ofstream(target, std::ios::binary) << "the user's own trace";
+    const blockfile_test::Bytes targetBytes = blockfile_test::ReadAll(target);
+    const std::wstring question = FormatString(plat::LoadString(kRepairReplaceTextId).c_str(), target.wstring().c_str());
+    const ModalScript user({{[](CGuiFontDialog* running) { return dynamic_cast<CRepairDlg*>(running) != nullptr; },
+                             [](CGuiFontDialog& running) { dynamic_cast<CRepairDlg&>(running).OnRepair(); }}});
+    std::chrono::steady_clock::time_point signalled;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({trace.wstring()},
+                  [&](CMainFrame&) {
+                      QMessageBox* box = ModalUp<QMessageBox>();
+                      if (box == nullptr || box->text().toStdWString() != question)
+                          return false;
+                      signalled = std::chrono::steady_clock::now();
+                      return true;
+                  }),
+              1)
+        << "the trace of the command line did not open";
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(rescued) << "the program waited for a click";
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_NE(said.find(WideToUtf8(question)), std::string::npos) << said;
+    EXPECT_EQ(blockfile_test::ReadAll(target), targetBytes);
+    EXPECT_EQ(blockfile_test::ReadAll(trace), bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".crashed_repaired"), std::string::npos)
+            << "no copy is left beside the target";
 }
 
 TEST_F(TerminationUnderModalTest, TheFileDialog)
@@ -157,6 +213,107 @@ TEST_F(TerminationUnderModalTest, TheFileDialog)
               0);
     EXPECT_TRUE(raised);
     EXPECT_FALSE(rescued) << "the program waited for a click";
+    ExpectClosedProperly(trace);
+}
+
+// A legacy converter that notes whether a conversion was started.
+class NotingLegacyFilter : public CImportFilter {
+public:
+    using CImportFilter::CImportFilter;
+    static inline int started = 0;
+    bool ConvertFile(const std::wstring&, bool) override
+    {
+        ++started;
+        return false;
+    }
+};
+
+// Runs the convert dialog of a trace of an older format in the program's
+// own loop, on a document of its own, as the open path runs it.
+class ConvertDialogOpener : public plat::Wnd {
+public:
+    ConvertDialogOpener(std::filesystem::path source, plat::Wnd& parent) : m_source(std::move(source)), m_parent(parent)
+    {
+        CreateMessageOnly();
+    }
+    ~ConvertDialogOpener() override { DestroyWindow(); }
+    bool ended = false;
+    bool converted = false;
+
+protected:
+    bool OnCommand(WPARAM, LPARAM) override
+    {
+        CImportDllInfo legacy(nullptr, nullptr,
+                              [](const wchar_t* path) -> CImportFilter* { return new NotingLegacyFilter(path); });
+        CKelvoraDoc document;
+        document.m_bAutoDelete = false;
+        CFastImportDlg dialog(m_source.wstring(), document, legacy, &m_parent);
+        dialog.DoModal();
+        converted = dialog.IsConverted();
+        ended = true;
+        return true;
+    }
+
+private:
+    std::filesystem::path m_source;
+    plat::Wnd& m_parent;
+};
+
+// The signal comes while the convert dialog asks whether to replace the
+// file at the target: nobody agreed, so the file keeps its bytes, nothing is
+// written beside it, the question goes to stderr, and the program ends
+// within seconds.
+TEST_F(TerminationUnderModalTest, TheConvertDialogsReplaceQuestion)
+{
+    const std::filesystem::path trace = Path("run.kvtrace");
+    WriteTrace(trace, {{L"a", {{10, 20}, {15, 25}}}});
+    const std::filesystem::path folder = Path("convert");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path source = folder / "old.kv2trace";
+    const std::filesystem::path target = folder / "taken.kvtrace";
+    std::ofstream(source, std::ios::binary) << "legacy bytes";
+    std::ofstream(target, std::ios::binary) << "the user's own trace";
+    const blockfile_test::Bytes sourceBytes = blockfile_test::ReadAll(source);
+    const blockfile_test::Bytes targetBytes = blockfile_test::ReadAll(target);
+    const std::wstring question = FormatString(plat::LoadString(kReplaceTextId).c_str(), target.wstring().c_str());
+    NotingLegacyFilter::started = 0;
+    std::optional<ConvertDialogOpener> opener;
+    const ModalScript user({{[](CGuiFontDialog* running) { return dynamic_cast<CFastImportDlg*>(running) != nullptr; },
+                             [&](CGuiFontDialog& running) {
+                                 auto& dialog = dynamic_cast<CFastImportDlg&>(running);
+                                 dialog.SetTargetPath(target.wstring());
+                                 dialog.OnConvert();
+                             }}});
+    std::chrono::steady_clock::time_point signalled;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({trace.wstring()},
+                  [&](CMainFrame& frame) {
+                      if (!ShowsItsTrace())
+                          return false;
+                      if (!opener) {
+                          opener.emplace(source, frame);
+                          opener->PostMessage(WM_COMMAND, 1, 0);
+                      }
+                      QMessageBox* box = ModalUp<QMessageBox>();
+                      if (box == nullptr || box->text().toStdWString() != question)
+                          return false;
+                      signalled = std::chrono::steady_clock::now();
+                      return true;
+                  }),
+              0);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(rescued) << "the program waited for a click";
+    EXPECT_LT(took, std::chrono::seconds(10));
+    ASSERT_TRUE(opener);
+    EXPECT_TRUE(opener->ended);
+    EXPECT_FALSE(opener->converted);
+    EXPECT_EQ(NotingLegacyFilter::started, 0) << "nobody agreed to replace the file";
+    EXPECT_NE(said.find(WideToUtf8(question)), std::string::npos) << said;
+    EXPECT_EQ(blockfile_test::ReadAll(target), targetBytes);
+    EXPECT_EQ(blockfile_test::ReadAll(source), sourceBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
     ExpectClosedProperly(trace);
 }
 

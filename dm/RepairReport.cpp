@@ -1,7 +1,9 @@
-#include "kelvora-app/dialogs/RepairReport.h"
+#include "dm/RepairReport.h"
 
 #include "core/FormatString.h"
-#include "platform/Resources.h"
+#include "core/ResourceString.h"
+
+namespace DM {
 
 namespace {
 
@@ -19,13 +21,15 @@ std::wstring RepairShortfallText(const RepairedSignals& counts)
 {
     std::wstring text;
     if (counts.recovered < counts.found)
-        text = FormatString(plat::LoadString(IDS_SOME_SIGNALS_RECOVERED).c_str(), counts.recovered, counts.found);
+        text = FormatString(LoadResourceString(IDS_SOME_SIGNALS_RECOVERED).c_str(), counts.recovered, counts.found);
     if (counts.recoveredSamples < counts.foundSamples) {
         if (!text.empty())
             text += L"\n\n";
-        text += FormatString(plat::LoadString(IDS_SOME_SAMPLES_RECOVERED).c_str(),
+        text += FormatString(LoadResourceString(IDS_SOME_SAMPLES_RECOVERED).c_str(),
                              static_cast<unsigned long long>(counts.recoveredSamples),
                              static_cast<unsigned long long>(counts.foundSamples));
     }
     return text;
 }
+
+} // namespace DM

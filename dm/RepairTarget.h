@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace DM {
+
 // "run.kvtrace" proposes "run_repaired.kvtrace" in the same folder; a name
 // without extension gets the suffix at its end.
 std::wstring ProposeRepairTarget(const std::wstring& source);
@@ -14,3 +16,5 @@ enum class RepairTargetProblem { None, Empty, Folder, MissingFolder, IsSource, O
 // isOpen tells whether a document holds the path; may be empty.
 RepairTargetProblem CheckRepairTarget(const std::wstring& source, const std::wstring& target,
                                       const std::function<bool(const std::wstring&)>& isOpen);
+
+} // namespace DM

@@ -1,9 +1,11 @@
-#include "kelvora-app/dialogs/RepairTarget.h"
+#include "dm/RepairTarget.h"
 
-#include "platform/Resources.h"
+#include "core/ResourceString.h"
 
 #include <filesystem>
 #include <system_error>
+
+namespace DM {
 
 namespace {
 
@@ -19,7 +21,7 @@ std::wstring ProposeRepairTarget(const std::wstring& source)
     std::size_t dot = source.rfind(L'.');
     if (dot == std::wstring::npos || dot < nameStart)
         dot = source.size();
-    return source.substr(0, dot) + plat::LoadString(IDS_REPAIRED_SUFFIX) + source.substr(dot);
+    return source.substr(0, dot) + LoadResourceString(IDS_REPAIRED_SUFFIX) + source.substr(dot);
 }
 
 RepairTargetProblem CheckRepairTarget(const std::wstring& source, const std::wstring& target,
@@ -40,3 +42,5 @@ RepairTargetProblem CheckRepairTarget(const std::wstring& source, const std::wst
         return RepairTargetProblem::OpenDocument;
     return RepairTargetProblem::None;
 }
+
+} // namespace DM

@@ -1,17 +1,19 @@
-#include "kelvora-app/dialogs/IRepairEngine.h"
+#include "dm/IRepairEngine.h"
 
 #include "dm/CRepairer.h"
+
+namespace DM {
 
 namespace {
 
 class StorageRepairEngine final : public IRepairEngine {
 public:
-    DM::ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target) override
+    ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target) override
     {
         return m_repairer.Begin(source, target);
     }
-    DM::ResultCode Step(int& percent) override { return m_repairer.Step(percent); }
-    DM::ResultCode End() override { return m_repairer.End(); }
+    ResultCode Step(int& percent) override { return m_repairer.Step(percent); }
+    ResultCode End() override { return m_repairer.End(); }
     RepairedSignals GetRepairedSignals() const override
     {
         return {m_repairer.GetRecoveredSignalCount(), m_repairer.GetFoundSignalCount(),
@@ -19,7 +21,7 @@ public:
     }
 
 private:
-    DM::CRepairer m_repairer;
+    CRepairer m_repairer;
 };
 
 } // namespace
@@ -28,3 +30,5 @@ std::unique_ptr<IRepairEngine> MakeStorageRepairEngine()
 {
     return std::make_unique<StorageRepairEngine>();
 }
+
+} // namespace DM
