@@ -349,6 +349,16 @@ void MainFrameWnd::ShowPane(UINT id, bool show)
         return;
     if (it->second->isHidden() == show)
         CancelPaneDrag(m_frame->window);
+    // Hidden with the focus inside, the pane would pass the focus on to the
+    // next control of the window, perhaps inside a document window that the
+    // MDI area would then make the active one: the active one takes it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!show && focus != nullptr && it->second->isAncestorOf(focus)) {
+        if (Wnd* child = GetActiveMdiChild())
+            child->SetFocus();
+        else
+            focus->clearFocus();
+    }
     it->second->setVisible(show);
 }
 

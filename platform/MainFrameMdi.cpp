@@ -324,4 +324,23 @@ void MainFrameWnd::TileMdiChildren(bool horizontal)
     Arrange(windows, TileRects(AreaSize(mdi), windows.size(), horizontal));
 }
 
+void MainFrameWnd::ArrangeMdiIcons()
+{
+    QMdiArea* mdi = m_frame->mdi;
+    if (mdi == nullptr)
+        return;
+    std::vector<QMdiSubWindow*> icons;
+    // One place for all: the largest minimised window's size.
+    SIZE icon{0, 0};
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden() && sub->isMinimized()) {
+            icons.push_back(sub);
+            icon.cx = std::max(int(icon.cx), sub->width());
+            icon.cy = std::max(int(icon.cy), sub->height());
+        }
+    const std::vector<RECT> rects = IconRects(AreaSize(mdi), icon, icons.size());
+    for (size_t i = 0; i < icons.size(); ++i)
+        icons[i]->move(rects[i].left, rects[i].top);
+}
+
 } // namespace plat

@@ -7,8 +7,11 @@
 #include "platform/qt/MainFrameImpl.h"
 #include "platform/qt/WndImpl.h"
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <map>
@@ -28,6 +31,34 @@ Qt::DockWidgetArea AreaOf(DockSide side)
 }
 
 bool IsHorizontalSide(DockSide side) { return side == DockSide::Top || side == DockSide::Bottom; }
+
+// Keeps the keyboard focus in a control of the panes while they are taken out
+// of their dock and put back. Hidden for that moment, the pane would pass the
+// focus on to the next control of the window, perhaps inside a document
+// window, which the MDI area would then make the active one.
+class PaneFocusKeeper {
+public:
+    explicit PaneFocusKeeper(const std::vector<std::vector<QDockWidget*>>& panes)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (const auto& row : panes)
+            for (QDockWidget* pane : row)
+                if (focus != nullptr && pane->isAncestorOf(focus))
+                    m_focus = focus;
+        if (m_focus != nullptr)
+            m_focus->clearFocus();
+    }
+    ~PaneFocusKeeper()
+    {
+        if (m_focus != nullptr && m_focus->isVisible())
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+    PaneFocusKeeper(const PaneFocusKeeper&) = delete;
+    PaneFocusKeeper& operator=(const PaneFocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> m_focus;
+};
 
 // A press on the main window itself (not on a pane or the MDI area) can only
 // grab a separator; its release ends the separator drag.
@@ -120,6 +151,7 @@ void MainFrameWnd::ArrangePaneRows(DockSide side, const std::vector<std::vector<
         if (list.empty())
             panes.pop_back();
     }
+    const PaneFocusKeeper focus(panes);
     // Out of their old places first, so that each row is built afresh.
     for (const auto& row : panes)
         for (QDockWidget* pane : row) {

@@ -112,6 +112,8 @@ public:
     // Docks the pane next to the neighbour, in the neighbour's row.
     void DockPaneBeside(UINT id, UINT neighbour);
     void FloatPane(UINT id, POINT topLeft);
+    // A pane hidden with the keyboard focus inside hands it to the active
+    // document window.
     void ShowPane(UINT id, bool show);
     bool IsPaneVisible(UINT id) const;
     DockSide GetPaneSide(UINT id) const;
@@ -143,7 +145,8 @@ public:
     // bottom, left to right), each row in screen order along the side.
     std::vector<std::vector<UINT>> GetPaneRows(DockSide side) const;
     // Docks the listed panes at the side anew in these rows, in screen order;
-    // their sizes are the caller's to set afterwards.
+    // their sizes are the caller's to set afterwards. A control of theirs
+    // that has the keyboard focus keeps it.
     void ArrangePaneRows(DockSide side, const std::vector<std::vector<UINT>>& rows);
     // A separator between panes was pressed, and its drag ended (frame
     // client coordinates); at the end the panes have their new sizes.
@@ -188,6 +191,9 @@ public:
     // side by side (MdiArrangement.h); maximised ones are shown normally.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
+    // The minimised document windows lined up along the bottom of the MDI
+    // area, in the order they were made (MdiArrangement.h).
+    void ArrangeMdiIcons();
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle
     // (screen coordinates) the window has when shown normally.

@@ -48,4 +48,18 @@ std::vector<RECT> CascadeRects(SIZE area, size_t count, int step)
     return rects;
 }
 
+std::vector<RECT> IconRects(SIZE area, SIZE icon, size_t count)
+{
+    std::vector<RECT> rects;
+    const int width = std::max(int(icon.cx), 1);
+    const int height = std::max(int(icon.cy), 1);
+    const size_t perRow = size_t(std::max(int(area.cx) / width, 1));
+    for (size_t i = 0; i < count; ++i) {
+        const int left = int(i % perRow) * width;
+        const int bottom = int(area.cy) - int(i / perRow) * height;
+        rects.push_back(RECT{left, bottom - height, left + width, bottom});
+    }
+    return rects;
+}
+
 } // namespace plat

@@ -1,7 +1,8 @@
 #pragma once
 // Where the window commands put the document windows of an MDI area: tiled
-// into rows or columns, or cascaded. The rectangles are in the area's
-// coordinates, one per window, in the order the windows were given.
+// into rows or columns, cascaded, or, minimised, lined up at the bottom. The
+// rectangles are in the area's coordinates, one per window, in the order the
+// windows were given.
 
 #include "core/WinTypes.h"
 
@@ -21,5 +22,9 @@ std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal);
 // one size: the area less the steps, but never less than two thirds of it;
 // the windows that no longer fit start again at the top left.
 std::vector<RECT> CascadeRects(SIZE area, size_t count, int step);
+
+// Minimised windows, each of the icon's size, side by side from the area's
+// bottom left; when a row is full, the next one continues above it.
+std::vector<RECT> IconRects(SIZE area, SIZE icon, size_t count);
 
 } // namespace plat

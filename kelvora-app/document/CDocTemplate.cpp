@@ -66,6 +66,53 @@ CDocument* CDocTemplate::Create(const std::wstring* path, bool addToRecentFiles)
     return document;
 }
 
+CDocFrame* CDocTemplate::CreateNewFrame(CDocument* document, CDocFrame* other)
+{
+    Entry* entry = Find(document);
+    if (entry == nullptr || !m_frames)
+        return nullptr;
+    std::unique_ptr<CDocFrame> frame = m_frames(*document);
+    if (frame == nullptr)
+        return nullptr;
+    CDocFrame* framePtr = frame.get();
+    entry->frames.push_back(std::move(frame));
+    NumberFrames(*entry);
+    framePtr->InitialUpdateFrame(other);
+    return framePtr;
+}
+
+void CDocTemplate::CloseFrame(CDocFrame* frame)
+{
+    CDocument* document = frame != nullptr ? frame->GetDocument() : nullptr;
+    Entry* entry = Find(document);
+    if (entry == nullptr)
+        return;
+    if (entry->frames.size() < 2) {
+        if (document->SaveModified())
+            document->OnCloseDocument();
+        return;
+    }
+    auto it = std::find_if(entry->frames.begin(), entry->frames.end(),
+                           [frame](const auto& f) { return f.get() == frame; });
+    if (it == entry->frames.end())
+        return;
+    // Out of the list before it goes, so that nothing reaches it meanwhile.
+    std::unique_ptr<CDocFrame> closing = std::move(*it);
+    entry->frames.erase(it);
+    closing.reset();
+    NumberFrames(*entry);
+}
+
+void CDocTemplate::NumberFrames(Entry& entry)
+{
+    const bool several = entry.frames.size() > 1;
+    int number = 0;
+    for (const auto& frame : entry.frames) {
+        frame->SetWindowNumber(several ? ++number : 0);
+        frame->OnUpdateFrameTitle();
+    }
+}
+
 void CDocTemplate::CloseDocument(CDocument* document)
 {
     auto it = std::find_if(m_entries.begin(), m_entries.end(),

@@ -1,7 +1,8 @@
 #pragma once
 // The multi-document template: makes a document and its frame for every
-// file opened, owns the open documents and closes them. The document class
-// and the frame class are given as factories.
+// file opened, and further frames on an open document, owns the open
+// documents and their frames and closes them. The document class and the
+// frame class are given as factories.
 
 #include "kelvora-app/document/CDocFrame.h"
 #include "kelvora-app/document/CDocument.h"
@@ -33,6 +34,13 @@ public:
     CDocument* OpenDocumentFile(const std::wstring& path, bool addToRecentFiles, bool makeVisible = true);
     // The framework's New: a document that is not made from a file.
     CDocument* OpenNewDocument();
+    // Another frame on an open document (Window > New Window), made as the
+    // first one was and shown as the other frame shows the document; null
+    // when it cannot be made.
+    CDocFrame* CreateNewFrame(CDocument* document, CDocFrame* other);
+    // Closes one frame of a document. Its last frame closes the document,
+    // and only when the document's close check lets it.
+    void CloseFrame(CDocFrame* frame);
     // Destroys the document's frames and, unless it keeps itself, the document.
     void CloseDocument(CDocument* document);
     // Asks each document whether it may close, then closes them; false when one refused.
@@ -52,6 +60,9 @@ private:
     };
     Entry* Find(const CDocument* document);
     const Entry* Find(const CDocument* document) const;
+    // A document's frames are numbered in the order they were made, while
+    // there are more than one, and show it in their titles.
+    static void NumberFrames(Entry& entry);
     CDocument* Create(const std::wstring* path, bool addToRecentFiles);
 
     UINT m_resourceId;

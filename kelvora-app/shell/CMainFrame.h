@@ -84,6 +84,9 @@ public:
     void ResetToolBoxLayout();
     // File > Import: the import dialog for the active document, if any.
     void OnFileImport();
+    // Window > New Window: another window on the active document, made by
+    // its template; nothing without an active document window.
+    void OnWindowNew();
     // The visible docked tool boxes in dock-bar order (left, top, right, bottom).
     std::vector<CToolBox*> CollectVisibleToolBoxes() override;
     plat::MainFrameWnd& GetToolBoxFrame() override { return *this; }

@@ -4,6 +4,7 @@
 
 #include "signals/CPluginDialog.h"
 #include "ui/DCTextExtent.h"
+#include "kelvora-app/document/CDocTemplate.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/shell/CKelvoraApp.h"
 #include "kelvora-app/document/ToolBoxIds.h"
@@ -34,6 +35,7 @@ constexpr UINT kCmdStandardBar = 59392;
 constexpr UINT kCmdFindBar = 32857;
 constexpr UINT kCmdDataSourcesBar = 32817;
 constexpr UINT kCmdFirstSteps = 32871;
+constexpr UINT kCmdNewWindow = 57648;
 constexpr UINT kCmdCascade = 57650;
 constexpr UINT kCmdTileHorizontally = 57651;
 constexpr UINT kCmdTileVertically = 57652;
@@ -147,6 +149,12 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
         // F1 still sends it, but no help documents come with the program:
         // the key does nothing rather than report a missing help viewer.
         return true;
+    case kCmdNewWindow:
+        if (state != nullptr)
+            state->enabled = m_app.GetActiveDocument() != nullptr;
+        else
+            OnWindowNew();
+        return true;
     case kCmdCascade:
     case kCmdTileHorizontally:
     case kCmdTileVertically:
@@ -155,7 +163,9 @@ bool CMainFrame::OnFrameCommand(UINT id, plat::CommandState* state)
             state->enabled = !GetMdiChildren().empty();
         else if (id == kCmdCascade)
             CascadeMdiChildren();
-        else if (id != kCmdArrangeIcons)
+        else if (id == kCmdArrangeIcons)
+            ArrangeMdiIcons();
+        else
             TileMdiChildren(id == kCmdTileHorizontally);
         return true;
     case kCmdPlugins:
@@ -204,6 +214,14 @@ std::wstring CMainFrame::GetMessageString(UINT id)
         return prompt;
     prompt = plat::LoadString(id);
     return prompt.substr(0, prompt.find(L'\n'));
+}
+
+void CMainFrame::OnWindowNew()
+{
+    CDocFrame* active = m_app.GetActiveChildFrame();
+    CDocument* document = active != nullptr ? active->GetDocument() : nullptr;
+    if (document != nullptr && document->GetDocTemplate() != nullptr)
+        document->GetDocTemplate()->CreateNewFrame(document, active);
 }
 
 void CMainFrame::OnFileImport()

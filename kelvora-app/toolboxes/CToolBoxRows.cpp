@@ -1,6 +1,7 @@
 // The tool box in the rows of its dock bar: minimising into the row of
 // caption strips, restoring, and the sizes the rows give their panes.
 
+#include "kelvora-app/toolboxes/ActiveView.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
 #include "kelvora-app/toolboxes/IToolBoxHost.h"
 #include "platform/MainFrameWnd.h"
@@ -130,7 +131,11 @@ void CToolBox::Minimize()
     const plat::DockSide side = frame.GetPaneSide(id);
     if (side == plat::DockSide::Floating)
         return;
-    const bool hadFocus = IsCaptionActive();
+    // Hidden with the focus, the box would pass it on to the next control of
+    // the window, perhaps in another document's window, which would then
+    // become the active one: the keyboard goes to the active view first.
+    if (IsCaptionActive())
+        FocusActiveView(true);
     ToolBoxRowList rows = frame.GetPaneRows(side);
     m_placeholder = MinimizeIntoRow(rows, id, OuterEdgeAtEnd(side), MinimizedPlaceholders());
     m_minimized = true;
@@ -141,8 +146,6 @@ void CToolBox::Minimize()
     const SIZE strip = GetStripSize(side);
     frame.SetPaneSizeLimits(id, strip, strip);
     ArrangeRows(side, rows);
-    if (hadFocus)
-        frame.SetFocus();
 }
 
 void CToolBox::Restore()

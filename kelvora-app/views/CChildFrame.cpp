@@ -1,5 +1,6 @@
 #include "kelvora-app/views/CChildFrame.h"
 
+#include "kelvora-app/document/CDocTemplate.h"
 #include "kelvora-app/document/CDocument.h"
 #include "kelvora-app/document/CKelvoraDoc.h"
 #include "kelvora-app/views/CKelvoraView.h"
@@ -12,6 +13,7 @@
 #include "platform/SystemColors.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -117,7 +119,22 @@ void CChildFrame::OnMDIActivate(bool activate, plat::Wnd* activated, plat::Wnd*)
     }
 }
 
-void CChildFrame::OnUpdateFrameTitle() { m_mainFrame.SetMdiChildTitle(this, m_document.GetTitle()); }
+void CChildFrame::OnUpdateFrameTitle()
+{
+    std::wstring title = m_document.GetTitle();
+    if (GetWindowNumber() > 0)
+        title += L":" + std::to_wstring(GetWindowNumber());
+    m_mainFrame.SetMdiChildTitle(this, title);
+}
+
+void CChildFrame::InitialUpdateFrame(CDocFrame* other)
+{
+    if (m_view != nullptr) {
+        auto* otherFrame = dynamic_cast<CChildFrame*>(other);
+        m_view->OnInitialUpdate(otherFrame != nullptr ? otherFrame->GetKelvoraView() : nullptr);
+    }
+    CDocFrame::InitialUpdateFrame(other);
+}
 
 void CChildFrame::OnSize(UINT type, int cx, int cy)
 {
@@ -146,6 +163,14 @@ bool CChildFrame::OnCmdMsg(UINT id, plat::CommandState* state)
     return true;
 }
 
+void CChildFrame::OnClose()
+{
+    if (CDocTemplate* docTemplate = m_document.GetDocTemplate())
+        docTemplate->CloseFrame(this);
+    else if (m_document.SaveModified())
+        m_document.OnCloseDocument();
+}
+
 void CChildFrame::OnPaint(plat::DC& dc)
 {
     // Only seen where no view covers the frame.
@@ -158,7 +183,7 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CLOSE:
-        OnCmdMsg(kFileClose, nullptr);
+        OnClose();
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

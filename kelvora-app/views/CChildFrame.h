@@ -1,9 +1,11 @@
 #pragma once
-// The window of one open document inside the main window. It holds the
-// document's single view and polls the document once a second, so that
+// A window of one open document inside the main window. It holds its own
+// view of the document and polls the document once a second, so that
 // signals that arrived in the trace meanwhile are shown. It opens maximised
 // when the active window is, or, without one, as the last window closed
-// ("MDIChildsMaximized"), and it is never smaller than 200 x 200.
+// ("MDIChildsMaximized"), and it is never smaller than 200 x 200. A document
+// shown in several windows numbers them in their titles ("trace.kvtrace:2");
+// closing one keeps the document open, closing the last one closes it.
 
 #include "kelvora-app/document/CCmdTarget.h"
 #include "kelvora-app/document/CDocFrame.h"
@@ -37,6 +39,8 @@ public:
     // Shows the frame, maximised by the rule above, and activates it.
     void ActivateFrame() override;
     void OnUpdateFrameTitle() override;
+    // The view starts from what the other window's view shows.
+    void InitialUpdateFrame(CDocFrame* other) override;
     bool IsMaximized() const;
 
     // The view's routing first (which offers the command to the window of
@@ -53,6 +57,9 @@ protected:
 
 private:
     void DestroyView();
+    // The window's close button: this window goes, or with the last window
+    // the document, when its close check lets it.
+    void OnClose();
 
     plat::MainFrameWnd& m_mainFrame;
     CDocument& m_document;

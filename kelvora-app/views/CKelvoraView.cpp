@@ -7,6 +7,7 @@
 #include "kelvora-app/views/table/CVisTable.h"
 #include "kelvora-app/views/IViewHost.h"
 #include "kelvora-app/views/PrintPageCount.h"
+#include "core/CXmlArchive.h"
 #include "core/MessageInserts.h"
 #include "platform/DC.h"
 #include "platform/GdiConstants.h"
@@ -352,6 +353,23 @@ void CKelvoraView::OnUpdate(CView* sender, LPARAM hint, void* hintObject)
     }
     for (auto& window : m_visWnds)
         window->OnUpdate(sender, hint, hintObject);
+}
+
+void CKelvoraView::OnInitialUpdate(CKelvoraView* other)
+{
+    if (other != nullptr) {
+        // The settings go through the document record's element, as they
+        // come when the document opens.
+        CXmlArchive writer(true);
+        writer.BeginElement("Document", true);
+        other->SaveVisSettings(writer);
+        writer.EndElement(true);
+        CXmlArchive archive = CXmlArchive::FromText(writer.GetOutputText(), true);
+        CXmlArchive settings(false);
+        if (archive.FindElement("Document", false, true) && archive.EnterElement(settings, true))
+            LoadVisSettings(settings);
+    }
+    OnUpdate(nullptr, CKelvoraDoc::HintOpened, nullptr);
 }
 
 void CKelvoraView::LoadVisSettings(CXmlArchive& archive)

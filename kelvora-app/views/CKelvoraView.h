@@ -85,6 +85,11 @@ public:
     // again, the page count it left.
     void OnFilePrintPreview();
 
+    // The first update of a view made on an open document: the windows take
+    // over the other view's settings, when there is one, and start as when
+    // the document opened.
+    void OnInitialUpdate(CKelvoraView* other);
+
     // CView
     void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
     CDocFrame* GetParentFrame() const override { return &m_frame; }

@@ -51,6 +51,12 @@ protected:
         graph = dynamic_cast<CVisGraph*>(frame->GetKelvoraView()->GetActiveVisWnd());
         ASSERT_NE(graph, nullptr);
     }
+    CMainFrame& Frame() const { return *app->GetMainFrame(); }
+    template <class Box>
+    Box& ToolBox(UINT id) const
+    {
+        return dynamic_cast<Box&>(*Frame().GetToolBox(id));
+    }
     // File > Quit: the layout and the settings go into the profile.
     void Quit()
     {

@@ -163,6 +163,22 @@ TEST(MdiArrangement, TilingStacksOrSetsSideBySideAndCascadingKeepsAUsableSize)
     }
 }
 
+TEST(MdiArrangement, IconsLineUpFromTheBottomLeftAndFillRowsUpwards)
+{
+    using Rects = std::vector<RECT>;
+    const SIZE area{900, 600};
+    const SIZE icon{200, 30};
+    EXPECT_EQ(plat::IconRects(area, icon, 0), Rects{});
+    EXPECT_EQ(plat::IconRects(area, icon, 2), (Rects{{0, 570, 200, 600}, {200, 570, 400, 600}}));
+    // Four fit into a row of 900 pixels; the fifth starts the row above.
+    const Rects five = plat::IconRects(area, icon, 5);
+    ASSERT_EQ(five.size(), 5u);
+    EXPECT_EQ(five[3], (RECT{600, 570, 800, 600}));
+    EXPECT_EQ(five[4], (RECT{0, 540, 200, 570}));
+    // An area narrower than one icon still holds one a row.
+    EXPECT_EQ(plat::IconRects(SIZE{150, 600}, icon, 2), (Rects{{0, 570, 200, 600}, {0, 540, 200, 570}}));
+}
+
 TEST_F(MdiChildTest, TheWindowCommandsArrangeShownWindowsAndUnmaximiseThem)
 {
     ASSERT_TRUE(main.AddMdiChild(&a, L"a"));

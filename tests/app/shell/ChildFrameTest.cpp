@@ -17,6 +17,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Profile.h"
 #include "platform/SystemColors.h"
+#include "platform/qt/WndTestAccess.h"
 #include "PumpUntil.h"
 
 #include <QApplication>
@@ -47,6 +48,15 @@ protected:
     {
         frame->SendMessage(WM_CLOSE);
         plat::PumpMessages();
+    }
+    // The program with two documents' windows, "b" in front of "a".
+    void StartWithTwoWindows(CChildFrame*& a, CChildFrame*& b)
+    {
+        Start();
+        a = Open("a.kvtrace");
+        b = Open("b.kvtrace");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
     }
 };
 
@@ -184,12 +194,10 @@ TEST_F(ChildFrameInApp, WindowCommandsTileAndCascadeTheDocuments)
     constexpr UINT kCascade = 57650;
     constexpr UINT kTileHorizontally = 57651;
     constexpr UINT kTileVertically = 57652;
-    Start();
+    CChildFrame* a = nullptr;
+    CChildFrame* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoWindows(a, b));
     plat::MainFrameWnd& main = *app->GetMainFrame();
-    CChildFrame* a = Open("a.kvtrace");
-    CChildFrame* b = Open("b.kvtrace");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
     const SIZE area = main.GetMdiAreaSize();
     ASSERT_GT(area.cx, 2 * CChildFrame::MinTrackSize);
     ASSERT_GT(area.cy, 2 * CChildFrame::MinTrackSize);
@@ -213,6 +221,42 @@ TEST_F(ChildFrameInApp, WindowCommandsTileAndCascadeTheDocuments)
         EXPECT_LE(r.bottom, area.cy);
     }
     EXPECT_NE(main.GetMdiChildFrameRect(a).left, main.GetMdiChildFrameRect(b).left) << "each offset from the other";
+    Close(b);
+    Close(a);
+    CloseAndExit();
+}
+
+// Window > Arrange Icons lines the minimised document windows up along the
+// bottom of the MDI area, side by side from the left, also after the user
+// moved one of them away.
+TEST_F(ChildFrameInApp, ArrangeIconsLinesTheMinimisedWindowsUpAtTheBottom)
+{
+    constexpr UINT kArrangeIcons = 57649;
+    CChildFrame* a = nullptr;
+    CChildFrame* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTwoWindows(a, b));
+    plat::MainFrameWnd& main = *app->GetMainFrame();
+    // The user minimises the window in front, then the one behind it.
+    for (CChildFrame* frame : {b, a}) {
+        plat::test::WidgetOf(*frame)->parentWidget()->showMinimized();
+        plat::PumpMessages();
+    }
+    plat::test::WidgetOf(*a)->parentWidget()->move(150, 120);
+    plat::PumpMessages();
+    ASSERT_EQ(ShowState(a), SW_SHOWMINIMIZED);
+    ASSERT_EQ(ShowState(b), SW_SHOWMINIMIZED);
+    ASSERT_EQ(main.GetMdiChildFrameRect(a).top, 120);
+
+    main.SendMessage(WM_COMMAND, kArrangeIcons);
+    const SIZE area = main.GetMdiAreaSize();
+    const RECT first = main.GetMdiChildFrameRect(a);
+    const RECT second = main.GetMdiChildFrameRect(b);
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(first.bottom, area.cy);
+    EXPECT_EQ(second.left, first.right) << "side by side";
+    EXPECT_EQ(second.bottom, area.cy);
+    EXPECT_LT(first.Height(), CChildFrame::MinTrackSize) << "only their title bars";
+    EXPECT_EQ(ShowState(a), SW_SHOWMINIMIZED) << "they stay minimised";
     Close(b);
     Close(a);
     CloseAndExit();

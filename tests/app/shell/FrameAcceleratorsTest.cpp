@@ -81,15 +81,7 @@ const Accelerator kAccelerators[] = {
     {"Shift+A", 'A', L"A", MK_SHIFT, 32778, KeyKind::Typed},
 };
 
-class FrameAccelerators : public app_test::FirstStartApp {
-protected:
-    CMainFrame& Frame() const { return *app->GetMainFrame(); }
-    template <class Box>
-    Box& ToolBox(UINT id) const
-    {
-        return dynamic_cast<Box&>(*Frame().GetToolBox(id));
-    }
-};
+class FrameAccelerators : public app_test::FirstStartApp {};
 
 struct FocusWindow {
     const char* name;

@@ -87,7 +87,6 @@ protected:
         Frame().MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
         app_test::PumpFor(std::chrono::milliseconds(200));
     }
-    CMainFrame& Frame() const { return *app->GetMainFrame(); }
     CToolBox& Box(UINT id) const { return *Frame().GetToolBox(id); }
     RECT PaneRect(UINT id) const { return pane_test::PaneRectInClient(Frame(), id); }
     Layout Current() const
