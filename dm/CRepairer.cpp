@@ -9,6 +9,7 @@
 #include "dm/ChecksumCheck.h"
 #include "dm/Compressors.h"
 #include "dm/StorageSettings.h"
+#include "dm/TimeBlockHeader.h"
 #include "dm/TraceFileProbe.h"
 
 namespace DM {
@@ -57,12 +58,19 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_copies.clear();
     m_salvagedKinds.clear();
     m_salvagedTimeBlocks.clear();
+    m_shapes.clear();
     m_timeFacts.clear();
+    m_sharedTimesOfList.clear();
+    m_firstOfList.clear();
     m_ownTimeBlockUsers.clear();
-    m_indexOfData.clear();
-    m_timeOfData.clear();
+    m_indexEntries.clear();
+    m_entriesNaming.clear();
+    m_varyingValues.clear();
     m_factsPerIndex.clear();
+    m_records.clear();
+    m_recordByKey.clear();
     m_signalRecords.clear();
+    m_contestedIndexes.clear();
     m_namedIds.clear();
     m_indexIds.clear();
     m_rebuiltIndexes.clear();
@@ -139,6 +147,16 @@ void CRepairer::StartStage()
     switch (m_stage) {
     case FreedCopies:
         m_stageItems = m_freed.size();
+        break;
+    case TimeFacts:
+        // Every record and index block has been read: the records can be
+        // matched with the indexes, which bounds their stamps from here on.
+        ResolveRecords();
+        m_stageItems = m_salvagedKinds.size();
+        break;
+    case DataBlocks:
+        EnterSharedTimeFacts();
+        m_stageItems = m_salvagedKinds.size();
         break;
     case Orphans:
         m_stageItems = m_salvagedTimeBlocks.size();
@@ -285,6 +303,17 @@ bool CRepairer::ValidateHeader(uint64_t position)
 ResultCode CRepairer::WriteSalvaged(uint8_t kind)
 {
     m_salvagedKinds[m_work->GetId()] = kind;
+    if (kind == BlockKind::SignalData || kind == BlockKind::SignalTime || kind == BlockKind::SharedTime) {
+        BlockShape shape{kind, m_work->GetLength(), 0, 0};
+        TimeBlockHeader header;
+        if (kind == BlockKind::SignalData)
+            shape.owner = shape.length >= 4 ? LoadLE32(m_work->GetData()) : 0;
+        else if (TimeBlockHeader::Parse(m_work->GetData(), shape.length, header) == 0)
+            shape = {kind, shape.length, header.ownerId, header.stampCount};
+        m_shapes[m_work->GetId()] = shape;
+    } else {
+        m_shapes.erase(m_work->GetId());
+    }
     // Snappy blocks are rewritten with zlib, which this output's table holds.
     if (m_work->GetCompressorId() == CompressorId::Snappy)
         m_work->SetCompressorId(CompressorId::Zlib);

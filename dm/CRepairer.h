@@ -11,6 +11,7 @@
 #include "dm/Block.h"
 #include "dm/BlockManager.h"
 #include "dm/File.h"
+#include "dm/IndexEntry.h"
 #include "dm/ResultCodes.h"
 #include "dm/TimeCompression.h"
 #include "dm/ZlibCompression.h"
@@ -70,6 +71,14 @@ public:
     uint64_t GetRecoveredSampleCount() const { return m_recoveredSamples; }
     uint64_t GetFoundSampleCount() const { return m_foundSamples; }
 
+    // How a signal's samples are stored: a fixed size, or each with its own.
+    struct SampleShape {
+        bool known = false;
+        bool varying = false;
+        uint32_t size = 0;
+        bool operator==(const SampleShape&) const = default;
+    };
+
     // One data block as its time block describes it.
     struct Fact {
         int64_t firstStamp = 0;  // of the stamps that stand in order
@@ -77,8 +86,9 @@ public:
         uint32_t timeBlockId = 0;
         uint32_t dataBlockId = 0;
         uint32_t listId = 0;  // shared-time list it came through; 0 for an own time block
-        uint32_t count = 0;   // samples with stamp and value
-        uint32_t found = 0;   // samples the pair holds, each a value with its stamp
+        uint32_t count = 0;   // stamps that have their value in the data block
+        // Of those, the samples: stamps not flagged as without value.
+        uint32_t withValue = 0;
         int64_t lastStamp = 0;
         // Of the count samples, those whose stamps stand in order by
         // themselves, and the smallest step between two of them.
@@ -118,17 +128,41 @@ private:
         // Stamps first to first + count - 1, flagged as samples without value.
         void WriteStamps(int64_t first, uint32_t count, uint8_t* out) const;
     };
-    // What a signal's record says of its samples, by index block id.
-    // Two records naming one index block leave it without a record here:
-    // which of them it belongs to is decided by its data blocks.
+    // What the file says of a data or time block without reading it again:
+    // its kind and length, its owner word (a data block's index, a time
+    // block's data or list block), and a time block's stamps.
+    struct BlockShape {
+        uint8_t kind = 0;
+        uint32_t length = 0;
+        uint32_t owner = 0;
+        int64_t stamps = 0;
+    };
+    // What the samples of a data block come to under a shape: the whole
+    // samples it holds, and whether its bytes end with the last of them.
+    struct HeldValues {
+        int64_t values = -1;  // -1: the shape is not known
+        bool whole = false;
+    };
+    // What a signal's record says of its samples, by the index block it
+    // resolved to.
     struct SignalRecord {
-        uint32_t sampleSize = 0;
-        bool varying = false;
-        bool shapeKnown = false;
+        SampleShape shape;
         int64_t minTime = 0;
         int64_t maxTime = 0;
         int64_t samples = 0;
-        bool contested = false;
+    };
+    // One "Signal" record of a "Source" record as the damaged file holds it:
+    // its references and what it says of its samples.
+    struct RecordRefs {
+        uint32_t sourceId = 0;
+        uint32_t ordinal = 0;  // among the source's "Signal" records
+        uint32_t named = 0;    // "DirBlockId"
+        uint32_t dataId = 0;   // "DataBlockId"
+        uint32_t timeId = 0;   // "TimeBlockId"
+        SampleShape declared;  // as its elements give it
+        int64_t type = -1;     // -1: lost
+        SignalRecord record;
+        uint32_t resolved = 0;  // the index it holds; 0: none found
     };
     // Times a signal's stamps may take: [low, high).
     struct Bounds {
@@ -168,24 +202,46 @@ private:
     // samples goes into the output.
     [[nodiscard]] ResultCode ChooseTimeCopy(uint32_t id, uint8_t kind);
     uint32_t TimeCopyScore(const Block& time, uint8_t kind);
-    void EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared);
+    // The data block a shared-time list names first, read once per list.
+    uint32_t FirstOfList(uint32_t listId);
+    // What a time block says of its stamps, for the data blocks it names.
+    bool DescribeTimeBlock(uint32_t timeBlockId, Fact& fact);
     void EnterIndexEntries(uint32_t indexId, const Block& index);
-    // The fact of a data block whose time block names another: the time
-    // block an index entry pairs it with, when that holds stamps.
-    bool FactFromEntry(uint32_t dataId, Fact& fact);
-    // The index block a data block belongs to: the one whose entries name
-    // it, or when none or several do, the one its owner word names.
-    uint32_t OwnerOf(uint32_t dataId, const Block& data) const;
+    // Each list serves the one shared time block that names it, or that the
+    // index entries of its data blocks pair them with where several name
+    // it; it adds each data block it names once, and only salvaged ones.
+    void EnterSharedTimeFacts();
     void EnterFact(const Fact& fact);
-    // The fact of a data block of values (-1: not known): of the time
-    // blocks that name it, or failing those the one its index entry names.
-    bool ChooseFact(uint32_t dataId, int64_t values, Fact& chosen);
-    // The samples a data block holds whole; -1 when the signal's record, and
-    // with it the sample size, was lost.
-    int64_t ValuesHeld(uint32_t indexId, const Block& data) const;
-    // Of count samples, how many the data block holds whole; all of them
-    // when the sample size is not known.
-    int64_t HeldSamples(uint32_t indexId, const Block& data, int64_t count) const;
+
+    // Placing a data block. It goes to the index its references agree on:
+    // its owner word and the entries that name it, an entry counting for
+    // more when it pairs the block with a time block that names it. An index
+    // that only the owner word names does not take a block whose samples
+    // one of its entries already gives to a block of its own. 0: none, or
+    // two that the references cannot tell apart.
+    uint32_t IndexOfData(uint32_t dataId) const;
+    uint32_t IndexSupport(uint32_t dataId, uint32_t indexId) const;
+    bool SlotTakenInIndex(uint32_t indexId, uint32_t dataId, int64_t firstSample) const;
+    // The time block that serves a data block of the given values: of
+    // those that name it, the one its index entry pairs it with and whose
+    // stamps match its values; where two remain that say different things,
+    // none. An entry may pair it with a time block that names another data
+    // block only when that block is served by a time block of its own.
+    enum class Choice { None, Chosen, Undecided };
+    Choice ChooseFact(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& chosen);
+    bool FactFromEntry(uint32_t dataId, uint32_t indexId, Fact& fact);
+    bool ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const;
+    // The time block an index entry pairs a data block with; 0 for none.
+    uint32_t EntryTimeOf(uint32_t dataId, uint32_t indexId) const;
+    // The samples a data block holds under the shape.
+    HeldValues ValuesUnder(uint32_t dataId, const SampleShape& shape);
+    // The shape the record of an index gives its samples.
+    SampleShape ShapeOfIndex(uint32_t indexId) const;
+    // Whether the data block's values are the samples of the fact's stamps;
+    // the fact ends with the last value where a writer left stamps ahead.
+    bool HoldsSamplesOf(Fact& fact, const HeldValues& held);
+    // Samples of a data block that could not be placed: found, not recovered.
+    void CountLost(const Fact& fact, const HeldValues& held);
     // Shortens the fact to its first count samples; false when its time
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
@@ -231,46 +287,42 @@ private:
 
     // Of several copies of a record, one that reads; a damaged latest copy
     // is rebuilt from what reads of it, with what it lost taken from an
-    // older copy that reads.
+    // older copy that reads: a whole element, or of a signal's record the
+    // name, type and shape.
     [[nodiscard]] ResultCode ChooseRecordCopy(uint32_t id);
-    // The block ids an XML record names, and what the "Source" record says
-    // of its signals.
+    // The block ids an XML record names, and the references of its signals.
     void CollectRecordFacts(uint32_t xmlId);
     void CollectNamedIds(CXmlArchive& level, int depth);
-    void CollectSignalRecords(CXmlArchive& doc);
+    void CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc);
+    // Each signal's record takes the index its references agree on, its own
+    // "DirBlockId" counting twice and its first time once: where two records
+    // want one index equally, or a record two indexes, neither is taken. An
+    // index whose blocks hold samples of another shape does not fit.
+    void ResolveRecords();
+    void ResolveRecordShape(RecordRefs& refs, uint32_t indexId);
+    // How many of the index's entries pair blocks whose values agree with
+    // the shape, and how many hold values of another shape.
+    std::pair<uint32_t, uint32_t> EntryAgreement(uint32_t indexId, const SampleShape& shape);
+    bool Fits(uint32_t indexId, const SampleShape& shape);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
-    // A "Signal" record is kept when its name reads; a slot or type that
-    // damage took is made good. It keeps the index block that it or its
-    // blocks name when that fits, else it gets an empty one. Its counts and
-    // times come from the rebuilt index.
-    [[nodiscard]] ResultCode RebuildSignal(uint32_t sourceId, CXmlArchive& source, CXmlArchive& writer,
-                                           SignalSlots& slots);
+    // A "Signal" record is kept when its type and its shape are known; a
+    // name or slot that damage took is made good. It keeps the index block
+    // its references resolved to when that fits, else it gets an empty one.
+    // Its counts and times come from the rebuilt index.
+    [[nodiscard]] ResultCode RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArchive& source,
+                                           CXmlArchive& writer, SignalSlots& slots);
     // The index block a signal's record may keep: a rebuilt one that no
     // other signal took and whose data blocks hold samples of the record's
-    // size, or a lost one; 0 when none fits.
-    uint32_t AcceptedIndex(CXmlArchive& signal, int64_t named) const;
-    // What a "Signal" record says of its index block: the id it names, the
-    // owner word of its data block and of the data block its own time block
-    // names, and that data block.
-    struct IndexRefs {
-        uint32_t named = 0;
-        uint32_t viaData = 0;
-        uint32_t viaTime = 0;
-        uint32_t dataId = 0;
-    };
-    IndexRefs ReadIndexRefs(CXmlArchive& signal);
+    // shape, or a lost one; 0 when none fits.
+    uint32_t AcceptedIndex(const SampleShape& shape, uint32_t id) const;
     // The first word of a salvaged data block; 0 for any other id.
-    uint32_t OwnerWordOf(uint32_t dataId);
+    uint32_t OwnerWordOf(uint32_t dataId) const;
     bool IsSalvagedIndex(uint32_t id) const;
-    bool IndexNamesData(uint32_t indexId, uint32_t dataId);
-    // The index block that holds the record's signal; 0 when no reference
-    // leads to one.
-    uint32_t ResolveIndex(const IndexRefs& refs);
     // For a record whose references lead to no index that fits: the one
     // rebuilt index that no record names, no signal took, starts at the
-    // record's first time and holds samples of its size; 0 when none or
+    // record's first time and holds samples of its shape; 0 when none or
     // several do.
-    uint32_t UnnamedIndexFor(CXmlArchive& signal) const;
+    uint32_t UnnamedIndexFor(const RecordRefs& refs) const;
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
     bool NamesLostSettingsBlock(CXmlArchive& element, const std::string& name);
@@ -313,16 +365,29 @@ private:
     std::set<uint32_t> m_salvagedTimeBlocks;
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
+    // Data, time and list blocks as the output holds them.
+    std::map<uint32_t, BlockShape> m_shapes;
     // What each time block says of the data block it names, by that id.
     std::multimap<uint32_t, Fact> m_timeFacts;
+    // Shared time blocks by the list they name, and what each says of its
+    // stamps; the first data block of each list read so far.
+    std::map<uint32_t, std::vector<Fact>> m_sharedTimesOfList;
+    std::map<uint32_t, uint32_t> m_firstOfList;
     // Plain time blocks that a placed data block took.
     std::set<uint32_t> m_ownTimeBlockUsers;
-    // The index block whose entries name a data block, 0 when several do,
-    // and the time block an entry pairs it with.
-    std::map<uint32_t, uint32_t> m_indexOfData;
-    std::map<uint32_t, uint32_t> m_timeOfData;
+    // The entries of every salvaged index block, and by data block the
+    // entries that name it: index block and time block.
+    std::map<uint32_t, std::vector<IndexEntry>> m_indexEntries;
+    std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_entriesNaming;
+    // Whole samples of varying-size data blocks, by id.
+    std::map<uint32_t, HeldValues> m_varyingValues;
     std::map<uint32_t, FactList> m_factsPerIndex;
+    // The "Signal" records, the index each resolved to (0: none), and by
+    // index what its record says; indexes that two records wanted equally.
+    std::vector<RecordRefs> m_records;
+    std::map<std::pair<uint32_t, uint32_t>, size_t> m_recordByKey;
     std::map<uint32_t, SignalRecord> m_signalRecords;
+    std::set<uint32_t> m_contestedIndexes;
     // Where no record bounds a signal's times, its stamps reach no further
     // than this: the blocks of the trace start within a span, a block lasts
     // about as long as others do, and damage to its later stamps does not

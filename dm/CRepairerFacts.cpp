@@ -1,18 +1,17 @@
 // Stages of the repair from the time blocks to the orphans: the copy of each
-// time block to keep, what each time block says of its data blocks, the data
-// blocks that can be placed, and the time blocks no data block uses.
+// time block to keep, what each time block says of its data blocks, and the
+// time blocks no data block uses.
 
 #include "dm/CRepairer.h"
 
 #include <algorithm>
-#include <tuple>
+#include <set>
 
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
 #include "dm/SignalStoreValues.h"
 #include "dm/StampOrder.h"
 #include "dm/TimeBlockHeader.h"
-#include "dm/VaryingSamples.h"
 
 namespace DM {
 
@@ -25,9 +24,24 @@ void DescribeStamps(CRepairer::Fact& fact, const uint8_t* stamps)
     fact.minStep = ordered.minStep;
     fact.firstStamp = ordered.count > 0 ? ordered.first : static_cast<int64_t>(LoadLE64(stamps)) & StampTimeMask;
     fact.lastStamp = ordered.count > 0 ? ordered.last : fact.firstStamp;
+    fact.withValue = CountStampsWithValue(stamps, fact.count);
 }
 
 } // namespace
+
+uint32_t CRepairer::FirstOfList(uint32_t listId)
+{
+    const auto known = m_firstOfList.find(listId);
+    if (known != m_firstOfList.end())
+        return known->second;
+    Block list(0, 0, 0);
+    uint32_t first = 0;
+    if (m_output.ReadBlock(listId, list) == Result::Success && list.GetKind() == BlockKind::SharedTimeList &&
+        list.GetLength() >= 4)
+        first = LoadLE32(list.GetData());
+    m_firstOfList[listId] = first;
+    return first;
+}
 
 uint32_t CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
 {
@@ -36,25 +50,17 @@ uint32_t CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
         return 0;
     // The data block, or the first of a shared time block's list, names the
     // signal, whose record bounds its times.
-    uint32_t dataId = header.ownerId;
-    Block list(0, 0, 0);
-    if (kind == BlockKind::SharedTime) {
-        dataId = 0;
-        if (m_output.ReadBlock(header.ownerId, list) == Result::Success &&
-            list.GetKind() == BlockKind::SharedTimeList && list.GetLength() >= 4)
-            dataId = LoadLE32(list.GetData());
-    }
+    const uint32_t dataId = kind == BlockKind::SharedTime ? FirstOfList(header.ownerId) : header.ownerId;
     int64_t count = header.stampCount;
     int64_t low = 0, high = EndOfStampTime;
-    Block data(0, 0, 0);
-    if (dataId != 0 && m_output.ReadBlock(dataId, data) == Result::Success && data.GetKind() == BlockKind::SignalData &&
-        data.GetLength() >= 4) {
-        const uint32_t indexId = OwnerOf(dataId, data);
+    const uint32_t indexId = dataId != 0 ? IndexOfData(dataId) : 0;
+    if (indexId != 0) {
         // An own time block counts no more samples than its data block holds.
-        if (kind == BlockKind::SignalTime)
-            count = HeldSamples(indexId, data, count);
+        const HeldValues held = ValuesUnder(dataId, ShapeOfIndex(indexId));
+        if (kind == BlockKind::SignalTime && held.values >= 0)
+            count = std::min(count, held.values);
         const auto record = m_signalRecords.find(indexId);
-        if (record != m_signalRecords.end() && !record->second.contested && record->second.minTime >= 0) {
+        if (record != m_signalRecords.end() && record->second.minTime >= 0) {
             low = record->second.minTime;
             if (m_damagedWasClosed && record->second.maxTime > low)
                 high = record->second.maxTime;
@@ -98,201 +104,30 @@ ResultCode CRepairer::ChooseTimeCopy(uint32_t id, uint8_t kind)
 
 void CRepairer::EnterFact(const Fact& fact)
 {
-    m_timeFacts.emplace(fact.dataBlockId, fact);
+    // A data block that many time blocks name is named by damage: a few
+    // candidates are all a choice needs, and more would only cost memory.
+    constexpr size_t MaxTimeBlocksPerData = 8;
+    if (m_timeFacts.count(fact.dataBlockId) < MaxTimeBlocksPerData)
+        m_timeFacts.emplace(fact.dataBlockId, fact);
 }
 
-bool CRepairer::ChooseFact(uint32_t dataId, int64_t values, Fact& chosen)
+bool CRepairer::DescribeTimeBlock(uint32_t timeBlockId, Fact& fact)
 {
-    // The time blocks that name the data block: damage to one's owner word
-    // may make it name the wrong one. The one its index entry pairs it with
-    // holds its stamps; else one with a stamp for each of its values; else,
-    // as the time merge leaves them, a shared one before a plain one and of
-    // two shared ones the lower list id. A plain time block serves one data
-    // block only.
-    const auto [begin, end] = m_timeFacts.equal_range(dataId);
-    const auto paired = m_timeOfData.find(dataId);
-    const auto rank = [&](const Fact& fact) {
-        return std::tuple(paired != m_timeOfData.end() && paired->second == fact.timeBlockId,
-                          values >= 0 && values == fact.count, fact.listId != 0,
-                          fact.listId == 0 ? 0 : -static_cast<int64_t>(fact.listId));
-    };
-    const Fact* best = nullptr;
-    for (auto it = begin; it != end; ++it) {
-        const Fact& fact = it->second;
-        if (fact.listId == 0 && m_ownTimeBlockUsers.count(fact.timeBlockId) != 0)
-            continue;
-        if (best == nullptr || rank(fact) > rank(*best))
-            best = &fact;
-    }
-    if (best != nullptr) {
-        chosen = *best;
-        return true;
-    }
-    return FactFromEntry(dataId, chosen) &&
-           (chosen.listId != 0 || m_ownTimeBlockUsers.count(chosen.timeBlockId) == 0);
-}
-
-void CRepairer::EnterTimeFacts(uint32_t timeBlockId, const uint8_t* data, uint32_t length, bool shared)
-{
-    TimeBlockHeader header;
-    if (TimeBlockHeader::Parse(data, length, header) != 0 || header.stampCount < 1)
-        return;
-    Fact fact;
-    fact.timeBlockId = timeBlockId;
-    fact.firstSample = header.firstSample;
-    fact.count = static_cast<uint32_t>(header.stampCount);
-    fact.found = fact.count;
-    DescribeStamps(fact, data + header.headerLength);
-    if (!shared) {
-        fact.dataBlockId = header.ownerId;
-        EnterFact(fact);
-        return;
-    }
-    Block list(0, 0, 0);
-    if (m_output.ReadBlock(header.ownerId, list) != Result::Success || list.GetKind() != BlockKind::SharedTimeList)
-        return;
-    fact.listId = header.ownerId;
-    const uint8_t* ids = list.GetData();
-    for (uint32_t i = 0; i + 4 <= list.GetLength(); i += 4) {
-        fact.dataBlockId = LoadLE32(ids + i);
-        EnterFact(fact);
-    }
-}
-
-void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
-{
-    for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
-        const IndexEntry read = IndexEntry::Read(index.GetData() + at);
-        const auto [entry, added] = m_indexOfData.emplace(read.dataBlockId, indexId);
-        if (!added && entry->second != indexId)
-            entry->second = 0;
-        m_timeOfData[read.dataBlockId] = read.timeBlockId;
-    }
-}
-
-bool CRepairer::FactFromEntry(uint32_t dataId, Fact& fact)
-{
-    const auto paired = m_timeOfData.find(dataId);
-    if (paired == m_timeOfData.end())
-        return false;
-    const auto kind = m_salvagedKinds.find(paired->second);
     Block time(0, 0, 0);
     TimeBlockHeader header;
-    if (kind == m_salvagedKinds.end() ||
-        (kind->second != BlockKind::SignalTime && kind->second != BlockKind::SharedTime) ||
-        m_output.ReadBlock(paired->second, time) != Result::Success ||
+    if (m_output.ReadBlock(timeBlockId, time) != Result::Success ||
         TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < 1)
         return false;
     fact = Fact{};
-    fact.timeBlockId = paired->second;
-    fact.dataBlockId = dataId;
+    fact.timeBlockId = timeBlockId;
     fact.firstSample = header.firstSample;
-    fact.count = static_cast<uint32_t>(header.stampCount);
-    fact.found = fact.count;
-    // A shared block keeps serving its list; this signal's samples get an
-    // own time block should any stamp have to go.
-    fact.listId = kind->second == BlockKind::SharedTime ? header.ownerId : 0;
+    fact.count = static_cast<uint32_t>(std::min<int64_t>(header.stampCount, UINT32_MAX));
+    if (time.GetKind() == BlockKind::SharedTime)
+        fact.listId = header.ownerId;
+    else
+        fact.dataBlockId = header.ownerId;
     DescribeStamps(fact, time.GetData() + header.headerLength);
     return true;
-}
-
-uint32_t CRepairer::OwnerOf(uint32_t dataId, const Block& data) const
-{
-    // One flipped bit of the owner word may name another signal's index: the
-    // one index whose entries name the data block outweighs it.
-    const auto named = m_indexOfData.find(dataId);
-    return named != m_indexOfData.end() && named->second != 0 ? named->second : LoadLE32(data.GetData());
-}
-
-ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
-{
-    uint32_t id = 0;
-    uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 77, 3, id, kind))
-        return Result::Success;
-    if (kind == BlockKind::SignalIndex) {
-        Block index(0, 0, 0);
-        const ResultCode code = m_output.ReadBlock(id, index);
-        if (code == Result::Success)
-            EnterIndexEntries(id, index);
-        return code;
-    }
-    if (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime)
-        return Result::Success;
-    ResultCode code = ChooseTimeCopy(id, kind);
-    if (code != Result::Success)
-        return code;
-    Block block(0, 0, 0);
-    code = m_output.ReadBlock(id, block);
-    if (code != Result::Success)
-        return code;
-    EnterTimeFacts(id, block.GetData(), block.GetLength(), kind == BlockKind::SharedTime);
-    return Result::Success;
-}
-
-ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
-{
-    uint32_t id = 0;
-    uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 80, 5, id, kind) || kind != BlockKind::SignalData)
-        return Result::Success;
-    Block block(0, 0, 0);
-    const ResultCode code = m_output.ReadBlock(id, block);
-    if (code != Result::Success)
-        return code;
-    Fact fact;
-    if (block.GetLength() < 4) {
-        (void)m_output.FreeBlockInFile(id);
-        return Result::Success;
-    }
-    const uint32_t indexId = OwnerOf(id, block);
-    const int64_t values = ValuesHeld(indexId, block);
-    bool placed = ChooseFact(id, values, fact);
-    if (placed) {
-        fact.dataLength = block.GetLength();
-        // A sample is a value with its stamp: stamps past the values, and
-        // bytes past the samples (a block that grew), are none.
-        if (values >= 0)
-            fact.found = static_cast<uint32_t>(std::min<int64_t>(values, fact.count));
-        // A writer saves its blocks one at a time and may append to a pair
-        // between two writes, so a killed one can leave a time block that
-        // counts samples its data block never received. Those samples are
-        // missing, and the gap after the ones held is filled as any other.
-        if (values >= 0 && values < fact.count)
-            placed = values > 0 && EndFactAt(fact, values);
-    }
-    if (!placed) {
-        // Without its stamps a data block cannot be placed, and its values
-        // are no samples. Freeing it only saves space in the output; a block
-        // left behind is unreferenced.
-        (void)m_output.FreeBlockInFile(id);
-        return Result::Success;
-    }
-    m_salvagedTimeBlocks.erase(fact.timeBlockId);
-    m_salvagedTimeBlocks.erase(fact.listId);
-    if (fact.listId == 0)
-        m_ownTimeBlockUsers.insert(fact.timeBlockId);
-    m_foundSamples += fact.found;
-    m_factsPerIndex[indexId].push_back(fact);
-    return Result::Success;
-}
-
-int64_t CRepairer::ValuesHeld(uint32_t indexId, const Block& data) const
-{
-    const auto record = m_signalRecords.find(indexId);
-    if (record == m_signalRecords.end() || !record->second.shapeKnown || record->second.contested)
-        return -1;
-    const uint8_t* values = data.GetData() + 4;
-    const uint32_t length = data.GetLength() - 4;
-    if (record->second.varying)
-        return CountVaryingSamples(values, length, UINT32_MAX);
-    return length / record->second.sampleSize;
-}
-
-int64_t CRepairer::HeldSamples(uint32_t indexId, const Block& data, int64_t count) const
-{
-    const int64_t values = ValuesHeld(indexId, data);
-    return values < 0 ? count : std::min(count, values);
 }
 
 bool CRepairer::EndFactAt(Fact& fact, int64_t count)
@@ -305,6 +140,87 @@ bool CRepairer::EndFactAt(Fact& fact, int64_t count)
     fact.count = static_cast<uint32_t>(count);
     DescribeStamps(fact, time.GetData() + header.headerLength);
     return true;
+}
+
+void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
+{
+    std::vector<IndexEntry>& entries = m_indexEntries[indexId];
+    entries.clear();
+    std::set<uint32_t> named;
+    for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
+        const IndexEntry entry = IndexEntry::Read(index.GetData() + at);
+        entries.push_back(entry);
+        // An index names each of its data blocks once; a second entry naming
+        // one adds nothing to what the first says.
+        if (named.insert(entry.dataBlockId).second)
+            m_entriesNaming[entry.dataBlockId].emplace_back(indexId, entry.timeBlockId);
+    }
+}
+
+void CRepairer::EnterSharedTimeFacts()
+{
+    // How many index entries pair a data block with each time block.
+    std::map<uint32_t, uint32_t> entriesOfTime;
+    for (const auto& [indexId, entries] : m_indexEntries)
+        for (const IndexEntry& entry : entries)
+            ++entriesOfTime[entry.timeBlockId];
+    for (const auto& [listId, candidates] : m_sharedTimesOfList) {
+        // Of several shared time blocks naming one list, only one can be its.
+        const Fact* chosen = candidates.size() == 1 ? &candidates.front() : nullptr;
+        if (candidates.size() > 1) {
+            uint32_t best = 0;
+            for (const Fact& candidate : candidates) {
+                const uint32_t entries = entriesOfTime[candidate.timeBlockId];
+                if (entries > best) {
+                    best = entries;
+                    chosen = &candidate;
+                } else if (entries == best) {
+                    chosen = nullptr;
+                }
+            }
+        }
+        Block list(0, 0, 0);
+        if (chosen == nullptr || m_output.ReadBlock(listId, list) != Result::Success ||
+            list.GetKind() != BlockKind::SharedTimeList)
+            continue;
+        std::vector<uint32_t> ids;
+        for (uint32_t at = 0; at + 4 <= list.GetLength(); at += 4)
+            ids.push_back(LoadLE32(list.GetData() + at));
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        Fact fact = *chosen;
+        for (uint32_t id : ids) {
+            const auto shape = m_shapes.find(id);
+            if (shape == m_shapes.end() || shape->second.kind != BlockKind::SignalData)
+                continue;
+            fact.dataBlockId = id;
+            EnterFact(fact);
+        }
+    }
+    m_sharedTimesOfList.clear();
+}
+
+ResultCode CRepairer::TimeFactStep(bool& stageEnded, int& percent)
+{
+    uint32_t id = 0;
+    uint8_t kind = 0;
+    if (!WalkSalvaged(stageEnded, percent, 77, 3, id, kind) ||
+        (kind != BlockKind::SignalTime && kind != BlockKind::SharedTime))
+        return Result::Success;
+    const ResultCode code = ChooseTimeCopy(id, kind);
+    if (code != Result::Success)
+        return code;
+    Fact fact;
+    if (!DescribeTimeBlock(id, fact))
+        return Result::Success;
+    if (kind == BlockKind::SignalTime) {
+        EnterFact(fact);
+        return Result::Success;
+    }
+    const auto list = m_salvagedKinds.find(fact.listId);
+    if (list != m_salvagedKinds.end() && list->second == BlockKind::SharedTimeList)
+        m_sharedTimesOfList[fact.listId].push_back(fact);
+    return Result::Success;
 }
 
 ResultCode CRepairer::OrphanStep(bool& stageEnded, int& percent)

@@ -95,7 +95,7 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
         IndexEntry{fact.firstStamp, fact.firstSample, fact.timeBlockId, fact.dataBlockId}.Write(entries);
         entries += IndexEntry::Size;
         if (!fact.filler)
-            kept += fact.count;
+            kept += fact.withValue;
     }
     code = m_output.WriteBlock(index);
     if (code == Result::Success)
@@ -132,7 +132,7 @@ CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>&
     const int64_t soundEnd = m_traceEnd;
     Bounds bounds{0, soundEnd, false};
     const auto found = m_signalRecords.find(indexId);
-    if (found == m_signalRecords.end() || found->second.contested)
+    if (found == m_signalRecords.end())
         return bounds;
     const SignalRecord& record = found->second;
     // A record is saved when the signal changes, not with its samples: only
@@ -309,9 +309,7 @@ ResultCode CRepairer::FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t
     uint32_t prefix = 0;
     while (prefix < positions.size() && positions[prefix] == prefix)
         ++prefix;
-    const auto record = m_signalRecords.find(indexId);
-    const bool canRewrite = record != m_signalRecords.end() && record->second.shapeKnown && !record->second.contested;
-    if (prefix < positions.size() && !canRewrite) {
+    if (prefix < positions.size() && !ShapeOfIndex(indexId).known) {
         // Without the sample size the values cannot be picked out of the
         // data block: only the samples before the first stamp out of
         // place can stay.
@@ -335,6 +333,7 @@ ResultCode CRepairer::FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t
     fact.firstStamp = result.first;
     fact.lastStamp = result.last;
     fact.minStep = result.minStep;
+    fact.withValue = CountStampsWithValue(keptStamps.data(), fact.count);
     return Result::Success;
 }
 
@@ -345,11 +344,11 @@ ResultCode CRepairer::KeepSamples(uint32_t indexId, Fact& fact, const uint8_t* s
     ResultCode code = m_output.ReadBlock(fact.dataBlockId, data);
     if (code != Result::Success)
         return code;
-    const SignalRecord& record = m_signalRecords[indexId];
+    const SampleShape shape = ShapeOfIndex(indexId);
     const uint8_t* values = data.GetData() + 4;
     const uint32_t length = data.GetLength() - 4;
     std::vector<uint8_t> kept(data.GetData(), data.GetData() + 4);
-    if (record.varying) {
+    if (shape.varying) {
         std::vector<uint32_t> sizes, offsets;
         (void)SplitVaryingSamples(values, length, fact.count, sizes, offsets);
         for (uint32_t p : positions) {
@@ -361,10 +360,10 @@ ResultCode CRepairer::KeepSamples(uint32_t indexId, Fact& fact, const uint8_t* s
         }
     } else {
         for (uint32_t p : positions) {
-            const uint64_t at = uint64_t{p} * record.sampleSize;
-            if (at + record.sampleSize > length)
+            const uint64_t at = uint64_t{p} * shape.size;
+            if (at + shape.size > length)
                 break;
-            kept.insert(kept.end(), values + at, values + at + record.sampleSize);
+            kept.insert(kept.end(), values + at, values + at + shape.size);
         }
     }
     Block rewritten(fact.dataBlockId, BlockKind::SignalData, GeneralCompressor());

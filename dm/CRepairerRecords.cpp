@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "core/CXmlArchive.h"
+#include "core/FormatString.h"
+#include "core/ResourceString.h"
 #include "core/TextCodec.h"
 #include "dm/ByteOrder.h"
 #include "dm/ITraceContext.h"
 #include "dm/IndexEntry.h"
+#include "dm/RecordMerge.h"
 #include "dm/RecordSalvage.h"
 #include "dm/Signal.h"
 #include "dm/SignalCompressors.h"
@@ -26,6 +29,7 @@
 #include "dm/StorageSettings.h"
 #include "dm/TimeBlockHeader.h"
 #include "dm/TraceValues.h"
+#include "dm/TypeSampleSize.h"
 
 namespace DM {
 
@@ -35,6 +39,8 @@ constexpr const char* TraceElement = "Trace";
 constexpr const char* SourceElement = "Source";
 constexpr const char* SignalElement = "Signal";
 constexpr const char* SourceEntryElement = "SourceConfigBlockId";
+// The name of a signal whose record lost its own: its slot follows.
+constexpr UINT IDS_NAMELESS_SIGNAL = 413;
 
 bool IsSettingsElement(const std::string& name)
 {
@@ -109,24 +115,6 @@ bool SourceRecordLoads(BlockManager& output, const std::string& text, uint32_t i
     return output.WriteBlock(record);
 }
 
-// Copies the reader's current element with its attributes and content; an
-// element the writer could not write again is left out.
-void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writer)
-{
-    if (!writer.BeginElement(name.c_str(), true))
-        return;
-    reader.CopyAttributesTo(writer);
-    if (reader.HasContent()) {
-        CXmlArchive content = reader.GetElementArchive(false);
-        std::string child;
-        const bool nested = content.NextElement(child, false);
-        writer.AppendArchive(content, nested);
-        writer.EndElement(nested);
-    } else {
-        writer.EndElement(false);
-    }
-}
-
 void WriteNumber(CXmlArchive* reader, const char* name, int64_t value, CXmlArchive& writer)
 {
     writer.BeginElement(name, true);
@@ -134,65 +122,6 @@ void WriteNumber(CXmlArchive* reader, const char* name, int64_t value, CXmlArchi
         reader->CopyAttributesTo(writer);
     writer.AddTextInt64(value, false);
     writer.EndElement(false);
-}
-
-// What tells an entry from its siblings: a signal's slot, a source entry's
-// slot, a settings block's key; empty for elements that have no such mark.
-std::string EntryMark(CXmlArchive& element, const std::string& name)
-{
-    std::string value;
-    if (element.GetAttribute("index", value, false))
-        return name + " index " + value;
-    if (element.GetAttribute("key", value, false))
-        return name + " key " + value;
-    return {};
-}
-
-// Whether the salvage had to mend the element's text: bytes of it that were
-// no UTF-8 became replacement characters, so damage reached into it.
-bool HoldsMendedText(CXmlArchive& element)
-{
-    static constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
-    std::string text;
-    return element.GetText(text) && text.find(ReplacementCharacter) != std::string::npos;
-}
-
-// The rebuilt latest copy, with what damage took from it taken from an older
-// copy that reads: entries of signals, sources and settings blocks by their
-// slot or key, and the other elements (a source's name and type) by name,
-// where the latest copy lost them or holds their text mended.
-std::string MergeRecords(const std::string& rebuilt, const std::string& older)
-{
-    CXmlArchive base = CXmlArchive::FromText(rebuilt.c_str(), false);
-    CXmlArchive extra = CXmlArchive::FromText(older.c_str(), false);
-    std::string root, extraRoot;
-    if (!base.NextElement(root, false) || !extra.NextElement(extraRoot, false) || root != extraRoot)
-        return rebuilt;
-    CXmlArchive writer(true);
-    writer.BeginElement(root.c_str(), true);
-    base.CopyAttributesTo(writer);
-    CXmlArchive extraRootArchive = extra.GetElementArchive(false);
-    std::set<std::string> marks;
-    std::set<std::string> described;
-    std::string name;
-    CXmlArchive baseRoot = base.GetElementArchive(false);
-    for (bool more = baseRoot.NextElement(name, false); more; more = baseRoot.NextElement(name, true)) {
-        const std::string mark = EntryMark(baseRoot, name);
-        marks.insert(mark);
-        if (!mark.empty() || !described.insert(name).second) {
-            CopyElement(baseRoot, name, writer);
-            continue;
-        }
-        const bool fromOlder = HoldsMendedText(baseRoot) && extraRootArchive.FindElement(name.c_str(), false, false);
-        CopyElement(fromOlder ? extraRootArchive : baseRoot, name, writer);
-    }
-    for (bool more = extraRootArchive.NextElement(name, false); more; more = extraRootArchive.NextElement(name, true)) {
-        const std::string mark = EntryMark(extraRootArchive, name);
-        if (mark.empty() ? described.insert(name).second : marks.insert(mark).second)
-            CopyElement(extraRootArchive, name, writer);
-    }
-    writer.EndElement(true);
-    return writer.GetOutput();
 }
 
 // Copies the reader's attributes of its current element but one.
@@ -204,28 +133,49 @@ void CopyAttributesBut(CXmlArchive& reader, std::string_view skipped, CXmlArchiv
             writer.AddAttribute(name.c_str(), value.c_str());
 }
 
-// The "Type" a signal's record gives or, where damage took it, the type that
-// shows its samples as unsigned numbers of their size (a BLOB where they
-// vary); -1 when the shape was lost too.
-int64_t TypeOf(CXmlArchive& signal)
+// The "Type" a signal's record gives or, where damage took it, the one type
+// whose samples have the shape its samples have; -1 when no single type has
+// it: a guess would pass values off as what they are not.
+int64_t TypeOf(CXmlArchive& signal, const CRepairer::SampleShape& shape)
 {
     uint16_t type = 0;
     if (signal.FindElement("Type", false, false) && signal.GetUInt16(type))
         return type;
+    if (shape.known && shape.varying)
+        return BlobType;
+    if (shape.known && shape.size == static_cast<uint32_t>(SampleSizeOfType(VideoType)))
+        return VideoType;
+    return -1;
+}
+
+uint32_t ReadBlockId(CXmlArchive& signal, const char* element)
+{
+    int64_t id = 0;
+    return signal.FindElement(element, false, false) && signal.GetInt64(id) && id > 0 && id <= UINT32_MAX
+               ? static_cast<uint32_t>(id)
+               : 0u;
+}
+
+int64_t ReadNumber(CXmlArchive& signal, const char* element, int64_t lost)
+{
+    int64_t value = 0;
+    return signal.FindElement(element, false, false) && signal.GetInt64(value) ? value : lost;
+}
+
+// The shape the record's own elements give its samples.
+CRepairer::SampleShape DeclaredShape(CXmlArchive& signal)
+{
+    CRepairer::SampleShape shape;
     bool varying = false;
-    if (signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying) && varying)
-        return 20;
-    int64_t size = 0;
-    if (!signal.FindElement("SampleSize", false, false) || !signal.GetInt64(size))
-        return -1;
-    switch (size) {
-    case 1: return 1;    // BYTE
-    case 2: return 3;    // WORD
-    case 4: return 5;    // DWORD
-    case 8: return 14;   // QWORD
-    case 10: return 18;  // VIDEO, the only type of that size
-    default: return -1;
+    const bool varyingRead = signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying);
+    const int64_t size = ReadNumber(signal, "SampleSize", -1);
+    if (varyingRead && varying) {
+        shape.known = shape.varying = true;
+    } else if (size > 0 && size <= UINT32_MAX) {
+        shape.known = true;
+        shape.size = static_cast<uint32_t>(size);
     }
+    return shape;
 }
 
 } // namespace
@@ -267,7 +217,16 @@ ResultCode CRepairer::RecordCopyStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
     uint8_t kind = 0;
-    if (!WalkSalvaged(stageEnded, percent, 75, 2, id, kind) || kind != BlockKind::Xml)
+    if (!WalkSalvaged(stageEnded, percent, 75, 2, id, kind))
+        return Result::Success;
+    if (kind == BlockKind::SignalIndex) {
+        Block index(0, 0, 0);
+        const ResultCode code = m_output.ReadBlock(id, index);
+        if (code == Result::Success)
+            EnterIndexEntries(id, index);
+        return code;
+    }
+    if (kind != BlockKind::Xml)
         return Result::Success;
     const ResultCode code = ChooseRecordCopy(id);
     if (code == Result::Success)
@@ -282,7 +241,8 @@ ResultCode CRepairer::ChooseRecordCopy(uint32_t id)
     if (code != Result::Success)
         return code;
     const std::string latest = BlockText(current);
-    if (ReadsWhole(latest))
+    const bool whole = ReadsWhole(latest);
+    if (whole && SignalsDescribed(latest))
         return Result::Success;
     std::string older;
     try {
@@ -300,9 +260,11 @@ ResultCode CRepairer::ChooseRecordCopy(uint32_t id)
         return Result::RepairReadFailed;
     }
     m_work.reset();
-    const std::string rebuilt = SalvageXmlRecord(AllOfRecord(current));
+    if (whole && older.empty())
+        return Result::Success;
+    const std::string rebuilt = whole ? latest : SalvageXmlRecord(AllOfRecord(current));
     const std::string record = older.empty() ? rebuilt : rebuilt.empty() ? older : MergeRecords(rebuilt, older);
-    if (record.empty())
+    if (record.empty() || record == latest)
         return Result::Success;
     return WriteXmlText(m_output, id, record.c_str());
 }
@@ -316,53 +278,48 @@ void CRepairer::CollectRecordFacts(uint32_t xmlId)
     CXmlArchive doc = CXmlArchive::FromText(text.c_str(), false);
     CollectNamedIds(doc, 0);
     CXmlArchive again = CXmlArchive::FromText(text.c_str(), false);
-    CollectSignalRecords(again);
+    CollectSignalRecords(xmlId, again);
 }
 
-void CRepairer::CollectSignalRecords(CXmlArchive& doc)
+void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
 {
     std::string name;
     if (!doc.NextElement(name, false) || name != SourceElement)
         return;
     CXmlArchive source = doc.GetElementArchive(false);
+    uint32_t ordinal = 0;
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
         if (name != SignalElement)
             continue;
         CXmlArchive signal = source.GetElementArchive(false);
-        const uint32_t indexId = ResolveIndex(ReadIndexRefs(signal));
-        if (indexId == 0)
-            continue;
-        SignalRecord record;
-        int64_t size = 0;
-        const bool sized = signal.FindElement("SampleSize", false, false) && signal.GetInt64(size) && size >= 0 &&
-                           size <= UINT32_MAX;
-        const bool varyingRead = !signal.FindElement("IsVaryingSize", false, false) || signal.GetBool(record.varying);
-        record.sampleSize = sized ? static_cast<uint32_t>(size) : 0;
-        record.shapeKnown = varyingRead && (record.varying || record.sampleSize > 0);
-        if (!signal.FindElement("MinTime", false, false) || !signal.GetInt64(record.minTime))
-            record.minTime = -1;
-        if (!signal.FindElement("MaxTime", false, false) || !signal.GetInt64(record.maxTime))
-            record.maxTime = -1;
-        if (!signal.FindElement("Samples", false, false) || !signal.GetInt64(record.samples))
-            record.samples = -1;
-        const auto [entry, added] = m_signalRecords.emplace(indexId, record);
-        if (!added)
-            entry->second.contested = true;
+        RecordRefs refs;
+        refs.sourceId = xmlId;
+        refs.ordinal = ordinal++;
+        refs.named = ReadBlockId(signal, "DirBlockId");
+        refs.dataId = ReadBlockId(signal, "DataBlockId");
+        refs.timeId = ReadBlockId(signal, "TimeBlockId");
+        refs.declared = DeclaredShape(signal);
+        uint16_t type = 0;
+        refs.type = signal.FindElement("Type", false, false) && signal.GetUInt16(type) ? type : -1;
+        refs.record.minTime = ReadNumber(signal, "MinTime", -1);
+        refs.record.maxTime = ReadNumber(signal, "MaxTime", -1);
+        refs.record.samples = ReadNumber(signal, "Samples", -1);
+        m_recordByKey[{xmlId, refs.ordinal}] = m_records.size();
+        m_records.push_back(refs);
     }
 }
 
-uint32_t CRepairer::UnnamedIndexFor(CXmlArchive& signal) const
+uint32_t CRepairer::UnnamedIndexFor(const RecordRefs& refs) const
 {
-    int64_t minTime = 0;
-    if (!signal.FindElement("MinTime", false, false) || !signal.GetInt64(minTime))
-        return 0;
     uint32_t match = 0;
     for (const auto& [id, kept] : m_rebuiltIndexes) {
-        if (kept == 0 || m_signalRecords.count(id) != 0 || m_takenIndexes.count(id) != 0)
+        if (kept == 0 || m_signalRecords.count(id) != 0 || m_contestedIndexes.count(id) != 0 ||
+            m_takenIndexes.count(id) != 0)
             continue;
         const FactList& facts = m_factsPerIndex.at(id);
         const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
-        if (first == facts.end() || first->firstStamp != minTime || AcceptedIndex(signal, id) == 0)
+        if (first == facts.end() || first->firstStamp != refs.record.minTime ||
+            AcceptedIndex(refs.record.shape, id) == 0)
             continue;
         // Two that would fit leave it open which is the signal's.
         if (match != 0)
@@ -372,76 +329,16 @@ uint32_t CRepairer::UnnamedIndexFor(CXmlArchive& signal) const
     return match;
 }
 
-CRepairer::IndexRefs CRepairer::ReadIndexRefs(CXmlArchive& signal)
+uint32_t CRepairer::OwnerWordOf(uint32_t dataId) const
 {
-    IndexRefs refs;
-    const auto read = [&](const char* element) {
-        int64_t id = 0;
-        return signal.FindElement(element, false, false) && signal.GetInt64(id) && id > 0 && id <= UINT32_MAX
-                   ? static_cast<uint32_t>(id)
-                   : 0u;
-    };
-    refs.named = read("DirBlockId");
-    uint32_t dataId = read("DataBlockId");
-    refs.viaData = OwnerWordOf(dataId);
-    // A time block of its own names its data block; a shared one serves
-    // several signals and tells nothing of this one.
-    const uint32_t timeId = read("TimeBlockId");
-    Block time(0, 0, 0);
-    TimeBlockHeader header;
-    const auto kind = m_salvagedKinds.find(timeId);
-    if (kind != m_salvagedKinds.end() && kind->second == BlockKind::SignalTime &&
-        m_output.ReadBlock(timeId, time) == Result::Success &&
-        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) == Result::Success) {
-        refs.viaTime = OwnerWordOf(header.ownerId);
-        if (dataId == 0)
-            dataId = header.ownerId;
-    }
-    refs.dataId = dataId;
-    return refs;
-}
-
-uint32_t CRepairer::OwnerWordOf(uint32_t dataId)
-{
-    const auto kind = m_salvagedKinds.find(dataId);
-    Block data(0, 0, 0);
-    if (kind == m_salvagedKinds.end() || kind->second != BlockKind::SignalData ||
-        m_output.ReadBlock(dataId, data) != Result::Success || data.GetLength() < 4)
-        return 0;
-    return LoadLE32(data.GetData());
+    const auto shape = m_shapes.find(dataId);
+    return shape != m_shapes.end() && shape->second.kind == BlockKind::SignalData ? shape->second.owner : 0;
 }
 
 bool CRepairer::IsSalvagedIndex(uint32_t id) const
 {
     const auto kind = m_salvagedKinds.find(id);
     return kind != m_salvagedKinds.end() && kind->second == BlockKind::SignalIndex;
-}
-
-bool CRepairer::IndexNamesData(uint32_t indexId, uint32_t dataId)
-{
-    Block index(0, 0, 0);
-    if (dataId == 0 || !IsSalvagedIndex(indexId) || m_output.ReadBlock(indexId, index) != Result::Success)
-        return false;
-    for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size)
-        if (IndexEntry::Read(index.GetData() + at).dataBlockId == dataId)
-            return true;
-    return false;
-}
-
-uint32_t CRepairer::ResolveIndex(const IndexRefs& refs)
-{
-    // Damage may have taken any one reference, or made it name another
-    // block: the index whose entries name the record's data block holds
-    // the signal, else any index block a reference names. A named block
-    // that the file no longer holds was the index, lost with the damage.
-    const uint32_t candidates[] = {refs.named, refs.viaData, refs.viaTime};
-    for (uint32_t id : candidates)
-        if (IndexNamesData(id, refs.dataId))
-            return id;
-    for (uint32_t id : candidates)
-        if (IsSalvagedIndex(id))
-            return id;
-    return refs.named != 0 && m_salvagedKinds.count(refs.named) == 0 ? refs.named : 0;
 }
 
 void CRepairer::CollectNamedIds(CXmlArchive& level, int depth)
@@ -505,6 +402,7 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
         if (name == SignalElement)
             slots.Claim(source);
     std::set<std::string> described;
+    uint32_t ordinal = 0;
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
         if (NamesLostSettingsBlock(source, name))
             continue;
@@ -513,7 +411,7 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
             CopyElement(source, name, writer);
             continue;
         }
-        if ((code = RebuildSignal(id, source, writer, slots)) != Result::Success)
+        if ((code = RebuildSignal(id, ordinal++, source, writer, slots)) != Result::Success)
             return code;
     }
     // A source is known by its name; its type may have been lost with damage.
@@ -533,59 +431,69 @@ ResultCode CRepairer::RebuildRecord(uint32_t id)
     return Result::Success;
 }
 
-uint32_t CRepairer::AcceptedIndex(CXmlArchive& signal, int64_t named) const
+uint32_t CRepairer::AcceptedIndex(const SampleShape& shape, uint32_t id) const
 {
-    if (named <= 0 || named > UINT32_MAX || m_takenIndexes.count(static_cast<uint32_t>(named)) != 0)
+    if (id == 0 || m_takenIndexes.count(id) != 0 || m_contestedIndexes.count(id) != 0)
         return 0;
-    const auto id = static_cast<uint32_t>(named);
     const auto rebuilt = m_rebuiltIndexes.find(id);
     if (rebuilt == m_rebuiltIndexes.end())
         return m_salvagedKinds.count(id) == 0 ? id : 0;
-    // Its samples must be of the record's size.
-    int64_t size = 0;
-    bool varying = false;
-    if (signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying) && varying)
-        return id;
-    if (!signal.FindElement("SampleSize", false, false) || !signal.GetInt64(size) || size <= 0)
-        return id;
+    // Its samples must be of the record's shape: the shape they were placed
+    // under, or whole samples of its size.
     const auto facts = m_factsPerIndex.find(id);
-    if (facts != m_factsPerIndex.end())
-        for (const Fact& fact : facts->second)
-            if (!fact.filler && (fact.dataLength - 4) / static_cast<uint64_t>(size) < fact.count)
-                return 0;
+    if (facts == m_factsPerIndex.end() || ShapeOfIndex(id) == shape)
+        return id;
+    for (const Fact& fact : facts->second) {
+        if (fact.filler)
+            continue;
+        if (shape.varying || !shape.known || (fact.dataLength - 4) % shape.size != 0 ||
+            (fact.dataLength - 4) / shape.size < fact.count)
+            return 0;
+    }
     return id;
 }
 
-ResultCode CRepairer::RebuildSignal(uint32_t sourceId, CXmlArchive& source, CXmlArchive& writer, SignalSlots& slots)
+ResultCode CRepairer::RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArchive& source, CXmlArchive& writer,
+                                    SignalSlots& slots)
 {
     CXmlArchive signal = source.GetElementArchive(false);
-    const IndexRefs refs = ReadIndexRefs(signal);
-    const uint32_t resolved = ResolveIndex(refs);
-    // A signal is known by its name; a type lost with damage is taken from
-    // its samples' shape, and a slot lost or taken twice is a free one.
-    const int64_t type = TypeOf(signal);
+    const auto found = m_recordByKey.find({sourceId, ordinal});
+    if (found == m_recordByKey.end())
+        return Result::Success;
+    const RecordRefs& refs = m_records[found->second];
+    const uint32_t resolved = refs.resolved;
+    // A signal is known by its type and the shape of its samples; a slot
+    // lost or taken twice is a free one. Without them the record is left
+    // out, and its index with it, so that no other record takes its samples.
+    const SampleShape& shape = refs.record.shape;
+    const int64_t type = TypeOf(signal, shape);
     uint32_t slot = 0;
-    if (!source.HasContent() || !signal.FindElement("Name", false, false) || type < 0 || !slots.Take(source, slot)) {
+    const auto leaveOut = [&] {
         m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
         m_seenSignals.insert(resolved != 0 ? resolved : m_nextOwnSignalKey++);
+        if (resolved != 0)
+            m_takenIndexes.insert(resolved);
         return Result::Success;
+    };
+    if (!source.HasContent() || type < 0 || !shape.known)
+        return leaveOut();
+    // The index its references resolved to; else the one index no record
+    // names that starts at its first time. Else an empty one: a record
+    // naming a missing or foreign index block would make the first access
+    // fail and put the whole trace in an error state.
+    uint32_t id = AcceptedIndex(shape, resolved);
+    if (id == 0 || m_rebuiltIndexes.count(id) == 0) {
+        const uint32_t unnamed = UnnamedIndexFor(refs);
+        if (unnamed != 0)
+            id = unnamed;
     }
-    // The index it names or its blocks name, one that was rebuilt before
-    // one that was lost; where no reference leads to one that fits, the one
-    // index no record names that starts at its first time. Else an empty one:
-    // a record naming a missing or foreign index block would make the first
-    // access fail and put the whole trace in an error state.
-    uint32_t id = 0;
-    for (uint32_t candidate : {resolved, refs.named, refs.viaData, refs.viaTime}) {
-        const uint32_t accepted = AcceptedIndex(signal, candidate);
-        if (accepted != 0 && m_rebuiltIndexes.count(accepted) != 0) {
-            id = accepted;
-            break;
-        }
-    }
-    if (id == 0)
-        id = UnnamedIndexFor(signal);
-    if (id == 0 && (id = AcceptedIndex(signal, refs.named)) == 0) {
+    // A name lost with damage is made good where the signal has samples.
+    std::wstring name;
+    const bool named = signal.FindElement("Name", false, false) && signal.GetWString(name);
+    const auto rebuilt = m_rebuiltIndexes.find(id);
+    if ((!named && (rebuilt == m_rebuiltIndexes.end() || rebuilt->second == 0)) || !slots.Take(source, slot))
+        return leaveOut();
+    if (id == 0) {
         const ResultCode code = AssignFreshId(id);
         if (code != Result::Success)
             return code;
@@ -611,10 +519,12 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, CXmlArchive& source, CXml
             break;
         ++merged;
     }
-    // The counts, times and blocks come from the rebuilt index, written
-    // where the record had them or, where damage took them, at the end.
+    // The counts, times, shape and blocks come from the rebuilt index,
+    // written where the record had them or, where damage took them, at the end.
     const std::pair<const char*, int64_t> numbers[] = {
         {"Type", type},
+        {"SampleSize", shape.varying ? 0 : shape.size},
+        {"IsVaryingSize", shape.varying ? 1 : 0},
         {"MinTime", first ? first->firstStamp : MaxSampleTime},
         {"MaxTime", last ? last->lastStamp + 1 : 0},
         {"Samples", last ? last->firstSample + last->count : 0},
@@ -627,15 +537,17 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, CXmlArchive& source, CXml
     writer.BeginElement(SignalElement, true);
     CopyAttributesBut(source, "index", writer);
     writer.AddAttributeInt64("index", slot);
-    std::string name;
-    for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
-        if (name == "LastValueSample" || NamesLostSettingsBlock(signal, name))
+    if (!named)
+        writer.AddElementWide("Name", FormatString(LoadResourceString(IDS_NAMELESS_SIGNAL).c_str(), slot).c_str());
+    std::string element;
+    for (bool more = signal.NextElement(element, false); more; more = signal.NextElement(element, true)) {
+        if (element == "LastValueSample" || NamesLostSettingsBlock(signal, element))
             continue;
         const auto number = std::find_if(std::begin(numbers), std::end(numbers),
-                                         [&](const auto& n) { return name == n.first; });
+                                         [&](const auto& n) { return element == n.first; });
         if (number == std::end(numbers)) {
-            CopyElement(signal, name, writer);
-        } else if (written.insert(name).second) {
+            CopyElement(signal, element, writer);
+        } else if (written.insert(element).second) {
             WriteNumber(&signal, number->first, number->second, writer);
         }
     }

@@ -28,6 +28,14 @@ void Describe(const uint8_t* stamps, const std::vector<uint32_t>& run, OrderedSt
 
 } // namespace
 
+uint32_t CountStampsWithValue(const uint8_t* stamps, uint32_t n)
+{
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        count += (LoadLE64(stamps + 8 * static_cast<uint64_t>(i)) & static_cast<uint64_t>(NoValueFlag)) == 0 ? 1 : 0;
+    return count;
+}
+
 OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, int64_t high,
                                 std::vector<uint32_t>* positions)
 {

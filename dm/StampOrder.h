@@ -24,6 +24,9 @@ struct OrderedStamps {
     int64_t minStep = std::numeric_limits<int64_t>::max();
 };
 
+// Of n stamps, those not flagged as samples without value.
+uint32_t CountStampsWithValue(const uint8_t* stamps, uint32_t n);
+
 // stamps: n little-endian words. positions, when given, receives the
 // positions of the run's stamps, ascending.
 OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, int64_t high,

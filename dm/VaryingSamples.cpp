@@ -37,17 +37,17 @@ unsigned SplitVaryingSamples(const uint8_t* data, size_t length, int64_t count, 
     return 0;
 }
 
-int64_t CountVaryingSamples(const uint8_t* data, size_t length, int64_t maxCount)
+int64_t CountVaryingSamples(const uint8_t* data, size_t length, int64_t maxCount, size_t* consumed)
 {
-    if (data == nullptr)
-        return 0;
     size_t pos = 0;
     int64_t n = 0;
     uint32_t size = 0;
-    while (n < maxCount && NextSample(data, length, pos, size)) {
+    while (data != nullptr && n < maxCount && NextSample(data, length, pos, size)) {
         pos += size;
         ++n;
     }
+    if (consumed != nullptr)
+        *consumed = pos;
     return n;
 }
 

@@ -14,7 +14,8 @@ namespace DM {
 unsigned SplitVaryingSamples(const uint8_t* data, size_t length, int64_t count, std::vector<uint32_t>& sizes,
                              std::vector<uint32_t>& offsets);
 
-// Number of whole samples in the bytes, at most maxCount.
-int64_t CountVaryingSamples(const uint8_t* data, size_t length, int64_t maxCount);
+// Number of whole samples in the bytes, at most maxCount; consumed, when
+// given, receives the bytes they take.
+int64_t CountVaryingSamples(const uint8_t* data, size_t length, int64_t maxCount, size_t* consumed = nullptr);
 
 } // namespace DM

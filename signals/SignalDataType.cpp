@@ -1,5 +1,7 @@
 #include "signals/SignalDataType.h"
 
+#include "dm/TypeSampleSize.h"
+
 #include <cwchar>
 
 namespace {
@@ -8,7 +10,6 @@ struct DataTypeRow {
     const wchar_t* shortName;
     const wchar_t* displayName;
     std::uint32_t bits;
-    std::uint32_t size;
 };
 
 // Display texts as in the string table (ids 10502 to 10513).
@@ -22,30 +23,30 @@ constexpr const wchar_t* kCharacter = L"Character";
 constexpr const wchar_t* kString = L"String";
 
 constexpr DataTypeRow kRows[SignalDataTypeCount] = {
-    {L"BOOL", kBoolean, 1, 1},
-    {L"BYTE", kUnsigned, 8, 1},
-    {L"WORD (BCD)", kUnsignedBcd, 16, 2},
-    {L"WORD", kUnsigned, 16, 2},
-    {L"DWORD (BCD)", kUnsignedBcd, 32, 4},
-    {L"DWORD", kUnsigned, 32, 4},
-    {L"INT (BCD)", kSignedBcd, 16, 2},
-    {L"INT", kSigned, 16, 2},
-    {L"DINT (BCD)", kSignedBcd, 32, 4},
-    {L"DINT", kSigned, 32, 4},
-    {L"REAL", kFloat, 32, 4},
-    {L"TIME", L"Time span", 32, 4},
-    {L"ALARM", L"Event", 1, 1},
-    {L"DOUBLE", kFloat, 64, 8},
-    {L"QWORD", kUnsigned, 64, 8},
-    {L"QINT", kSigned, 64, 8},
-    {L"SIGNED BYTE", kSigned, 8, 1},
-    {L"CHAR", kCharacter, 8, 1},
-    {L"VIDEO", L"Video frame", 0, 10},
-    {L"WCHAR", kCharacter, 16, 2},
-    {L"BLOB", L"BLOB", 0, 0},
-    {L"STR8", kString, 8, 0},
-    {L"STR16", kString, 16, 0},
-    {L"STR32", kString, 32, 0},
+    {L"BOOL", kBoolean, 1},
+    {L"BYTE", kUnsigned, 8},
+    {L"WORD (BCD)", kUnsignedBcd, 16},
+    {L"WORD", kUnsigned, 16},
+    {L"DWORD (BCD)", kUnsignedBcd, 32},
+    {L"DWORD", kUnsigned, 32},
+    {L"INT (BCD)", kSignedBcd, 16},
+    {L"INT", kSigned, 16},
+    {L"DINT (BCD)", kSignedBcd, 32},
+    {L"DINT", kSigned, 32},
+    {L"REAL", kFloat, 32},
+    {L"TIME", L"Time span", 32},
+    {L"ALARM", L"Event", 1},
+    {L"DOUBLE", kFloat, 64},
+    {L"QWORD", kUnsigned, 64},
+    {L"QINT", kSigned, 64},
+    {L"SIGNED BYTE", kSigned, 8},
+    {L"CHAR", kCharacter, 8},
+    {L"VIDEO", L"Video frame", 0},
+    {L"WCHAR", kCharacter, 16},
+    {L"BLOB", L"BLOB", 0},
+    {L"STR8", kString, 8},
+    {L"STR16", kString, 16},
+    {L"STR32", kString, 32},
 };
 
 const DataTypeRow* FindRow(std::int32_t code)
@@ -78,8 +79,10 @@ std::wstring GetDataTypeName(std::int32_t code)
 
 std::uint32_t GetDataTypeSize(std::int32_t code)
 {
-    const DataTypeRow* row = FindRow(code);
-    return row ? row->size : 0;
+    // The storage engine keeps the sizes: its repair takes a lost sample
+    // size from the type.
+    const std::int32_t size = DM::SampleSizeOfType(static_cast<std::uint32_t>(code));
+    return size > 0 ? static_cast<std::uint32_t>(size) : 0;
 }
 
 std::uint32_t GetDataTypeBits(std::int32_t code)

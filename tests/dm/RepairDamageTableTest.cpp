@@ -6,12 +6,15 @@
 
 #include "TraceTestSupport.h"
 
+#include "core/TextHelpers.h"
+
 #include "dm/Compressors.h"
 #include "dm/IndexEntry.h"
 #include "dm/TimeBlockHeader.h"
 #include "dm/XmlBlock.h"
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <ostream>
 
@@ -28,9 +31,11 @@ uint32_t VaryingSize(int64_t k)
     return static_cast<uint32_t>(1 + k % 7);
 }
 
-// Two sources: "Bus" with signals of 8-byte, 1-byte and varying samples,
-// "Bench" with a time base of 8-byte samples and a 2-byte signal sharing
-// its stamps; 400 samples each, 1 ms apart, in blocks of about 800 bytes.
+// Three sources: "Bus" with signals of 8-byte, 1-byte and varying samples
+// and one more of 8-byte samples half a period later, "Bench" with a time
+// base of 8-byte samples and a 2-byte signal sharing its stamps, "Cab" with
+// a REAL and a signed integer; 400 samples each, 1 ms apart, in blocks of
+// about 800 bytes.
 void WriteSampleTrace(const std::filesystem::path& path)
 {
     const uint32_t savedTarget = DM::DataBlockTarget;
@@ -39,23 +44,33 @@ void WriteSampleTrace(const std::filesystem::path& path)
     ASSERT_EQ(trace.Open(path, true, false), 0u);
     DM::Source* bus = nullptr;
     DM::Source* bench = nullptr;
+    DM::Source* cab = nullptr;
     ASSERT_EQ(trace.AddSource(bus, L"Bus", L"CAN", 1), 0u);
     ASSERT_EQ(trace.AddSource(bench, L"Bench", L"IO", 0), 0u);
-    DM::Signal *wide = nullptr, *narrow = nullptr, *varying = nullptr, *base = nullptr, *dependent = nullptr;
+    ASSERT_EQ(trace.AddSource(cab, L"Cab", L"IO", 0), 0u);
+    DM::Signal *wide = nullptr, *narrow = nullptr, *varying = nullptr, *twin = nullptr, *base = nullptr,
+               *dependent = nullptr, *level = nullptr, *offset = nullptr;
     ASSERT_EQ(bus->AddSignal(wide, L"Wide", 13, 8, false), 0u);
     ASSERT_EQ(bus->AddSignal(narrow, L"Narrow", 2, 1, false), 0u);
     ASSERT_EQ(bus->AddSignal(varying, L"Varying", 21, -1, true), 0u);
+    ASSERT_EQ(bus->AddSignal(twin, L"Twin", 13, 8, false), 0u);
     ASSERT_EQ(bench->AddSignal(base, L"Base", 13, 8, false), 0u);
     ASSERT_EQ(bench->AddSignal(dependent, L"Dependent", 6, 2, false), 0u);
+    ASSERT_EQ(cab->AddSignal(level, L"Level", 10, 4, false), 0u);
+    ASSERT_EQ(cab->AddSignal(offset, L"Offset", 7, 2, false), 0u);
     ASSERT_EQ(base->ShareTimeWith(0), 0u);
     ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
+    const auto halfLater = [](int64_t k) { return RegularStamp(k) + Period / 2; };
     for (int64_t k = 0; k < 400; ++k) {
         Append(wide, 0, k, 1, 8, RegularStamp);
         Append(narrow, 1, k, 1, 1, RegularStamp);
         const Bytes v = ValueOf(2, k, VaryingSize(k));
         ASSERT_EQ(varying->AddSample(v.data(), VaryingSize(k), RegularStamp(k)), 0u);
+        Append(twin, 5, k, 1, 8, halfLater);
         Append(base, 3, k, 1, 8, RegularStamp);
         Append(dependent, 4, k, 1, 2, RegularStamp);
+        Append(level, 6, k, 1, 4, RegularStamp);
+        Append(offset, 7, k, 1, 2, RegularStamp);
     }
     ASSERT_EQ(trace.Close(), 0u);
     DM::DataBlockTarget = savedTarget;
@@ -162,12 +177,22 @@ struct Shortfall {
     uint64_t samples = 0;
 };
 
+using BlockOf = std::function<uint32_t(const Layout&)>;
+using Change = std::function<Bytes(Bytes, const Layout&)>;
+
+// One block damaged: stored again as the change makes it, or, without a
+// change, lost with all its copies.
+struct Hit {
+    BlockOf block;
+    Change change;
+};
+
 struct Damage {
-    const char* what;
+    std::string what;
     // The block to store again: a source's record, or the index, data or
     // time block of a signal's entry.
-    std::function<uint32_t(const Layout&)> block;
-    std::function<Bytes(Bytes, const Layout&)> change;
+    BlockOf block;
+    Change change;
     // Samples of the original that do not come back, by signal.
     std::map<std::wstring, std::function<bool(int64_t)>> lost;
     // Signals that do not come back at all.
@@ -179,7 +204,14 @@ struct Damage {
     // Left as a writer killed before the close leaves it: no directory, and
     // records saved before the last samples.
     bool crashed = false;
+    // A second block damaged, done after the first.
+    std::optional<Hit> also = std::nullopt;
+    // Signals the copy names anew, by their name in the original.
+    std::map<std::wstring, std::wstring> renamed = {};
 };
+
+// A lost block: no copy of it reads.
+const Change Lost = nullptr;
 
 void PrintTo(const Damage& damage, std::ostream* out)
 {
@@ -247,6 +279,45 @@ auto CutCountAndIndexOf(std::string signal)
     };
 }
 
+// The text of a signal's element in its record given by what the layout says.
+auto SignalElementOf(std::string signal, std::string element, std::function<std::string(const Layout&)> value)
+{
+    return [=](Bytes p, const Layout& l) {
+        std::string text = AsText(p);
+        const size_t named = text.find("<Name>" + signal + "</Name>");
+        const size_t at = text.find("<" + element + ">", named);
+        EXPECT_NE(at, std::string::npos) << signal << " " << element;
+        if (named != std::string::npos && at != std::string::npos) {
+            const size_t begin = at + element.size() + 2;
+            text.replace(begin, text.find('<', begin) - begin, value(l));
+        }
+        return AsPayload(text);
+    };
+}
+
+// One id field of an index entry set to what the layout gives.
+auto EntryField(size_t entry, uint32_t offset, BlockOf id)
+{
+    return [=](Bytes p, const Layout& l) {
+        DM::StoreLE32(p.data() + entry * DM::IndexEntry::Size + offset, id(l));
+        return p;
+    };
+}
+
+// The owner word of a data block naming the index that the layout gives.
+auto OwnerWord(BlockOf index)
+{
+    return [=](Bytes p, const Layout& l) {
+        DM::StoreLE32(p.data(), index(l));
+        return p;
+    };
+}
+
+auto Between(int64_t first, int64_t end)
+{
+    return [=](int64_t k) { return k >= first && k < end; };
+}
+
 constexpr int64_t FarOut = 0x000000FFFF000000;
 
 const Damage Damages[] = {
@@ -267,12 +338,24 @@ const Damage Damages[] = {
      {}, {}, {}},
     {"source record: bytes of its name no longer UTF-8", Record(L"Bench"), Replace("<Name>Bench<", "<Name>Be\xff\xfeh<"),
      {}, {}, {}},
+    // Its samples stay, under a name that says it was lost.
     {"source record: a signal's name lost", Record(L"Bus"), Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>"), {},
-     {L"Narrow"}, {1, 400}},
+     {}, {}, false, std::nullopt, {{L"Narrow", L"Recovered signal 1 (name lost)"}}},
+    // No type alone has 1-byte samples: a guessed one would show the values
+    // as what they are not, so the signal is left out and counted.
     {"source record: a signal's type and slot lost", Record(L"Bus"),
      [](Bytes p, const Layout& l) {
          return Replace("<Type>2</Type>", "<Tpe>2</Tpe>")(Replace("<Signal index=\"1\">", "<Signal>")(std::move(p), l), l);
      },
+     {}, {L"Narrow"}, {1, 400}},
+    {"source record: a DOUBLE's type lost", Record(L"Bus"), Replace("<Type>13</Type>", "<Tpe>13</Tpe>"), {}, {L"Wide"},
+     {1, 400}},
+    {"source record: a REAL's type lost", Record(L"Cab"), Replace("<Type>10</Type>", "<Tpe>10</Tpe>"), {}, {L"Level"},
+     {1, 400}},
+    {"source record: a signed integer's type lost", Record(L"Cab"), Replace("<Type>7</Type>", "<Tpe>7</Tpe>"), {},
+     {L"Offset"}, {1, 400}},
+    // Its type and its blocks agree on the size.
+    {"source record: a sample size lost", Record(L"Bus"), Replace("<SampleSize>8</SampleSize>", "<SampleWize>8</SampleWize>"),
      {}, {}, {}},
     // Narrow's data and time block still name its index; nothing else names
     // Wide's but its first time.
@@ -312,14 +395,15 @@ const Damage Damages[] = {
          return p;
      },
      {{L"Wide", From(360)}}, {}, {0, 40}, true},
-    // 99 stamps are left, 39 of them shifted out of their words.
+    // 99 stamps are left, 39 of them shifted out of their words; 34 of
+    // those read as flagged without value, and so are no samples.
     {"time block: four bytes cut among the stamps", TimeOf(L"Wide", 1),
      [](Bytes p, const Layout&) {
          const auto at = p.begin() + DM::TimeBlockHeader::Length + 8 * 60 + 3;
          p.erase(at, at + 4);
          return p;
      },
-     {{L"Wide", [](int64_t k) { return k >= 160 && k < 200; }}}, {}, {0, 39}},
+     {{L"Wide", [](int64_t k) { return k >= 160 && k < 200; }}}, {}, {0, 5}},
     {"time block: its data block's id garbled", TimeOf(L"Narrow", 0),
      [](Bytes p, const Layout&) { DM::StoreLE32(p.data(), 0xCAFEF00D); return p; }, {}, {}, {}},
     // Values without stamps are no samples.
@@ -346,13 +430,36 @@ const Damage Damages[] = {
      [](Bytes p, const Layout&) { SetStamp(p, 50, RegularStamp(3)); return p; },
      {{L"Base", Only(250)}, {L"Dependent", Only(250)}},
      {}, {0, 2}},
-    // Stamps without values are no samples.
+    // In a closed file a data block with fewer values than its stamps lost
+    // bytes somewhere, and which of its values stand at which stamps cannot
+    // be told: the 40 samples it holds are lost. A killed writer leaves
+    // such blocks whole, its time block ahead of them: stamps without values
+    // are no samples.
     {"data block: cut short", DataOf(L"Wide", 0), [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; },
-     {{L"Wide", [](int64_t k) { return k >= 40 && k < 100; }}}, {}, {}},
-    // Bytes past a block's samples are no samples, even where they would
-    // make one more value.
+     {{L"Wide", Between(0, 100)}}, {}, {0, 40}},
+    {"data block: cut short, not closed", DataOf(L"Wide", 0),
+     [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; }, {{L"Wide", Between(40, 100)}}, {}, {}, true},
+    // A block that holds no whole number of samples holds none: where the
+    // bytes came in, the values after them are shifted.
     {"data block: grown past its samples", DataOf(L"Wide", 1),
-     [](Bytes p, const Layout&) { p.insert(p.end(), 13, 0x5A); return p; }, {}, {}, {}},
+     [](Bytes p, const Layout&) { p.insert(p.end(), 13, 0x5A); return p; }, {{L"Wide", Between(100, 200)}}, {},
+     {0, 100}},
+    // The index of a 2-byte signal naming a block of 8-byte samples takes
+    // nothing of it: the block's own references give it to Wide.
+    {"index block: an entry naming a data block of another size", IndexOf(L"Dependent"),
+     EntryField(1, DM::IndexEntry::DataBlockIdOffset, DataOf(L"Wide", 1)), {}, {}, {}},
+    // Two damages at once. Values without stamps are no samples; a block
+    // whose references cannot be reconciled is lost, and counted.
+    {"pair: an index entry naming the next time block, and its own lost", IndexOf(L"Wide"),
+     EntryField(1, DM::IndexEntry::TimeBlockIdOffset, TimeOf(L"Wide", 2)), {{L"Wide", Between(100, 200)}}, {}, {},
+     false, Hit{TimeOf(L"Wide", 1), Lost}},
+    {"pair: another signal's entry naming a data block whose time block is lost", IndexOf(L"Twin"),
+     EntryField(1, DM::IndexEntry::DataBlockIdOffset, DataOf(L"Wide", 1)), {{L"Wide", Between(100, 200)}}, {}, {},
+     false, Hit{TimeOf(L"Wide", 1), Lost}},
+    {"pair: an index lost and a data block's owner word naming another index", IndexOf(L"Wide"), Lost,
+     {{L"Wide", Between(100, 200)}}, {}, {0, 100}, false, Hit{DataOf(L"Wide", 1), OwnerWord(IndexOf(L"Twin"))}},
+    {"pair: an index lost and a data block's owner word naming another index, not closed", IndexOf(L"Wide"), Lost,
+     {{L"Wide", Between(100, 200)}}, {}, {0, 100}, true, Hit{DataOf(L"Wide", 1), OwnerWord(IndexOf(L"Twin"))}},
     // One flipped bit of an owner word can name another signal's block.
     {"data block: its owner word naming another signal's index", DataOf(L"Wide", 1),
      [](Bytes p, const Layout& l) { DM::StoreLE32(p.data(), l.indexes.at(L"Narrow")); return p; }, {}, {}, {}},
@@ -370,6 +477,26 @@ const Damage Damages[] = {
      {}, {}, {}},
 };
 
+// A record whose "DataBlockId" names another signal's data block, for every
+// pair of signals of one source: each keeps its own samples.
+std::vector<Damage> AllDamages()
+{
+    std::vector<Damage> all(std::begin(Damages), std::end(Damages));
+    const std::vector<std::string> bus = {"Wide", "Narrow", "Varying", "Twin"};
+    for (const std::string& signal : bus)
+        for (const std::string& other : bus) {
+            if (signal == other)
+                continue;
+            const std::wstring otherName(other.begin(), other.end());
+            all.push_back({"source record: " + signal + "'s data block reference naming " + other + "'s",
+                           Record(L"Bus"), SignalElementOf(signal, "DataBlockId", [otherName](const Layout& l) {
+                               return std::to_string(l.entries.at(otherName).back().dataBlockId);
+                           }),
+                           {}, {}, {}});
+        }
+    return all;
+}
+
 class RepairDamageTable : public blockfile_test::ScratchFolder, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
@@ -378,16 +505,23 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
     const auto path = Path("damaged.kvtrace");
     WriteSampleTrace(path);
     const SignalSamples original = ReadAllSignals(path);
-    ASSERT_EQ(original.size(), 5u);
+    ASSERT_EQ(original.size(), 8u);
     const Layout layout = LayoutOf(path);
-    const uint32_t id = d.block(layout);
-    StoreAgain(path, id, d.change, layout);
+    std::vector<Hit> hits{{d.block, d.change}};
+    if (d.also)
+        hits.push_back(*d.also);
+    for (const Hit& hit : hits)
+        if (hit.change)
+            StoreAgain(path, hit.block(layout), hit.change, layout);
     // The block's earlier copies are gone, as when their space was taken
     // again: what comes back comes from the damaged copy.
     Bytes file = ReadAll(path);
-    for (const BlockInfo& copy : ScanLiveBlocks(file, true))
-        if (copy.id == id && copy.magic == DM::FreedBlockMagic)
-            DestroyBlock(file, copy);
+    for (const Hit& hit : hits) {
+        const uint32_t id = hit.block(layout);
+        for (const BlockInfo& copy : ScanLiveBlocks(file, true))
+            if (copy.id == id && (!hit.change || copy.magic == DM::FreedBlockMagic))
+                DestroyBlock(file, copy);
+    }
     if (d.crashed)
         MarkNotClosed(file);
     WriteAll(path, file);
@@ -395,9 +529,13 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
     DM::CRepairer repairer;
     ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, path, Path("repaired.kvtrace")));
     const SignalSamples copy = ReadAllSignals(Path("repaired.kvtrace"));
+    for (const auto& [name, samples] : copy) {
+        const auto was = std::find_if(d.renamed.begin(), d.renamed.end(), [&](const auto& r) { return r.second == name; });
+        EXPECT_TRUE(original.count(name) != 0 || was != d.renamed.end()) << WideToUtf8(name) << ": not in the original";
+    }
     for (const auto& [name, samples] : original) {
         SCOPED_TRACE(name);
-        const auto kept = copy.find(name);
+        const auto kept = copy.find(d.renamed.count(name) != 0 ? d.renamed.at(name) : name);
         if (std::find(d.gone.begin(), d.gone.end(), name) != d.gone.end()) {
             EXPECT_EQ(kept, copy.end());
             continue;
@@ -432,8 +570,8 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
 }
 
 // With the record's earlier copy still in the file, what damage took from
-// the latest one comes from it: a name whose bytes were mended and an
-// element whose tag broke.
+// the latest one comes from it: a name whose bytes were mended, an element
+// whose tag broke, and of a signal's record its name and its type.
 using RepairWithEarlierCopies = blockfile_test::ScratchFolder;
 
 TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
@@ -446,23 +584,34 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
         p = Replace("<Name>Bench</Name>", "<Name>Be\xff\xfeh</Na\xff" "e>")(std::move(p), l);
         return Replace("<TypeName>IO<", "<Type\xffName>IO<")(std::move(p), l);
     }, layout);
+    StoreAgain(path, layout.records.at(L"Bus"), [](Bytes p, const Layout& l) {
+        p = Replace("<Type>13</Type>", "<Tpe>13</Tpe>")(std::move(p), l);
+        return Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>")(std::move(p), l);
+    }, layout);
 
     DM::CRepairer repairer;
     ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, path, Path("repaired.kvtrace")));
     EXPECT_EQ(ReadAllSignals(Path("repaired.kvtrace")), original);
     std::map<std::wstring, std::wstring> typeBySource;
+    std::map<std::wstring, uint32_t> typeBySignal;
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
-    ForEachSignal(trace, [&](DM::Source& source, DM::Signal&) { typeBySource[source.GetName()] = source.GetTypeName(); });
+    ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
+        typeBySource[source.GetName()] = source.GetTypeName();
+        typeBySignal[signal.GetName()] = signal.GetType();
+    });
     EXPECT_EQ(trace.Close(), 0u);
-    EXPECT_EQ(typeBySource, (std::map<std::wstring, std::wstring>{{L"Bus", L"CAN"}, {L"Bench", L"IO"}}));
+    EXPECT_EQ(typeBySource,
+              (std::map<std::wstring, std::wstring>{{L"Bus", L"CAN"}, {L"Bench", L"IO"}, {L"Cab", L"IO"}}));
+    EXPECT_EQ(typeBySignal.at(L"Wide"), 13u);
+    EXPECT_EQ(typeBySignal.at(L"Narrow"), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, RepairDamageTable, ::testing::ValuesIn(Damages),
+INSTANTIATE_TEST_SUITE_P(Damages, RepairDamageTable, ::testing::ValuesIn(AllDamages()),
                          [](const ::testing::TestParamInfo<Damage>& info) {
                              std::string name;
-                             for (const char* c = info.param.what; *c != 0; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             for (const char c : info.param.what)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 

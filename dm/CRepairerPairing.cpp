@@ -1,0 +1,280 @@
+// The data-block stage of the repair: each data block goes to the index its
+// references agree on and takes the time block that its references and its
+// values agree on. Where they disagree, or two candidates remain that say
+// different things, the block is not placed and its samples count as found
+// and not recovered: a sample under the wrong signal or at the wrong stamp
+// is worse than one reported lost.
+
+#include "dm/CRepairer.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "dm/ByteOrder.h"
+#include "dm/VaryingSamples.h"
+
+namespace DM {
+
+CRepairer::SampleShape CRepairer::ShapeOfIndex(uint32_t indexId) const
+{
+    const auto record = m_signalRecords.find(indexId);
+    return record != m_signalRecords.end() ? record->second.shape : SampleShape{};
+}
+
+CRepairer::HeldValues CRepairer::ValuesUnder(uint32_t dataId, const SampleShape& shape)
+{
+    const auto found = m_shapes.find(dataId);
+    if (!shape.known || found == m_shapes.end() || found->second.kind != BlockKind::SignalData ||
+        found->second.length < 4)
+        return {};
+    const uint32_t length = found->second.length - 4;
+    if (!shape.varying)
+        return {length / shape.size, length % shape.size == 0};
+    const auto counted = m_varyingValues.find(dataId);
+    if (counted != m_varyingValues.end())
+        return counted->second;
+    HeldValues held{0, false};
+    Block data(0, 0, 0);
+    if (m_output.ReadBlock(dataId, data) == Result::Success && data.GetLength() >= 4) {
+        size_t consumed = 0;
+        held.values = CountVaryingSamples(data.GetData() + 4, data.GetLength() - 4, INT64_MAX, &consumed);
+        held.whole = consumed == data.GetLength() - 4;
+    }
+    m_varyingValues[dataId] = held;
+    return held;
+}
+
+uint32_t CRepairer::EntryTimeOf(uint32_t dataId, uint32_t indexId) const
+{
+    const auto naming = m_entriesNaming.find(dataId);
+    if (naming == m_entriesNaming.end())
+        return 0;
+    for (const auto& [index, time] : naming->second)
+        if (index == indexId)
+            return time;
+    return 0;
+}
+
+uint32_t CRepairer::IndexSupport(uint32_t dataId, uint32_t indexId) const
+{
+    const auto shape = m_shapes.find(dataId);
+    uint32_t support = shape != m_shapes.end() && shape->second.owner == indexId ? 1 : 0;
+    const auto naming = m_entriesNaming.find(dataId);
+    if (naming == m_entriesNaming.end())
+        return support;
+    for (const auto& [index, time] : naming->second) {
+        if (index != indexId)
+            continue;
+        ++support;
+        // The entry pairs it with a time block that names it as well.
+        const auto [begin, end] = m_timeFacts.equal_range(dataId);
+        const auto timeShape = m_shapes.find(time);
+        const bool named = (timeShape != m_shapes.end() && timeShape->second.kind == BlockKind::SignalTime &&
+                            timeShape->second.owner == dataId) ||
+                           std::any_of(begin, end, [&](const auto& fact) { return fact.second.timeBlockId == time; });
+        support += named ? 1 : 0;
+    }
+    return support;
+}
+
+uint32_t CRepairer::IndexOfData(uint32_t dataId) const
+{
+    std::vector<uint32_t> candidates;
+    const auto shape = m_shapes.find(dataId);
+    if (shape != m_shapes.end() && shape->second.owner != 0)
+        candidates.push_back(shape->second.owner);
+    const auto naming = m_entriesNaming.find(dataId);
+    if (naming != m_entriesNaming.end())
+        for (const auto& [index, time] : naming->second)
+            candidates.push_back(index);
+    uint32_t best = 0, bestSupport = 0;
+    bool tied = false;
+    for (uint32_t candidate : candidates) {
+        if (candidate == best)
+            continue;
+        const uint32_t support = IndexSupport(dataId, candidate);
+        if (support > bestSupport) {
+            best = candidate;
+            bestSupport = support;
+            tied = false;
+        } else if (support == bestSupport) {
+            tied = true;
+        }
+    }
+    return tied ? 0 : best;
+}
+
+bool CRepairer::SlotTakenInIndex(uint32_t indexId, uint32_t dataId, int64_t firstSample) const
+{
+    const auto entries = m_indexEntries.find(indexId);
+    if (entries == m_indexEntries.end())
+        return false;
+    const std::vector<IndexEntry>& list = entries->second;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const IndexEntry& entry = list[i];
+        const auto data = m_shapes.find(entry.dataBlockId);
+        const auto time = m_shapes.find(entry.timeBlockId);
+        // Only an entry whose own blocks agree with it holds its samples.
+        if (entry.dataBlockId == dataId || data == m_shapes.end() || data->second.kind != BlockKind::SignalData ||
+            data->second.owner != indexId || time == m_shapes.end() || time->second.stamps < 1 ||
+            (time->second.kind == BlockKind::SignalTime && time->second.owner != entry.dataBlockId))
+            continue;
+        uint64_t span = static_cast<uint64_t>(time->second.stamps);
+        if (i + 1 < list.size() && list[i + 1].firstSample > entry.firstSample)
+            span = static_cast<uint64_t>(list[i + 1].firstSample) - static_cast<uint64_t>(entry.firstSample);
+        if (firstSample >= entry.firstSample &&
+            static_cast<uint64_t>(firstSample) - static_cast<uint64_t>(entry.firstSample) < span)
+            return true;
+    }
+    return false;
+}
+
+bool CRepairer::ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const
+{
+    const auto data = m_shapes.find(dataId);
+    if (data == m_shapes.end() || data->second.kind != BlockKind::SignalData)
+        return true;
+    const auto [begin, end] = m_timeFacts.equal_range(dataId);
+    const auto naming = m_entriesNaming.find(dataId);
+    if (naming == m_entriesNaming.end())
+        return false;
+    for (const auto& [index, time] : naming->second)
+        if (time != timeBlockId &&
+            std::any_of(begin, end, [time = time](const auto& fact) { return fact.second.timeBlockId == time; }))
+            return true;
+    return false;
+}
+
+bool CRepairer::FactFromEntry(uint32_t dataId, uint32_t indexId, Fact& fact)
+{
+    // One damaged word may make a time block name the wrong data block. Its
+    // index entry still pairs it with its own, but only a time block whose
+    // named data block has a time block of its own can be taken this way.
+    const uint32_t timeId = EntryTimeOf(dataId, indexId);
+    const auto time = m_shapes.find(timeId);
+    if (timeId == 0 || time == m_shapes.end() || time->second.kind != BlockKind::SignalTime ||
+        time->second.owner == dataId || m_ownTimeBlockUsers.count(timeId) != 0 ||
+        !ServedElsewhere(time->second.owner, timeId) || !DescribeTimeBlock(timeId, fact))
+        return false;
+    fact.dataBlockId = dataId;
+    return true;
+}
+
+CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& chosen)
+{
+    std::vector<Fact> candidates;
+    const auto [begin, end] = m_timeFacts.equal_range(dataId);
+    for (auto it = begin; it != end; ++it)
+        if (it->second.listId != 0 || m_ownTimeBlockUsers.count(it->second.timeBlockId) == 0)
+            candidates.push_back(it->second);
+    Fact paired;
+    const bool fromEntry = candidates.empty() && FactFromEntry(dataId, indexId, paired);
+    if (fromEntry)
+        candidates.push_back(paired);
+    if (candidates.empty())
+        return Choice::None;
+    // A time block that names the data block and that its index entry pairs
+    // it with is its own: where it holds fewer stamps than the block holds
+    // values, damage took stamps. Any other with fewer stamps than values
+    // belongs to samples of another shape.
+    const uint32_t entryTime = EntryTimeOf(dataId, indexId);
+    const auto score = [&](const Fact& fact) {
+        const bool paired = fact.timeBlockId == entryTime;
+        if (held.values > fact.count && (fromEntry || !paired))
+            return -1;
+        return (paired ? 2 : 0) + (held.values == fact.count ? 1 : 0);
+    };
+    // Of candidates that say the same, the time merge leaves a shared one,
+    // and of two shared ones the lower list.
+    const auto preferred = [](const Fact& a, const Fact& b) {
+        return std::tuple(a.listId == 0, a.listId, a.timeBlockId) < std::tuple(b.listId == 0, b.listId, b.timeBlockId);
+    };
+    const auto sameStamps = [](const Fact& a, const Fact& b) {
+        return a.count == b.count && a.firstStamp == b.firstStamp && a.lastStamp == b.lastStamp &&
+               a.firstSample == b.firstSample;
+    };
+    const Fact* best = &candidates.front();
+    bool undecided = false;
+    for (const Fact& fact : candidates) {
+        if (&fact == best)
+            continue;
+        if (score(fact) > score(*best)) {
+            best = &fact;
+            undecided = false;
+        } else if (score(fact) == score(*best)) {
+            if (!sameStamps(fact, *best))
+                undecided = true;
+            else if (preferred(fact, *best))
+                best = &fact;
+        }
+    }
+    chosen = *best;
+    return undecided || score(*best) < 0 ? Choice::Undecided : Choice::Chosen;
+}
+
+bool CRepairer::HoldsSamplesOf(Fact& fact, const HeldValues& held)
+{
+    // A data block serves its signal only with whole samples, one for each
+    // stamp. Bytes that came into it or went out of it shift the values
+    // after them; which ones cannot be told.
+    if (!held.whole || held.values == 0)
+        return false;
+    // Its own time block, whose stamps show damage, may have lost stamps:
+    // the values before the damage still have theirs.
+    if (held.values > fact.count)
+        return fact.inOrder < fact.count;
+    // A writer saves its blocks one at a time and may append to a pair
+    // between two writes, so a killed one can leave a time block that
+    // counts samples its data block never received; a signal sharing the
+    // stamps of another may lag it. Those samples are missing, and the gap
+    // after the ones held is filled as any other.
+    if (held.values < fact.count)
+        return (!m_damagedWasClosed || fact.listId != 0) && EndFactAt(fact, held.values);
+    return true;
+}
+
+void CRepairer::CountLost(const Fact& fact, const HeldValues& held)
+{
+    m_foundSamples += held.values >= 0 ? std::min<int64_t>(fact.withValue, held.values) : fact.withValue;
+}
+
+ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
+{
+    uint32_t id = 0;
+    uint8_t kind = 0;
+    if (!WalkSalvaged(stageEnded, percent, 80, 5, id, kind) || kind != BlockKind::SignalData)
+        return Result::Success;
+    const auto shape = m_shapes.find(id);
+    const uint32_t indexId = shape != m_shapes.end() && shape->second.length >= 4 ? IndexOfData(id) : 0;
+    const HeldValues held = ValuesUnder(id, ShapeOfIndex(indexId));
+    Fact fact;
+    const Choice choice = shape != m_shapes.end() && shape->second.length >= 4 ? ChooseFact(id, indexId, held, fact)
+                                                                               : Choice::None;
+    bool placed = choice == Choice::Chosen && indexId != 0;
+    if (placed && held.values >= 0)
+        placed = HoldsSamplesOf(fact, held);
+    // An index that only the owner word names keeps the samples that its
+    // own blocks give.
+    if (placed && EntryTimeOf(id, indexId) == 0 && SlotTakenInIndex(indexId, id, fact.firstSample))
+        placed = false;
+    if (!placed) {
+        // Without stamps a data block cannot be placed, and its values are
+        // no samples; with stamps that cannot be trusted they are lost.
+        // Freeing it only saves space in the output; a block left behind is
+        // unreferenced.
+        if (choice != Choice::None)
+            CountLost(fact, held);
+        (void)m_output.FreeBlockInFile(id);
+        return Result::Success;
+    }
+    fact.dataLength = shape->second.length;
+    m_salvagedTimeBlocks.erase(fact.timeBlockId);
+    m_salvagedTimeBlocks.erase(fact.listId);
+    if (fact.listId == 0)
+        m_ownTimeBlockUsers.insert(fact.timeBlockId);
+    m_foundSamples += fact.withValue;
+    m_factsPerIndex[indexId].push_back(fact);
+    return Result::Success;
+}
+
+} // namespace DM

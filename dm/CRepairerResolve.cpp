@@ -1,0 +1,157 @@
+// Which index block each "Signal" record of the damaged file holds. A record
+// names its index three ways (its "DirBlockId", the owner words of the data
+// blocks its "DataBlockId" and "TimeBlockId" lead to) and index entries name
+// its data block; its first time names where its index starts. Damage to
+// any one of these must not hand a record another signal's samples, so the
+// records and indexes are matched by how many references agree, the
+// strongest first, and where two want one equally neither takes it.
+
+#include "dm/CRepairer.h"
+
+#include <algorithm>
+
+#include "dm/TypeSampleSize.h"
+
+namespace DM {
+
+namespace {
+
+// The shape a value data type gives its samples; not known for a lost type
+// or one that names no type.
+CRepairer::SampleShape ShapeOfType(int64_t type)
+{
+    const int32_t size = type >= 0 && type <= UINT32_MAX ? SampleSizeOfType(static_cast<uint32_t>(type)) : -1;
+    CRepairer::SampleShape shape;
+    shape.known = size >= 0;
+    shape.varying = size == 0;
+    shape.size = size > 0 ? static_cast<uint32_t>(size) : 0;
+    return shape;
+}
+
+} // namespace
+
+std::pair<uint32_t, uint32_t> CRepairer::EntryAgreement(uint32_t indexId, const SampleShape& shape)
+{
+    uint32_t agree = 0, disagree = 0;
+    const auto entries = m_indexEntries.find(indexId);
+    if (entries == m_indexEntries.end())
+        return {agree, disagree};
+    for (const IndexEntry& entry : entries->second) {
+        const HeldValues held = ValuesUnder(entry.dataBlockId, shape);
+        const auto time = m_shapes.find(entry.timeBlockId);
+        if (held.values < 0 || time == m_shapes.end() || time->second.kind == BlockKind::SignalData)
+            continue;
+        // Fewer values than stamps is what a killed writer leaves; more, or
+        // bytes past the last value, come from samples of another shape.
+        if (held.whole && held.values == time->second.stamps)
+            ++agree;
+        else if (!held.whole || held.values > time->second.stamps)
+            ++disagree;
+    }
+    return {agree, disagree};
+}
+
+bool CRepairer::Fits(uint32_t indexId, const SampleShape& shape)
+{
+    const auto [agree, disagree] = EntryAgreement(indexId, shape);
+    return agree + disagree == 0 || (agree > 0 && disagree <= agree);
+}
+
+void CRepairer::ResolveRecordShape(RecordRefs& refs, uint32_t indexId)
+{
+    // A shape the record no longer gives is taken where its type and the
+    // index's blocks agree on it.
+    SampleShape shape = refs.declared;
+    if (!shape.known) {
+        shape = ShapeOfType(refs.type);
+        if (shape.known && IsSalvagedIndex(indexId) && EntryAgreement(indexId, shape).first == 0)
+            shape = SampleShape{};
+    }
+    refs.record.shape = shape;
+}
+
+void CRepairer::ResolveRecords()
+{
+    struct Claim {
+        size_t record;
+        uint32_t index;
+        uint32_t support;
+    };
+    std::vector<Claim> claims;
+    for (size_t r = 0; r < m_records.size(); ++r) {
+        const RecordRefs& refs = m_records[r];
+        std::map<uint32_t, uint32_t> support;
+        const auto add = [&](uint32_t id, uint32_t weight) {
+            if (IsSalvagedIndex(id))
+                support[id] += weight;
+        };
+        add(refs.named, 2);
+        add(OwnerWordOf(refs.dataId), 1);
+        // A time block of its own names its data block; a shared one serves
+        // several signals and tells nothing of this one.
+        const auto time = m_shapes.find(refs.timeId);
+        if (time != m_shapes.end() && time->second.kind == BlockKind::SignalTime)
+            add(OwnerWordOf(time->second.owner), 1);
+        const auto naming = m_entriesNaming.find(refs.dataId);
+        if (naming != m_entriesNaming.end())
+            for (const auto& [index, timeId] : naming->second)
+                add(index, 1);
+        for (auto& [index, weight] : support) {
+            const std::vector<IndexEntry>& entries = m_indexEntries[index];
+            if (!entries.empty() && entries.front().startTime == refs.record.minTime)
+                ++weight;
+        }
+        const SampleShape shape = refs.declared.known ? refs.declared : ShapeOfType(refs.type);
+        for (const auto& [index, weight] : support)
+            if (!shape.known || Fits(index, shape))
+                claims.push_back({r, index, weight});
+    }
+    std::stable_sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) { return a.support > b.support; });
+
+    // Level by level, the strongest first: a record and an index that only
+    // want each other at a level are matched; an index two records want
+    // equally, and a record that wants two equally, are taken by none.
+    std::set<size_t> doneRecords;
+    std::set<uint32_t> doneIndexes;
+    for (size_t begin = 0; begin < claims.size();) {
+        size_t end = begin;
+        while (end < claims.size() && claims[end].support == claims[begin].support)
+            ++end;
+        std::map<size_t, uint32_t> perRecord;
+        std::map<uint32_t, uint32_t> perIndex;
+        std::vector<Claim> open;
+        for (size_t i = begin; i < end; ++i)
+            if (doneRecords.count(claims[i].record) == 0 && doneIndexes.count(claims[i].index) == 0) {
+                open.push_back(claims[i]);
+                ++perRecord[claims[i].record];
+                ++perIndex[claims[i].index];
+            }
+        for (const Claim& claim : open) {
+            if (perRecord[claim.record] == 1 && perIndex[claim.index] == 1)
+                m_records[claim.record].resolved = claim.index;
+            if (perIndex[claim.index] > 1)
+                m_contestedIndexes.insert(claim.index);
+            if (perIndex[claim.index] > 1 || perRecord[claim.record] == 1)
+                doneIndexes.insert(claim.index);
+            if (perRecord[claim.record] > 1 || perIndex[claim.index] == 1)
+                doneRecords.insert(claim.record);
+        }
+        begin = end;
+    }
+
+    // A named index that the file no longer holds was the record's own,
+    // lost with the damage: its data blocks still name it.
+    std::map<uint32_t, uint32_t> namingLost;
+    for (const RecordRefs& refs : m_records)
+        if (refs.resolved == 0 && refs.named != 0 && m_salvagedKinds.count(refs.named) == 0)
+            ++namingLost[refs.named];
+    for (RecordRefs& refs : m_records) {
+        if (refs.resolved == 0 && refs.named != 0 && namingLost[refs.named] == 1)
+            refs.resolved = refs.named;
+        ResolveRecordShape(refs, refs.resolved);
+        if (refs.resolved != 0)
+            m_signalRecords[refs.resolved] = refs.record;
+    }
+}
+
+} // namespace DM

@@ -1,0 +1,177 @@
+#include "dm/RecordMerge.h"
+
+#include <set>
+#include <string_view>
+
+#include "core/CXmlArchive.h"
+
+namespace DM {
+
+namespace {
+
+constexpr const char* SignalElement = "Signal";
+// What a signal is known by, as its record gives it.
+constexpr const char* IdentityElements[] = {"Name", "Type", "SampleSize", "IsVaryingSize", "IsEventStream"};
+
+// Whether the salvage had to mend the element's text: bytes of it that were
+// no UTF-8 became replacement characters, so damage reached into it.
+bool HoldsMendedText(CXmlArchive& element)
+{
+    static constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+    std::string text;
+    return element.GetText(text) && text.find(ReplacementCharacter) != std::string::npos;
+}
+
+// Whether the signal's element of that name reads as its value must.
+bool Reads(CXmlArchive& signal, std::string_view name)
+{
+    if (!signal.FindElement(std::string(name).c_str(), false, false))
+        return false;
+    if (name == "Name") {
+        std::wstring text;
+        return signal.GetWString(text) && !HoldsMendedText(signal);
+    }
+    if (name == "Type") {
+        uint16_t type = 0;
+        return signal.GetUInt16(type);
+    }
+    if (name == "IsVaryingSize" || name == "IsEventStream") {
+        bool flag = false;
+        return signal.GetBool(flag);
+    }
+    int64_t size = 0;
+    return signal.GetInt64(size) && size >= 0;
+}
+
+bool Described(CXmlArchive& signal)
+{
+    bool varying = false;
+    const bool varies = signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying) && varying;
+    return Reads(signal, "Name") && Reads(signal, "Type") && (varies || Reads(signal, "SampleSize"));
+}
+
+std::string TextOf(CXmlArchive& signal, const char* name)
+{
+    std::string text;
+    return signal.FindElement(name, false, false) && signal.GetText(text) ? text : std::string();
+}
+
+// Finds the older entry of the same slot, when it names the same index
+// block: the older root then stands at it.
+bool FindOlderSignal(CXmlArchive& olderRoot, const std::string& mark, const std::string& index)
+{
+    std::string name;
+    for (bool more = olderRoot.NextElement(name, false); more; more = olderRoot.NextElement(name, true)) {
+        if (name != SignalElement || EntryMark(olderRoot, name) != mark)
+            continue;
+        CXmlArchive candidate = olderRoot.GetElementArchive(false);
+        const std::string olderIndex = TextOf(candidate, "DirBlockId");
+        return !index.empty() && olderIndex == index;
+    }
+    return false;
+}
+
+// The base's signal entry, with the elements it lost taken from the older.
+void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::string& mark, CXmlArchive& writer)
+{
+    CXmlArchive signal = baseRoot.GetElementArchive(false);
+    if (Described(signal) || !FindOlderSignal(olderRoot, mark, TextOf(signal, "DirBlockId"))) {
+        CopyElement(baseRoot, SignalElement, writer);
+        return;
+    }
+    CXmlArchive older = olderRoot.GetElementArchive(false);
+    writer.BeginElement(SignalElement, true);
+    baseRoot.CopyAttributesTo(writer);
+    std::string name;
+    for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true))
+        CopyElement(signal, name, writer);
+    for (const char* element : IdentityElements)
+        if (!Reads(signal, element) && Reads(older, element))
+            CopyElement(older, element, writer);
+    writer.EndElement(true);
+}
+
+} // namespace
+
+void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writer)
+{
+    if (!writer.BeginElement(name.c_str(), true))
+        return;
+    reader.CopyAttributesTo(writer);
+    if (reader.HasContent()) {
+        CXmlArchive content = reader.GetElementArchive(false);
+        std::string child;
+        const bool nested = content.NextElement(child, false);
+        writer.AppendArchive(content, nested);
+        writer.EndElement(nested);
+    } else {
+        writer.EndElement(false);
+    }
+}
+
+std::string EntryMark(CXmlArchive& element, const std::string& name)
+{
+    std::string value;
+    if (element.GetAttribute("index", value, false))
+        return name + " index " + value;
+    if (element.GetAttribute("key", value, false))
+        return name + " key " + value;
+    return {};
+}
+
+bool SignalsDescribed(const std::string& record)
+{
+    CXmlArchive doc = CXmlArchive::FromText(record.c_str(), false);
+    std::string name;
+    if (!doc.NextElement(name, false))
+        return false;
+    CXmlArchive root = doc.GetElementArchive(false);
+    for (bool more = root.NextElement(name, false); more; more = root.NextElement(name, true)) {
+        if (name != SignalElement)
+            continue;
+        CXmlArchive signal = root.GetElementArchive(false);
+        if (!Described(signal))
+            return false;
+    }
+    return true;
+}
+
+std::string MergeRecords(const std::string& rebuilt, const std::string& older)
+{
+    CXmlArchive base = CXmlArchive::FromText(rebuilt.c_str(), false);
+    CXmlArchive extra = CXmlArchive::FromText(older.c_str(), false);
+    std::string root, extraRoot;
+    if (!base.NextElement(root, false) || !extra.NextElement(extraRoot, false) || root != extraRoot)
+        return rebuilt;
+    CXmlArchive writer(true);
+    writer.BeginElement(root.c_str(), true);
+    base.CopyAttributesTo(writer);
+    CXmlArchive extraRootArchive = extra.GetElementArchive(false);
+    std::set<std::string> marks;
+    std::set<std::string> described;
+    std::string name;
+    CXmlArchive baseRoot = base.GetElementArchive(false);
+    for (bool more = baseRoot.NextElement(name, false); more; more = baseRoot.NextElement(name, true)) {
+        const std::string mark = EntryMark(baseRoot, name);
+        marks.insert(mark);
+        if (name == SignalElement && !mark.empty()) {
+            MergeSignal(baseRoot, extraRootArchive, mark, writer);
+            continue;
+        }
+        if (!mark.empty() || !described.insert(name).second) {
+            CopyElement(baseRoot, name, writer);
+            continue;
+        }
+        const bool fromOlder = HoldsMendedText(baseRoot) && extraRootArchive.FindElement(name.c_str(), false, false);
+        CopyElement(fromOlder ? extraRootArchive : baseRoot, name, writer);
+    }
+    for (bool more = extraRootArchive.NextElement(name, false); more; more = extraRootArchive.NextElement(name, true)) {
+        const std::string mark = EntryMark(extraRootArchive, name);
+        if (mark.empty() ? described.insert(name).second : marks.insert(mark).second)
+            CopyElement(extraRootArchive, name, writer);
+    }
+    writer.EndElement(true);
+    return writer.GetOutput();
+}
+
+} // namespace DM
