@@ -14,7 +14,6 @@
 #include "platform/TerminationSignals.h"
 #include "ui/CProgressCtrl.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -252,16 +251,6 @@ TEST_F(FastImportDlgTest, NoToReplaceKeepsTheExistingFileAndTheDialogOpen)
     EXPECT_EQ(ReadAll(existing), "keep me");
     EXPECT_FALSE(dialog.IsConverted());
     EXPECT_FALSE(document->GetTraceFile().IsOpen()) << "nothing was started";
-}
-
-// Folder entries by name, so that a left-over partial file shows.
-std::vector<std::string> FolderNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // After Yes to "replace?" the file at the target keeps its bytes until the
