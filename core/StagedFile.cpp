@@ -181,6 +181,7 @@ StagedFile::StagedFile(const fs::path& target)
         return;
     }
     const std::string process = std::to_string(::getpid());
+    const StagedFileSignalsHeld held;
     for (unsigned tries = 0; m_fd < 0 && tries < MaxStagedNameTries; ++tries) {
         std::string name = prefix;
         name.append(process).append(1, '-').append(std::to_string(g_nextStagedNumber++)).append(StagedSuffix);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slot
 
 // Fixed storage: a signal handler may neither allocate nor lock.
 StagedSlot g_stagedSlots[32];
+
+constexpr int StagedFileSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGABRT};
 
 void RemoveListedAndEnd(int signal)
 {
@@ -47,8 +50,22 @@ void RemoveStagedFilesOnSignals()
     action.sa_handler = RemoveListedAndEnd;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : StagedFileSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+StagedFileSignalsHeld::StagedFileSignalsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : StagedFileSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+StagedFileSignalsHeld::~StagedFileSignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 int ListStagedFile(const char* path, dev_t device, ino_t inode)

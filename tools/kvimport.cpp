@@ -6,8 +6,8 @@
 // message of the filter. Exits 1 with a message when the file cannot be
 // imported (an error in the filter's log, or OUT cannot be made a trace: no
 // output file is left, and no signals are claimed), 2 on wrong arguments, an
-// existing OUT, or OUT naming FILE. Ended by SIGINT, SIGTERM or SIGHUP it
-// leaves no output file behind.
+// existing OUT, or OUT naming FILE. Ended by SIGINT, SIGTERM, SIGHUP or an
+// abort it leaves no output file behind.
 
 #include "core/ResourceString.h"
 #include "core/StagedFileSignals.h"

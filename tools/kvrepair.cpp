@@ -6,7 +6,7 @@
 // and samples brought back of those found. Exit code 0 when the copy is
 // kept, 1 when the repair failed or brought back no signal (no copy is left
 // then), 2 for wrong arguments. An existing REPAIRED is never replaced.
-// Ended by SIGINT, SIGTERM or SIGHUP it leaves no copy behind.
+// Ended by SIGINT, SIGTERM, SIGHUP or an abort it leaves no copy behind.
 
 #include "core/ResourceString.h"
 #include "core/StagedFileSignals.h"

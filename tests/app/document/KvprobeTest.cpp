@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "TestPaths.h"
@@ -256,6 +257,9 @@ int RepairEndedBySignal(const std::filesystem::path& damaged, const std::filesys
     const std::string tool = Tool("kvrepair");
     const pid_t child = fork();
     if (child == 0) {
+        // An abort leaves no core file in the test's folder.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
@@ -275,15 +279,15 @@ int RepairEndedBySignal(const std::filesystem::path& damaged, const std::filesys
     return copyShown ? status : -1;
 }
 
-// Ended in the middle of the repair by a request to end, kvrepair takes its
-// unfinished copy with it, and ends as the signal ends a program.
+// Ended in the middle of the repair by a request to end or an abort, kvrepair
+// takes its unfinished copy with it, and ends as the signal ends a program.
 TEST_F(KvrepairTest, ASignalMidRepairLeavesNoCopy)
 {
     const auto damaged = Path("unclosed.kvtrace");
     ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' --unclosed '" + damaged.string() + "' 10").exitCode, 0);
     const auto out = Path("out");
     std::filesystem::create_directories(out);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
         SCOPED_TRACE(strsignal(signal));
         const int status = RepairEndedBySignal(damaged, out / "repaired.kvtrace", signal);
         ASSERT_NE(status, -1) << "the copy never showed";
