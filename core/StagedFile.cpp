@@ -1,54 +1,268 @@
 #include "core/StagedFile.h"
 
-#include <string>
-#include <system_error>
+#include "core/StagedFileSignals.h"
 
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A hidden name beside the target that no other file has yet.
-std::filesystem::path MakeTemporaryPath(const std::filesystem::path& target)
+namespace fs = std::filesystem;
+
+constexpr std::string_view StagedSuffix = ".part";
+// Names that other files took are skipped; this many are given up on.
+constexpr unsigned MaxStagedNameTries = 100;
+// A file that turns up at a target that had none is locked on the next try.
+constexpr unsigned MaxStagedMoveTries = 3;
+
+// Numbers every object's name, so that objects made before any of their
+// files exists still differ.
+std::atomic<unsigned> g_nextStagedNumber{0};
+
+// A descriptor that closes with the object.
+class OpenDescriptor {
+public:
+    explicit OpenDescriptor(int fd) : m_fd(fd) {}
+    ~OpenDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The file at the end of path's symbolic links (path itself when it is
+// none); a relative link counts from the folder that holds it.
+fs::path FollowLinks(fs::path path, std::error_code& error)
 {
-    const std::filesystem::path folder = target.parent_path();
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            error.clear();
+            return path;
+        }
+        const fs::path link = fs::read_symlink(path, error);
+        if (error)
+            return {};
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return {};
+}
+
+// ".NAME.": how the temporary names of the file NAME start.
+std::string StagedPrefix(const fs::path& file)
+{
     // Appended piece by piece: GCC 12 at -O3 takes "." + string for an
     // overlapping copy (-Wrestrict).
-    std::string stem(1, '.');
-    stem.append(target.filename().string()).append(1, '.').append(std::to_string(::getpid()));
+    std::string prefix(1, '.');
+    prefix.append(file.filename().string()).append(1, '.');
+    return prefix;
+}
+
+// The process that made a temporary name ".NAME.PID-N.part" (earlier
+// versions left ".NAME.PID.part" as well) of the file whose prefix is given;
+// 0 for any other name.
+pid_t StagedNameOwner(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() + StagedSuffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(StagedSuffix))
+        return 0;
+    const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - StagedSuffix.size());
+    pid_t owner = 0;
+    const auto [end, failure] = std::from_chars(middle.data(), middle.data() + middle.size(), owner);
+    if (failure != std::errc() || owner <= 0)
+        return 0;
+    const std::string_view number = middle.substr(static_cast<std::size_t>(end - middle.data()));
+    if (number.empty())
+        return owner;
+    const bool numbered = number.size() > 1 && number.front() == '-' &&
+                          number.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    return numbered ? owner : 0;
+}
+
+bool IsProcessGone(pid_t process)
+{
+    return process != ::getpid() && ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// What killed or cut-off processes left of this file's temporary files. A
+// process id that is in use again keeps its files: that process may be
+// another run of ours.
+void RemoveLeftovers(const fs::path& folder, const std::string& prefix)
+{
     std::error_code error;
-    for (unsigned n = 0;; ++n) {
-        std::string name = stem;
-        if (n != 0)
-            name.append(1, '-').append(std::to_string(n));
-        name.append(".part");
-        std::filesystem::path candidate = folder / name;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error)))
-            return candidate;
+    fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const pid_t owner = StagedNameOwner(entry->path().filename().string(), prefix);
+        std::error_code ignored;
+        if (owner != 0 && IsProcessGone(owner) && entry->symlink_status(ignored).type() != fs::file_type::directory)
+            fs::remove(entry->path(), ignored);
     }
+}
+
+// Opens the file that is replaced and takes the lock that a trace holds on
+// its file while open (readers share it, a writer holds it alone): taken
+// here, it keeps every trace from opening the file until the descriptor
+// closes. -1 with error 0: there is no such file.
+int LockReplacedFile(const fs::path& file, int& error)
+{
+    error = 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            error = errno;
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Renames from over to. Where no file was there to lock, only while none has
+// come since: a trace made there meanwhile would lose what its writer writes.
+int MoveOver(const fs::path& from, const fs::path& to, bool toIsLocked)
+{
+    if (!toIsLocked) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        // A file system that cannot refuse an existing name gets a plain rename.
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// A rename lasts through a power cut only once its folder is on disk.
+int SyncFolder(const fs::path& folder)
+{
+    const OpenDescriptor opened(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.Get() < 0)
+        return errno;
+    // A file system that cannot sync a folder (EINVAL) keeps what it can.
+    return ::fsync(opened.Get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 } // namespace
 
-StagedFile::StagedFile(std::filesystem::path target)
-    : m_target(std::move(target)), m_path(MakeTemporaryPath(m_target))
+StagedFile::StagedFile(const fs::path& target)
 {
+    std::error_code error;
+    m_replaced = FollowLinks(target, error);
+    if (error) {
+        m_error = error;
+        return;
+    }
+    const fs::path folder = m_replaced.parent_path();
+    const std::string prefix = StagedPrefix(m_replaced);
+    RemoveLeftovers(folder, prefix);
+    // A target in use is refused before anything is written for it.
+    int inUse = 0;
+    const OpenDescriptor probe(LockReplacedFile(m_replaced, inUse));
+    if (inUse != 0) {
+        Fail(inUse);
+        return;
+    }
+    const std::string process = std::to_string(::getpid());
+    const StagedFileSignalsHeld held;
+    for (unsigned tries = 0; m_fd < 0 && tries < MaxStagedNameTries; ++tries) {
+        std::string name = prefix;
+        name.append(process).append(1, '-').append(std::to_string(g_nextStagedNumber++)).append(StagedSuffix);
+        m_path = folder / name;
+        // Made here and never opened through a link: a name planted ahead of
+        // us is skipped, not written through.
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST && errno != EINTR)
+            break;
+    }
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+        Fail(errno);
+        if (m_fd >= 0)
+            ::unlink(m_path.c_str());
+        Release();
+        m_path.clear();
+        return;
+    }
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    m_listed = ListStagedFile(m_path.c_str(), m_device, m_inode);
 }
 
 StagedFile::~StagedFile()
 {
-    if (m_committed)
+    if (m_fd < 0)
         return;
-    std::error_code error;
-    std::filesystem::remove(m_path, error);
+    if (NamesOwnFile())
+        ::unlink(m_path.c_str());
+    Release();
 }
 
 bool StagedFile::Commit()
 {
-    std::error_code error;
-    const std::filesystem::file_status replaced = std::filesystem::status(m_target, error);
-    if (std::filesystem::is_regular_file(replaced))
-        std::filesystem::permissions(m_path, replaced.permissions(), error);
-    std::filesystem::rename(m_path, m_target, error);
-    m_committed = !error;
-    return m_committed;
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (!NamesOwnFile())
+        return Fail(EEXIST);
+    int moved = 0;
+    for (unsigned tries = 0; tries < MaxStagedMoveTries; ++tries) {
+        int inUse = 0;
+        const OpenDescriptor replaced(LockReplacedFile(m_replaced, inUse));
+        if (inUse != 0)
+            return Fail(inUse);
+        struct stat info {};
+        if (replaced.Get() >= 0 && ::fstat(replaced.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::fchmod(m_fd, info.st_mode & 07777) != 0)
+            return Fail(errno);
+        // Everything the writer wrote, its last header included, is on disk
+        // before the target's name can reach it.
+        if (::fsync(m_fd) != 0)
+            return Fail(errno);
+        moved = MoveOver(m_path, m_replaced, replaced.Get() >= 0);
+        if (moved != EEXIST)
+            break;
+    }
+    if (moved != 0)
+        return Fail(moved);
+    Release();
+    const int synced = SyncFolder(m_replaced.parent_path());
+    return synced == 0 || Fail(synced);
+}
+
+bool StagedFile::Fail(int systemError)
+{
+    m_error = std::error_code(systemError, std::generic_category());
+    return false;
+}
+
+bool StagedFile::NamesOwnFile() const
+{
+    struct stat info {};
+    return ::lstat(m_path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
+}
+
+void StagedFile::Release()
+{
+    UnlistStagedFile(m_listed);
+    m_listed = -1;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }

@@ -28,6 +28,12 @@ ResultCode RepairRun::Begin(const std::filesystem::path& source, const std::file
     m_kept = false;
     m_counts = {};
     m_copy.emplace(target);
+    // A target that a trace holds open is not replaced, and the copy needs a
+    // file of its own beside it.
+    if (!m_copy->IsCreated()) {
+        m_copy.reset();
+        return Result::FileError;
+    }
     const ResultCode code = m_engine->Begin(source, m_copy->GetPath());
     if (code != Result::Success) {
         Discard();

@@ -28,14 +28,16 @@ public:
     RepairRun& operator=(const RepairRun&) = delete;
 
     // 0: the repair runs; 17: the source cannot be read; another storage
-    // code: the copy cannot be written beside the target.
+    // code: the copy cannot be written beside the target (1 also for a
+    // target that a trace holds open).
     [[nodiscard]] ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target);
     // Steps while they answer 0 and less than sliceMs have passed by the
     // clock; percent goes from 0 to 100. Answers 0 while work remains; 18
     // once the repair is complete, its copy in the target's place or, when
     // it holds no signal, removed; 17 (the source could not be read) or
-    // another code (the copy could not be written) after a failure, whose
-    // copy is removed.
+    // another code (the copy could not be written, or 1: it could not take
+    // the target's place, which a trace may have opened meanwhile) after a
+    // failure, whose copy is removed.
     [[nodiscard]] ResultCode RunSlice(const MillisecondClock& clock, unsigned sliceMs, int& percent);
     // Stops a running repair and removes its copy.
     void Abort();

@@ -6,9 +6,11 @@
 // message of the filter. Exits 1 with a message when the file cannot be
 // imported (an error in the filter's log, or OUT cannot be made a trace: no
 // output file is left, and no signals are claimed), 2 on wrong arguments, an
-// existing OUT, or OUT naming FILE.
+// existing OUT, or OUT naming FILE. Ended by SIGINT, SIGTERM, SIGHUP or an
+// abort it leaves no output file behind.
 
 #include "core/ResourceString.h"
+#include "core/StagedFileSignals.h"
 #include "core/TextHelpers.h"
 #include "dm/SignalStoreValues.h"
 #include "exchange/mdfimport/Mdf4FileImport.h"
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     if (std::filesystem::weakly_canonical(source, error) == std::filesystem::weakly_canonical(target, error))
         return Refuse("%s is the source file", argv[2]);
 
+    RemoveStagedFilesOnSignals();
     SetStringTableLoader(&plat::LoadString);
     plat::SetMessageBoxHandler([](const plat::MessageBoxRequest& request) {
         std::fprintf(stderr, "kvimport: %s\n", WideToUtf8(request.text).c_str());

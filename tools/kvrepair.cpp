@@ -6,8 +6,10 @@
 // and samples brought back of those found. Exit code 0 when the copy is
 // kept, 1 when the repair failed or brought back no signal (no copy is left
 // then), 2 for wrong arguments. An existing REPAIRED is never replaced.
+// Ended by SIGINT, SIGTERM, SIGHUP or an abort it leaves no copy behind.
 
 #include "core/ResourceString.h"
+#include "core/StagedFileSignals.h"
 #include "core/TextHelpers.h"
 #include "dm/RepairRun.h"
 #include "dm/RepairTarget.h"
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    RemoveStagedFilesOnSignals();
     DM::RepairRun run;
     DM::ResultCode code = run.Begin(source, target);
     int percent = 0;

@@ -1,5 +1,7 @@
 #include "exchange/mdfimport/Mdf4FileImport.h"
 
+#include "core/StagedFile.h"
+#include "core/TextHelpers.h"
 #include "dm/StorageSettings.h"
 #include "dm/Trace.h"
 #include "exchange/ImportTargetStorage.h"
@@ -71,23 +73,25 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
                               const std::function<void(int)>& progress)
 {
     Mdf4FileImport result;
-    std::error_code error;
-    // A target that did not exist before is removed with whatever a failed
-    // creation left of it (a full disk leaves an empty file behind).
-    const bool existed = std::filesystem::exists(target, error);
-    if (!CreateEmptyTrace(target, result.cause)) {
-        if (!existed)
-            std::filesystem::remove(target, error);
+    // The trace is written beside the target and takes its name only once it
+    // is complete: a failed or interrupted import leaves no part of a trace.
+    StagedFile staged(target);
+    if (!staged.IsCreated()) {
+        result.cause = Utf8ToWide(staged.GetError().message());
+        result.outcome = Mdf4FileImport::TargetNotCreated;
+        return result;
+    }
+    if (!CreateEmptyTrace(staged.GetPath(), result.cause)) {
         result.outcome = Mdf4FileImport::TargetNotCreated;
         return result;
     }
     auto* document = new CKelvoraDoc;
-    if (!document->OnOpenDocument(target.wstring())) {
+    if (!document->OnOpenDocument(staged.GetPath().wstring())) {
         delete document;
-        std::filesystem::remove(target, error);
         result.outcome = Mdf4FileImport::TargetNotOpened;
         return result;
     }
+    // Its messages name the target, not the temporary file.
     document->SetPathName(target.wstring(), false);
     document->GetTraceFile().GetTrace()->SetMemoryLimit(kCacheLimit);
 
@@ -113,17 +117,18 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     if (!filter->GetMessageLog()->HasErrors())
         WriteCachedBlocks(*document->GetTraceFile().GetTrace(), [&whole](std::uint64_t left) { whole.Writing(left); });
     ReportTargetStorageFailure(*filter, *document, DM::TraceStatus());
-    if (!filter->GetMessageLog()->HasErrors())
-        CloseImportTarget(*filter, *document);
+    if (!filter->GetMessageLog()->HasErrors() && CloseImportTarget(*filter, *document) && !staged.Commit())
+        filter->AddTargetWriteError(target.filename().wstring(), Utf8ToWide(staged.GetError().message()));
     result.messages = *filter->GetMessageLog();
 
     const bool failed = result.messages.HasErrors();
-    if (failed)
+    if (failed) {
+        // The document deletes the file it closes: the temporary one.
+        document->SetPathName(staged.GetPath().wstring(), false);
         document->SetDeleteOnClose(true);
+    }
     filter.reset();
     document->OnCloseDocument();
-    if (failed)
-        std::filesystem::remove(target, error);
     result.outcome = failed ? Mdf4FileImport::Failed : Mdf4FileImport::Imported;
     if (!failed)
         whole.Closed();

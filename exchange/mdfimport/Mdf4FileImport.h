@@ -2,11 +2,12 @@
 // The MDF4 import without a window, as kvimport runs it: a bare document on
 // a new trace file, the built-in MDF4 filter with every channel checked,
 // Step until it ends, then the document's signals updated, the trace's
-// cache written into its file and the trace closed. A file that ends with
-// an error in the filter's log, a write that failed on the way, a close
-// that failed or a target that could not be created leaves no trace
-// behind. The caller sets up the process first: string table, message box
-// handler, plug-ins.
+// cache written into its file and the trace closed. The trace is written
+// beside the target and takes its place only then: a file that ends with an
+// error in the filter's log, a write that failed on the way, a close that
+// failed, a target that could not be created or replaced, or an import cut
+// short leaves no trace behind. The caller sets up the process first: string
+// table, message box handler, plug-ins.
 
 #include "exchange/CImportMessageLog.h"
 

@@ -202,7 +202,7 @@ void CFastImportDlg::OnConvert()
     }
     // The step-wise run writes beside the target as well, until it is complete.
     m_staged = std::make_unique<StagedFile>(std::filesystem::path(m_target));
-    if (m_document.GetTraceFile().Open(m_staged->GetPath(), true, false) != 0) {
+    if (!m_staged->IsCreated() || m_document.GetTraceFile().Open(m_staged->GetPath(), true, false) != 0) {
         m_staged.reset();
         plat::MessageBox(this, plat::LoadString(IDS_CANNOT_CREATE), plat::LoadString(IDS_CONVERT),
                          plat::MB_OK | plat::MB_ICONERROR);
@@ -220,15 +220,20 @@ void CFastImportDlg::OnConvert()
 bool CFastImportDlg::ConvertDirectly()
 {
     // The filter writes beside the target: a file already there keeps its
-    // bytes unless the whole conversion succeeds.
+    // bytes unless the whole conversion succeeds. It keeps the source, which
+    // goes only once the new trace has replaced the target on disk.
     StagedFile staged{std::filesystem::path(m_target)};
-    if (!m_filter->ConvertFile(staged.GetPath().wstring(), m_mode == 1))
+    if (!staged.IsCreated() || !m_filter->ConvertFile(staged.GetPath().wstring(), true))
         return false;
     // Only a file that opens as a trace takes the target's place.
     DM::Trace written;
     if (written.Open(staged.GetPath(), false, false) != 0 || written.Close() != 0)
         return false;
-    return staged.Commit() && m_document.GetTraceFile().Open(std::filesystem::path(m_target), false, false) == 0;
+    if (!staged.Commit() || m_document.GetTraceFile().Open(std::filesystem::path(m_target), false, false) != 0)
+        return false;
+    if (m_mode == 0)
+        DeleteSource();
+    return true;
 }
 
 bool CFastImportDlg::OnKickIdle()
@@ -249,10 +254,8 @@ bool CFastImportDlg::OnKickIdle()
     if (log.HasErrors()) {
         DiscardTarget();
     } else {
-        if (!log.HasWarnings() && m_mode == 0) {
-            std::error_code error;
-            std::filesystem::remove(std::filesystem::path(m_source), error);
-        }
+        if (!log.HasWarnings() && m_mode == 0)
+            DeleteSource();
         m_converted = true;
         PostMessage(WM_CLOSE);
     }
@@ -285,6 +288,13 @@ void CFastImportDlg::MoveTargetInPlace()
     }
     m_staged.reset();
     m_document.GetDeviceManager().LoadDevices();
+}
+
+void CFastImportDlg::DeleteSource()
+{
+    // A source that cannot be deleted stays; the conversion stands.
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(m_source), error);
 }
 
 void CFastImportDlg::DiscardTarget()

@@ -5,8 +5,10 @@
 // slices of at most 100 ms on the modal loop's idle turn. Either way the new
 // trace is written beside the target and replaces it only when complete, so
 // that a conversion that fails, is aborted or is cut short by the program's
-// end leaves a file at the target as it was. The source is deleted only on
-// request and only after a clean step-wise conversion.
+// end leaves a file at the target as it was, and a target that a trace holds
+// open is not replaced. The source is deleted only on request, only after a
+// clean conversion, and only once the new trace has replaced the target on
+// disk: a whole-file converter is always told to keep it.
 
 #include "core/TimeSlice.h"
 #include "ui/CGuiFontDialog.h"
@@ -70,6 +72,7 @@ private:
     void SetRunning(bool running, int percent);
     bool ConvertDirectly();
     void MoveTargetInPlace();
+    void DeleteSource();
     void DiscardTarget();
     void ReleaseStorage();
     bool IsChecked(UINT id) const;

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,19 +23,30 @@ std::string ReadBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The names in the folder, so that a left-over temporary file shows.
-std::vector<std::string> FolderNames(const fs::path& folder)
+// The name the next object tries first: the one numbered after made's.
+fs::path NextStagedName(const fs::path& made)
 {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    const std::string name = made.filename().string();
+    const std::size_t dash = name.rfind('-');
+    const std::size_t dot = name.rfind('.');
+    const unsigned long number = std::stoul(name.substr(dash + 1, dot - dash - 1));
+    return made.parent_path() / (name.substr(0, dash + 1) + std::to_string(number + 1) + name.substr(dot));
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
 }
 
 // Until it is committed the new file lives beside the target under a name of
-// its own; a file not committed goes with the object, and the target, present
-// or not, is as it was.
+// its own, made by the object; a file not committed goes with the object,
+// and the target, present or not, is as it was.
 TEST(StagedFile, AFileNotCommittedLeavesTheTargetAsItWas)
 {
     const fs::path folder = MakeScratchDir("core");
@@ -41,16 +54,23 @@ TEST(StagedFile, AFileNotCommittedLeavesTheTargetAsItWas)
     std::ofstream(kept, std::ios::binary) << "the user's bytes";
     for (const fs::path& target : {kept, folder / "new.kvtrace"}) {
         fs::path written;
+        fs::path second;
         {
+            // Two objects made before either is written have files of their own.
             const StagedFile staged(target);
+            const StagedFile other(target);
+            ASSERT_TRUE(staged.IsCreated() && other.IsCreated());
             written = staged.GetPath();
+            second = other.GetPath();
             EXPECT_EQ(written.parent_path(), folder);
             EXPECT_NE(written, target);
+            EXPECT_NE(second, written);
             std::ofstream(written, std::ios::binary) << "half a trace";
-            const StagedFile second(target);
-            EXPECT_NE(second.GetPath(), written) << "a name in use is not taken again";
+            EXPECT_EQ(ReadBytes(written), "half a trace");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(second)));
         }
         EXPECT_FALSE(fs::exists(written));
+        EXPECT_FALSE(fs::exists(second));
     }
     EXPECT_EQ(ReadBytes(kept), "the user's bytes");
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"kept.kvtrace"});
@@ -83,6 +103,121 @@ TEST(StagedFile, CommitReplacesTheTargetInOneStep)
     }
     EXPECT_TRUE(fs::is_directory(occupied / "inside"));
     EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"folder.kvtrace", "run.kvtrace"}));
+}
+
+// A target that is a symbolic link stays one: the file it names, beside
+// which the new file is written, is replaced, also where that file is in
+// another folder or does not exist yet.
+TEST(StagedFile, ALinkStaysAndTheFileItNamesIsReplaced)
+{
+    const fs::path folder = MakeScratchDir("core");
+    fs::create_directories(folder / "links");
+    fs::create_directories(folder / "store");
+    struct Case {
+        const char* name;
+        fs::path link;
+        fs::path linkText;
+        fs::path file;
+        bool fileExists;
+    };
+    const Case cases[] = {
+        {"beside the link", folder / "links/a.kvtrace", "a-data.kvtrace", folder / "links/a-data.kvtrace", true},
+        {"in another folder", folder / "links/b.kvtrace", "../store/b.kvtrace", folder / "store/b.kvtrace", true},
+        {"not made yet", folder / "links/c.kvtrace", folder / "store/c.kvtrace", folder / "store/c.kvtrace", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fileExists)
+            std::ofstream(c.file, std::ios::binary) << "old trace";
+        fs::create_symlink(c.linkText, c.link);
+        {
+            StagedFile staged(c.link);
+            ASSERT_TRUE(staged.IsCreated());
+            EXPECT_TRUE(fs::equivalent(staged.GetPath().parent_path(), c.file.parent_path()));
+            std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
+            EXPECT_TRUE(staged.Commit());
+        }
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(c.link)));
+        EXPECT_EQ(fs::read_symlink(c.link), c.linkText);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.file)));
+        EXPECT_EQ(ReadBytes(c.link), "new trace");
+    }
+    EXPECT_EQ(FolderNames(folder / "links"),
+              (std::vector<std::string>{"a-data.kvtrace", "a.kvtrace", "b.kvtrace", "c.kvtrace"}));
+    EXPECT_EQ(FolderNames(folder / "store"), (std::vector<std::string>{"b.kvtrace", "c.kvtrace"}));
+}
+
+// Another file at the temporary name, put there before the object makes its
+// file or in its place afterwards, is never written through: the name is
+// skipped, or the commit refused, and the file the planted link names keeps
+// its bytes, as does the target.
+TEST(StagedFile, ANameAnotherFileTookIsNeverWrittenThrough)
+{
+    const fs::path folder = MakeScratchDir("core");
+    const fs::path target = folder / "run.kvtrace";
+    const fs::path victim = folder / "victim";
+    std::ofstream(target, std::ios::binary) << "the user's trace";
+    std::ofstream(victim, std::ios::binary) << "someone else's bytes";
+    fs::path planted;
+    {
+        const StagedFile first(target);
+        const StagedFile second(target);
+        ASSERT_EQ(second.GetPath(), NextStagedName(first.GetPath())) << "the names are numbered as this test expects";
+        planted = NextStagedName(second.GetPath());
+    }
+    fs::create_symlink(victim, planted);
+    {
+        StagedFile staged(target);
+        ASSERT_TRUE(staged.IsCreated());
+        EXPECT_NE(staged.GetPath(), planted);
+        std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
+        EXPECT_TRUE(staged.Commit());
+    }
+    EXPECT_EQ(ReadBytes(victim), "someone else's bytes");
+    EXPECT_EQ(ReadBytes(target), "new trace");
+    fs::remove(planted);
+
+    {
+        StagedFile staged(target);
+        ASSERT_TRUE(staged.IsCreated());
+        fs::remove(staged.GetPath());
+        fs::create_symlink(victim, staged.GetPath());
+        planted = staged.GetPath();
+        EXPECT_FALSE(staged.Commit());
+    }
+    EXPECT_EQ(ReadBytes(target), "new trace");
+    EXPECT_EQ(ReadBytes(victim), "someone else's bytes");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted))) << "a file that is not the object's is not removed";
+}
+
+// Temporary files of this target that ended processes left are removed at
+// its next replace; those of running processes, of other targets and names
+// of another shape stay.
+TEST(StagedFile, TemporaryFilesOfEndedProcessesGoAtTheNextReplace)
+{
+    const fs::path folder = MakeScratchDir("core");
+    const fs::path target = folder / "run.kvtrace";
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(getppid());
+    const std::vector<std::pair<std::string, bool>> leftovers = {
+        {".run.kvtrace." + ended + "-0.part", false},
+        {".run.kvtrace." + ended + ".part", false},
+        {".run.kvtrace." + running + "-3.part", true},
+        {".other.kvtrace." + ended + "-0.part", true},
+        {".run.kvtrace." + ended + "-x.part", true},
+        {".run.kvtrace." + ended + "-0.part.notes", true},
+    };
+    for (const auto& [name, kept] : leftovers)
+        std::ofstream(folder / name) << "left";
+    {
+        StagedFile staged(target);
+        ASSERT_TRUE(staged.IsCreated());
+        std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
+        EXPECT_TRUE(staged.Commit());
+    }
+    for (const auto& [name, kept] : leftovers)
+        EXPECT_EQ(fs::exists(folder / name), kept) << name;
+    EXPECT_EQ(ReadBytes(target), "new trace");
 }
 
 } // namespace

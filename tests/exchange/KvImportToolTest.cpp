@@ -1,10 +1,12 @@
 // kvimport converts an MDF4 file into a new trace without a window; kvprobe
 // reads the result back.
 
+#include "../core/ScratchDir.h"
 #include "Mdf4Fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +207,38 @@ TEST_F(KvImportTool, RefusesForeignFilesAndUnsafeTargets)
     run = Execute(kvtest::BuildDir() + "/tools/kvimport");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("usage: kvimport FILE.mf4 OUT.kvtrace"), std::string::npos);
+}
+
+// Ended by a request to end once the import has begun, kvimport leaves
+// neither the trace nor its unfinished file, and ends as the signal ends a
+// program.
+TEST_F(KvImportTool, ASignalMidImportLeavesNoFile)
+{
+    const auto source = WriteLargeFixture("large.mf4");
+    const auto out = folder / "out";
+    std::filesystem::create_directories(out);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const std::string tool = kvtest::BuildDir() + "/tools/kvimport";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        execl(tool.c_str(), "kvimport", source.c_str(), (out / "a.kvtrace").c_str(), nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    // Its first percent: the import runs.
+    FILE* progress = fdopen(output[0], "r");
+    char line[64] = {};
+    const bool begun = std::fgets(line, sizeof line, progress) != nullptr;
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::fclose(progress);
+    ASSERT_TRUE(begun) << "kvimport printed no progress";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "the import was not cut short: " << status;
+    EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
 }
 
 } // namespace

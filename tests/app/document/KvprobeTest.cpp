@@ -4,10 +4,16 @@
 #include "dm/File.h"
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include "TestPaths.h"
 
 using app_test::ScratchFolder;
@@ -241,6 +247,53 @@ TEST_F(KvrepairTest, KvdamageStoresOneBlockAgainChangedTheSameWayForTheSameSeed)
     run = RunCommand("'" + Tool("kvdamage") + "' --crash '" + trace + "' '" + Path("c.kvtrace").string() + "' 7");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(DM::LoadLE64(ReadAll(Path("c.kvtrace")).data() + 8), 0u);
+}
+
+// Starts kvrepair on damaged into repaired and sends it signal as soon as
+// its copy is beside repaired; answers its wait status, or -1 when the copy
+// never showed.
+int RepairEndedBySignal(const std::filesystem::path& damaged, const std::filesystem::path& repaired, int signal)
+{
+    const std::string tool = Tool("kvrepair");
+    const pid_t child = fork();
+    if (child == 0) {
+        // An abort leaves no core file in the test's folder.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execl(tool.c_str(), "kvrepair", damaged.c_str(), repaired.c_str(), nullptr);
+        _exit(127);
+    }
+    const std::string copyPrefix = "." + repaired.filename().string() + ".";
+    bool copyShown = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !copyShown && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        for (const std::string& name : FolderNames(repaired.parent_path()))
+            copyShown = copyShown || name.starts_with(copyPrefix);
+    kill(child, copyShown ? signal : SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return copyShown ? status : -1;
+}
+
+// Ended in the middle of the repair by a request to end or an abort, kvrepair
+// takes its unfinished copy with it, and ends as the signal ends a program.
+TEST_F(KvrepairTest, ASignalMidRepairLeavesNoCopy)
+{
+    const auto damaged = Path("unclosed.kvtrace");
+    ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' --unclosed '" + damaged.string() + "' 10").exitCode, 0);
+    const auto out = Path("out");
+    std::filesystem::create_directories(out);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int status = RepairEndedBySignal(damaged, out / "repaired.kvtrace", signal);
+        ASSERT_NE(status, -1) << "the copy never showed";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the repair was not cut short: " << status;
+        EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
+    }
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "platform/TerminationSignals.h"
 #include "ui/CProgressCtrl.h"
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace app_test;
@@ -43,6 +43,8 @@ struct LegacyRun {
     bool directSucceeds = false;
     // A whole-file conversion that succeeds writes a trace.
     bool directWritesTrace = false;
+    // Runs once: in that whole-file conversion, or else in the first step.
+    std::function<void()> whileConverting;
 };
 
 LegacyRun& Legacy()
@@ -62,9 +64,13 @@ class LegacyFilter : public CImportFilter {
 public:
     using CImportFilter::CImportFilter;
     std::wstring GetFileFilter() override { return L"Old Trace|*.kv2trace"; }
-    bool ConvertFile(const std::wstring& target, bool) override
+    // A source it was not told to keep goes, as a legacy converter deletes it.
+    bool ConvertFile(const std::wstring& target, bool keepSource) override
     {
         if (Legacy().directWritesTrace) {
+            RunWhileConverting();
+            if (!keepSource)
+                std::filesystem::remove(std::filesystem::path(GetSourcePath()));
             DM::Trace trace;
             return trace.Open(std::filesystem::path(target), true, false) == 0 && trace.Close() == 0;
         }
@@ -85,6 +91,7 @@ public:
     }
     bool Step(int& percent) override
     {
+        RunWhileConverting();
         percent += Legacy().stepPercent;
         if (percent < 100)
             return true;
@@ -94,6 +101,13 @@ public:
         if (Legacy().fails)
             AddMessage(true, 4, false, L"The file ends early.");
         return false;
+    }
+
+private:
+    static void RunWhileConverting()
+    {
+        if (const auto once = std::exchange(Legacy().whileConverting, nullptr))
+            once();
     }
 };
 
@@ -254,16 +268,6 @@ TEST_F(FastImportDlgTest, NoToReplaceKeepsTheExistingFileAndTheDialogOpen)
     EXPECT_FALSE(document->GetTraceFile().IsOpen()) << "nothing was started";
 }
 
-// Folder entries by name, so that a left-over partial file shows.
-std::vector<std::string> FolderNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // After Yes to "replace?" the file at the target keeps its bytes until the
 // conversion is complete: one that is aborted, ends with errors, cannot
 // start, or is cut short by the program's end leaves it as it was and no
@@ -357,6 +361,67 @@ TEST_F(FastImportDlgTest, AnExistingTargetIsReplacedOnlyByACompleteConversion)
             EXPECT_EQ(devices, made) << "the document's sources are the converted trace's";
         }
         shown->OnCloseDocument();
+    }
+}
+
+// In mode 0 the source goes only once the new trace has replaced the
+// target. A target that a trace holds open for writing meanwhile is not
+// replaced, whether the file is converted at once or step by step: the
+// source stays, and the target keeps what its writer wrote.
+TEST_F(FastImportDlgTest, ModeZeroDeletesTheSourceOnlyOnceTheTargetIsReplaced)
+{
+    struct Case {
+        const char* name;
+        bool direct;
+        bool targetInUse;
+    };
+    const Case cases[] = {
+        {"whole file, target in use", true, true},
+        {"step by step, target in use", false, true},
+        {"whole file", true, false},
+    };
+    const auto source = folder / "old.kv2trace";
+    const auto target = folder / "old.kvtrace";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(source) << "legacy bytes";
+        std::filesystem::remove(target);
+        DM::Trace recorder;
+        DM::Source* recording = nullptr;
+        Legacy() = {};
+        Legacy().directWritesTrace = c.direct;
+        if (c.targetInUse)
+            Legacy().whileConverting = [&] {
+                EXPECT_EQ(recorder.Open(target, true, false), 0u);
+                EXPECT_EQ(recorder.AddSource(recording, L"Recorder", L"CAN", 1), 0u);
+            };
+        ErrorDialogCloser closer;
+        OpenDocument shown;
+        DrivenConvertDlg dialog(source.wstring(), *shown.document, legacy);
+        dialog.script = [](DrivenConvertDlg& d) {
+            d.SetMode(0);
+            d.Press(CFastImportDlg::IdConvert);
+        };
+        dialog.laterTurns = [](DrivenConvertDlg& d, int) {
+            if (!d.IsConversionRunning() && !d.IsConverted())
+                d.EndDialog(plat::IDCANCEL);
+        };
+        dialog.DoModal();
+        shown->OnCloseDocument();
+
+        EXPECT_EQ(dialog.IsConverted(), !c.targetInUse);
+        EXPECT_EQ(std::filesystem::exists(source), c.targetInUse);
+        if (c.targetInUse) {
+            EXPECT_EQ(ReadAll(source), "legacy bytes");
+            ASSERT_EQ(recorder.Close(), 0u);
+            DM::Trace atTarget;
+            ASSERT_EQ(atTarget.Open(target, false, true), 0u);
+            ASSERT_NE(atTarget.GetSource(0), nullptr) << "the target is the recorder's trace";
+            EXPECT_EQ(atTarget.GetSource(0)->GetName(), L"Recorder");
+        }
+        const std::vector<std::string> left =
+            c.targetInUse ? std::vector<std::string>{"old.kv2trace", "old.kvtrace"} : std::vector<std::string>{"old.kvtrace"};
+        EXPECT_EQ(FolderNames(folder), left);
     }
 }
 
