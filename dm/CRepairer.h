@@ -96,6 +96,9 @@ public:
         int64_t minStep = 0;
         uint32_t dataLength = 0;  // of its data block, owner word included
         bool filler = false;
+        // Its time block shows damage of its own: stamps out of order, a
+        // part of a stamp at its end, or a trailing word that is no zero.
+        bool stampsDamaged = false;
     };
 
 private:
@@ -297,13 +300,13 @@ private:
     // Each signal's record takes the index its references agree on, its own
     // "DirBlockId" counting twice and its first time once: where two records
     // want one index equally, or a record two indexes, neither is taken. An
-    // index whose blocks hold samples of another shape does not fit.
+    // index whose blocks hold samples of the record's shape counts once
+    // more; one whose blocks all hold samples of another shape not at all.
     void ResolveRecords();
     void ResolveRecordShape(RecordRefs& refs, uint32_t indexId);
     // How many of the index's entries pair blocks whose values agree with
     // the shape, and how many hold values of another shape.
     std::pair<uint32_t, uint32_t> EntryAgreement(uint32_t indexId, const SampleShape& shape);
-    bool Fits(uint32_t indexId, const SampleShape& shape);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
     // A "Signal" record is kept when its type and its shape are known; a
     // name or slot that damage took is made good. It keeps the index block

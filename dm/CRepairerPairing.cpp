@@ -222,7 +222,7 @@ bool CRepairer::HoldsSamplesOf(Fact& fact, const HeldValues& held)
     // Its own time block, whose stamps show damage, may have lost stamps:
     // the values before the damage still have theirs.
     if (held.values > fact.count)
-        return fact.inOrder < fact.count;
+        return fact.stampsDamaged;
     // A writer saves its blocks one at a time and may append to a pair
     // between two writes, so a killed one can leave a time block that
     // counts samples its data block never received; a signal sharing the

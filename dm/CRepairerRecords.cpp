@@ -439,7 +439,8 @@ uint32_t CRepairer::AcceptedIndex(const SampleShape& shape, uint32_t id) const
     if (rebuilt == m_rebuiltIndexes.end())
         return m_salvagedKinds.count(id) == 0 ? id : 0;
     // Its samples must be of the record's shape: the shape they were placed
-    // under, or whole samples of its size.
+    // under, or, for blocks placed without one, exactly one sample of its
+    // size for each stamp.
     const auto facts = m_factsPerIndex.find(id);
     if (facts == m_factsPerIndex.end() || ShapeOfIndex(id) == shape)
         return id;
@@ -447,7 +448,7 @@ uint32_t CRepairer::AcceptedIndex(const SampleShape& shape, uint32_t id) const
         if (fact.filler)
             continue;
         if (shape.varying || !shape.known || (fact.dataLength - 4) % shape.size != 0 ||
-            (fact.dataLength - 4) / shape.size < fact.count)
+            (fact.dataLength - 4) / shape.size != fact.count)
             return 0;
     }
     return id;

@@ -51,12 +51,6 @@ std::pair<uint32_t, uint32_t> CRepairer::EntryAgreement(uint32_t indexId, const 
     return {agree, disagree};
 }
 
-bool CRepairer::Fits(uint32_t indexId, const SampleShape& shape)
-{
-    const auto [agree, disagree] = EntryAgreement(indexId, shape);
-    return agree + disagree == 0 || (agree > 0 && disagree <= agree);
-}
-
 void CRepairer::ResolveRecordShape(RecordRefs& refs, uint32_t indexId)
 {
     // A shape the record no longer gives is taken where its type and the
@@ -101,10 +95,18 @@ void CRepairer::ResolveRecords()
             if (!entries.empty() && entries.front().startTime == refs.record.minTime)
                 ++weight;
         }
+        // An index whose blocks hold samples of the record's shape counts
+        // once more.
         const SampleShape shape = refs.declared.known ? refs.declared : ShapeOfType(refs.type);
-        for (const auto& [index, weight] : support)
-            if (!shape.known || Fits(index, shape))
+        for (auto& [index, weight] : support) {
+            if (!shape.known) {
                 claims.push_back({r, index, weight});
+                continue;
+            }
+            const auto [agree, disagree] = EntryAgreement(index, shape);
+            if (agree > 0 || disagree < 2)
+                claims.push_back({r, index, weight + (agree > disagree ? 1 : 0)});
+        }
     }
     std::stable_sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) { return a.support > b.support; });
 
