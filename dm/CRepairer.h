@@ -96,8 +96,8 @@ public:
         int64_t minStep = 0;
         uint32_t dataLength = 0;  // of its data block, owner word included
         bool filler = false;
-        // Its time block shows damage of its own: stamps out of order, a
-        // part of a stamp at its end, or a trailing word that is no zero.
+        // Its time block shows damage of its own: stamps out of order, or
+        // a part of a stamp at its end.
         bool stampsDamaged = false;
     };
 

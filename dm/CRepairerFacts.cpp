@@ -127,9 +127,7 @@ bool CRepairer::DescribeTimeBlock(uint32_t timeBlockId, Fact& fact)
     else
         fact.dataBlockId = header.ownerId;
     DescribeStamps(fact, time.GetData() + header.headerLength);
-    const uint32_t stampBytes = time.GetLength() - header.headerLength;
-    fact.stampsDamaged = fact.inOrder < fact.count || stampBytes % 8 != 0 ||
-                         LoadLE64(time.GetData() + header.headerLength + 8 * header.stampCount) != 0;
+    fact.stampsDamaged = fact.inOrder < fact.count || (time.GetLength() - header.headerLength) % 8 != 0;
     return true;
 }
 

@@ -7,7 +7,9 @@
 
 #include <absl/numeric/int128.h>
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <tuple>
 
 #include "dm/ByteOrder.h"
@@ -192,17 +194,28 @@ ResultCode CRepairer::OrderFacts(uint32_t indexId, std::vector<Fact>& facts, con
                 sound.end());
     // The heaviest chain of blocks, in sample order, whose stamps rise from
     // block to block: there numbers and stamps agree.
+    // The heaviest chain ending before a stamp is read off a staircase of
+    // chain ends: last stamps ascending, weights rising with them, so that
+    // the blocks cost a logarithm each and not all blocks before them.
     const size_t n = sound.size();
     std::vector<uint64_t> weight(n);
     std::vector<size_t> before(n, n);
+    std::map<int64_t, std::pair<uint64_t, size_t>> ends;
     for (size_t i = 0; i < n; ++i) {
         weight[i] = sound[i].count;
-        for (size_t j = 0; j < i; ++j) {
-            if (sound[j].lastStamp < sound[i].firstStamp && weight[j] + sound[i].count > weight[i]) {
-                weight[i] = weight[j] + sound[i].count;
-                before[i] = j;
-            }
+        auto below = ends.lower_bound(sound[i].firstStamp);
+        if (below != ends.begin()) {
+            --below;
+            weight[i] += below->second.first;
+            before[i] = below->second.second;
         }
+        auto after = ends.upper_bound(sound[i].lastStamp);
+        if (after != ends.begin() && std::prev(after)->second.first >= weight[i])
+            continue;
+        ends[sound[i].lastStamp] = {weight[i], i};
+        after = ends.upper_bound(sound[i].lastStamp);
+        while (after != ends.end() && after->second.first <= weight[i])
+            after = ends.erase(after);
     }
     std::vector<bool> inChain(n, false);
     if (n > 0) {
