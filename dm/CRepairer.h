@@ -97,8 +97,10 @@ public:
         uint32_t dataLength = 0;  // of its data block, owner word included
         bool filler = false;
         // Its time block shows damage of its own: stamps out of order, or
-        // a part of a stamp at its end.
+        // a part of a stamp at its end; and the stamps before the first out
+        // of order, which still stand where the writer put them.
         bool stampsDamaged = false;
+        uint32_t orderedPrefix = 0;
     };
 
 private:
@@ -241,8 +243,12 @@ private:
     // The shape the record of an index gives its samples.
     SampleShape ShapeOfIndex(uint32_t indexId) const;
     // Whether the data block's values are the samples of the fact's stamps;
-    // the fact ends with the last value where a writer left stamps ahead.
-    bool HoldsSamplesOf(Fact& fact, const HeldValues& held);
+    // the fact ends with the last value where a writer left stamps ahead,
+    // and before the first damaged stamp where damage added or took some.
+    bool HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& held);
+    // Whether the data block may hold fewer values than its time block has
+    // stamps without damage to either.
+    bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const;
     // Samples of a data block that could not be placed: found, not recovered.
     void CountLost(const Fact& fact, const HeldValues& held);
     // Shortens the fact to its first count samples; false when its time

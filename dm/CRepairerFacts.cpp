@@ -128,6 +128,7 @@ bool CRepairer::DescribeTimeBlock(uint32_t timeBlockId, Fact& fact)
         fact.dataBlockId = header.ownerId;
     DescribeStamps(fact, time.GetData() + header.headerLength);
     fact.stampsDamaged = fact.inOrder < fact.count || (time.GetLength() - header.headerLength) % 8 != 0;
+    fact.orderedPrefix = LeadingOrderedStamps(time.GetData() + header.headerLength, fact.count);
     return true;
 }
 

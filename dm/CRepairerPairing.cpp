@@ -212,25 +212,38 @@ CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const
     return undecided || score(*best) < 0 ? Choice::Undecided : Choice::Chosen;
 }
 
-bool CRepairer::HoldsSamplesOf(Fact& fact, const HeldValues& held)
+bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const
+{
+    // A writer saves its blocks one at a time and may append to a pair
+    // between two writes, so a killed one can leave a time block that
+    // counts samples its data block never received. Closed properly, the
+    // writer's blocks were all saved: only the last block of a signal
+    // sharing another's stamps may end before them.
+    if (!m_damagedWasClosed)
+        return true;
+    if (fact.listId == 0)
+        return false;
+    const auto entries = m_indexEntries.find(indexId);
+    return entries == m_indexEntries.end() || entries->second.empty() ||
+           entries->second.back().dataBlockId == fact.dataBlockId;
+}
+
+bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& held)
 {
     // A data block serves its signal only with whole samples, one for each
     // stamp. Bytes that came into it or went out of it shift the values
-    // after them; which ones cannot be told.
+    // after them, and which ones cannot be told.
     if (!held.whole || held.values == 0)
         return false;
-    // Its own time block, whose stamps show damage, may have lost stamps:
-    // the values before the damage still have theirs.
-    if (held.values > fact.count)
-        return fact.stampsDamaged;
-    // A writer saves its blocks one at a time and may append to a pair
-    // between two writes, so a killed one can leave a time block that
-    // counts samples its data block never received; a signal sharing the
-    // stamps of another may lag it. Those samples are missing, and the gap
-    // after the ones held is filled as any other.
-    if (held.values < fact.count)
-        return (!m_damagedWasClosed || fact.listId != 0) && EndFactAt(fact, held.values);
-    return true;
+    if (held.values == fact.count)
+        return true;
+    // A time block whose stamps show damage may have lost or gained some
+    // there: the stamps before the damage still have their values.
+    if (fact.stampsDamaged)
+        return fact.orderedPrefix > 0 && EndFactAt(fact, std::min<int64_t>(held.values, fact.orderedPrefix));
+    // Samples whose values were never saved are missing, and the gap after
+    // the ones held is filled as any other.
+    return held.values < fact.count && MayEndBeforeItsStamps(indexId, fact) && EndFactAt(fact, held.values);
 }
 
 void CRepairer::CountLost(const Fact& fact, const HeldValues& held)
@@ -252,7 +265,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
                                                                                : Choice::None;
     bool placed = choice == Choice::Chosen && indexId != 0;
     if (placed && held.values >= 0)
-        placed = HoldsSamplesOf(fact, held);
+        placed = HoldsSamplesOf(indexId, fact, held);
     // An index that only the owner word names keeps the samples that its
     // own blocks give.
     if (placed && EntryTimeOf(id, indexId) == 0 && SlotTakenInIndex(indexId, id, fact.firstSample))

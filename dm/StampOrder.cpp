@@ -28,6 +28,14 @@ void Describe(const uint8_t* stamps, const std::vector<uint32_t>& run, OrderedSt
 
 } // namespace
 
+uint32_t LeadingOrderedStamps(const uint8_t* stamps, uint32_t n)
+{
+    uint32_t i = 0;
+    while (i < n && (i == 0 || TimeAt(stamps, i) > TimeAt(stamps, i - 1)))
+        ++i;
+    return i;
+}
+
 uint32_t CountStampsWithValue(const uint8_t* stamps, uint32_t n)
 {
     uint32_t count = 0;

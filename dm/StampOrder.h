@@ -24,6 +24,9 @@ struct OrderedStamps {
     int64_t minStep = std::numeric_limits<int64_t>::max();
 };
 
+// Of n stamps, how many from the first on rise strictly (bit 62 aside).
+uint32_t LeadingOrderedStamps(const uint8_t* stamps, uint32_t n);
+
 // Of n stamps, those not flagged as samples without value.
 uint32_t CountStampsWithValue(const uint8_t* stamps, uint32_t n);
 
