@@ -163,7 +163,8 @@ public:
     bool RestoreLayout(const std::vector<BYTE>& layout);
 
     // The child window becomes an MDI child with its own title bar, not yet
-    // shown; its WM_GETMINMAXINFO answer limits its frame's size.
+    // shown, at the next default place inside the area (MdiArrangement.h);
+    // its WM_GETMINMAXINFO answer limits its frame's size.
     bool AddMdiChild(Wnd* child, const std::wstring& title);
     // Hands the activation on first when the child has it.
     void RemoveMdiChild(Wnd* child);
@@ -186,9 +187,10 @@ public:
     void RedrawMdiChild(Wnd* child);
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
-    // The window commands: the shown document windows that are not
-    // minimised cascaded, or tiled stacked top to bottom (horizontal) or
-    // side by side (MdiArrangement.h); maximised ones are shown normally.
+    // The window commands: the minimised document windows lined up at the
+    // bottom, and the other shown ones cascaded, or tiled stacked top to
+    // bottom (horizontal) or side by side, in the area above them
+    // (MdiArrangement.h); maximised ones are shown normally.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
     // The minimised document windows lined up along the bottom of the MDI
