@@ -299,23 +299,39 @@ std::vector<QMdiSubWindow*> ArrangedWindows(QMdiArea* mdi, QMdiArea::WindowOrder
     return windows;
 }
 
-// Lines the minimised windows up from the bottom left, in the order they were
-// made; answers the part of the area above their rows.
-SIZE LineUpIcons(QMdiArea* mdi)
+// The minimised windows, in the order they were made, and the place each
+// takes in their rows: the largest one's size.
+struct Icons {
+    std::vector<QMdiSubWindow*> windows;
+    SIZE place{0, 0};
+};
+
+Icons FindIcons(QMdiArea* mdi)
 {
-    std::vector<QMdiSubWindow*> icons;
-    // One place for all: the largest minimised window's size.
-    SIZE icon{0, 0};
+    Icons icons;
     for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder))
         if (!sub->isHidden() && sub->isMinimized()) {
-            icons.push_back(sub);
-            icon.cx = std::max(int(icon.cx), sub->width());
-            icon.cy = std::max(int(icon.cy), sub->height());
+            icons.windows.push_back(sub);
+            icons.place.cx = std::max(int(icons.place.cx), sub->width());
+            icons.place.cy = std::max(int(icons.place.cy), sub->height());
         }
-    const std::vector<RECT> rects = IconRects(AreaSize(mdi), icon, icons.size());
-    for (size_t i = 0; i < icons.size(); ++i)
-        icons[i]->move(rects[i].left, rects[i].top);
-    return AreaAboveIcons(AreaSize(mdi), icon, icons.size());
+    return icons;
+}
+
+SIZE AreaAbove(QMdiArea* mdi, const Icons& icons)
+{
+    return AreaAboveIcons(AreaSize(mdi), icons.place, icons.windows.size());
+}
+
+// Lines the icons up from the bottom left, in front of the open windows: one
+// that cannot be made as small as its share of the area reaches down to them.
+void LineUp(QMdiArea* mdi, const Icons& icons)
+{
+    const std::vector<RECT> rects = IconRects(AreaSize(mdi), icons.place, icons.windows.size());
+    for (size_t i = 0; i < icons.windows.size(); ++i) {
+        icons.windows[i]->move(rects[i].left, rects[i].top);
+        icons.windows[i]->raise();
+    }
 }
 
 void Arrange(const std::vector<QMdiSubWindow*>& windows, const std::vector<RECT>& rects)
@@ -336,12 +352,13 @@ void MainFrameWnd::CascadeMdiChildren()
         return;
     // Bottom to top: the window in front stays in front, furthest down.
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::StackingOrder);
-    const SIZE above = LineUpIcons(mdi);
-    if (windows.empty())
-        return;
-    Arrange(windows, CascadeRects(above, windows.size(), CascadeStep(windows.front())));
-    for (QMdiSubWindow* sub : windows)
-        sub->raise();
+    const Icons icons = FindIcons(mdi);
+    if (!windows.empty()) {
+        Arrange(windows, CascadeRects(AreaAbove(mdi, icons), windows.size(), CascadeStep(windows.front())));
+        for (QMdiSubWindow* sub : windows)
+            sub->raise();
+    }
+    LineUp(mdi, icons);
 }
 
 void MainFrameWnd::TileMdiChildren(bool horizontal)
@@ -350,14 +367,15 @@ void MainFrameWnd::TileMdiChildren(bool horizontal)
     if (mdi == nullptr)
         return;
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
-    const SIZE above = LineUpIcons(mdi);
-    Arrange(windows, TileRects(above, windows.size(), horizontal));
+    const Icons icons = FindIcons(mdi);
+    Arrange(windows, TileRects(AreaAbove(mdi, icons), windows.size(), horizontal));
+    LineUp(mdi, icons);
 }
 
 void MainFrameWnd::ArrangeMdiIcons()
 {
     if (m_frame->mdi != nullptr)
-        LineUpIcons(m_frame->mdi);
+        LineUp(m_frame->mdi, FindIcons(m_frame->mdi));
 }
 
 } // namespace plat

@@ -187,14 +187,16 @@ public:
     void RedrawMdiChild(Wnd* child);
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
-    // The window commands: the minimised document windows lined up at the
-    // bottom, and the other shown ones cascaded, or tiled stacked top to
-    // bottom (horizontal) or side by side, in the area above them
-    // (MdiArrangement.h); maximised ones are shown normally.
+    // The window commands: the shown document windows that are not minimised
+    // cascaded, or tiled stacked top to bottom (horizontal) or side by side,
+    // in the area above the minimised ones, which are then lined up as
+    // ArrangeMdiIcons does (MdiArrangement.h); maximised ones are shown
+    // normally.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
     // The minimised document windows lined up along the bottom of the MDI
-    // area, in the order they were made (MdiArrangement.h).
+    // area, in the order they were made, in front of the other windows
+    // (MdiArrangement.h).
     void ArrangeMdiIcons();
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle

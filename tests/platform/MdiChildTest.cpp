@@ -77,10 +77,56 @@ protected:
         b.name = "b";
     }
 
+    // Document windows shown normally in the shown main frame, each
+    // answering the minimum size.
+    std::vector<std::unique_ptr<ChildWnd>> AddShownChildren(int count, POINT minTrack)
+    {
+        main.ShowWindow(SW_SHOW);
+        std::vector<std::unique_ptr<ChildWnd>> added;
+        for (int i = 0; i < count; ++i) {
+            auto child = std::make_unique<ChildWnd>();
+            child->name = "doc" + std::to_string(i + 1);
+            child->all = &children;
+            child->minTrack = minTrack;
+            children.push_back(child.get());
+            EXPECT_TRUE(child->Create(&main, 0, RECT{0, 0, 300, 200}, plat::WS_CHILD));
+            EXPECT_TRUE(main.AddMdiChild(child.get(), L"doc"));
+            main.ShowMdiChild(child.get(), SW_SHOWNORMAL);
+            added.push_back(std::move(child));
+        }
+        return added;
+    }
+
+    // The minimised child lies inside the area, and a click anywhere on it
+    // (inside the corners that the style rounds off) reaches it, not a
+    // window over it.
+    void ExpectIconInSight(const ChildWnd& child, const std::string& when) const
+    {
+        const SIZE area = main.GetMdiAreaSize();
+        const RECT icon = main.GetMdiChildFrameRect(&child);
+        EXPECT_TRUE(icon.left >= 0 && icon.top >= 0 && icon.right <= area.cx && icon.bottom <= area.cy)
+            << when << ": " << child.name << " outside the area";
+        QWidget* viewport = FrameOf(child)->parentWidget();
+        for (const QPoint at : {QPoint(icon.left + 4, icon.top + 4), QPoint(icon.right - 5, icon.bottom - 5),
+                                QPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2)}) {
+            QWidget* hit = viewport->childAt(at);
+            while (hit != nullptr && qobject_cast<QMdiSubWindow*>(hit) == nullptr)
+                hit = hit->parentWidget();
+            EXPECT_EQ(hit, FrameOf(child)) << when << ": " << child.name << " at " << at.x() << "," << at.y();
+        }
+    }
+
     plat::MainFrameWnd main;
     ChildWnd a;
     ChildWnd b;
     std::vector<ChildWnd*> children;
+};
+
+using WindowCommand = void (*)(plat::MainFrameWnd&);
+const std::pair<const char*, WindowCommand> kWindowCommands[] = {
+    {"cascade", [](plat::MainFrameWnd& frame) { frame.CascadeMdiChildren(); }},
+    {"tile horizontally", [](plat::MainFrameWnd& frame) { frame.TileMdiChildren(true); }},
+    {"tile vertically", [](plat::MainFrameWnd& frame) { frame.TileMdiChildren(false); }},
 };
 
 } // namespace
@@ -309,15 +355,7 @@ TEST_F(MdiChildTest, NewWindowsLieWithinTheArea)
 
 TEST_F(MdiChildTest, TheWindowCommandsLeaveEveryIconInSightAndTheActiveWindowActive)
 {
-    main.ShowWindow(SW_SHOW);
-    std::vector<std::unique_ptr<plat::Wnd>> windows;
-    for (int i = 0; i < 7; ++i) {
-        auto child = std::make_unique<plat::Wnd>();
-        ASSERT_TRUE(child->Create(&main, 0, RECT{0, 0, 300, 200}, plat::WS_CHILD));
-        ASSERT_TRUE(main.AddMdiChild(child.get(), L"doc" + std::to_wstring(i + 1)));
-        main.ShowMdiChild(child.get(), SW_SHOWNORMAL);
-        windows.push_back(std::move(child));
-    }
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(7, POINT{0, 0});
     // Three minimised, the last of them the active window.
     const std::vector<size_t> minimised = {1, 3, 5};
     main.ActivateMdiChild(windows[5].get());
@@ -325,37 +363,18 @@ TEST_F(MdiChildTest, TheWindowCommandsLeaveEveryIconInSightAndTheActiveWindowAct
         FrameOf(*windows[i])->showMinimized();
     plat::PumpMessages();
     ASSERT_EQ(main.GetActiveMdiChild(), windows[5].get());
-    QMdiArea* mdi = plat::test::WidgetOf(main)->findChild<QMdiArea*>();
-    ASSERT_NE(mdi, nullptr);
     const SIZE area = main.GetMdiAreaSize();
 
-    using Command = void (*)(plat::MainFrameWnd&);
-    const std::pair<const char*, Command> commands[] = {
-        {"cascade", [](plat::MainFrameWnd& frame) { frame.CascadeMdiChildren(); }},
-        {"tile horizontally", [](plat::MainFrameWnd& frame) { frame.TileMdiChildren(true); }},
-        {"tile vertically", [](plat::MainFrameWnd& frame) { frame.TileMdiChildren(false); }},
-    };
-    for (const auto& [name, command] : commands) {
+    for (const auto& [name, command] : kWindowCommands) {
         // An icon dragged into the middle, where the open windows go.
         FrameOf(*windows[3])->move(area.cx / 2, area.cy / 2);
         command(main);
         plat::PumpMessages();
         int iconsTop = area.cy;
         for (size_t i : minimised) {
-            const RECT icon = main.GetMdiChildFrameRect(windows[i].get());
             EXPECT_EQ(main.GetMdiChildShowState(windows[i].get()), SW_SHOWMINIMIZED) << name;
-            EXPECT_TRUE(icon.left >= 0 && icon.top >= 0 && icon.right <= area.cx && icon.bottom <= area.cy)
-                << name << ": icon " << i << " outside the area";
-            iconsTop = std::min(iconsTop, int(icon.top));
-            // A click anywhere on it reaches the icon, not a window over it
-            // (inside the corners that the style rounds off).
-            for (const QPoint at : {QPoint(icon.left + 4, icon.top + 4), QPoint(icon.right - 5, icon.bottom - 5),
-                                    QPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2)}) {
-                QWidget* hit = mdi->viewport()->childAt(at);
-                while (hit != nullptr && qobject_cast<QMdiSubWindow*>(hit) == nullptr)
-                    hit = hit->parentWidget();
-                EXPECT_EQ(hit, FrameOf(*windows[i])) << name << ": icon " << i << " at " << at.x() << "," << at.y();
-            }
+            ExpectIconInSight(*windows[i], name);
+            iconsTop = std::min(iconsTop, int(main.GetMdiChildFrameRect(windows[i].get()).top));
         }
         // The open windows fill the area above the icons and cover none.
         int lowest = 0;
@@ -371,6 +390,29 @@ TEST_F(MdiChildTest, TheWindowCommandsLeaveEveryIconInSightAndTheActiveWindowAct
         EXPECT_EQ(lowest, iconsTop) << name;
         EXPECT_EQ(main.GetActiveMdiChild(), windows[5].get()) << name << ": the minimised window stays active";
     }
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, IconsStayInFrontOfWindowsTooLargeForTheirShare)
+{
+    // Two windows that may not be less than 400 high share what an area of
+    // 700 leaves above a row of icons: the lower one reaches down to it.
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(3, POINT{0, 400});
+    FrameOf(*windows[0])->showMinimized();
+    plat::PumpMessages();
+    ASSERT_LT(main.GetMdiAreaSize().cy, 2 * 400 + 24) << "the windows cannot share the area";
+    for (const auto& [name, command] : kWindowCommands) {
+        command(main);
+        plat::PumpMessages();
+        ExpectIconInSight(*windows[0], name);
+    }
+    // Arrange Icons alone brings it in front of a window laid over it.
+    const SIZE area = main.GetMdiAreaSize();
+    FrameOf(*windows[1])->setGeometry(0, area.cy - 400, area.cx, 400);
+    FrameOf(*windows[1])->raise();
+    main.ArrangeMdiIcons();
+    ExpectIconInSight(*windows[0], "arrange icons");
     for (auto& child : windows)
         main.RemoveMdiChild(child.get());
 }
