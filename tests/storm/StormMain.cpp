@@ -6,13 +6,13 @@
 //
 // --events sends the seed's first N events, the same on every machine;
 // --seconds sends as many as the time allows; --replay sends every event of
-// the list, and fails on one it cannot send and on a list without events. A run that has not ended
-// after --limit seconds (600 by default) fails. The folder, which must be
-// empty or new, becomes the program's home, temporary and settings folder;
-// without one the storm makes a scratch folder in the temporary folder and
-// removes it when the storm passed. --stall-at N tests the storm itself:
-// before event N the program shows a window that takes no input over its
-// disabled main window, and the stream can go no further.
+// the list, and fails on one it cannot send and on a list without events. A
+// run that has not ended after --limit seconds (600 by default) fails. The
+// folder, which must be empty or new, becomes the program's home, temporary
+// and settings folder; without one the storm makes a scratch folder in the
+// temporary folder and removes it when the storm passed. --stall-at N tests
+// the storm itself: before event N the program shows a window that takes no
+// input over its disabled main window, and the stream can go no further.
 
 #include "StormInjector.h"
 #include "StormSupervisor.h"

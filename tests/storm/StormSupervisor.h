@@ -22,7 +22,7 @@ namespace storm {
 struct SupervisorOptions {
     std::uint64_t seed = 1;
     // The stream: the seed's first `events` events, or as many as `seconds`
-    // allow, or the list `replay` once.
+    // allow, or every event of the list `replay`, as read into `replayed`.
     std::optional<std::uint64_t> events;
     std::optional<int> seconds;
     std::optional<std::filesystem::path> replay;
