@@ -72,6 +72,15 @@ SIZE AreaSize(QMdiArea* mdi)
     return SIZE{mdi->viewport()->width(), mdi->viewport()->height()};
 }
 
+// One step of a cascade is a window's title bar with its frame, so that
+// every title shows.
+int CascadeStep(const QMdiSubWindow* sub)
+{
+    const QStyle* style = sub->style();
+    return style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
+           style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+}
+
 class MdiClientKeys : public QObject {
 public:
     MdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi) : QObject(mdi), m_frame(frame) {}
@@ -143,7 +152,11 @@ bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
     sub->hide();
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(ToQString(title));
-    sub->resize(640, 420);
+    // Each new window one step further down and right, inside the area. An
+    // area not on screen yet has no size to keep to: the window keeps its own.
+    constexpr SIZE kNewWindowSize{640, 420};
+    const SIZE area = m_frame->mdi->isVisible() ? AreaSize(m_frame->mdi) : kNewWindowSize;
+    sub->setGeometry(ToQRect(NewWindowRect(area, kNewWindowSize, m_frame->newMdiChildren++, CascadeStep(sub))));
     ApplySizeLimits(m_frame->mdi, sub, child);
     return true;
 }
@@ -286,6 +299,41 @@ std::vector<QMdiSubWindow*> ArrangedWindows(QMdiArea* mdi, QMdiArea::WindowOrder
     return windows;
 }
 
+// The minimised windows, in the order they were made, and the place each
+// takes in their rows: the largest one's size.
+struct Icons {
+    std::vector<QMdiSubWindow*> windows;
+    SIZE place{0, 0};
+};
+
+Icons FindIcons(QMdiArea* mdi)
+{
+    Icons icons;
+    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden() && sub->isMinimized()) {
+            icons.windows.push_back(sub);
+            icons.place.cx = std::max(int(icons.place.cx), sub->width());
+            icons.place.cy = std::max(int(icons.place.cy), sub->height());
+        }
+    return icons;
+}
+
+SIZE AreaAbove(QMdiArea* mdi, const Icons& icons)
+{
+    return AreaAboveIcons(AreaSize(mdi), icons.place, icons.windows.size());
+}
+
+// Lines the icons up from the bottom left, in front of the open windows: one
+// that cannot be made as small as its share of the area reaches down to them.
+void LineUp(QMdiArea* mdi, const Icons& icons)
+{
+    const std::vector<RECT> rects = IconRects(AreaSize(mdi), icons.place, icons.windows.size());
+    for (size_t i = 0; i < icons.windows.size(); ++i) {
+        icons.windows[i]->move(rects[i].left, rects[i].top);
+        icons.windows[i]->raise();
+    }
+}
+
 void Arrange(const std::vector<QMdiSubWindow*>& windows, const std::vector<RECT>& rects)
 {
     for (size_t i = 0; i < windows.size() && i < rects.size(); ++i) {
@@ -304,15 +352,13 @@ void MainFrameWnd::CascadeMdiChildren()
         return;
     // Bottom to top: the window in front stays in front, furthest down.
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::StackingOrder);
-    if (windows.empty())
-        return;
-    // One step is a window's title bar with its frame, so every title shows.
-    const QStyle* style = windows.front()->style();
-    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
-                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
-    Arrange(windows, CascadeRects(AreaSize(mdi), windows.size(), step));
-    for (QMdiSubWindow* sub : windows)
-        sub->raise();
+    const Icons icons = FindIcons(mdi);
+    if (!windows.empty()) {
+        Arrange(windows, CascadeRects(AreaAbove(mdi, icons), windows.size(), CascadeStep(windows.front())));
+        for (QMdiSubWindow* sub : windows)
+            sub->raise();
+    }
+    LineUp(mdi, icons);
 }
 
 void MainFrameWnd::TileMdiChildren(bool horizontal)
@@ -321,26 +367,15 @@ void MainFrameWnd::TileMdiChildren(bool horizontal)
     if (mdi == nullptr)
         return;
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
-    Arrange(windows, TileRects(AreaSize(mdi), windows.size(), horizontal));
+    const Icons icons = FindIcons(mdi);
+    Arrange(windows, TileRects(AreaAbove(mdi, icons), windows.size(), horizontal));
+    LineUp(mdi, icons);
 }
 
 void MainFrameWnd::ArrangeMdiIcons()
 {
-    QMdiArea* mdi = m_frame->mdi;
-    if (mdi == nullptr)
-        return;
-    std::vector<QMdiSubWindow*> icons;
-    // One place for all: the largest minimised window's size.
-    SIZE icon{0, 0};
-    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder))
-        if (!sub->isHidden() && sub->isMinimized()) {
-            icons.push_back(sub);
-            icon.cx = std::max(int(icon.cx), sub->width());
-            icon.cy = std::max(int(icon.cy), sub->height());
-        }
-    const std::vector<RECT> rects = IconRects(AreaSize(mdi), icon, icons.size());
-    for (size_t i = 0; i < icons.size(); ++i)
-        icons[i]->move(rects[i].left, rects[i].top);
+    if (m_frame->mdi != nullptr)
+        LineUp(m_frame->mdi, FindIcons(m_frame->mdi));
 }
 
 } // namespace plat

@@ -163,7 +163,8 @@ public:
     bool RestoreLayout(const std::vector<BYTE>& layout);
 
     // The child window becomes an MDI child with its own title bar, not yet
-    // shown; its WM_GETMINMAXINFO answer limits its frame's size.
+    // shown, at the next default place inside the area (MdiArrangement.h);
+    // its WM_GETMINMAXINFO answer limits its frame's size.
     bool AddMdiChild(Wnd* child, const std::wstring& title);
     // Hands the activation on first when the child has it.
     void RemoveMdiChild(Wnd* child);
@@ -186,13 +187,16 @@ public:
     void RedrawMdiChild(Wnd* child);
     Wnd* GetActiveMdiChild() const;
     std::vector<Wnd*> GetMdiChildren() const;
-    // The window commands: the shown document windows that are not
-    // minimised cascaded, or tiled stacked top to bottom (horizontal) or
-    // side by side (MdiArrangement.h); maximised ones are shown normally.
+    // The window commands: the shown document windows that are not minimised
+    // cascaded, or tiled stacked top to bottom (horizontal) or side by side,
+    // in the area above the minimised ones, which are then lined up as
+    // ArrangeMdiIcons does (MdiArrangement.h); maximised ones are shown
+    // normally.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
     // The minimised document windows lined up along the bottom of the MDI
-    // area, in the order they were made (MdiArrangement.h).
+    // area, in the order they were made, in front of the other windows
+    // (MdiArrangement.h).
     void ArrangeMdiIcons();
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle

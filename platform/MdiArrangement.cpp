@@ -48,18 +48,50 @@ std::vector<RECT> CascadeRects(SIZE area, size_t count, int step)
     return rects;
 }
 
+namespace {
+
+// An icon of no size still takes a place of one pixel.
+SIZE IconPlace(SIZE icon) { return SIZE{std::max(int(icon.cx), 1), std::max(int(icon.cy), 1)}; }
+
+// An area narrower than one icon still holds one a row.
+size_t IconsPerRow(SIZE area, SIZE place) { return size_t(std::max(int(area.cx) / int(place.cx), 1)); }
+
+} // namespace
+
 std::vector<RECT> IconRects(SIZE area, SIZE icon, size_t count)
 {
     std::vector<RECT> rects;
-    const int width = std::max(int(icon.cx), 1);
-    const int height = std::max(int(icon.cy), 1);
-    const size_t perRow = size_t(std::max(int(area.cx) / width, 1));
+    const SIZE place = IconPlace(icon);
+    const int width = place.cx;
+    const int height = place.cy;
+    const size_t perRow = IconsPerRow(area, place);
     for (size_t i = 0; i < count; ++i) {
         const int left = int(i % perRow) * width;
         const int bottom = int(area.cy) - int(i / perRow) * height;
         rects.push_back(RECT{left, bottom - height, left + width, bottom});
     }
     return rects;
+}
+
+SIZE AreaAboveIcons(SIZE area, SIZE icon, size_t count)
+{
+    if (count == 0)
+        return area;
+    const SIZE place = IconPlace(icon);
+    const size_t perRow = IconsPerRow(area, place);
+    const int rows = int((count + perRow - 1) / perRow);
+    return SIZE{area.cx, std::max(int(area.cy) - rows * int(place.cy), 0)};
+}
+
+RECT NewWindowRect(SIZE area, SIZE window, size_t index, int step)
+{
+    step = std::max(step, 1);
+    const int width = std::min(window.cx, area.cx);
+    const int height = std::min(window.cy, area.cy);
+    // The steps that keep the window inside in both directions.
+    const int steps = std::max(0, std::min((int(area.cx) - width) / step, (int(area.cy) - height) / step));
+    const int offset = int(index % size_t(steps + 1)) * step;
+    return RECT{offset, offset, offset + width, offset + height};
 }
 
 } // namespace plat

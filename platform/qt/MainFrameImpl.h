@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct MainFrameWnd::FrameImpl {
     // The child last told it is active; a handle, so that a child destroyed
     // meanwhile is never reached.
     HWND activeMdiChild = nullptr;
+    // The new windows placed so far: the next one goes one step further.
+    size_t newMdiChildren = 0;
     QMetaObject::Connection mdiActivation;
 
     FrameImpl() = default;

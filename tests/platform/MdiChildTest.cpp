@@ -7,15 +7,27 @@
 #include "platform/MessageLoop.h"
 #include "platform/qt/WndTestAccess.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+QMdiSubWindow* FrameOf(const plat::Wnd& child)
+{
+    return qobject_cast<QMdiSubWindow*>(plat::test::WidgetOf(child)->parentWidget());
+}
+
+bool Intersect(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 class ChildWnd : public plat::Wnd {
 public:
@@ -65,10 +77,56 @@ protected:
         b.name = "b";
     }
 
+    // Document windows shown normally in the shown main frame, each
+    // answering the minimum size.
+    std::vector<std::unique_ptr<ChildWnd>> AddShownChildren(int count, POINT minTrack)
+    {
+        main.ShowWindow(SW_SHOW);
+        std::vector<std::unique_ptr<ChildWnd>> added;
+        for (int i = 0; i < count; ++i) {
+            auto child = std::make_unique<ChildWnd>();
+            child->name = "doc" + std::to_string(i + 1);
+            child->all = &children;
+            child->minTrack = minTrack;
+            children.push_back(child.get());
+            EXPECT_TRUE(child->Create(&main, 0, RECT{0, 0, 300, 200}, plat::WS_CHILD));
+            EXPECT_TRUE(main.AddMdiChild(child.get(), L"doc"));
+            main.ShowMdiChild(child.get(), SW_SHOWNORMAL);
+            added.push_back(std::move(child));
+        }
+        return added;
+    }
+
+    // The minimised child lies inside the area, and a click anywhere on it
+    // (inside the corners that the style rounds off) reaches it, not a
+    // window over it.
+    void ExpectIconInSight(const ChildWnd& child, const std::string& when) const
+    {
+        const SIZE area = main.GetMdiAreaSize();
+        const RECT icon = main.GetMdiChildFrameRect(&child);
+        EXPECT_TRUE(icon.left >= 0 && icon.top >= 0 && icon.right <= area.cx && icon.bottom <= area.cy)
+            << when << ": " << child.name << " outside the area";
+        QWidget* viewport = FrameOf(child)->parentWidget();
+        for (const QPoint at : {QPoint(icon.left + 4, icon.top + 4), QPoint(icon.right - 5, icon.bottom - 5),
+                                QPoint((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2)}) {
+            QWidget* hit = viewport->childAt(at);
+            while (hit != nullptr && qobject_cast<QMdiSubWindow*>(hit) == nullptr)
+                hit = hit->parentWidget();
+            EXPECT_EQ(hit, FrameOf(child)) << when << ": " << child.name << " at " << at.x() << "," << at.y();
+        }
+    }
+
     plat::MainFrameWnd main;
     ChildWnd a;
     ChildWnd b;
     std::vector<ChildWnd*> children;
+};
+
+using WindowCommand = void (*)(plat::MainFrameWnd&);
+const std::pair<const char*, WindowCommand> kWindowCommands[] = {
+    {"cascade", [](plat::MainFrameWnd& frame) { frame.CascadeMdiChildren(); }},
+    {"tile horizontally", [](plat::MainFrameWnd& frame) { frame.TileMdiChildren(true); }},
+    {"tile vertically", [](plat::MainFrameWnd& frame) { frame.TileMdiChildren(false); }},
 };
 
 } // namespace
@@ -116,7 +174,7 @@ TEST_F(MdiChildTest, ShowStatesAndTheChildsMinimumSize)
     main.ShowMdiChild(&a, SW_SHOWNORMAL);
     EXPECT_EQ(main.GetMdiChildShowState(&a), SW_SHOWNORMAL);
 
-    auto* frame = qobject_cast<QMdiSubWindow*>(plat::test::WidgetOf(a)->parentWidget());
+    QMdiSubWindow* frame = FrameOf(a);
     ASSERT_NE(frame, nullptr);
     frame->resize(50, 50);
     EXPECT_EQ(frame->width(), 200);
@@ -177,6 +235,43 @@ TEST(MdiArrangement, IconsLineUpFromTheBottomLeftAndFillRowsUpwards)
     EXPECT_EQ(five[4], (RECT{0, 540, 200, 570}));
     // An area narrower than one icon still holds one a row.
     EXPECT_EQ(plat::IconRects(SIZE{150, 600}, icon, 2), (Rects{{0, 570, 200, 600}, {0, 540, 200, 570}}));
+
+    // What the rows of icons leave above them for the other windows.
+    struct AboveCase {
+        SIZE area;
+        size_t icons;
+        SIZE above;
+    };
+    const AboveCase above[] = {
+        {area, 0, area},
+        {area, 4, {900, 570}},
+        {area, 5, {900, 540}},
+        {{150, 600}, 2, {150, 540}},
+        {{900, 50}, 9, {900, 0}},
+    };
+    for (const AboveCase& c : above) {
+        const SIZE left = plat::AreaAboveIcons(c.area, icon, c.icons);
+        EXPECT_EQ(left.cx, c.above.cx) << c.icons << " icons";
+        EXPECT_EQ(left.cy, c.above.cy) << c.icons << " icons";
+    }
+}
+
+TEST(MdiArrangement, NewWindowsStepDownAndRightAndStartAgainAtTheTopLeft)
+{
+    using Rects = std::vector<RECT>;
+    const SIZE window{640, 420};
+    const auto places = [&window](SIZE area, size_t count) {
+        Rects rects;
+        for (size_t i = 0; i < count; ++i)
+            rects.push_back(plat::NewWindowRect(area, window, i, 30));
+        return rects;
+    };
+    // Room for two steps down (480 - 420 = 60): the fourth starts again.
+    EXPECT_EQ(places({900, 480}, 4), (Rects{{0, 0, 640, 420}, {30, 30, 670, 450}, {60, 60, 700, 480}, {0, 0, 640, 420}}));
+    // Room for one step across (680 - 640 = 40), none more.
+    EXPECT_EQ(places({680, 700}, 3), (Rects{{0, 0, 640, 420}, {30, 30, 670, 450}, {0, 0, 640, 420}}));
+    // An area smaller than the window: made as large as the area, always at the top left.
+    EXPECT_EQ(places({500, 300}, 2), (Rects{{0, 0, 500, 300}, {0, 0, 500, 300}}));
 }
 
 TEST_F(MdiChildTest, TheWindowCommandsArrangeShownWindowsAndUnmaximiseThem)
@@ -209,10 +304,115 @@ TEST_F(MdiChildTest, TheWindowCommandsArrangeShownWindowsAndUnmaximiseThem)
     EXPECT_EQ(second.bottom, area.cy);
     EXPECT_GE(first.right - first.left, 2 * area.cx / 3) << "a usable size";
 
-    // A minimised window keeps out of the arrangement.
-    plat::test::WidgetOf(a)->parentWidget()->showMinimized();
+    // A minimised window keeps out of the arrangement, and its row out of the area.
+    FrameOf(a)->showMinimized();
     main.TileMdiChildren(true);
-    EXPECT_EQ(main.GetMdiChildFrameRect(&b), (RECT{0, 0, area.cx, area.cy}));
+    const RECT icon = main.GetMdiChildFrameRect(&a);
+    EXPECT_EQ(icon.bottom, area.cy);
+    EXPECT_EQ(main.GetMdiChildFrameRect(&b), (RECT{0, 0, area.cx, icon.top}));
     main.RemoveMdiChild(&a);
     main.RemoveMdiChild(&b);
+}
+
+TEST_F(MdiChildTest, NewWindowsLieWithinTheArea)
+{
+    main.ShowWindow(SW_SHOW);
+    plat::PumpMessages();
+    const SIZE area = main.GetMdiAreaSize();
+    std::vector<std::unique_ptr<plat::Wnd>> windows;
+    std::vector<RECT> places;
+    for (int i = 0; i < 12; ++i) {
+        auto child = std::make_unique<plat::Wnd>();
+        ASSERT_TRUE(child->Create(&main, 0, RECT{0, 0, 300, 200}, plat::WS_CHILD));
+        ASSERT_TRUE(main.AddMdiChild(child.get(), L"doc"));
+        main.ShowMdiChild(child.get(), SW_SHOWNORMAL);
+        plat::PumpMessages();
+        places.push_back(main.GetMdiChildFrameRect(child.get()));
+        windows.push_back(std::move(child));
+    }
+    // Each one step on from the one before, or back at the top left.
+    EXPECT_EQ(places[0].left, 0);
+    EXPECT_EQ(places[0].top, 0);
+    const int step = places[1].left;
+    EXPECT_GT(step, 0) << "a window of the area " << area.cx << "x" << area.cy << " steps on";
+    bool startedAgain = false;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const RECT& r = places[i];
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.cx && r.bottom <= area.cy)
+            << "window " << i << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom
+            << " in an area of " << area.cx << "x" << area.cy;
+        if (i > 0) {
+            const bool stepped = r.left == places[i - 1].left + step && r.top == places[i - 1].top + step;
+            const bool again = r.left == 0 && r.top == 0;
+            EXPECT_TRUE(stepped || again) << "window " << i;
+            startedAgain = startedAgain || again;
+        }
+    }
+    EXPECT_TRUE(startedAgain) << "twelve windows do not fit one below the other";
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, TheWindowCommandsLeaveEveryIconInSightAndTheActiveWindowActive)
+{
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(7, POINT{0, 0});
+    // Three minimised, the last of them the active window.
+    const std::vector<size_t> minimised = {1, 3, 5};
+    main.ActivateMdiChild(windows[5].get());
+    for (size_t i : minimised)
+        FrameOf(*windows[i])->showMinimized();
+    plat::PumpMessages();
+    ASSERT_EQ(main.GetActiveMdiChild(), windows[5].get());
+    const SIZE area = main.GetMdiAreaSize();
+
+    for (const auto& [name, command] : kWindowCommands) {
+        // An icon dragged into the middle, where the open windows go.
+        FrameOf(*windows[3])->move(area.cx / 2, area.cy / 2);
+        command(main);
+        plat::PumpMessages();
+        int iconsTop = area.cy;
+        for (size_t i : minimised) {
+            EXPECT_EQ(main.GetMdiChildShowState(windows[i].get()), SW_SHOWMINIMIZED) << name;
+            ExpectIconInSight(*windows[i], name);
+            iconsTop = std::min(iconsTop, int(main.GetMdiChildFrameRect(windows[i].get()).top));
+        }
+        // The open windows fill the area above the icons and cover none.
+        int lowest = 0;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (main.GetMdiChildShowState(windows[i].get()) == SW_SHOWMINIMIZED)
+                continue;
+            const RECT open = main.GetMdiChildFrameRect(windows[i].get());
+            lowest = std::max(lowest, int(open.bottom));
+            for (size_t icon : minimised)
+                EXPECT_FALSE(Intersect(open, main.GetMdiChildFrameRect(windows[icon].get())))
+                    << name << ": window " << i << " over icon " << icon;
+        }
+        EXPECT_EQ(lowest, iconsTop) << name;
+        EXPECT_EQ(main.GetActiveMdiChild(), windows[5].get()) << name << ": the minimised window stays active";
+    }
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, IconsStayInFrontOfWindowsTooLargeForTheirShare)
+{
+    // Two windows that may not be less than 400 high share what an area of
+    // 700 leaves above a row of icons: the lower one reaches down to it.
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(3, POINT{0, 400});
+    FrameOf(*windows[0])->showMinimized();
+    plat::PumpMessages();
+    ASSERT_LT(main.GetMdiAreaSize().cy, 2 * 400 + 24) << "the windows cannot share the area";
+    for (const auto& [name, command] : kWindowCommands) {
+        command(main);
+        plat::PumpMessages();
+        ExpectIconInSight(*windows[0], name);
+    }
+    // Arrange Icons alone brings it in front of a window laid over it.
+    const SIZE area = main.GetMdiAreaSize();
+    FrameOf(*windows[1])->setGeometry(0, area.cy - 400, area.cx, 400);
+    FrameOf(*windows[1])->raise();
+    main.ArrangeMdiIcons();
+    ExpectIconInSight(*windows[0], "arrange icons");
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
 }

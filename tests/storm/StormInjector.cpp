@@ -43,6 +43,9 @@ constexpr int kStepsWithoutDocument = 30;
 constexpr int kSettleMs = 3000;
 // How often the storm looks again while no window takes input.
 constexpr int kNoWindowRetryMs = 10;
+// How long a replayed event waits for a window of its kind: one that a
+// timer of the program opens may come late on a busy machine.
+constexpr auto kReplayWait = std::chrono::seconds(5);
 // The moves between a drag's press and its release.
 constexpr int kDragMoves = 4;
 
@@ -175,7 +178,11 @@ std::string DescribeShown()
 
 } // namespace
 
-Injector::Injector(InjectorOptions options) : m_options(std::move(options)), m_next(m_options.firstIndex) {}
+Injector::Injector(InjectorOptions options)
+    : m_options(std::move(options)), m_next(m_options.firstIndex),
+      m_replayed(m_options.replay ? std::size_t(m_options.firstIndex) : 0)
+{
+}
 
 Injector::~Injector() = default;
 
@@ -244,24 +251,25 @@ void Injector::Step()
         });
         return;
     }
-    Target target = Target::Main;
-    QWidget* window = PickTarget(target, index);
+    const Event* replayed = m_options.replay ? &(*m_options.replay)[m_replayed] : nullptr;
+    Target target = replayed != nullptr ? replayed->target : Target::Main;
+    QWidget* window = replayed != nullptr ? FindTarget(*replayed) : PickTarget(target, index);
     if (window == nullptr) {
+        if (replayed != nullptr && GiveUpWaiting(*replayed))
+            return;
         // No window takes input now: the event waits for one that does.
         QTimer::singleShot(kNoWindowRetryMs, this, [this] { Step(); });
         CheckDocument();
         return;
     }
+    m_waitingSince.reset();
     ScheduleNext(++m_next);
     if (CloseDialogThatHadItsShare(window, target, index))
         return;
     Event event;
-    if (m_options.replay) {
-        event = (*m_options.replay)[m_replayed++];
-        if (event.target != target) {
-            Print("skip " + ToText(event) + " (no such window now)");
-            return;
-        }
+    if (replayed != nullptr) {
+        event = *replayed;
+        ++m_replayed;
     } else {
         event = MakeEvent(m_options.seed, index, target);
     }
@@ -276,11 +284,13 @@ void Injector::Step()
     CheckDocument();
 }
 
-QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
+Injector::Shown Injector::LookAtWindows(std::uint64_t index)
 {
+    Shown shown;
     if (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr && TakesInput(popup)) {
-        target = Target::Popup;
-        return popup;
+        shown.front = popup;
+        shown.frontKind = Target::Popup;
+        return shown;
     }
     // Windows go in the order they were first seen shown, and those first
     // seen at once by their looks, so that the same state picks the same one.
@@ -301,20 +311,55 @@ QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
             top->activateWindow();
     }
     if (QWidget* modal = FindModalWindow(main)) {
-        target = qobject_cast<QFileDialog*>(modal) != nullptr ? Target::FileDialog : Target::Dialog;
-        return modal;
+        shown.front = modal;
+        shown.frontKind = qobject_cast<QFileDialog*>(modal) != nullptr ? Target::FileDialog : Target::Dialog;
+        return shown;
     }
     std::vector<QWidget*> floating;
     for (const QPointer<QWidget>& seen : m_seen)
         if (seen != main && seen->isWindow() && TakesInput(seen))
             floating.push_back(seen);
+    if (main != nullptr && TakesInput(main))
+        shown.main = main;
     std::mt19937_64 random(m_options.seed + index * 0x9E3779B97F4A7C15ull);
-    if (!floating.empty() && (main == nullptr || !TakesInput(main) || random() % 4 == 0)) {
-        target = Target::Floating;
-        return floating[random() % floating.size()];
+    shown.toFloating = !floating.empty() && (shown.main == nullptr || random() % 4 == 0);
+    if (!floating.empty())
+        shown.floating = floating[random() % floating.size()];
+    return shown;
+}
+
+QWidget* Injector::PickTarget(Target& target, std::uint64_t index)
+{
+    const Shown shown = LookAtWindows(index);
+    if (shown.front != nullptr) {
+        target = shown.frontKind;
+        return shown.front;
     }
-    target = Target::Main;
-    return main != nullptr && TakesInput(main) ? main : nullptr;
+    target = shown.toFloating ? Target::Floating : Target::Main;
+    return shown.toFloating ? shown.floating : shown.main;
+}
+
+QWidget* Injector::FindTarget(const Event& event)
+{
+    // The event's own index picks the floating window, as it did for the
+    // stream that sent it first.
+    const Shown shown = LookAtWindows(event.index);
+    if (shown.front != nullptr)
+        return shown.frontKind == event.target ? shown.front : nullptr;
+    if (event.target == Target::Floating)
+        return shown.floating;
+    return event.target == Target::Main ? shown.main : nullptr;
+}
+
+bool Injector::GiveUpWaiting(const Event& event)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_waitingSince)
+        m_waitingSince = now;
+    if (now - *m_waitingSince < kReplayWait)
+        return false;
+    Stop(kStopUnsentPrefix, ToText(event) + " (no window of its kind took input for 5 s)");
+    return true;
 }
 
 QWidget* Injector::FindModalWindow(QWidget* main) const
@@ -496,7 +541,7 @@ void Injector::Print(const std::string& line)
     std::fflush(stdout);
 }
 
-void Injector::Stop(std::string_view line, const char* why)
+void Injector::Stop(std::string_view line, const std::string& why)
 {
     m_stopped = true;
     // Once only: a second request would end the program at once.
@@ -511,8 +556,6 @@ void Injector::Stop(std::string_view line, const char* why)
 
 void Injector::CheckDocument()
 {
-    if (m_options.replay)
-        return;
     CKelvoraApp* app = GetKelvoraApp();
     m_stepsWithoutDocument = app != nullptr && app->GetActiveDocument() == nullptr ? m_stepsWithoutDocument + 1 : 0;
     if (m_stepsWithoutDocument == kStepsWithoutDocument)

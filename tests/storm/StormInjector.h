@@ -9,6 +9,10 @@
 // next event waits. "stop" on standard input, the end of a replayed list or
 // of the seed's events ends the program as a log-out would.
 //
+// A replayed event goes to a window of the kind it names. While none takes
+// input it waits; after 5 s the program ends, naming the event it could not
+// send, for a replay that no longer reaches its windows proves nothing.
+//
 // The stream is the seed's and nothing else's: which event comes next, and
 // which window among those shown gets it, never depends on time or on the
 // order in which the window system lists its windows, and no event comes in
@@ -26,6 +30,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -41,6 +46,8 @@ namespace storm {
 
 struct InjectorOptions {
     std::uint64_t seed = 1;
+    // The seed's first event to send, or the position in the replayed list
+    // where a program started again goes on.
     std::uint64_t firstIndex = 0;
     // The seed's stream ends before this index; without it, on "stop".
     std::optional<std::uint64_t> endIndex;
@@ -62,8 +69,25 @@ public:
 private:
     void Step();
     void ScheduleNext(std::uint64_t index);
-    // The window the next event goes to, and its kind.
+    // The windows an event may go to now: the open pop-up menu or modal
+    // window, which takes every event while it is there, else the main window
+    // when it takes input and the floating window that the index picks.
+    struct Shown {
+        QWidget* front = nullptr;
+        Target frontKind = Target::Main;
+        QWidget* main = nullptr;
+        QWidget* floating = nullptr;
+        // The index sends its event to the floating window, not the main one.
+        bool toFloating = false;
+    };
+    Shown LookAtWindows(std::uint64_t index);
+    // The window the seed's next event goes to, and its kind.
     QWidget* PickTarget(Target& target, std::uint64_t index);
+    // The window of the kind a replayed event names, or none while none takes input.
+    QWidget* FindTarget(const Event& event);
+    // True once the replayed event waited its time for a window of its kind:
+    // the program then ends, naming it.
+    bool GiveUpWaiting(const Event& event);
     // The window of the modal loop that runs, or none.
     QWidget* FindModalWindow(QWidget* main) const;
     // Escape for a dialog that had its share of events; close() when
@@ -76,7 +100,7 @@ private:
     void Print(const std::string& line);
     // Ends the program as a log-out does, printing the line (a prefix of
     // StormLines.h) and the reason; sends nothing more.
-    void Stop(std::string_view line, const char* why);
+    void Stop(std::string_view line, const std::string& why);
     void CheckDocument();
     // A window that takes no input over the disabled main window, as a
     // program's own window that the storm cannot send to: the stream stalls.
@@ -85,6 +109,8 @@ private:
     InjectorOptions m_options;
     std::uint64_t m_next;
     std::size_t m_replayed = 0;
+    // Since when the replayed event waits for a window of its kind.
+    std::optional<std::chrono::steady_clock::time_point> m_waitingSince;
     bool m_started = false;
     // The drag under way: its window, its ends, its keys held and the next
     // of its parts (moves 1 to kDragMoves, then the release).

@@ -11,10 +11,12 @@ namespace storm {
 inline constexpr std::string_view kAlivePrefix = "alive: ";
 // "event " and the event as StormEvent.h writes it, before it is sent.
 inline constexpr std::string_view kEventPrefix = "event ";
-// The program ends itself, printing why: the storm is over, or it goes on in
-// a program started afresh (no document left open).
+// The program ends itself, printing why: the storm is over, it goes on in a
+// program started afresh (no document left open), or a replayed event found
+// no window of its kind to go to.
 inline constexpr std::string_view kStopPrefix = "stop: ";
 inline constexpr std::string_view kStopOverPrefix = "stop: over: ";
 inline constexpr std::string_view kStopRestartPrefix = "stop: restart: ";
+inline constexpr std::string_view kStopUnsentPrefix = "stop: unsent: ";
 
 } // namespace storm

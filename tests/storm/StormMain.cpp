@@ -5,13 +5,14 @@
 //   kelvora-storm --replay FILE [--limit SECONDS] [--folder DIR]
 //
 // --events sends the seed's first N events, the same on every machine;
-// --seconds sends as many as the time allows. A run that has not ended
-// after --limit seconds (600 by default) fails. The folder, which must be
-// empty or new, becomes the program's home, temporary and settings folder;
-// without one the storm makes a scratch folder in the temporary folder and
-// removes it when the storm passed. --stall-at N tests the storm itself:
-// before event N the program shows a window that takes no input over its
-// disabled main window, and the stream can go no further.
+// --seconds sends as many as the time allows; --replay sends every event of
+// the list, and fails on one it cannot send and on a list without events. A
+// run that has not ended after --limit seconds (600 by default) fails. The
+// folder, which must be empty or new, becomes the program's home, temporary
+// and settings folder; without one the storm makes a scratch folder in the
+// temporary folder and removes it when the storm passed. --stall-at N tests
+// the storm itself: before event N the program shows a window that takes no
+// input over its disabled main window, and the stream can go no further.
 
 #include "StormInjector.h"
 #include "StormSupervisor.h"
@@ -116,6 +117,12 @@ int main(int argc, char** argv)
             injector.replay = ReadEvents(*supervisor.replay);
             if (!injector.replay)
                 return Usage();
+            // A list that sends nothing would pass having tested nothing.
+            if (injector.replay->empty()) {
+                std::cerr << "storm: " << supervisor.replay->string() << " holds no events\n";
+                return 2;
+            }
+            supervisor.replayed = *injector.replay;
         } else if (child && argument[0] != '-') {
             trace = argument;
         } else {

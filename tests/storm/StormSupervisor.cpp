@@ -162,15 +162,21 @@ public:
             const std::filesystem::path trace = m_folders.home / "trace.kvtrace";
             std::filesystem::remove(trace);
             std::filesystem::copy_file(sample, trace);
-            const std::string failure = RunChild(trace, starts, stopAt, limit);
+            std::string failure = RunChild(trace, starts, stopAt, limit);
+            if (failure.empty())
+                failure = ReplayFault();
             if (!failure.empty())
                 return Fail(failure, starts);
             // A program that ended on its own goes on in a new one.
-            if (m_over || m_options.replay || (stopAt && Clock::now() >= *stopAt))
+            if (m_over || (stopAt && Clock::now() >= *stopAt))
                 break;
             if (Clock::now() > limit)
                 return Fail(LimitPassed(), starts);
         }
+        if (m_options.replay && m_events != m_options.replayed.size())
+            return Fail("the list holds " + std::to_string(m_options.replayed.size()) + " events, " +
+                            std::to_string(m_events) + " of them were sent",
+                        starts);
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
         std::cout << "storm passed: " << Stream() << " (" << m_events << " sent, the last: " << LastEvent() << "), "
                   << Starts(starts) << ", " << seconds << " s\n";
@@ -213,6 +219,14 @@ private:
 
     std::string LastEvent() const { return m_lastEvent.empty() ? "none" : m_lastEvent; }
 
+    // What the replay did that its list did not say, or the event it could not send.
+    std::string ReplayFault() const
+    {
+        if (!m_unsent.empty())
+            return "could not send the event " + m_unsent;
+        return m_replayMismatch;
+    }
+
     std::string ReplayCommand() const
     {
         const std::string program = m_options.program.string();
@@ -237,9 +251,11 @@ private:
         int toChild[2], fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
             return "no pipe to the program";
+        // A replay goes on at the first event of its list not yet sent.
+        const std::uint64_t first = m_options.replay ? m_events : m_nextIndex;
         std::vector<std::string> arguments = {m_options.program.string(), "--child",
                                               "--seed", std::to_string(m_options.seed),
-                                              "--first", std::to_string(m_nextIndex),
+                                              "--first", std::to_string(first),
                                               "--folder", m_folders.home.string()};
         if (m_options.events)
             arguments.insert(arguments.end(), {"--events", std::to_string(*m_options.events)});
@@ -405,9 +421,13 @@ private:
         }
         m_stopSeen = m_stopSeen || StartsWith(line, kStopPrefix);
         m_over = m_over || StartsWith(line, kStopOverPrefix);
+        if (StartsWith(line, kStopUnsentPrefix))
+            m_unsent = line.substr(kStopUnsentPrefix.size());
         m_eventLog << line << "\n";
         m_eventLog.flush();
         if (StartsWith(line, kEventPrefix)) {
+            if (m_options.replay)
+                CompareWithList(line.substr(kEventPrefix.size()));
             ++m_events;
             ++m_eventsThisStart;
             m_lastEventAt = Clock::now();
@@ -418,6 +438,18 @@ private:
         m_last.push_back(line);
         if (m_last.size() > kEventsShown)
             m_last.pop_front();
+    }
+
+    // The event sent must be the list's next one, also after a restart.
+    void CompareWithList(const std::string& sent)
+    {
+        if (!m_replayMismatch.empty())
+            return;
+        const std::string text = sent.substr(0, sent.find(" # "));
+        if (m_events >= m_options.replayed.size())
+            m_replayMismatch = "the event " + text + " was sent past the list's end";
+        else if (const std::string listed = ToText(m_options.replayed[m_events]); listed != text)
+            m_replayMismatch = "the event " + text + " was sent in place of the list's " + listed;
     }
 
     int Fail(const std::string& failure, int starts)
@@ -456,6 +488,10 @@ private:
     std::string m_windows;
     // The program said that the stream is over.
     bool m_over = false;
+    // A replay's first event that the program could not send, and the first
+    // event it sent that was not the list's next.
+    std::string m_unsent;
+    std::string m_replayMismatch;
 };
 
 } // namespace

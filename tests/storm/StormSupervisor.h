@@ -7,21 +7,26 @@
 // for 10 s while it ran the stream, or a program that does not end when its
 // stream is over, printing the seed, the count, the last events and how to
 // replay them. A program that ended on its own (File > Exit, the last
-// document closed) is started again, going on with the same stream.
+// document closed) is started again, going on with the same stream. A replay
+// passes only when it sent every event of its list, in its order.
+
+#include "StormEvent.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace storm {
 
 struct SupervisorOptions {
     std::uint64_t seed = 1;
     // The stream: the seed's first `events` events, or as many as `seconds`
-    // allow, or the list `replay` once.
+    // allow, or every event of the list `replay`, as read into `replayed`.
     std::optional<std::uint64_t> events;
     std::optional<int> seconds;
     std::optional<std::filesystem::path> replay;
+    std::vector<Event> replayed;
     // A run that has not ended after this long fails: a guard against a
     // hang, never the stream's end.
     int limitSeconds = 600;

@@ -5,7 +5,9 @@
 // document shows in all of them. Closing a window keeps the document open;
 // closing its last window closes the document, once its close check lets it.
 
+#include "core/TextHelpers.h"
 #include "kelvora-app/flags/CFlag.h"
+#include "platform/Profile.h"
 #include "platform/qt/WndTestAccess.h"
 
 #include "AppFixture.h"
@@ -141,6 +143,34 @@ TEST_F(NewWindowInApp, NumbersTheWindowsAndOnlyTheLastOneClosesTheDocument)
     EXPECT_EQ(closeCheck.asked, 2);
     EXPECT_TRUE(app->GetDocTemplate()->GetDocuments().empty());
     EXPECT_TRUE(Main().GetMdiChildren().empty());
+    CloseAndExit();
+}
+
+TEST_F(NewWindowInApp, PlacesEveryNewWindowWithinTheWorkArea)
+{
+    // Windows shown normally, where their places show.
+    plat::Profile::WriteInt(L"Settings", L"MDIChildsMaximized", 0);
+    Start();
+    ASSERT_NE(app->OpenDocumentFile(Path("a.kvtrace").wstring()), nullptr);
+    plat::PumpMessages();
+    for (int i = 0; i < 10; ++i) {
+        Main().SendMessage(WM_COMMAND, kNewWindow);
+        plat::PumpMessages();
+    }
+    const std::vector<plat::Wnd*> windows = Main().GetMdiChildren();
+    ASSERT_EQ(windows.size(), 11u);
+    const SIZE area = Main().GetMdiAreaSize();
+    int placesAtTheTopLeft = 0;
+    for (const plat::Wnd* window : windows) {
+        ASSERT_EQ(Main().GetMdiChildShowState(window), SW_SHOWNORMAL);
+        const RECT r = Main().GetMdiChildFrameRect(window);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.cx && r.bottom <= area.cy)
+            << WideToUtf8(Main().GetMdiChildTitle(window)) << " at " << r.left << "," << r.top << " " << r.right
+            << "," << r.bottom << " in an area of " << area.cx << "x" << area.cy;
+        placesAtTheTopLeft += r.left == 0 && r.top == 0 ? 1 : 0;
+    }
+    EXPECT_LT(placesAtTheTopLeft, 11) << "each new window one step on";
+    EXPECT_GT(placesAtTheTopLeft, 1) << "eleven windows do not fit one below the other";
     CloseAndExit();
 }
 
