@@ -347,8 +347,9 @@ ResultCode CRepairer::ScanStep(bool& stageEnded, int& percent)
             const uint8_t kind = m_work->GetKind();
             const bool isDirectory = id == 0 || kind == BlockKind::Directory;
             const bool live = LoadLE16(m_header) == LiveBlockMagic;
-            // Records and time blocks may be chosen among their copies.
-            if (kind == BlockKind::Xml || kind == BlockKind::SignalTime || kind == BlockKind::SharedTime)
+            // Records, time and data blocks may be chosen among their copies.
+            if (kind == BlockKind::Xml || kind == BlockKind::SignalTime || kind == BlockKind::SharedTime ||
+                kind == BlockKind::SignalData)
                 m_copies[id].push_back({chunkStart + m_scanPosition, live, LoadLE32(m_header + 12)});
             if (!live) {
                 if (!isDirectory)

@@ -204,9 +204,13 @@ private:
     std::vector<Copy> OtherCopies(uint32_t id) const;
 
     // Of several copies of a time block, the one whose stamps give the most
-    // samples goes into the output.
+    // samples goes into the output, and of those one with a stamp for each
+    // value of its data block.
     [[nodiscard]] ResultCode ChooseTimeCopy(uint32_t id, uint8_t kind);
-    uint32_t TimeCopyScore(const Block& time, uint8_t kind);
+    std::pair<uint32_t, bool> TimeCopyScore(const Block& time, uint8_t kind);
+    // Of several copies of a data block whose values are no whole samples
+    // of its signal, one for each stamp, an earlier copy that holds those.
+    [[nodiscard]] ResultCode ChooseDataCopy(uint32_t id, const SampleShape& shape, uint32_t stamps, HeldValues& held);
     // The data block a shared-time list names first, read once per list.
     uint32_t FirstOfList(uint32_t listId);
     // What a time block says of its stamps, for the data blocks it names.
@@ -374,7 +378,7 @@ private:
     std::set<uint32_t> m_salvagedTimeBlocks;
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
-    // Data, time and list blocks as the output holds them.
+    // Data and time blocks as the output holds them.
     std::map<uint32_t, BlockShape> m_shapes;
     // What each time block says of the data block it names, by that id.
     std::multimap<uint32_t, Fact> m_timeFacts;

@@ -43,22 +43,26 @@ uint32_t CRepairer::FirstOfList(uint32_t listId)
     return first;
 }
 
-uint32_t CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
+std::pair<uint32_t, bool> CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
 {
     TimeBlockHeader header;
     if (TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < 1)
-        return 0;
+        return {0, false};
     // The data block, or the first of a shared time block's list, names the
     // signal, whose record bounds its times.
     const uint32_t dataId = kind == BlockKind::SharedTime ? FirstOfList(header.ownerId) : header.ownerId;
     int64_t count = header.stampCount;
     int64_t low = 0, high = EndOfStampTime;
+    bool exact = false;
     const uint32_t indexId = dataId != 0 ? IndexOfData(dataId) : 0;
     if (indexId != 0) {
-        // An own time block counts no more samples than its data block holds.
+        // An own time block counts no more samples than its data block
+        // holds, and one with a stamp for each of them is its own.
         const HeldValues held = ValuesUnder(dataId, ShapeOfIndex(indexId));
-        if (kind == BlockKind::SignalTime && held.values >= 0)
+        if (kind == BlockKind::SignalTime && held.values >= 0) {
             count = std::min(count, held.values);
+            exact = held.whole && held.values == header.stampCount;
+        }
         const auto record = m_signalRecords.find(indexId);
         if (record != m_signalRecords.end() && record->second.minTime >= 0) {
             low = record->second.minTime;
@@ -66,7 +70,8 @@ uint32_t CRepairer::TimeCopyScore(const Block& time, uint8_t kind)
                 high = record->second.maxTime;
         }
     }
-    return FindOrderedStamps(time.GetData() + header.headerLength, static_cast<uint32_t>(count), low, high).count;
+    return {FindOrderedStamps(time.GetData() + header.headerLength, static_cast<uint32_t>(count), low, high).count,
+            exact};
 }
 
 ResultCode CRepairer::ChooseTimeCopy(uint32_t id, uint8_t kind)
@@ -78,13 +83,13 @@ ResultCode CRepairer::ChooseTimeCopy(uint32_t id, uint8_t kind)
     const ResultCode code = m_output.ReadBlock(id, current);
     if (code != Result::Success)
         return code;
-    uint32_t bestScore = TimeCopyScore(current, kind);
+    auto bestScore = TimeCopyScore(current, kind);
     std::unique_ptr<Block> best;
     try {
         for (const Copy& copy : others) {
             if (!ValidateHeader(copy.position) || m_work->GetKind() != kind)
                 continue;
-            const uint32_t score = TimeCopyScore(*m_work, kind);
+            const auto score = TimeCopyScore(*m_work, kind);
             if (score > bestScore) {
                 bestScore = score;
                 best = std::move(m_work);

@@ -212,6 +212,38 @@ CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const
     return undecided || score(*best) < 0 ? Choice::Undecided : Choice::Chosen;
 }
 
+ResultCode CRepairer::ChooseDataCopy(uint32_t id, const SampleShape& shape, uint32_t stamps, HeldValues& held)
+{
+    const uint32_t owner = OwnerWordOf(id);
+    try {
+        for (const Copy& copy : OtherCopies(id)) {
+            if (!ValidateHeader(copy.position) || m_work->GetKind() != BlockKind::SignalData ||
+                m_work->GetLength() < 4 || LoadLE32(m_work->GetData()) != owner)
+                continue;
+            const uint32_t length = m_work->GetLength() - 4;
+            HeldValues values{length / std::max<uint32_t>(shape.size, 1), shape.size > 0 && length % shape.size == 0};
+            if (shape.varying) {
+                size_t consumed = 0;
+                values.values = CountVaryingSamples(m_work->GetData() + 4, length, INT64_MAX, &consumed);
+                values.whole = consumed == length;
+            }
+            if (!values.whole || values.values != stamps)
+                continue;
+            m_varyingValues.erase(id);
+            const ResultCode code = WriteSalvaged(BlockKind::SignalData);
+            m_work.reset();
+            if (code == Result::Success)
+                held = values;
+            return code;
+        }
+    } catch (const FileException&) {
+        m_work.reset();
+        return Result::RepairReadFailed;
+    }
+    m_work.reset();
+    return Result::Success;
+}
+
 bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const
 {
     // A writer saves its blocks one at a time and may append to a pair
@@ -259,11 +291,16 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         return Result::Success;
     const auto shape = m_shapes.find(id);
     const uint32_t indexId = shape != m_shapes.end() && shape->second.length >= 4 ? IndexOfData(id) : 0;
-    const HeldValues held = ValuesUnder(id, ShapeOfIndex(indexId));
+    HeldValues held = ValuesUnder(id, ShapeOfIndex(indexId));
     Fact fact;
     const Choice choice = shape != m_shapes.end() && shape->second.length >= 4 ? ChooseFact(id, indexId, held, fact)
                                                                                : Choice::None;
     bool placed = choice == Choice::Chosen && indexId != 0;
+    if (placed && held.values >= 0 && (!held.whole || held.values != fact.count)) {
+        const ResultCode code = ChooseDataCopy(id, ShapeOfIndex(indexId), fact.count, held);
+        if (code != Result::Success)
+            return code;
+    }
     if (placed && held.values >= 0)
         placed = HoldsSamplesOf(indexId, fact, held);
     // An index that only the owner word names keeps the samples that its

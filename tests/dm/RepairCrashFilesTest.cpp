@@ -249,9 +249,10 @@ const CrashFile CrashFiles[] = {
     {"repair-signal-record-control-char.kvtrace", 5, nullptr, 14, {{L"Engine/Torque", {12'000, 12'000}}},
      {Whole, Whole}, {0, 0}},
     // Seven bytes inserted into StationCode's only data block shift its
-    // values: they are no whole samples, and none of them comes back.
-    {"repair-data-block-grown.kvtrace", 22, nullptr, 14, {{L"Bench/StationCode", {0, 0}}}, {Whole - 120, Whole - 120},
-     {120, 120}},
+    // values: they are no whole samples. Its earlier copy holds them; without
+    // it none of them comes back.
+    {"repair-data-block-grown.kvtrace", 22, nullptr, 14, {{L"Bench/StationCode", {120, 0}}}, {Whole, Whole - 120},
+     {0, 120}},
     // A record naming another signal's data block, or one bit of it, keeps
     // its own index: nothing changes hands.
     {"repair-record-names-another-data-block.kvtrace", 5, TwoMinutes, 14,

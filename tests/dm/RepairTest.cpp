@@ -550,8 +550,16 @@ TEST_F(RepairTest, TimeBlocksAheadOfTheirDataKeepOnlyTheSamplesTheDataHolds)
             return Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(bytes));
         }));
 
+        // The writer never saved the data blocks in full: no copy of the
+        // whole ones is left behind.
         DM::Trace trace;
-        RepairAndOpen(Crashed(ReadAll(path)), trace);
+        RepairAndOpen(Crashed(ReadAll(path), [&](Bytes& file) {
+                          for (const BlockInfo& copy : ScanLiveBlocks(file, true))
+                              for (const BlockInfo& data : shortened)
+                                  if (copy.id == data.id && copy.magic == DM::FreedBlockMagic)
+                                      DestroyBlock(file, copy);
+                      }),
+                      trace);
         for (uint32_t s = 0; s < 2; ++s) {
             SCOPED_TRACE("signal " + std::to_string(s));
             DM::Signal* signal = trace.GetSource(0)->GetSignal(s);
