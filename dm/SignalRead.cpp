@@ -55,6 +55,9 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     if (!sound)
         return Result::Corrupt;
     const int64_t span = end - entry.firstSample;
+    // The entry, in step with its neighbours, places the block. A time
+    // block's own first-sample number is not read: an earlier repair
+    // renumbered entries and left the blocks' numbers as they were.
     first = entry.firstSample;
 
     ResultCode code = blocks.AccessBlock(entry.dataBlockId, readDataBlock, AccessMode::Read);
@@ -70,10 +73,6 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     code = TimeBlockHeader::Parse(readTimeBlock->GetData(), readTimeBlock->GetLength(), header);
     if (code != Result::Success)
         return code;
-    // The writer gives a time block the first sample of its index entry, so
-    // two that disagree show damage to one of them.
-    if (header.firstSample != entry.firstSample)
-        return Result::Corrupt;
 
     // Never more samples than the entry's span or the stamps: a dependent
     // signal lags its time base by one sample while appending, a record saved

@@ -1,5 +1,6 @@
 #include "SignalStoreFixture.h"
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <limits>
@@ -128,10 +129,6 @@ const Damage Damages[] = {
      [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.startTime = 50; }); }},
     {"TimeBlockIdNamingTheDataBlock",
      [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.timeBlockId = e.dataBlockId; }); }},
-    {"TimeBlockNamingAFarOutFirstSample",
-     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
-    {"TimeBlockNamingThePreviousEntrysFirstSample",
-     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
     // The data block still holds all four samples; sample 7 has no stamp.
     {"FewerStampsThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 8); },
      7, -1},
@@ -173,6 +170,53 @@ TEST_P(DamagedEntry, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
     EXPECT_EQ(samples[9].stamp, 1000);
 }
 
+// Changes that leave every sample where the index puts it: the signal reads
+// as written, and no error is stored.
+struct Harmless {
+    const char* name;
+    std::function<void(DamagedIndex&, DM::Signal*)> apply;
+    // Stamp of sample 5 after the change (600 as written).
+    int64_t stamp5 = 600;
+};
+
+void PrintTo(const Harmless& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+// The index entries agree with each other; the time block's own number,
+// which an earlier repair left as it was when it renumbered the entries,
+// is not what the reader goes by.
+const Harmless HarmlessChanges[] = {
+    {"TimeBlockNamingAFarOutFirstSample",
+     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
+    {"TimeBlockNamingThePreviousEntrysFirstSample",
+     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
+};
+
+class HarmlessChange : public DamagedIndex, public ::testing::WithParamInterface<Harmless> {
+};
+
+TEST_P(HarmlessChange, EverySampleReadsAsWritten)
+{
+    DM::Signal* s = TenSamples(L"Changed");
+    GetParam().apply(*this, s);
+    const auto samples = ReadAll(s);
+    ASSERT_EQ(samples.size(), 10u);
+    for (int64_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(samples[i].stamp, i == 5 ? GetParam().stamp5 : 100 * (i + 1)) << i;
+        int64_t value = 0;
+        ASSERT_EQ(samples[i].bytes.size(), 8u);
+        std::memcpy(&value, samples[i].bytes.data(), 8);
+        EXPECT_EQ(value, i);
+    }
+    const Read byTime = ByTime(s, 700);
+    EXPECT_EQ(byTime.code, 0u);
+    EXPECT_EQ(byTime.first, 4);
+    EXPECT_EQ(byTime.count, 4);
+    EXPECT_EQ(blocks->GetErrorState(), 0u);
+}
+
 // A time block with fewer stamps than its entry's span while the data block
 // holds them all: only the stamped samples are handed out.
 TEST_F(DamagedIndex, FewerStampsThanTheEntrysSpanBoundTheCount)
@@ -192,5 +236,7 @@ TEST_F(DamagedIndex, FewerStampsThanTheEntrysSpanBoundTheCount)
 
 INSTANTIATE_TEST_SUITE_P(Entries, DamagedEntry, ::testing::ValuesIn(Damages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, HarmlessChange, ::testing::ValuesIn(HarmlessChanges),
+                         [](const ::testing::TestParamInfo<Harmless>& info) { return std::string(info.param.name); });
 
 } // namespace
