@@ -6,9 +6,10 @@
 #include "TraceTestSupport.h"
 
 #include "TestPaths.h"
+#include "dm/BlockManager.h"
+#include "dm/TimeBlockHeader.h"
 #include "dm/TraceStatus.h"
 
-#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -21,21 +22,47 @@ namespace {
 const std::filesystem::path KeptFolder = std::filesystem::path(kvtest::SourceDir()) / "tests/dm/crash-files";
 
 struct KeptFile {
+    const char* name;
     const char* file;
     // The signal whose block cannot be right, if any: its reads answer 3.
     // Every other signal reads each sample it claims.
     const wchar_t* damaged;
     int64_t samplesRead;
+    // Applied to the file's bytes first, if given.
+    void (*change)(Bytes&) = nullptr;
 };
 
 void PrintTo(const KeptFile& file, std::ostream* out)
 {
-    *out << file.file;
+    *out << file.name;
+}
+
+// Puts back the two stamps of StationCode's time block that the damage
+// garbled; its far-out first-sample number stays.
+void MendStationCodeStamps(Bytes& file)
+{
+    const BlockInfo* stored = nullptr;
+    const auto blocks = ScanLiveBlocks(file);
+    for (const BlockInfo& b : blocks)
+        if (b.id == 23)
+            stored = &b;  // the last copy stored is the one in use
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->compressorId, DM::CompressorId::None);
+    uint8_t* stamps = file.data() + stored->position + DM::BlockHeaderSize + DM::TimeBlockHeader::Length;
+    for (const int64_t k : {29, 34})
+        DM::StoreLE64(stamps + 8 * k, static_cast<uint64_t>(DM::LoadLE64(stamps) + k * 1'000'000'000));
 }
 
 const KeptFile KeptFiles[] = {
+    // A time block's own first-sample number is far out and not read; the
+    // same block's stamps 29 and 34 go back, which makes it damaged.
+    {"FarOutFirstSample", "repair-time-block-first-sample.kvtrace", L"Bench/StationCode", 63'911 - 60},
+    {"FarOutFirstSampleWithItsStampsMended", "repair-time-block-first-sample.kvtrace", nullptr, 63'911,
+     MendStationCodeStamps},
     // A shared time block's own first-sample number is far out.
-    {"earlier-repair-copy-shared-time.kvtrace", nullptr, 2'000},
+    {"EarlierRepairsCopy", "earlier-repair-copy-shared-time.kvtrace", nullptr, 2'000},
+    // EngineSpeed's only time block holds stamps that go back.
+    {"StampsOutOfOrder", "repair-stamps-out-of-order.kvtrace", L"Engine/EngineSpeed", 132'825 - 115'000},
 };
 
 class CrashFileRead : public blockfile_test::ScratchFolder, public ::testing::WithParamInterface<KeptFile> {};
@@ -43,8 +70,11 @@ class CrashFileRead : public blockfile_test::ScratchFolder, public ::testing::Wi
 TEST_P(CrashFileRead, ServesWhatTheIndexPlacesAndLeavesOnlyDamageForTheRepair)
 {
     const KeptFile& c = GetParam();
-    const Bytes original = ReadAll(KeptFolder / c.file);
+    Bytes original = ReadAll(KeptFolder / c.file);
     ASSERT_FALSE(original.empty());
+    if (c.change != nullptr) {
+        ASSERT_NO_FATAL_FAILURE(c.change(original));
+    }
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only" : "writable");
         const auto path = Path("trace.kvtrace");
@@ -86,12 +116,7 @@ TEST_P(CrashFileRead, ServesWhatTheIndexPlacesAndLeavesOnlyDamageForTheRepair)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CrashFileRead, ::testing::ValuesIn(KeptFiles),
-                         [](const ::testing::TestParamInfo<KeptFile>& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.find('.'));
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<KeptFile>& info) { return std::string(info.param.name); });
 
 // The earlier repair renumbered the index entries of Bench's shared time
 // blocks and left one block's own number far out: every sample still reads
