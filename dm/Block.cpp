@@ -132,6 +132,7 @@ std::uint8_t* Block::Append(std::uint32_t count, std::uint32_t minimumCapacity)
 
 std::uint8_t* Block::Load(std::uint32_t length)
 {
+    m_stampsInOrder.store(0, std::memory_order_release);
     const std::uint32_t capacityBefore = m_capacity;
     Reserve(length, 0);
     if (m_capacity != capacityBefore)

@@ -49,7 +49,13 @@ public:
     std::uint8_t* Append(std::uint32_t count, std::uint32_t minimumCapacity = 0);
     void SetKind(std::uint8_t kind);
     void SetCompressorId(std::uint8_t compressorId);
-    void MarkModified() { m_modified.store(true, std::memory_order_relaxed); }
+    // Every change of the bytes marks the block modified, which also drops
+    // what a reader found out about them.
+    void MarkModified()
+    {
+        m_modified.store(true, std::memory_order_relaxed);
+        m_stampsInOrder.store(0, std::memory_order_release);
+    }
     // 0, 1 or 2; lower priorities are evicted first. Does not mark modified.
     void SetPriority(std::int32_t priority) { m_priority = priority; }
 
@@ -61,6 +67,10 @@ public:
     std::uint32_t GetCapacity() const { return m_capacity; }
     std::int32_t GetPriority() const { return m_priority; }
     bool IsModified() const { return m_modified.load(std::memory_order_relaxed); }
+    // How many leading stamps of a time block a reader found in order: a
+    // cached block is checked once, not on every lookup, until its bytes change.
+    std::uint32_t GetStampsInOrder() const { return m_stampsInOrder.load(std::memory_order_acquire); }
+    void NoteStampsInOrder(std::uint32_t count) { m_stampsInOrder.store(count, std::memory_order_release); }
 
 private:
     friend class BlockManager;
@@ -91,6 +101,7 @@ private:
     std::uint8_t m_compressorId;
 
     std::atomic<bool> m_modified{false};
+    std::atomic<std::uint32_t> m_stampsInOrder{0};
     bool m_deletePending = false;
     bool m_exclusive = false;
     std::atomic<std::int32_t> m_users{0};

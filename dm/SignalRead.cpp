@@ -6,6 +6,7 @@
 #include "dm/BlockManager.h"
 #include "dm/ByteOrder.h"
 #include "dm/IndexEntry.h"
+#include "dm/StampOrder.h"
 #include "dm/TimeBlockHeader.h"
 #include "dm/VaryingSamples.h"
 
@@ -14,6 +15,22 @@ namespace DM {
 namespace {
 
 constexpr uint32_t OwnerWord = 4;
+
+// Whether the first count stamps of a time block never go back: no entry
+// explains stamps that do. Stamps past them are never handed out, and a
+// repaired copy may keep garbage there. A cached block keeps how many it
+// found in order, so that each stamp is checked once, not on every lookup.
+bool HandsOutStampsInOrder(Block& timeBlock, const uint8_t* stamps, int64_t count)
+{
+    const uint32_t known = timeBlock.GetStampsInOrder();
+    if (count <= known)
+        return true;
+    const uint32_t from = known > 0 ? known - 1 : 0;
+    if (!StampsNeverGoBack(stamps + 8 * static_cast<uint64_t>(from), static_cast<uint32_t>(count) - from))
+        return false;
+    timeBlock.NoteStampsInOrder(static_cast<uint32_t>(count));
+    return true;
+}
 
 } // namespace
 
@@ -55,6 +72,9 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     if (!sound)
         return Result::Corrupt;
     const int64_t span = end - entry.firstSample;
+    // The entry, in step with its neighbours, places the block. A time
+    // block's own first-sample number is not read: an earlier repair
+    // renumbered entries and left the blocks' numbers as they were.
     first = entry.firstSample;
 
     ResultCode code = blocks.AccessBlock(entry.dataBlockId, readDataBlock, AccessMode::Read);
@@ -70,10 +90,6 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     code = TimeBlockHeader::Parse(readTimeBlock->GetData(), readTimeBlock->GetLength(), header);
     if (code != Result::Success)
         return code;
-    // The writer gives a time block the first sample of its index entry, so
-    // two that disagree show damage to one of them.
-    if (header.firstSample != entry.firstSample)
-        return Result::Corrupt;
 
     // Never more samples than the entry's span or the stamps: a dependent
     // signal lags its time base by one sample while appending, a record saved
@@ -88,9 +104,10 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
         held = CountVaryingSamples(data, dataLength, count);
     else if (sampleSize != 0)
         held = dataLength / sampleSize;
-    if (count < 1 || held < count)
+    const uint8_t* stampBytes = readTimeBlock->GetData() + header.headerLength;
+    if (count < 1 || held < count || !HandsOutStampsInOrder(*readTimeBlock, stampBytes, count))
         return Result::Corrupt;
-    stamps = StampView(readTimeBlock->GetData() + header.headerLength, count, endTime);
+    stamps = StampView(stampBytes, count, endTime);
     return Result::Success;
 }
 

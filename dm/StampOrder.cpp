@@ -99,4 +99,16 @@ OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, 
     return result;
 }
 
+bool StampsNeverGoBack(const uint8_t* stamps, uint32_t n)
+{
+    int64_t previous = n > 0 ? TimeAt(stamps, 0) : 0;
+    for (uint32_t i = 1; i < n; ++i) {
+        const int64_t t = TimeAt(stamps, i);
+        if (t < previous)
+            return false;
+        previous = t;
+    }
+    return true;
+}
+
 } // namespace DM

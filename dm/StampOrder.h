@@ -35,4 +35,9 @@ uint32_t CountStampsWithValue(const uint8_t* stamps, uint32_t n);
 OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, int64_t high,
                                 std::vector<uint32_t>* positions = nullptr);
 
+// Whether no time of the n stamps (bit 62 aside) lies below the one before.
+// A stamp that repeats the one before is allowed; one that goes back cannot
+// stand where the block puts it.
+bool StampsNeverGoBack(const uint8_t* stamps, uint32_t n);
+
 } // namespace DM

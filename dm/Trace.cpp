@@ -99,6 +99,11 @@ ResultCode Trace::LoadTraceRecord()
             sources.resize(index + 1);
         if (sources[index] || !record.GetInt64(blockId) || blockId <= 0 || blockId > UINT32_MAX)
             return Result::Corrupt;
+        // Each source has a record of its own: one named twice stands where
+        // damage overwrote another source's entry, which would go missing.
+        if (std::any_of(sources.begin(), sources.end(),
+                        [&](const auto& loaded) { return loaded && loaded->GetBlockId() == blockId; }))
+            return Result::Corrupt;
         sources[index] = Source::Load(static_cast<uint32_t>(blockId), this, static_cast<int32_t>(index));
         if (!sources[index])
             return Result::Corrupt;

@@ -1,5 +1,6 @@
 #include "SignalStoreFixture.h"
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <limits>
@@ -104,6 +105,28 @@ public:
         blocks->ReleaseBlock(block, DM::AccessMode::Exclusive, true);
     }
 
+    // Stores stamp i of a time block anew.
+    void SetStamp(uint32_t id, int64_t i, int64_t stamp)
+    {
+        DM::Block* block = nullptr;
+        ASSERT_EQ(blocks->AccessBlock(id, block, DM::AccessMode::Exclusive), 0u);
+        DM::TimeBlockHeader header;
+        ASSERT_EQ(DM::TimeBlockHeader::Parse(block->GetData(), block->GetLength(), header), 0u);
+        DM::StoreLE64(block->GetData() + header.headerLength + 8 * i, static_cast<uint64_t>(stamp));
+        blocks->ReleaseBlock(block, DM::AccessMode::Exclusive, true);
+    }
+
+    // Gives a time block one stamp more than its entry's span.
+    void AddStamp(uint32_t id, int64_t stamp)
+    {
+        DM::Block* block = nullptr;
+        ASSERT_EQ(blocks->AccessBlock(id, block, DM::AccessMode::Exclusive), 0u);
+        uint8_t* trailing = block->Append(8) - 8;
+        DM::StoreLE64(trailing, static_cast<uint64_t>(stamp));
+        DM::StoreLE64(trailing + 8, 0);
+        blocks->ReleaseBlock(block, DM::AccessMode::Exclusive, true);
+    }
+
     void CutBlock(uint32_t id, uint32_t bytes)
     {
         DM::Block* block = nullptr;
@@ -128,10 +151,9 @@ const Damage Damages[] = {
      [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.startTime = 50; }); }},
     {"TimeBlockIdNamingTheDataBlock",
      [](DamagedIndex& t, DM::Signal* s) { t.ChangeMiddle(s, [](DM::IndexEntry& e) { e.timeBlockId = e.dataBlockId; }); }},
-    {"TimeBlockNamingAFarOutFirstSample",
-     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
-    {"TimeBlockNamingThePreviousEntrysFirstSample",
-     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
+    // Sample 5 stamped before sample 4; bit 62 does not make it later.
+    {"StampGoingBack",
+     [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 450 | DM::NoValueFlag); }},
     // The data block still holds all four samples; sample 7 has no stamp.
     {"FewerStampsThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 8); },
      7, -1},
@@ -173,6 +195,69 @@ TEST_P(DamagedEntry, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
     EXPECT_EQ(samples[9].stamp, 1000);
 }
 
+// Changes that leave every sample handed out where the index puts it: the
+// signal reads as written, and no error is stored.
+struct Harmless {
+    const char* name;
+    std::function<void(DamagedIndex&, DM::Signal*)> apply;
+    // Stamp of sample 5 after the change (600 as written).
+    int64_t stamp5 = 600;
+};
+
+void PrintTo(const Harmless& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+// The index entries agree with each other; the time block's own number,
+// which an earlier repair left as it was when it renumbered the entries,
+// is not what the reader goes by.
+const Harmless HarmlessChanges[] = {
+    {"TimeBlockNamingAFarOutFirstSample",
+     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
+    {"TimeBlockNamingThePreviousEntrysFirstSample",
+     [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
+    {"StampRepeatingThePreviousOne",
+     [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 500); }, 500},
+    // Never handed out, as a repaired copy may keep such stamps.
+    {"StampGoingBackPastTheEntrysSpan", [](DamagedIndex& t, DM::Signal* s) { t.AddStamp(t.Middle(s).timeBlockId, 50); }},
+};
+
+class HarmlessChange : public DamagedIndex, public ::testing::WithParamInterface<Harmless> {
+};
+
+TEST_P(HarmlessChange, EverySampleReadsAsWritten)
+{
+    DM::Signal* s = TenSamples(L"Changed");
+    GetParam().apply(*this, s);
+    const auto samples = ReadAll(s);
+    ASSERT_EQ(samples.size(), 10u);
+    for (int64_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(samples[i].stamp, i == 5 ? GetParam().stamp5 : 100 * (i + 1)) << i;
+        int64_t value = 0;
+        ASSERT_EQ(samples[i].bytes.size(), 8u);
+        std::memcpy(&value, samples[i].bytes.data(), 8);
+        EXPECT_EQ(value, i);
+    }
+    const Read byTime = ByTime(s, 700);
+    EXPECT_EQ(byTime.code, 0u);
+    EXPECT_EQ(byTime.first, 4);
+    EXPECT_EQ(byTime.count, 4);
+    EXPECT_EQ(blocks->GetErrorState(), 0u);
+}
+
+// The order of a cached block's stamps is checked once; a change of its
+// bytes has it checked again.
+TEST_F(DamagedIndex, StampsThatGoBackAfterAReadAreFoundAtTheNextLookup)
+{
+    DM::Signal* s = TenSamples(L"Changed");
+    ASSERT_EQ(BySample(s, 5).code, 0u);
+    ASSERT_EQ(BySample(s, 6).code, 0u);
+    SetStamp(Middle(s).timeBlockId, 3, 450);
+    EXPECT_EQ(BySample(s, 5).code, 3u);
+    EXPECT_EQ(blocks->GetErrorState(), 3u);
+}
+
 // A time block with fewer stamps than its entry's span while the data block
 // holds them all: only the stamped samples are handed out.
 TEST_F(DamagedIndex, FewerStampsThanTheEntrysSpanBoundTheCount)
@@ -192,5 +277,7 @@ TEST_F(DamagedIndex, FewerStampsThanTheEntrysSpanBoundTheCount)
 
 INSTANTIATE_TEST_SUITE_P(Entries, DamagedEntry, ::testing::ValuesIn(Damages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, HarmlessChange, ::testing::ValuesIn(HarmlessChanges),
+                         [](const ::testing::TestParamInfo<Harmless>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -198,6 +198,10 @@ TEST_F(TraceTest, DamagedTraceRecordsAnswer3AndLeaveTheFileUntouched)
         "<Other />",
         "<Trace><SourceConfigBlockId index=\"0\">2</SourceConfigBlockId>"
         "<SourceConfigBlockId index=\"0\">2</SourceConfigBlockId></Trace>",
+        // One source's record named twice: the source whose entry damage
+        // overwrote would go missing.
+        "<Trace><SourceConfigBlockId index=\"0\">2</SourceConfigBlockId>"
+        "<SourceConfigBlockId index=\"1\">2</SourceConfigBlockId></Trace>",
         "<Trace><SourceConfigBlockId index=\"0\"></SourceConfigBlockId></Trace>",
         "<Trace><SourceConfigBlockId>2</SourceConfigBlockId></Trace>",
         "<Trace><SourceConfigBlockId index=\"0\">two</SourceConfigBlockId></Trace>",
