@@ -62,16 +62,17 @@ uint32_t CRepairer::IndexSupport(uint32_t dataId, uint32_t indexId) const
     const auto naming = m_entriesNaming.find(dataId);
     if (naming == m_entriesNaming.end())
         return support;
-    for (const auto& [index, time] : naming->second) {
+    for (const auto& [index, entryTime] : naming->second) {
         if (index != indexId)
             continue;
         ++support;
         // The entry pairs it with a time block that names it as well.
+        const uint32_t time = entryTime;
         const auto [begin, end] = m_timeFacts.equal_range(dataId);
         const auto timeShape = m_shapes.find(time);
         const bool named = (timeShape != m_shapes.end() && timeShape->second.kind == BlockKind::SignalTime &&
                             timeShape->second.owner == dataId) ||
-                           std::any_of(begin, end, [&](const auto& fact) { return fact.second.timeBlockId == time; });
+                           std::any_of(begin, end, [time](const auto& fact) { return fact.second.timeBlockId == time; });
         support += named ? 1 : 0;
     }
     return support;

@@ -186,7 +186,8 @@ TEST_F(KvprobeTest, SamplesReadsEverySignalPastABlockThatFailsAndSaysWhatEachCla
 TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
 {
     // EngineSpeed's only time block holds stamps out of order, and its
-    // earlier copy is gone: the samples that stand in order come back.
+    // earlier copy is gone: the samples that stand in order come back. The
+    // report counts samples as the look does: stamps with their value.
     auto bytes = ReadAll(std::string(kvtest::SourceDir()) + "/tests/dm/crash-files/repair-stamps-out-of-order.kvtrace");
     ASSERT_EQ(DM::LoadLE16(bytes.data() + 819565), DM::LiveBlockMagic) << "the intact copy of block 4";
     std::fill_n(bytes.begin() + 819565, DM::BlockHeaderSize, 0);
@@ -196,8 +197,8 @@ TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
     ToolRun run = RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "' '" + repaired + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "Signals: recovered 14 of 14\n"
-                          "Samples: recovered 127413 of 132825\n"
-                          "Only 127413 of 132825 samples could be recovered from this file. The repaired document "
+                          "Samples: recovered 127383 of 130268\n"
+                          "Only 127383 of 130268 samples could be recovered from this file. The repaired document "
                           "holds these samples only.\n");
     EXPECT_EQ(ReadAll(damaged), bytes) << "the damaged file is never changed";
     run = RunCommand("'" + Tool("kvprobe") + "' --samples '" + repaired + "'");
@@ -205,7 +206,7 @@ TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
     EXPECT_NE(run.output.find("  Engine/EngineSpeed claimed 109588 read 109588 without-value 0 in-order 109588\n"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("Total: claimed 127413 read 127413 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Total: claimed 127413 read 127413 without-value 30 "), std::string::npos) << run.output;
 
     // A copy already there is never replaced, nor the damaged file itself.
     const auto copy = ReadAll(repaired);
