@@ -78,6 +78,12 @@ public:
         uint32_t size = 0;
         bool operator==(const SampleShape&) const = default;
     };
+    // What the samples of a data block come to under a shape: the whole
+    // samples it holds, and whether its bytes end with the last of them.
+    struct HeldValues {
+        int64_t values = -1;  // -1: the shape is not known
+        bool whole = false;
+    };
 
     // One data block as its time block describes it.
     struct Fact {
@@ -141,12 +147,6 @@ private:
         uint32_t length = 0;
         uint32_t owner = 0;
         int64_t stamps = 0;
-    };
-    // What the samples of a data block come to under a shape: the whole
-    // samples it holds, and whether its bytes end with the last of them.
-    struct HeldValues {
-        int64_t values = -1;  // -1: the shape is not known
-        bool whole = false;
     };
     // What a signal's record says of its samples, by the index block it
     // resolved to.

@@ -15,6 +15,20 @@
 
 namespace DM {
 
+namespace {
+
+// The whole samples of a shape in a data block's values.
+CRepairer::HeldValues ValuesIn(const uint8_t* values, uint32_t length, const CRepairer::SampleShape& shape)
+{
+    if (!shape.varying)
+        return {length / shape.size, length % shape.size == 0};
+    size_t consumed = 0;
+    const int64_t count = CountVaryingSamples(values, length, INT64_MAX, &consumed);
+    return {count, consumed == length};
+}
+
+} // namespace
+
 CRepairer::SampleShape CRepairer::ShapeOfIndex(uint32_t indexId) const
 {
     const auto record = m_signalRecords.find(indexId);
@@ -27,19 +41,15 @@ CRepairer::HeldValues CRepairer::ValuesUnder(uint32_t dataId, const SampleShape&
     if (!shape.known || found == m_shapes.end() || found->second.kind != BlockKind::SignalData ||
         found->second.length < 4)
         return {};
-    const uint32_t length = found->second.length - 4;
     if (!shape.varying)
-        return {length / shape.size, length % shape.size == 0};
+        return ValuesIn(nullptr, found->second.length - 4, shape);
     const auto counted = m_varyingValues.find(dataId);
     if (counted != m_varyingValues.end())
         return counted->second;
     HeldValues held{0, false};
     Block data(0, 0, 0);
-    if (m_output.ReadBlock(dataId, data) == Result::Success && data.GetLength() >= 4) {
-        size_t consumed = 0;
-        held.values = CountVaryingSamples(data.GetData() + 4, data.GetLength() - 4, INT64_MAX, &consumed);
-        held.whole = consumed == data.GetLength() - 4;
-    }
+    if (m_output.ReadBlock(dataId, data) == Result::Success && data.GetLength() >= 4)
+        held = ValuesIn(data.GetData() + 4, data.GetLength() - 4, shape);
     m_varyingValues[dataId] = held;
     return held;
 }
@@ -180,10 +190,10 @@ CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const
     // belongs to samples of another shape.
     const uint32_t entryTime = EntryTimeOf(dataId, indexId);
     const auto score = [&](const Fact& fact) {
-        const bool paired = fact.timeBlockId == entryTime;
-        if (held.values > fact.count && (fromEntry || !paired))
+        const bool own = fact.timeBlockId == entryTime;
+        if (held.values > fact.count && (fromEntry || !own))
             return -1;
-        return (paired ? 2 : 0) + (held.values == fact.count ? 1 : 0);
+        return (own ? 2 : 0) + (held.values == fact.count ? 1 : 0);
     };
     // Of candidates that say the same, the time merge leaves a shared one,
     // and of two shared ones the lower list.
@@ -221,13 +231,7 @@ ResultCode CRepairer::ChooseDataCopy(uint32_t id, const SampleShape& shape, uint
             if (!ValidateHeader(copy.position) || m_work->GetKind() != BlockKind::SignalData ||
                 m_work->GetLength() < 4 || LoadLE32(m_work->GetData()) != owner)
                 continue;
-            const uint32_t length = m_work->GetLength() - 4;
-            HeldValues values{length / std::max<uint32_t>(shape.size, 1), shape.size > 0 && length % shape.size == 0};
-            if (shape.varying) {
-                size_t consumed = 0;
-                values.values = CountVaryingSamples(m_work->GetData() + 4, length, INT64_MAX, &consumed);
-                values.whole = consumed == length;
-            }
+            const HeldValues values = ValuesIn(m_work->GetData() + 4, m_work->GetLength() - 4, shape);
             if (!values.whole || values.values != stamps)
                 continue;
             m_varyingValues.erase(id);
