@@ -107,6 +107,7 @@ public:
         // of order, which still stand where the writer put them.
         bool stampsDamaged = false;
         uint32_t orderedPrefix = 0;
+        int64_t leadingStamp = 0;  // its first stamp as stored, bit 62 cleared
     };
 
 private:
@@ -250,6 +251,9 @@ private:
     // the fact ends with the last value where a writer left stamps ahead,
     // and before the first damaged stamp where damage added or took some.
     bool HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& held);
+    // Whether the time block's first stamp is where the index entry of its
+    // data block says the block starts; true where no entry says.
+    bool StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const;
     // Whether the data block may hold fewer values than its time block has
     // stamps without damage to either.
     bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const;

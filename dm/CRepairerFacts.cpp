@@ -134,6 +134,7 @@ bool CRepairer::DescribeTimeBlock(uint32_t timeBlockId, Fact& fact)
     DescribeStamps(fact, time.GetData() + header.headerLength);
     fact.stampsDamaged = fact.inOrder < fact.count || (time.GetLength() - header.headerLength) % 8 != 0;
     fact.orderedPrefix = LeadingOrderedStamps(time.GetData() + header.headerLength, fact.count);
+    fact.leadingStamp = static_cast<int64_t>(LoadLE64(time.GetData() + header.headerLength)) & StampTimeMask;
     return true;
 }
 

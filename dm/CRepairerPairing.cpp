@@ -265,6 +265,17 @@ bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const
            entries->second.back().dataBlockId == fact.dataBlockId;
 }
 
+bool CRepairer::StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const
+{
+    const auto entries = m_indexEntries.find(indexId);
+    if (entries == m_indexEntries.end())
+        return true;
+    for (const IndexEntry& entry : entries->second)
+        if (entry.dataBlockId == fact.dataBlockId)
+            return entry.startTime == fact.leadingStamp;
+    return true;
+}
+
 bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& held)
 {
     // A data block serves its signal only with whole samples, one for each
@@ -275,9 +286,11 @@ bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& h
     if (held.values == fact.count)
         return true;
     // A time block whose stamps show damage may have lost or gained some
-    // there: the stamps before the damage still have their values.
+    // there: the stamps before the damage still have their values, where
+    // the first is the one the block's index entry starts it at.
     if (fact.stampsDamaged)
-        return fact.orderedPrefix > 0 && EndFactAt(fact, std::min<int64_t>(held.values, fact.orderedPrefix));
+        return fact.orderedPrefix > 0 && StartsAsItsEntrySays(indexId, fact) &&
+               EndFactAt(fact, std::min<int64_t>(held.values, fact.orderedPrefix));
     // Samples whose values were never saved are missing, and the gap after
     // the ones held is filled as any other.
     return held.values < fact.count && MayEndBeforeItsStamps(indexId, fact) && EndFactAt(fact, held.values);

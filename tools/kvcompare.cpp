@@ -5,14 +5,16 @@
 // with value by its stamp and its value bytes. A sample of the copy is wrong
 // when the original holds no sample at that stamp under that signal, or the
 // signal's type or sample size differs; it is changed when the original
-// holds other bytes there, as damage to the values themselves leaves them. A signal of the copy that the original does not name is compared
-// with the original's signals of its source that the copy lacks, the one
-// that matches most. It prints a line for each signal that holds a wrong or
-// changed sample, a sample twice, or claims samples it cannot read, then
-// one line of totals: "signals N held N wrong N changed N duplicated N
-// unreadable N", the signals of the copy and its samples with value. Exit
-// code 0 when nothing is wrong, changed, duplicated or unreadable, 1 when
-// something is, 2 for wrong arguments or a trace that does not open.
+// holds other bytes there, as damage to the values themselves leaves them.
+// A signal of the copy that the original does not name is compared with the
+// original's signals that the copy lacks, the one that matches most: damage
+// may have changed the name of a signal or of its source. It prints a line
+// for each signal that holds a wrong or changed sample, a sample twice, or
+// claims samples it cannot read, then one line of totals: "signals N held N
+// wrong N changed N duplicated N unreadable N", the signals of the copy and
+// its samples with value. Exit code 0 when nothing is wrong, changed,
+// duplicated or unreadable, 1 when something is, 2 for wrong arguments or a
+// trace that does not open.
 
 #include "core/TextHelpers.h"
 #include "dm/Signal.h"
@@ -32,7 +34,6 @@
 namespace {
 
 struct SignalSamples {
-    std::wstring source;
     uint32_t type = 0;
     uint32_t sampleSize = 0;
     bool varying = false;
@@ -81,7 +82,6 @@ bool ReadTrace(const char* path, TraceSamples& out)
             if (signal == nullptr)
                 continue;
             SignalSamples& samples = out[source->GetName() + L"/" + signal->GetName()];
-            samples.source = source->GetName();
             samples.type = signal->GetType();
             samples.sampleSize = signal->GetSampleSize();
             samples.varying = signal->IsVaryingSize();
@@ -140,11 +140,11 @@ int main(int argc, char** argv)
         if (same != original.end()) {
             v = Compare(samples, same->second);
         } else {
-            // Of the original's signals of the source that the copy lacks,
-            // the one that matches best.
+            // Of the original's signals that the copy lacks, the one that
+            // matches best.
             v.wrong = static_cast<int64_t>(samples.values.size());
             for (const auto& [otherName, other] : original)
-                if (other.source == samples.source && copy.count(otherName) == 0) {
+                if (copy.count(otherName) == 0) {
                     const Verdict tried = Compare(samples, other);
                     if (tried.wrong + tried.changed < v.wrong + v.changed)
                         v = tried;
