@@ -138,8 +138,8 @@ void CopyAttributesBut(CXmlArchive& reader, std::string_view skipped, CXmlArchiv
 // it: a guess would pass values off as what they are not.
 int64_t TypeOf(CXmlArchive& signal, const CRepairer::SampleShape& shape)
 {
-    uint16_t type = 0;
-    if (signal.FindElement("Type", false, false) && signal.GetUInt16(type))
+    const int64_t type = ReadSignalType(signal);
+    if (type >= 0)
         return type;
     if (shape.known && shape.varying)
         return BlobType;
@@ -166,10 +166,10 @@ int64_t ReadNumber(CXmlArchive& signal, const char* element, int64_t lost)
 CRepairer::SampleShape DeclaredShape(CXmlArchive& signal)
 {
     CRepairer::SampleShape shape;
-    bool varying = false;
-    const bool varyingRead = signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying);
-    const int64_t size = ReadNumber(signal, "SampleSize", -1);
-    if (varyingRead && varying) {
+    int64_t varying = 0, size = 0;
+    if (!ReadWholeNumber(signal, "SampleSize", size))
+        size = -1;
+    if (ReadWholeNumber(signal, "IsVaryingSize", varying) && varying == 1) {
         shape.known = shape.varying = true;
     } else if (size > 0 && size <= UINT32_MAX) {
         shape.known = true;
@@ -299,8 +299,7 @@ void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
         refs.dataId = ReadBlockId(signal, "DataBlockId");
         refs.timeId = ReadBlockId(signal, "TimeBlockId");
         refs.declared = DeclaredShape(signal);
-        uint16_t type = 0;
-        refs.type = signal.FindElement("Type", false, false) && signal.GetUInt16(type) ? type : -1;
+        refs.type = ReadSignalType(signal);
         refs.record.minTime = ReadNumber(signal, "MinTime", -1);
         refs.record.maxTime = ReadNumber(signal, "MaxTime", -1);
         refs.record.samples = ReadNumber(signal, "Samples", -1);

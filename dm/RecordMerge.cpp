@@ -1,5 +1,8 @@
 #include "dm/RecordMerge.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -25,28 +28,25 @@ bool HoldsMendedText(CXmlArchive& element)
 // Whether the signal's element of that name reads as its value must.
 bool Reads(CXmlArchive& signal, std::string_view name)
 {
-    if (!signal.FindElement(std::string(name).c_str(), false, false))
-        return false;
+    const std::string element(name);
     if (name == "Name") {
         std::wstring text;
-        return signal.GetWString(text) && !HoldsMendedText(signal);
+        return signal.FindElement(element.c_str(), false, false) && signal.GetWString(text) && !HoldsMendedText(signal);
     }
-    if (name == "Type") {
-        uint16_t type = 0;
-        return signal.GetUInt16(type);
-    }
-    if (name == "IsVaryingSize" || name == "IsEventStream") {
-        bool flag = false;
-        return signal.GetBool(flag);
-    }
-    int64_t size = 0;
-    return signal.GetInt64(size) && size >= 0;
+    int64_t value = 0;
+    if (!ReadWholeNumber(signal, element.c_str(), value))
+        return false;
+    if (name == "Type")
+        return value <= UINT16_MAX;
+    if (name == "IsVaryingSize" || name == "IsEventStream")
+        return value == 0 || value == 1;
+    return value >= 0;
 }
 
 bool Described(CXmlArchive& signal)
 {
-    bool varying = false;
-    const bool varies = signal.FindElement("IsVaryingSize", false, false) && signal.GetBool(varying) && varying;
+    int64_t varying = 0;
+    const bool varies = ReadWholeNumber(signal, "IsVaryingSize", varying) && varying == 1;
     return Reads(signal, "Name") && Reads(signal, "Type") && (varies || Reads(signal, "SampleSize"));
 }
 
@@ -71,7 +71,8 @@ bool FindOlderSignal(CXmlArchive& olderRoot, const std::string& mark, const std:
     return false;
 }
 
-// The base's signal entry, with the elements it lost taken from the older.
+// The base's signal entry, with the elements it lost, or holds damaged,
+// taken from the older: in their place, or at the end.
 void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::string& mark, CXmlArchive& writer)
 {
     CXmlArchive signal = baseRoot.GetElementArchive(false);
@@ -80,18 +81,52 @@ void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::strin
         return;
     }
     CXmlArchive older = olderRoot.GetElementArchive(false);
+    const auto mended = [&](const std::string& name) {
+        const auto identity = std::find(std::begin(IdentityElements), std::end(IdentityElements), name);
+        return identity != std::end(IdentityElements) && !Reads(signal, name) && Reads(older, name);
+    };
     writer.BeginElement(SignalElement, true);
     baseRoot.CopyAttributesTo(writer);
+    std::set<std::string> taken;
     std::string name;
-    for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true))
-        CopyElement(signal, name, writer);
+    for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
+        if (!mended(name)) {
+            CopyElement(signal, name, writer);
+        } else if (taken.insert(name).second) {
+            older.FindElement(name.c_str(), false, false);
+            CopyElement(older, name, writer);
+        }
+    }
     for (const char* element : IdentityElements)
-        if (!Reads(signal, element) && Reads(older, element))
+        if (taken.count(element) == 0 && mended(element)) {
+            older.FindElement(element, false, false);
             CopyElement(older, element, writer);
+        }
     writer.EndElement(true);
 }
 
 } // namespace
+
+bool ReadWholeNumber(CXmlArchive& signal, const char* element, int64_t& value)
+{
+    std::string text;
+    if (!signal.FindElement(element, false, false) || !signal.GetText(text))
+        return false;
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return false;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end + 1;
+    const auto [stop, error] = std::from_chars(first, last, value);
+    return error == std::errc() && stop == last;
+}
+
+int64_t ReadSignalType(CXmlArchive& signal)
+{
+    int64_t type = 0;
+    return ReadWholeNumber(signal, "Type", type) && type >= 0 && type <= UINT16_MAX ? type : -1;
+}
 
 void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writer)
 {

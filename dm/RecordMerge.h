@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CXmlArchive;
@@ -13,6 +14,14 @@ void CopyElement(CXmlArchive& reader, const std::string& name, CXmlArchive& writ
 // What tells an entry from its siblings: a signal's slot, a source entry's
 // slot, a settings block's key; empty for elements that have no such mark.
 std::string EntryMark(CXmlArchive& element, const std::string& name);
+
+// A number element of a signal's record, read as a whole: the archive takes
+// the digits a text starts with, but a text that damage left with more in it
+// no longer holds the number that was written. False when it does not read.
+bool ReadWholeNumber(CXmlArchive& signal, const char* element, int64_t& value);
+
+// The "Type" a signal's record gives; -1 when it does not read.
+int64_t ReadSignalType(CXmlArchive& signal);
 
 // Whether every "Signal" record of a "Source" record gives what the signal
 // is known by: its name, its type and how its samples are stored.

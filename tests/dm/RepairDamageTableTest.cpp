@@ -354,6 +354,9 @@ const Damage Damages[] = {
      {1, 400}},
     {"source record: a signed integer's type lost", Record(L"Cab"), Replace("<Type>7</Type>", "<Tpe>7</Tpe>"), {},
      {L"Offset"}, {1, 400}},
+    // The digits a damaged text starts with are no type.
+    {"source record: a type's text left with more than its number", Record(L"Bus"),
+     Replace("<Type>13</Type>", "<Type>1yingSize>0</Type>"), {}, {L"Wide"}, {1, 400}},
     // Its type and its blocks agree on the size.
     {"source record: a sample size lost", Record(L"Bus"), Replace("<SampleSize>8</SampleSize>", "<SampleWize>8</SampleWize>"),
      {}, {}, {}},
@@ -582,6 +585,7 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
     const Layout layout = LayoutOf(path);
     StoreAgain(path, layout.records.at(L"Bench"), [](Bytes p, const Layout& l) {
         p = Replace("<Name>Bench</Name>", "<Name>Be\xff\xfeh</Na\xff" "e>")(std::move(p), l);
+        p = Replace("<Type>13</Type>", "<Type>13 x</Type>")(std::move(p), l);
         return Replace("<TypeName>IO<", "<Type\xffName>IO<")(std::move(p), l);
     }, layout);
     StoreAgain(path, layout.records.at(L"Bus"), [](Bytes p, const Layout& l) {
@@ -604,6 +608,7 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
     EXPECT_EQ(typeBySource,
               (std::map<std::wstring, std::wstring>{{L"Bus", L"CAN"}, {L"Bench", L"IO"}, {L"Cab", L"IO"}}));
     EXPECT_EQ(typeBySignal.at(L"Wide"), 13u);
+    EXPECT_EQ(typeBySignal.at(L"Base"), 13u);
     EXPECT_EQ(typeBySignal.at(L"Narrow"), 2u);
 }
 
