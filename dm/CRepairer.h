@@ -256,7 +256,7 @@ private:
     bool StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const;
     // Whether the data block may hold fewer values than its time block has
     // stamps without damage to either.
-    bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const;
+    bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_t values) const;
     // Samples of a data block that could not be placed: found, not recovered.
     void CountLost(const Fact& fact, const HeldValues& held);
     // Shortens the fact to its first count samples; false when its time

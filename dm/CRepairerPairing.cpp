@@ -249,20 +249,23 @@ ResultCode CRepairer::ChooseDataCopy(uint32_t id, const SampleShape& shape, uint
     return Result::Success;
 }
 
-bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact) const
+bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_t values) const
 {
     // A writer saves its blocks one at a time and may append to a pair
     // between two writes, so a killed one can leave a time block that
     // counts samples its data block never received. Closed properly, the
-    // writer's blocks were all saved: only the last block of a signal
-    // sharing another's stamps may end before them.
+    // writer's blocks were all saved: only a signal sharing another's stamps
+    // may end before them, in its last block, where its record, saved at the
+    // close, ends it too.
     if (!m_damagedWasClosed)
         return true;
-    if (fact.listId == 0)
-        return false;
+    const auto record = m_signalRecords.find(indexId);
     const auto entries = m_indexEntries.find(indexId);
-    return entries == m_indexEntries.end() || entries->second.empty() ||
-           entries->second.back().dataBlockId == fact.dataBlockId;
+    int64_t end = 0;
+    return fact.listId != 0 && record != m_signalRecords.end() &&
+           !__builtin_add_overflow(fact.firstSample, values, &end) && record->second.samples == end &&
+           (entries == m_indexEntries.end() || entries->second.empty() ||
+            entries->second.back().dataBlockId == fact.dataBlockId);
 }
 
 bool CRepairer::StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const
@@ -293,7 +296,8 @@ bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& h
                EndFactAt(fact, std::min<int64_t>(held.values, fact.orderedPrefix));
     // Samples whose values were never saved are missing, and the gap after
     // the ones held is filled as any other.
-    return held.values < fact.count && MayEndBeforeItsStamps(indexId, fact) && EndFactAt(fact, held.values);
+    return held.values < fact.count && MayEndBeforeItsStamps(indexId, fact, held.values) &&
+           EndFactAt(fact, held.values);
 }
 
 void CRepairer::CountLost(const Fact& fact, const HeldValues& held)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/CXmlArchive.h"
+#include "dm/TypeSampleSize.h"
 
 namespace DM {
 
@@ -43,11 +44,25 @@ bool Reads(CXmlArchive& signal, std::string_view name)
     return value >= 0;
 }
 
+// Whether the signal's type stores its samples as its record says: one
+// flipped bit can turn one type into another that reads as well.
+bool TypeAgrees(CXmlArchive& signal)
+{
+    const int64_t type = ReadSignalType(signal);
+    int64_t varying = 0, size = -1;
+    if (!ReadWholeNumber(signal, "IsVaryingSize", varying) || varying != 1)
+        varying = 0;
+    if (!ReadWholeNumber(signal, "SampleSize", size))
+        size = -1;
+    const int32_t typeSize = type >= 0 ? SampleSizeOfType(static_cast<uint32_t>(type)) : -1;
+    return typeSize >= 0 && (typeSize == 0 ? varying == 1 : varying == 0 && typeSize == size);
+}
+
 bool Described(CXmlArchive& signal)
 {
     int64_t varying = 0;
     const bool varies = ReadWholeNumber(signal, "IsVaryingSize", varying) && varying == 1;
-    return Reads(signal, "Name") && Reads(signal, "Type") && (varies || Reads(signal, "SampleSize"));
+    return Reads(signal, "Name") && TypeAgrees(signal) && (varies || Reads(signal, "SampleSize"));
 }
 
 std::string TextOf(CXmlArchive& signal, const char* name)
@@ -81,9 +96,11 @@ void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::strin
         return;
     }
     CXmlArchive older = olderRoot.GetElementArchive(false);
+    const bool typeDisagrees = !TypeAgrees(signal) && TypeAgrees(older);
     const auto mended = [&](const std::string& name) {
         const auto identity = std::find(std::begin(IdentityElements), std::end(IdentityElements), name);
-        return identity != std::end(IdentityElements) && !Reads(signal, name) && Reads(older, name);
+        return identity != std::end(IdentityElements) && Reads(older, name) &&
+               (!Reads(signal, name) || (name == "Type" && typeDisagrees));
     };
     writer.BeginElement(SignalElement, true);
     baseRoot.CopyAttributesTo(writer);

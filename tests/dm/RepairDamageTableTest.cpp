@@ -440,6 +440,12 @@ const Damage Damages[] = {
     // are no samples.
     {"data block: cut short", DataOf(L"Wide", 0), [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; },
      {{L"Wide", Between(0, 100)}}, {}, {0, 40}},
+    // A time base holds a value for each of its stamps; one short of them
+    // in a closed file, where the record does not end it there, lost one
+    // somewhere.
+    {"data block: a time base's last one a sample short", DataOf(L"Base", 3),
+     [](Bytes p, const Layout&) { p.erase(p.begin() + 4 + 8 * 20, p.begin() + 4 + 8 * 21); return p; },
+     {{L"Base", From(300)}}, {}, {0, 99}},
     {"data block: cut short, not closed", DataOf(L"Wide", 0),
      [](Bytes p, const Layout&) { p.resize(4 + 8 * 40); return p; }, {{L"Wide", Between(40, 100)}}, {}, {}, true},
     // A block that holds no whole number of samples holds none: where the
@@ -583,6 +589,9 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
     WriteSampleTrace(path);
     const SignalSamples original = ReadAllSignals(path);
     const Layout layout = LayoutOf(path);
+    // The records as written, which storing them again may overwrite where
+    // their space is taken again.
+    const Bytes written = ReadAll(path);
     StoreAgain(path, layout.records.at(L"Bench"), [](Bytes p, const Layout& l) {
         p = Replace("<Name>Bench</Name>", "<Name>Be\xff\xfeh</Na\xff" "e>")(std::move(p), l);
         p = Replace("<Type>13</Type>", "<Type>13 x</Type>")(std::move(p), l);
@@ -592,6 +601,17 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
         p = Replace("<Type>13</Type>", "<Tpe>13</Tpe>")(std::move(p), l);
         return Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>")(std::move(p), l);
     }, layout);
+    // Their earlier copies stay in the file, freed, as a writer that saved
+    // them again leaves them.
+    Bytes file = ReadAll(path);
+    for (const BlockInfo& block : ScanLiveBlocks(written))
+        if (block.id == layout.records.at(L"Bench") || block.id == layout.records.at(L"Bus")) {
+            const auto begin = written.begin() + static_cast<std::ptrdiff_t>(block.position);
+            Bytes copy(begin, begin + DM::BlockHeaderSize + block.stored);
+            DM::StoreLE16(copy.data(), DM::FreedBlockMagic);
+            file.insert(file.end(), copy.begin(), copy.end());
+        }
+    WriteAll(path, file);
 
     DM::CRepairer repairer;
     ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(repairer, path, Path("repaired.kvtrace")));

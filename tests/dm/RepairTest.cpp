@@ -220,6 +220,38 @@ TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
     }
 }
 
+// Closed properly, a writer saved all its blocks: only a signal sharing
+// another's stamps may hold fewer values than they, at its end, where its
+// record, saved at the close, ends it too.
+TEST_F(RepairTest, ASignalEndingBeforeTheStampsItSharesKeepsItsSamplesInAClosedFile)
+{
+    const uint32_t savedTarget = DM::DataBlockTarget;
+    DM::DataBlockTarget = 804;
+    const auto path = Path("shared.kvtrace");
+    {
+        DM::Trace trace;
+        DM::Signal* base = CreateWithSignal(trace, path);
+        ASSERT_NE(base, nullptr);
+        DM::Signal* dependent = nullptr;
+        ASSERT_EQ(base->GetSource()->AddSignal(dependent, L"D", 13, 2, false), 0u);
+        ASSERT_EQ(base->ShareTimeWith(0), 0u);
+        ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
+        for (int64_t k = 0; k < 450; ++k) {
+            Append(base, 0, k, 1, 8, RegularStamp);
+            if (k < 447)
+                Append(dependent, 1, k, 1, 2, RegularStamp);
+        }
+        ASSERT_EQ(trace.Close(), 0u);
+    }
+    DM::DataBlockTarget = savedTarget;
+    ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, Path("repaired.kvtrace")));
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
+    ExpectIntact(trace.GetSource(0)->GetSignal(0), 0, 8, 450);
+    ExpectIntact(trace.GetSource(0)->GetSignal(1), 1, 2, 447);
+    EXPECT_EQ(trace.Close(), 0u);
+}
+
 TEST_F(RepairTest, UncompressedTracesReadAndRepairIntact)
 {
     DM::StoreUncompressed = true;
