@@ -71,29 +71,47 @@ std::string TextOf(CXmlArchive& signal, const char* name)
     return signal.FindElement(name, false, false) && signal.GetText(text) ? text : std::string();
 }
 
-// Finds the older entry of the same slot, when it names the same index
-// block: the older root then stands at it.
-bool FindOlderSignal(CXmlArchive& olderRoot, const std::string& mark, const std::string& index)
+// Finds the older entry of the same signal: of the same slot, when it names
+// the same index block, or for an entry whose slot damage took, the one that
+// names its index block (or, naming none, has its name). The older root then
+// stands at it, and mark receives the older entry's mark.
+bool FindOlderSignal(CXmlArchive& olderRoot, CXmlArchive& signal, const std::string& baseMark, std::string& mark)
 {
+    const std::string index = TextOf(signal, "DirBlockId");
+    const std::string signalName = TextOf(signal, "Name");
     std::string name;
     for (bool more = olderRoot.NextElement(name, false); more; more = olderRoot.NextElement(name, true)) {
-        if (name != SignalElement || EntryMark(olderRoot, name) != mark)
+        if (name != SignalElement)
+            continue;
+        const std::string olderMark = EntryMark(olderRoot, name);
+        if (!baseMark.empty() && olderMark != baseMark)
             continue;
         CXmlArchive candidate = olderRoot.GetElementArchive(false);
         const std::string olderIndex = TextOf(candidate, "DirBlockId");
-        return !index.empty() && olderIndex == index;
+        const bool same = !index.empty() ? olderIndex == index : olderIndex.empty() && !signalName.empty() &&
+                                                                   TextOf(candidate, "Name") == signalName;
+        if (same) {
+            mark = olderMark;
+            return true;
+        }
+        if (!baseMark.empty())
+            return false;
     }
     return false;
 }
 
 // The base's signal entry, with the elements it lost, or holds damaged,
-// taken from the older: in their place, or at the end.
-void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::string& mark, CXmlArchive& writer)
+// taken from the older entry of the same signal: in their place, or at the
+// end, and a slot it lost with them. Answers the older entry's mark, so that
+// it is not added again; empty when none is the same signal.
+std::string MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::string& baseMark, CXmlArchive& writer)
 {
     CXmlArchive signal = baseRoot.GetElementArchive(false);
-    if (Described(signal) || !FindOlderSignal(olderRoot, mark, TextOf(signal, "DirBlockId"))) {
+    std::string mark;
+    const bool found = FindOlderSignal(olderRoot, signal, baseMark, mark);
+    if (!found || (Described(signal) && !baseMark.empty())) {
         CopyElement(baseRoot, SignalElement, writer);
-        return;
+        return mark;
     }
     CXmlArchive older = olderRoot.GetElementArchive(false);
     const bool typeDisagrees = !TypeAgrees(signal) && TypeAgrees(older);
@@ -104,6 +122,9 @@ void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::strin
     };
     writer.BeginElement(SignalElement, true);
     baseRoot.CopyAttributesTo(writer);
+    std::string slot;
+    if (baseMark.empty() && olderRoot.GetAttribute("index", slot, false))
+        writer.AddAttribute("index", slot.c_str());
     std::set<std::string> taken;
     std::string name;
     for (bool more = signal.NextElement(name, false); more; more = signal.NextElement(name, true)) {
@@ -120,6 +141,7 @@ void MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std::strin
             CopyElement(older, element, writer);
         }
     writer.EndElement(true);
+    return mark;
 }
 
 } // namespace
@@ -206,8 +228,10 @@ std::string MergeRecords(const std::string& rebuilt, const std::string& older)
     for (bool more = baseRoot.NextElement(name, false); more; more = baseRoot.NextElement(name, true)) {
         const std::string mark = EntryMark(baseRoot, name);
         marks.insert(mark);
-        if (name == SignalElement && !mark.empty()) {
-            MergeSignal(baseRoot, extraRootArchive, mark, writer);
+        if (name == SignalElement) {
+            if (mark.empty())
+                described.insert(name);
+            marks.insert(MergeSignal(baseRoot, extraRootArchive, mark, writer));
             continue;
         }
         if (!mark.empty() || !described.insert(name).second) {

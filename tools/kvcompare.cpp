@@ -81,7 +81,12 @@ bool ReadTrace(const char* path, TraceSamples& out)
             DM::Signal* signal = source->GetSignal(s);
             if (signal == nullptr)
                 continue;
-            SignalSamples& samples = out[source->GetName() + L"/" + signal->GetName()];
+            // A name held twice keeps both: the second is no signal of the
+            // original.
+            std::wstring name = source->GetName() + L"/" + signal->GetName();
+            while (out.count(name) != 0)
+                name += L"#";
+            SignalSamples& samples = out[name];
             samples.type = signal->GetType();
             samples.sampleSize = signal->GetSampleSize();
             samples.varying = signal->IsVaryingSize();

@@ -580,7 +580,7 @@ TEST_P(RepairDamageTable, CopyHoldsEverySoundSampleOfTheOriginalAndNothingElse)
 
 // With the record's earlier copy still in the file, what damage took from
 // the latest one comes from it: a name whose bytes were mended, an element
-// whose tag broke, and of a signal's record its name and its type.
+// whose tag broke, and of a signal's record its name, its type and its slot.
 using RepairWithEarlierCopies = blockfile_test::ScratchFolder;
 
 TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
@@ -599,6 +599,7 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
     }, layout);
     StoreAgain(path, layout.records.at(L"Bus"), [](Bytes p, const Layout& l) {
         p = Replace("<Type>13</Type>", "<Tpe>13</Tpe>")(std::move(p), l);
+        p = Replace("<Signal index=\"3\">", "<Signal indmx=\"3\">")(std::move(p), l);
         return Replace("<Name>Narrow</Name>", "<Nme>Narrow</Nme>")(std::move(p), l);
     }, layout);
     // Their earlier copies stay in the file, freed, as a writer that saved
@@ -618,12 +619,20 @@ TEST_F(RepairWithEarlierCopies, ADamagedRecordTakesWhatItLostFromItsEarlierCopy)
     EXPECT_EQ(ReadAllSignals(Path("repaired.kvtrace")), original);
     std::map<std::wstring, std::wstring> typeBySource;
     std::map<std::wstring, uint32_t> typeBySignal;
+    std::map<std::wstring, uint32_t> slotBySignal;
+    size_t signals = 0;
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
     ForEachSignal(trace, [&](DM::Source& source, DM::Signal& signal) {
         typeBySource[source.GetName()] = source.GetTypeName();
         typeBySignal[signal.GetName()] = signal.GetType();
+        slotBySignal[signal.GetName()] = signal.GetIndex();
+        ++signals;
     });
+    // A signal whose slot was lost keeps the one its earlier copy gives it,
+    // and is not taken from that copy a second time.
+    EXPECT_EQ(signals, original.size());
+    EXPECT_EQ(slotBySignal.at(L"Twin"), 3u);
     EXPECT_EQ(trace.Close(), 0u);
     EXPECT_EQ(typeBySource,
               (std::map<std::wstring, std::wstring>{{L"Bus", L"CAN"}, {L"Bench", L"IO"}, {L"Cab", L"IO"}}));
