@@ -181,26 +181,32 @@ TEST_F(RepairTest, IntactTraceComesBackWithEveryBlockAndMatchingRecords)
     EXPECT_NE(record.find("TimeMergeProgress"), std::string::npos);
 }
 
-TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
+// A closed trace of a time base of 450 8-byte samples and a signal of
+// 2-byte samples sharing its stamps, for the first dependentCount of them.
+void WriteSharedTrace(const std::filesystem::path& path, int64_t dependentCount)
 {
     const uint32_t savedTarget = DM::DataBlockTarget;
     DM::DataBlockTarget = 804;
-    const auto path = Path("shared.kvtrace");
-    {
-        DM::Trace trace;
-        DM::Signal* base = CreateWithSignal(trace, path);
-        ASSERT_NE(base, nullptr);
-        DM::Signal* dependent = nullptr;
-        ASSERT_EQ(base->GetSource()->AddSignal(dependent, L"D", 13, 2, false), 0u);
-        ASSERT_EQ(base->ShareTimeWith(0), 0u);
-        ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
-        for (int64_t k = 0; k < 450; ++k) {
-            Append(base, 0, k, 1, 8, RegularStamp);
+    DM::Trace trace;
+    DM::Signal* base = CreateWithSignal(trace, path);
+    ASSERT_NE(base, nullptr);
+    DM::Signal* dependent = nullptr;
+    ASSERT_EQ(base->GetSource()->AddSignal(dependent, L"D", 13, 2, false), 0u);
+    ASSERT_EQ(base->ShareTimeWith(0), 0u);
+    ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
+    for (int64_t k = 0; k < 450; ++k) {
+        Append(base, 0, k, 1, 8, RegularStamp);
+        if (k < dependentCount)
             Append(dependent, 1, k, 1, 2, RegularStamp);
-        }
-        ASSERT_EQ(trace.Close(), 0u);
     }
+    ASSERT_EQ(trace.Close(), 0u);
     DM::DataBlockTarget = savedTarget;
+}
+
+TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
+{
+    const auto path = Path("shared.kvtrace");
+    ASSERT_NO_FATAL_FAILURE(WriteSharedTrace(path, 450));
     const Bytes closed = ReadAll(path);
     ASSERT_EQ(OfKind(WalkBlocks(closed), DM::BlockKind::SignalTime).size(), 0u);
     ASSERT_EQ(OfKind(WalkBlocks(closed), DM::BlockKind::SharedTime).size(), 5u);
@@ -225,25 +231,8 @@ TEST_F(RepairTest, SharedTimeBlocksPlaceTheDataOfEverySignalUsingThem)
 // record, saved at the close, ends it too.
 TEST_F(RepairTest, ASignalEndingBeforeTheStampsItSharesKeepsItsSamplesInAClosedFile)
 {
-    const uint32_t savedTarget = DM::DataBlockTarget;
-    DM::DataBlockTarget = 804;
     const auto path = Path("shared.kvtrace");
-    {
-        DM::Trace trace;
-        DM::Signal* base = CreateWithSignal(trace, path);
-        ASSERT_NE(base, nullptr);
-        DM::Signal* dependent = nullptr;
-        ASSERT_EQ(base->GetSource()->AddSignal(dependent, L"D", 13, 2, false), 0u);
-        ASSERT_EQ(base->ShareTimeWith(0), 0u);
-        ASSERT_EQ(dependent->ShareTimeWith(0), 0u);
-        for (int64_t k = 0; k < 450; ++k) {
-            Append(base, 0, k, 1, 8, RegularStamp);
-            if (k < 447)
-                Append(dependent, 1, k, 1, 2, RegularStamp);
-        }
-        ASSERT_EQ(trace.Close(), 0u);
-    }
-    DM::DataBlockTarget = savedTarget;
+    ASSERT_NO_FATAL_FAILURE(WriteSharedTrace(path, 447));
     ASSERT_NO_FATAL_FAILURE(RepairToTheEnd(path, Path("repaired.kvtrace")));
     DM::Trace trace;
     ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
