@@ -114,12 +114,13 @@ std::string MergeSignal(CXmlArchive& baseRoot, CXmlArchive& olderRoot, const std
         return mark;
     }
     CXmlArchive older = olderRoot.GetElementArchive(false);
+    // Decided before the walk below: reading an element moves the reader.
     const bool typeDisagrees = !TypeAgrees(signal) && TypeAgrees(older);
-    const auto mended = [&](const std::string& name) {
-        const auto identity = std::find(std::begin(IdentityElements), std::end(IdentityElements), name);
-        return identity != std::end(IdentityElements) && Reads(older, name) &&
-               (!Reads(signal, name) || (name == "Type" && typeDisagrees));
-    };
+    std::set<std::string> fromOlder;
+    for (const char* element : IdentityElements)
+        if (Reads(older, element) && (!Reads(signal, element) || (element == std::string_view("Type") && typeDisagrees)))
+            fromOlder.insert(element);
+    const auto mended = [&](const std::string& name) { return fromOlder.count(name) != 0; };
     writer.BeginElement(SignalElement, true);
     baseRoot.CopyAttributesTo(writer);
     std::string slot;
