@@ -59,6 +59,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_salvagedKinds.clear();
     m_salvagedTimeBlocks.clear();
     m_shapes.clear();
+    m_fromEarlierCopies.clear();
     m_timeFacts.clear();
     m_sharedTimesOfList.clear();
     m_firstOfList.clear();
@@ -392,6 +393,7 @@ ResultCode CRepairer::FreedCopyStep(bool& stageEnded, int& percent)
     const uint8_t kind = m_work->GetKind();
     if (kind == BlockKind::SignalTime || kind == BlockKind::SharedTime || kind == BlockKind::SharedTimeList)
         m_salvagedTimeBlocks.insert(candidate.id);
+    m_fromEarlierCopies.insert(candidate.id);
     const ResultCode code = WriteSalvaged(kind);
     m_work.reset();
     return code;

@@ -382,8 +382,10 @@ private:
     std::set<uint32_t> m_salvagedTimeBlocks;
     uint32_t m_walkNext = 0;
     bool m_walkDone = false;
-    // Data and time blocks as the output holds them.
+    // Data and time blocks as the output holds them, and the blocks it
+    // holds an earlier copy of: freed, or chosen over the latest.
     std::map<uint32_t, BlockShape> m_shapes;
+    std::set<uint32_t> m_fromEarlierCopies;
     // What each time block says of the data block it names, by that id.
     std::multimap<uint32_t, Fact> m_timeFacts;
     // Shared time blocks by the list they name, and what each says of its

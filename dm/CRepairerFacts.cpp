@@ -102,6 +102,7 @@ ResultCode CRepairer::ChooseTimeCopy(uint32_t id, uint8_t kind)
     if (!best)
         return Result::Success;
     m_work = std::move(best);
+    m_fromEarlierCopies.insert(id);
     const ResultCode written = WriteSalvaged(kind);
     m_work.reset();
     return written;

@@ -235,6 +235,7 @@ ResultCode CRepairer::ChooseDataCopy(uint32_t id, const SampleShape& shape, uint
             if (!values.whole || values.values != stamps)
                 continue;
             m_varyingValues.erase(id);
+            m_fromEarlierCopies.insert(id);
             const ResultCode code = WriteSalvaged(BlockKind::SignalData);
             m_work.reset();
             if (code == Result::Success)
@@ -253,11 +254,12 @@ bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_
 {
     // A writer saves its blocks one at a time and may append to a pair
     // between two writes, so a killed one can leave a time block that
-    // counts samples its data block never received. Closed properly, the
-    // writer's blocks were all saved: only a signal sharing another's stamps
-    // may end before them, in its last block, where its record, saved at the
-    // close, ends it too.
-    if (!m_damagedWasClosed)
+    // counts samples its data block never received, and a data block that
+    // only an earlier copy of holds still came before its time block's last
+    // save. Closed properly, the writer's blocks were all saved: only a
+    // signal sharing another's stamps may end before them, in its last
+    // block, where its record, saved at the close, ends it too.
+    if (!m_damagedWasClosed || m_fromEarlierCopies.count(fact.dataBlockId) != 0)
         return true;
     const auto record = m_signalRecords.find(indexId);
     const auto entries = m_indexEntries.find(indexId);
@@ -287,6 +289,10 @@ bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& h
     if (!held.whole || held.values == 0)
         return false;
     if (held.values == fact.count)
+        return true;
+    // A time block that only an earlier copy of holds was saved before its
+    // data block's last values: its stamps have theirs.
+    if (held.values > fact.count && !fact.stampsDamaged && m_fromEarlierCopies.count(fact.timeBlockId) != 0)
         return true;
     // A time block whose stamps show damage may have lost or gained some
     // there: the stamps before the damage still have their values, where
