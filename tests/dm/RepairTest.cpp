@@ -241,6 +241,61 @@ TEST_F(RepairTest, ASignalEndingBeforeTheStampsItSharesKeepsItsSamplesInAClosedF
     EXPECT_EQ(trace.Close(), 0u);
 }
 
+// A copy of a closed trace cut short after its close may hold of a data
+// block only an earlier copy, saved before the last values of its time
+// block: the samples it holds come back, and the stamps past them are none.
+TEST_F(RepairTest, AnEarlierCopyOfADataBlockKeepsItsSamplesInAClosedFile)
+{
+    constexpr int64_t Total = 500;
+    const auto path = Path("earlier.kvtrace");
+    {
+        const uint32_t savedTarget = DM::DataBlockTarget;
+        DM::DataBlockTarget = 804;
+        DM::Trace trace;
+        DM::Signal* signal = CreateWithSignal(trace, path);
+        ASSERT_NE(signal, nullptr);
+        Append(signal, 0, 0, Total, 8, RegularStamp);
+        ASSERT_EQ(trace.Close(), 0u);
+        DM::DataBlockTarget = savedTarget;
+    }
+    const auto blocks = WalkBlocks(ReadAll(path));
+    const DM::IndexEntry second = IndexOf(path, OfKind(blocks, DM::BlockKind::SignalIndex).at(0).id).at(1);
+    const BlockInfo* data = FindLive(blocks, second.dataBlockId);
+    ASSERT_NE(data, nullptr);
+    // The block as it stood after 60 of its samples, saved again: the whole
+    // one is lost, and the short one is the earlier copy left freed.
+    ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, {*data}, [](const Bytes& payload) {
+        return Bytes(payload.begin(), payload.begin() + 4 + 8 * 60);
+    }));
+    Bytes file = ReadAll(path);
+    for (const BlockInfo& copy : ScanLiveBlocks(file, true)) {
+        if (copy.id != second.dataBlockId)
+            continue;
+        if (copy.magic == DM::FreedBlockMagic)
+            DestroyBlock(file, copy);
+        else
+            DM::StoreLE16(file.data() + copy.position, DM::FreedBlockMagic);
+    }
+    WriteAll(path, file);
+
+    ASSERT_EQ(Repair(path, Path("repaired.kvtrace")), 18u);
+    ASSERT_EQ(endCode, 0u);
+    DM::Trace trace;
+    ASSERT_EQ(trace.Open(Path("repaired.kvtrace"), false, true), 0u);
+    std::vector<Sample> withValue;
+    for (const Sample& sample : ReadSamples(trace.GetSource(0)->GetSignal(0)))
+        if ((sample.stamp & DM::NoValueFlag) == 0)
+            withValue.push_back(sample);
+    ASSERT_EQ(withValue.size(), static_cast<size_t>(Total - 40));
+    for (size_t i = 0; i < withValue.size(); ++i) {
+        const int64_t k = static_cast<int64_t>(i) < second.firstSample + 60 ? static_cast<int64_t>(i)
+                                                                            : static_cast<int64_t>(i) + 40;
+        ASSERT_EQ(withValue[i].stamp, RegularStamp(k)) << i;
+        ASSERT_EQ(withValue[i].bytes, ValueOf(0, k, 8)) << i;
+    }
+    EXPECT_EQ(trace.Close(), 0u);
+}
+
 TEST_F(RepairTest, UncompressedTracesReadAndRepairIntact)
 {
     DM::StoreUncompressed = true;
