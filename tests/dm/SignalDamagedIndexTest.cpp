@@ -162,6 +162,10 @@ const Damage Damages[] = {
     // Sample 5 stamped before sample 4; bit 62 does not make it later.
     {"StampGoingBack",
      [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 450 | DM::NoValueFlag); }},
+    // Sample 5 stamped at sample 4's time, which the writer never stores;
+    // bit 62 does not make it another time.
+    {"StampRepeatingThePreviousOne",
+     [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 500 | DM::NoValueFlag); }},
     // The data block still holds all four samples; sample 7 has no stamp.
     {"FewerStampsThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 8); },
      7, -1},
@@ -208,8 +212,6 @@ TEST_P(DamagedEntry, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
 struct Harmless {
     const char* name;
     std::function<void(DamagedIndex&, DM::Signal*)> apply;
-    // Stamp of sample 5 after the change (600 as written).
-    int64_t stamp5 = 600;
 };
 
 void PrintTo(const Harmless& change, std::ostream* out)
@@ -225,8 +227,6 @@ const Harmless HarmlessChanges[] = {
      [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
     {"TimeBlockNamingThePreviousEntrysFirstSample",
      [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
-    {"StampRepeatingThePreviousOne",
-     [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 500); }, 500},
     // Never handed out, as a repaired copy may keep such stamps.
     {"StampGoingBackPastTheEntrysSpan", [](DamagedIndex& t, DM::Signal* s) { t.AddStamp(t.Middle(s).timeBlockId, 50); }},
 };
@@ -241,7 +241,7 @@ TEST_P(HarmlessChange, EverySampleReadsAsWritten)
     const auto samples = ReadAll(s);
     ASSERT_EQ(samples.size(), 10u);
     for (int64_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(samples[i].stamp, i == 5 ? GetParam().stamp5 : 100 * (i + 1)) << i;
+        EXPECT_EQ(samples[i].stamp, 100 * (i + 1)) << i;
         int64_t value = 0;
         ASSERT_EQ(samples[i].bytes.size(), 8u);
         std::memcpy(&value, samples[i].bytes.data(), 8);
