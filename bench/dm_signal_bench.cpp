@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -251,12 +252,62 @@ void BM_ReadSequential(benchmark::State& state)
     SetCounters(state);
 }
 
+// One-byte samples, all in one open block, each looked up as the newest
+// right after its append (a live view redrawing as a recording grows), or
+// the same lookups made once every sample is appended. Only the lookups are
+// timed.
+constexpr int64_t LiveSamples = 1 << 16;
+
+double LookUp(DM::Signal* signal, int64_t index)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    int64_t first = index, count = 0;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    DM::StampView stamps;
+    if (signal->FindBlockBySample(first, data, length, stamps, count) != 0 || index >= first + count ||
+        signal->ReleaseReadBlocks() != 0)
+        std::abort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void NewestReads(benchmark::State& state, bool whileAppending)
+{
+    const auto path = TempPath(whileAppending ? "live" : "after");
+    for (auto _ : state) {
+        Store store(path, true);
+        store.source = std::make_unique<DM::Source>(L"Bench", L"Bench", 0, &store.context, 0);
+        DM::Signal* signal = nullptr;
+        if (store.source->AddSignal(signal, L"Live", 1, 1, false) != 0)
+            std::abort();
+        double seconds = 0;
+        for (int64_t i = 0; i < LiveSamples; ++i) {
+            const auto value = static_cast<uint8_t>(i);
+            if (signal->AddSample(&value, 1, Start + i * Period) != 0)
+                std::abort();
+            if (whileAppending)
+                seconds += LookUp(signal, i);
+        }
+        for (int64_t i = 0; !whileAppending && i < LiveSamples; ++i)
+            seconds += LookUp(signal, i);
+        state.SetIterationTime(seconds);
+        store.Finish();
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * LiveSamples);
+}
+
+void BM_NewestReadWhileAppending(benchmark::State& state) { NewestReads(state, true); }
+void BM_NewestReadAfterAppending(benchmark::State& state) { NewestReads(state, false); }
+
 BENCHMARK(BM_BareCompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareCompressDataAndStamps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Append)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareDecompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareDecompressDataAndStamps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadSequential)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NewestReadWhileAppending)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_NewestReadAfterAppending)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Prints each run as usual and keeps its bytes per second for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -265,12 +316,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end())
-                continue;
             std::string name = run.benchmark_name();
             name = name.substr(0, name.find("/min_time:"));
-            rates[name] = it->second.value;
+            times[name] = run.GetAdjustedRealTime();
+            const auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end())
+                rates[name] = it->second.value;
         }
     }
 
@@ -281,7 +332,17 @@ public:
             PrintTargetRatio(label, m->second / b->second, RatioBound::AtLeast, 0.80);
     }
 
+    // Time per iteration of measured over baseline, for runs of the same work.
+    void PrintTimeRatio(const char* label, const std::string& measured, const std::string& baseline,
+                        double target) const
+    {
+        const auto m = times.find(measured), b = times.find(baseline);
+        if (m != times.end() && b != times.end() && b->second > 0)
+            PrintTargetRatio(label, m->second / b->second, RatioBound::AtMost, target);
+    }
+
     std::map<std::string, double> rates;
+    std::map<std::string, double> times;
 };
 
 } // namespace
@@ -298,6 +359,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("append, 100 signals / zlib + time coder", "BM_Append/100", "BM_BareCompressDataAndStamps");
     reporter.PrintRatio("sequential read / bare zlib decompress", "BM_ReadSequential", "BM_BareDecompress");
     reporter.PrintRatio("sequential read / zlib + time decoder", "BM_ReadSequential", "BM_BareDecompressDataAndStamps");
+    reporter.PrintTimeRatio("newest read while appending / after all appends", "BM_NewestReadWhileAppending",
+                            "BM_NewestReadAfterAppending", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -121,7 +121,7 @@ std::uint8_t* Block::Resize(std::uint32_t length, std::uint32_t minimumCapacity)
 
 std::uint8_t* Block::Append(std::uint32_t count, std::uint32_t minimumCapacity)
 {
-    MarkModified();
+    m_modified.store(true, std::memory_order_relaxed);
     const std::uint32_t at = GetLength();
     if (count > 0xFFFFFFFFu - at)
         throw std::bad_alloc();
@@ -144,13 +144,13 @@ std::uint8_t* Block::Load(std::uint32_t length)
 void Block::SetKind(std::uint8_t kind)
 {
     m_kind = kind;
-    MarkModified();
+    m_modified.store(true, std::memory_order_relaxed);
 }
 
 void Block::SetCompressorId(std::uint8_t compressorId)
 {
     m_compressorId = compressorId;
-    MarkModified();
+    m_modified.store(true, std::memory_order_relaxed);
 }
 
 void Block::FreeRetiredBuffers()

@@ -43,14 +43,19 @@ public:
     Block& operator=(const Block&) = delete;
 
     // Sets the length (marking the block modified) and answers the data,
-    // growing the buffer to at least max(length, minimumCapacity).
+    // growing the buffer to at least max(length, minimumCapacity). The
+    // caller may then write any of the bytes: what a reader found out about
+    // them is dropped.
     std::uint8_t* Resize(std::uint32_t length, std::uint32_t minimumCapacity = 0);
     // Grows the length by count and answers a pointer to the appended bytes.
+    // What a reader found out about the stamps before them stays: a time
+    // block's writer overwrites only its trailing word, which is no stamp.
     std::uint8_t* Append(std::uint32_t count, std::uint32_t minimumCapacity = 0);
+    // Neither changes the bytes: what a reader found out about them stays.
     void SetKind(std::uint8_t kind);
     void SetCompressorId(std::uint8_t compressorId);
-    // Every change of the bytes marks the block modified, which also drops
-    // what a reader found out about them.
+    // Bytes changed in place mark the block modified, which also drops what
+    // a reader found out about them.
     void MarkModified()
     {
         m_modified.store(true, std::memory_order_relaxed);
@@ -68,7 +73,8 @@ public:
     std::int32_t GetPriority() const { return m_priority; }
     bool IsModified() const { return m_modified.load(std::memory_order_relaxed); }
     // How many leading stamps of a time block a reader found in order: a
-    // cached block is checked once, not on every lookup, until its bytes change.
+    // cached block's stamps are checked once, not on every lookup, until
+    // bytes among them change; appended stamps are checked when first read.
     std::uint32_t GetStampsInOrder() const { return m_stampsInOrder.load(std::memory_order_acquire); }
     void NoteStampsInOrder(std::uint32_t count) { m_stampsInOrder.store(count, std::memory_order_release); }
 

@@ -639,6 +639,7 @@ void BlockManager::GetStatus(TraceStatus& status)
     status.unlockedBytes = m_unlockedBytes;
     status.unlockedModifiedBytes = m_unlockedModifiedBytes;
     status.blocksLoaded = m_blocksLoaded;
+    status.stampsChecked = m_stampsChecked.load(std::memory_order_relaxed);
 }
 
 } // namespace DM

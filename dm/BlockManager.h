@@ -100,6 +100,8 @@ public:
     // Damage found in a block's contents by its reader: stored as code 3
     // unless an earlier error is stored, so it is reported like a bad block.
     void ReportDamagedData(const char* operation);
+    // Stamps of time blocks whose order a reader checked, for the status.
+    void CountStampsChecked(std::uint32_t count) { m_stampsChecked.fetch_add(count, std::memory_order_relaxed); }
     // Since Open, a block did not read from the file or its reader found
     // its contents damaged: damage in the file itself, unlike a failed write.
     bool IsDamageFound();
@@ -258,6 +260,8 @@ private:
     std::uint64_t m_evictedSinceTrim = 0;
     // Blocks read from the file into the cache since the store was made.
     std::uint64_t m_blocksLoaded = 0;
+    // Readers count under their signal's lock, not the cache's.
+    std::atomic<std::uint64_t> m_stampsChecked{0};
     std::uint64_t m_unlockedModifiedBytes = 0;
     ResultCode m_errorState = Result::Success;
     bool m_damageFound = false;

@@ -102,8 +102,8 @@ public:
     // or its next lookup. count is bounded by the stamps, the entry's span and
     // the signal's own samples, and the data block holds them all; index lies
     // below first + count. stamps[count] is the span's end. An index entry out
-    // of step with the signal or its blocks, or stamps handed out that go
-    // back, answer 3, stored once in the block manager's error state.
+    // of step with the signal or its blocks, or stamps handed out that repeat
+    // or go back, answer 3, stored once in the block manager's error state.
     [[nodiscard]] ResultCode FindBlockBySample(int64_t& index, const uint8_t*& data, uint32_t& dataLength, StampView& stamps,
                                  int64_t& count);
     // The block whose time span holds time (set to the block's start time);

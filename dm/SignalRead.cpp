@@ -16,17 +16,21 @@ namespace {
 
 constexpr uint32_t OwnerWord = 4;
 
-// Whether the first count stamps of a time block never go back: no entry
-// explains stamps that do. Stamps past them are never handed out, and a
+// Whether the first count stamps of a time block stand in order: no entry
+// explains stamps that do not. Stamps past them are never handed out, and a
 // repaired copy may keep garbage there. A cached block keeps how many it
-// found in order, so that each stamp is checked once, not on every lookup.
-bool HandsOutStampsInOrder(Block& timeBlock, const uint8_t* stamps, int64_t count)
+// found in order, so that each stamp is checked once, not on every lookup:
+// while a block is written, a lookup checks only the stamps appended since.
+bool HandsOutStampsInOrder(BlockManager& blocks, Block& timeBlock, const uint8_t* stamps, int64_t count)
 {
     const uint32_t known = timeBlock.GetStampsInOrder();
     if (count <= known)
         return true;
+    // The last stamp known in order is what the first new one must follow.
     const uint32_t from = known > 0 ? known - 1 : 0;
-    if (!StampsNeverGoBack(stamps + 8 * static_cast<uint64_t>(from), static_cast<uint32_t>(count) - from))
+    const uint32_t n = static_cast<uint32_t>(count) - from;
+    blocks.CountStampsChecked(static_cast<uint32_t>(count) - known);
+    if (LeadingOrderedStamps(stamps + 8 * static_cast<uint64_t>(from), n) != n)
         return false;
     timeBlock.NoteStampsInOrder(static_cast<uint32_t>(count));
     return true;
@@ -105,7 +109,7 @@ ResultCode Signal::LookUpBlock(Block* indexBlock, uint32_t entryNumber, uint32_t
     else if (sampleSize != 0)
         held = dataLength / sampleSize;
     const uint8_t* stampBytes = readTimeBlock->GetData() + header.headerLength;
-    if (count < 1 || held < count || !HandsOutStampsInOrder(*readTimeBlock, stampBytes, count))
+    if (count < 1 || held < count || !HandsOutStampsInOrder(blocks, *readTimeBlock, stampBytes, count))
         return Result::Corrupt;
     stamps = StampView(stampBytes, count, endTime);
     return Result::Success;

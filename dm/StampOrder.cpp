@@ -15,6 +15,9 @@ int64_t TimeAt(const uint8_t* stamps, uint32_t i)
     return static_cast<int64_t>(LoadLE64(stamps + 8 * static_cast<uint64_t>(i))) & StampTimeMask;
 }
 
+// The rule of the header, on times taken by TimeAt.
+bool StandsAfter(int64_t time, int64_t previous) { return time > previous; }
+
 void Describe(const uint8_t* stamps, const std::vector<uint32_t>& run, OrderedStamps& result)
 {
     result.count = static_cast<uint32_t>(run.size());
@@ -30,10 +33,16 @@ void Describe(const uint8_t* stamps, const std::vector<uint32_t>& run, OrderedSt
 
 uint32_t LeadingOrderedStamps(const uint8_t* stamps, uint32_t n)
 {
-    uint32_t i = 0;
-    while (i < n && (i == 0 || TimeAt(stamps, i) > TimeAt(stamps, i - 1)))
-        ++i;
-    return i;
+    if (n == 0)
+        return 0;
+    int64_t previous = TimeAt(stamps, 0);
+    for (uint32_t i = 1; i < n; ++i) {
+        const int64_t t = TimeAt(stamps, i);
+        if (!StandsAfter(t, previous))
+            return i;
+        previous = t;
+    }
+    return n;
 }
 
 uint32_t CountStampsWithValue(const uint8_t* stamps, uint32_t n)
@@ -50,10 +59,10 @@ OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, 
     OrderedStamps result;
     // Undamaged blocks, nearly all of them, are in order as they stand.
     bool ordered = true;
-    int64_t previous = low - 1;
+    int64_t previous = 0;
     for (uint32_t i = 0; i < n && ordered; ++i) {
         const int64_t t = TimeAt(stamps, i);
-        ordered = t > previous && t < high;
+        ordered = (i > 0 ? StandsAfter(t, previous) : t >= low) && t < high;
         if (ordered && i > 0)
             result.minStep = std::min(result.minStep, t - previous);
         previous = t;
@@ -71,7 +80,7 @@ OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, 
         return result;
     }
     result.minStep = std::numeric_limits<int64_t>::max();
-    // Longest strictly rising run: tails[k] holds the position of the
+    // Longest run in order: tails[k] holds the position of the
     // smallest last stamp of a run of k + 1, before[i] the stamp before i.
     std::vector<uint32_t> tails;
     std::vector<uint32_t> before(n, UINT32_MAX);
@@ -79,8 +88,9 @@ OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, 
         const int64_t t = TimeAt(stamps, i);
         if (t < low || t >= high)
             continue;
-        const auto place = std::lower_bound(tails.begin(), tails.end(), t,
-                                            [&](uint32_t p, int64_t value) { return TimeAt(stamps, p) < value; });
+        const auto place = std::lower_bound(tails.begin(), tails.end(), t, [&](uint32_t p, int64_t value) {
+            return StandsAfter(value, TimeAt(stamps, p));
+        });
         if (place != tails.begin())
             before[i] = *(place - 1);
         if (place == tails.end())
@@ -97,18 +107,6 @@ OrderedStamps FindOrderedStamps(const uint8_t* stamps, uint32_t n, int64_t low, 
     if (positions != nullptr)
         *positions = std::move(run);
     return result;
-}
-
-bool StampsNeverGoBack(const uint8_t* stamps, uint32_t n)
-{
-    int64_t previous = n > 0 ? TimeAt(stamps, 0) : 0;
-    for (uint32_t i = 1; i < n; ++i) {
-        const int64_t t = TimeAt(stamps, i);
-        if (t < previous)
-            return false;
-        previous = t;
-    }
-    return true;
 }
 
 } // namespace DM

@@ -19,6 +19,9 @@ struct TraceStatus {
     std::int64_t fileLength = 0;
     // Blocks read from the file (and decompressed) into the cache so far.
     std::uint64_t blocksLoaded = 0;
+    // Stamps whose order readers checked so far: each stamp of a cached time
+    // block once, until bytes among its checked stamps change.
+    std::uint64_t stampsChecked = 0;
     // A block did not read, or its contents were found damaged: damage in
     // the file itself, unlike a failed write.
     bool damaged = false;

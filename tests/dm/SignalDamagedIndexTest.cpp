@@ -127,6 +127,14 @@ public:
         blocks->ReleaseBlock(block, DM::AccessMode::Exclusive, true);
     }
 
+    // Stamps whose order readers have checked so far.
+    uint64_t StampsChecked()
+    {
+        DM::TraceStatus status;
+        blocks->GetStatus(status);
+        return status.stampsChecked;
+    }
+
     void CutBlock(uint32_t id, uint32_t bytes)
     {
         DM::Block* block = nullptr;
@@ -154,6 +162,10 @@ const Damage Damages[] = {
     // Sample 5 stamped before sample 4; bit 62 does not make it later.
     {"StampGoingBack",
      [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 450 | DM::NoValueFlag); }},
+    // Sample 5 stamped at sample 4's time, which the writer never stores;
+    // bit 62 does not make it another time.
+    {"StampRepeatingThePreviousOne",
+     [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 500 | DM::NoValueFlag); }},
     // The data block still holds all four samples; sample 7 has no stamp.
     {"FewerStampsThanTheEntrysSamples", [](DamagedIndex& t, DM::Signal* s) { t.CutBlock(t.Middle(s).timeBlockId, 8); },
      7, -1},
@@ -200,8 +212,6 @@ TEST_P(DamagedEntry, ReadsOfTheDamagedEntryAnswer3AndTheRestStaysReadable)
 struct Harmless {
     const char* name;
     std::function<void(DamagedIndex&, DM::Signal*)> apply;
-    // Stamp of sample 5 after the change (600 as written).
-    int64_t stamp5 = 600;
 };
 
 void PrintTo(const Harmless& change, std::ostream* out)
@@ -217,8 +227,6 @@ const Harmless HarmlessChanges[] = {
      [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0x000000FFFF000000); }},
     {"TimeBlockNamingThePreviousEntrysFirstSample",
      [](DamagedIndex& t, DM::Signal* s) { t.RenumberTimeBlock(t.Middle(s).timeBlockId, 0); }},
-    {"StampRepeatingThePreviousOne",
-     [](DamagedIndex& t, DM::Signal* s) { t.SetStamp(t.Middle(s).timeBlockId, 1, 500); }, 500},
     // Never handed out, as a repaired copy may keep such stamps.
     {"StampGoingBackPastTheEntrysSpan", [](DamagedIndex& t, DM::Signal* s) { t.AddStamp(t.Middle(s).timeBlockId, 50); }},
 };
@@ -233,7 +241,7 @@ TEST_P(HarmlessChange, EverySampleReadsAsWritten)
     const auto samples = ReadAll(s);
     ASSERT_EQ(samples.size(), 10u);
     for (int64_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(samples[i].stamp, i == 5 ? GetParam().stamp5 : 100 * (i + 1)) << i;
+        EXPECT_EQ(samples[i].stamp, 100 * (i + 1)) << i;
         int64_t value = 0;
         ASSERT_EQ(samples[i].bytes.size(), 8u);
         std::memcpy(&value, samples[i].bytes.data(), 8);
@@ -255,6 +263,59 @@ TEST_F(DamagedIndex, StampsThatGoBackAfterAReadAreFoundAtTheNextLookup)
     ASSERT_EQ(BySample(s, 6).code, 0u);
     SetStamp(Middle(s).timeBlockId, 3, 450);
     EXPECT_EQ(BySample(s, 5).code, 3u);
+    EXPECT_EQ(blocks->GetErrorState(), 3u);
+}
+
+// A live view reads the newest sample after every append, on every redraw:
+// each stamp is checked once however often its block is read, the open
+// block's stamps too, and not again when the block fills and closes.
+TEST_F(DamagedIndex, ReadsWhileAppendingCheckEachStampOnce)
+{
+    DM::DataBlockTarget = 4 + 500;
+    DM::Signal* s = Add(L"Live", 1);
+    constexpr int64_t appends = 2000;
+    for (int64_t i = 0; i < appends; ++i) {
+        const auto value = static_cast<uint8_t>(i);
+        ASSERT_EQ(s->AddSample(&value, 1, 100 * (i + 1)), 0u);
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            const Read newest = BySample(s, i);
+            ASSERT_EQ(newest.code, 0u) << i;
+            ASSERT_EQ(newest.first, i / 500 * 500) << i;
+            ASSERT_EQ(newest.count, i % 500 + 1) << i;
+        }
+    }
+    EXPECT_EQ(StampsChecked(), static_cast<uint64_t>(appends));
+    EXPECT_EQ(ReadAll(s).size(), static_cast<size_t>(appends));
+    EXPECT_EQ(StampsChecked(), static_cast<uint64_t>(appends));
+    EXPECT_EQ(blocks->GetErrorState(), 0u);
+}
+
+// Bytes changed in place among stamps already checked have the whole block
+// checked again at the next lookup, while it is still written: stamps that
+// stay in order read as changed, and stamps made to go back are damage.
+TEST_F(DamagedIndex, StampsChangedInPlaceWhileAppendingAreCheckedAgain)
+{
+    DM::Signal* s = Add(L"Live", 8);
+    int64_t appended = 0;
+    const auto appendAndRead = [&] {
+        EXPECT_EQ(s->AddSample(&appended, 8, 100 * (appended + 1)), 0u);
+        ++appended;
+        return BySample(s, appended - 1);
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(appendAndRead().code, 0u);
+    ASSERT_EQ(StampsChecked(), 10u);
+    // The writer keeps its pair pinned; the change takes the time block once it lets go.
+    s->UnpinBlocks();
+    const uint32_t timeBlockId = Entries(s).at(0).timeBlockId;
+    SetStamp(timeBlockId, 3, 350);
+    EXPECT_EQ(appendAndRead().code, 0u);
+    EXPECT_EQ(StampsChecked(), 10u + 11u);
+    EXPECT_EQ(ReadAll(s).at(3).stamp, 350);
+
+    s->UnpinBlocks();
+    SetStamp(timeBlockId, 3, 250);
+    EXPECT_EQ(appendAndRead().code, 3u);
     EXPECT_EQ(blocks->GetErrorState(), 3u);
 }
 
