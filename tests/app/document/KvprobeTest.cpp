@@ -365,7 +365,8 @@ TEST_F(KvrepairTest, AFileThatComesAtTheTargetMeanwhileIsKept)
     ASSERT_NE(status, -1) << "the copy never showed";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(ReadText(Path("output.txt")), "kvrepair: " + repaired.string() + " exists already; it is not replaced\n");
-    EXPECT_EQ(ReadText(repaired), "mine");
+    const std::string kept = ReadText(repaired);
+    EXPECT_TRUE(kept == "mine") << "the file holds " << kept.size() << " bytes, not the user's 4";
     EXPECT_EQ(FolderNames(out), std::vector<std::string>{"repaired.kvtrace"});
 }
 
