@@ -6,9 +6,10 @@
 // trace is written beside the target and replaces it only when complete, so
 // that a conversion that fails, is aborted or is cut short by the program's
 // end leaves a file at the target as it was, and a target that a trace holds
-// open is not replaced, nor a file that came at a target that had none. The source is deleted only on request, only after a
-// clean conversion, and only once the new trace has replaced the target on
-// disk: a whole-file converter is always told to keep it.
+// open is not replaced, nor a file that came at a target that had none. The
+// source is deleted only on request, only after a clean conversion, and only
+// once the new trace has replaced the target on disk: a whole-file converter
+// is always told to keep it.
 
 #include "core/StagedFile.h"
 #include "core/TimeSlice.h"
