@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,26 @@ constexpr unsigned MaxStagedMoveTries = 3;
 // Numbers every object's name, so that objects made before any of their
 // files exists still differ.
 std::atomic<unsigned> g_nextStagedNumber{0};
+
+// The temporary files of the objects alive, by name, for the writers that
+// open them.
+struct StagedNames {
+    std::mutex lock;
+    std::map<fs::path, StagedFileIdentity> files;
+};
+
+StagedNames& StagedNamesAlive()
+{
+    static StagedNames names;
+    return names;
+}
+
+fs::path StagedNameKey(const fs::path& path)
+{
+    std::error_code error;
+    const fs::path full = fs::absolute(path, error);
+    return (error ? path : full).lexically_normal();
+}
 
 // A descriptor that closes with the object.
 class OpenDescriptor {
@@ -136,18 +159,41 @@ int LockReplacedFile(const fs::path& file, int& error)
     return fd;
 }
 
-// Renames from over to. Where no file was there to lock, only while none has
-// come since: a trace made there meanwhile would lose what its writer writes.
-int MoveOver(const fs::path& from, const fs::path& to, bool toIsLocked)
+// Renames from to a name that no file has, and never over a file that came
+// there. A file system that cannot refuse an existing name in a rename can
+// in a link, which the temporary name then leaves.
+int MoveToFreeName(const fs::path& from, const fs::path& to)
 {
-    if (!toIsLocked) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        // A file system that cannot refuse an existing name gets a plain rename.
-        if (errno != EINVAL && errno != ENOSYS)
-            return errno;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// The process's file creation mask. umask() answers it only by setting
+// another, which would reach files other threads create meanwhile: it is
+// read from the process's status, or, without one, set to a mask that can
+// only make such files more private and set back at once.
+mode_t CreationMask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        constexpr std::string_view Key = "Umask:";
+        if (!line.starts_with(Key))
+            continue;
+        const std::size_t start = line.find_first_not_of(" \t", Key.size());
+        unsigned mask = 0;
+        if (start != std::string::npos &&
+            std::from_chars(line.data() + start, line.data() + line.size(), mask, 8).ec == std::errc())
+            return static_cast<mode_t>(mask & 0777);
     }
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
 }
 
 // A rename lasts through a power cut only once its folder is on disk.
@@ -162,7 +208,7 @@ int SyncFolder(const fs::path& folder)
 
 } // namespace
 
-StagedFile::StagedFile(const fs::path& target)
+StagedFile::StagedFile(const fs::path& target, ExistingTarget existing) : m_existing(existing)
 {
     std::error_code error;
     m_replaced = FollowLinks(target, error);
@@ -173,13 +219,20 @@ StagedFile::StagedFile(const fs::path& target)
     const fs::path folder = m_replaced.parent_path();
     const std::string prefix = StagedPrefix(m_replaced);
     RemoveLeftovers(folder, prefix);
+    struct stat info {};
+    if (m_existing == ExistingTarget::Keep && ::lstat(m_replaced.c_str(), &info) == 0) {
+        m_targetTaken = true;
+        Fail(EEXIST);
+        return;
+    }
     // A target in use is refused before anything is written for it.
     int inUse = 0;
-    const OpenDescriptor probe(LockReplacedFile(m_replaced, inUse));
+    const OpenDescriptor probe(m_existing == ExistingTarget::Replace ? LockReplacedFile(m_replaced, inUse) : -1);
     if (inUse != 0) {
         Fail(inUse);
         return;
     }
+    m_newFileMode = 0666 & ~CreationMask();
     const std::string process = std::to_string(::getpid());
     const StagedFileSignalsHeld held;
     for (unsigned tries = 0; m_fd < 0 && tries < MaxStagedNameTries; ++tries) {
@@ -187,12 +240,12 @@ StagedFile::StagedFile(const fs::path& target)
         name.append(process).append(1, '-').append(std::to_string(g_nextStagedNumber++)).append(StagedSuffix);
         m_path = folder / name;
         // Made here and never opened through a link: a name planted ahead of
-        // us is skipped, not written through.
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // us is skipped, not written through. Only its owner may read what
+        // it holds until it takes the target's name.
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
-    struct stat info {};
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         Fail(errno);
         if (m_fd >= 0)
@@ -204,6 +257,10 @@ StagedFile::StagedFile(const fs::path& target)
     m_device = info.st_dev;
     m_inode = info.st_ino;
     m_listed = ListStagedFile(m_path.c_str(), m_device, m_inode);
+    m_registered = StagedNameKey(m_path);
+    StagedNames& names = StagedNamesAlive();
+    const std::lock_guard guard(names.lock);
+    names.files[m_registered] = {m_device, m_inode};
 }
 
 StagedFile::~StagedFile()
@@ -221,24 +278,30 @@ bool StagedFile::Commit()
         return Fail(EBADF);
     if (!NamesOwnFile())
         return Fail(EEXIST);
+    const bool replace = m_existing == ExistingTarget::Replace;
     int moved = 0;
     for (unsigned tries = 0; tries < MaxStagedMoveTries; ++tries) {
+        // A target that is kept has no file to lock: one there fails the move.
         int inUse = 0;
-        const OpenDescriptor replaced(LockReplacedFile(m_replaced, inUse));
+        const OpenDescriptor replaced(replace ? LockReplacedFile(m_replaced, inUse) : -1);
         if (inUse != 0)
             return Fail(inUse);
-        struct stat info {};
-        if (replaced.Get() >= 0 && ::fstat(replaced.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::fchmod(m_fd, info.st_mode & 07777) != 0)
-            return Fail(errno);
+        if (const int taken = TakeOwnership(replaced.Get()); taken != 0)
+            return Fail(taken);
         // Everything the writer wrote, its last header included, is on disk
         // before the target's name can reach it.
         if (::fsync(m_fd) != 0)
             return Fail(errno);
-        moved = MoveOver(m_path, m_replaced, replaced.Get() >= 0);
-        if (moved != EEXIST)
+        if (replaced.Get() >= 0)
+            moved = ::rename(m_path.c_str(), m_replaced.c_str()) == 0 ? 0 : errno;
+        else
+            moved = MoveToFreeName(m_path, m_replaced);
+        // A file that came at a target to be replaced is locked on the next
+        // try; one that came at a target to be kept stays.
+        if (moved != EEXIST || !replace)
             break;
     }
+    m_targetTaken = moved == EEXIST && !replace;
     if (moved != 0)
         return Fail(moved);
     Release();
@@ -258,11 +321,44 @@ bool StagedFile::NamesOwnFile() const
     return ::lstat(m_path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
 }
 
+int StagedFile::TakeOwnership(int replacedFd) const
+{
+    struct stat info {};
+    mode_t mode = m_newFileMode;
+    if (replacedFd >= 0 && ::fstat(replacedFd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // The owner and group where this process may set them, or the group
+        // alone (its member replacing another user's file); a process that
+        // may set neither gives the file its own.
+        if (::fchown(m_fd, info.st_uid, info.st_gid) != 0 && ::fchown(m_fd, static_cast<uid_t>(-1), info.st_gid) != 0 &&
+            errno != EPERM && errno != EINVAL)
+            return errno;
+        mode = info.st_mode & 07777;
+    }
+    // After the owner: a change of owner clears the set-ID bits.
+    return ::fchmod(m_fd, mode) == 0 ? 0 : errno;
+}
+
 void StagedFile::Release()
 {
+    if (!m_registered.empty()) {
+        StagedNames& names = StagedNamesAlive();
+        const std::lock_guard guard(names.lock);
+        names.files.erase(m_registered);
+        m_registered.clear();
+    }
     UnlistStagedFile(m_listed);
     m_listed = -1;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+std::optional<StagedFileIdentity> FindStagedFile(const fs::path& path)
+{
+    StagedNames& names = StagedNamesAlive();
+    const std::lock_guard guard(names.lock);
+    const auto found = names.files.find(path);
+    if (found == names.files.end())
+        return std::nullopt;
+    return found->second;
 }

@@ -50,8 +50,14 @@ void RemoveStagedFilesOnSignals()
     action.sa_handler = RemoveListedAndEnd;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (const int signal : StagedFileSignals)
+    for (const int signal : StagedFileSignals) {
+        // A signal that the caller set to be ignored (nohup, a shell's
+        // background job) stays ignored: it ends nothing, so no file stays.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 StagedFileSignalsHeld::StagedFileSignalsHeld()

@@ -1,15 +1,24 @@
 #include "dm/PosixFile.h"
 
+#include "core/StagedFile.h"
 #include "dm/LongPath.h"
 #include "dm/PosixFileException.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace DM {
+
+namespace {
+
+// Opens of a name that a replace moves another file over each time.
+constexpr unsigned MaxReplacedOpenTries = 3;
+
+} // namespace
 
 PosixFile::~PosixFile()
 {
@@ -31,27 +40,50 @@ bool PosixFile::Open(const std::filesystem::path& path, bool create, bool readOn
         return fail(EBUSY);
 
     const std::filesystem::path longPath = MakeLongPath(path);
+    // A temporary name that a replace of this process made reaches the file
+    // it made or none: a link or file put at the name since is neither
+    // followed, created, locked nor written.
+    const std::optional<StagedFileIdentity> staged = FindStagedFile(longPath);
     int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR);
-    if (create)
+    if (staged)
+        flags |= O_NOFOLLOW;
+    else if (create)
         flags |= O_CREAT;  // truncated only after the lock is ours
-    do
-        m_fd = ::open(longPath.c_str(), flags, 0666);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0)
-        return fail(errno);
+    for (unsigned tries = 0;; ++tries) {
+        do
+            m_fd = ::open(longPath.c_str(), flags, 0666);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            return fail(staged && errno == ELOOP ? EEXIST : errno);
 
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0)
-        return fail(errno);
-    if (S_ISDIR(info.st_mode))
-        return fail(EISDIR);
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0)
+            return fail(errno);
+        if (S_ISDIR(info.st_mode))
+            return fail(EISDIR);
+        if (staged && (info.st_dev != staged->device || info.st_ino != staged->inode))
+            return fail(EEXIST);
 
-    int rc;
-    do
-        rc = ::flock(m_fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        return fail(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
+        int rc;
+        do
+            rc = ::flock(m_fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            return fail(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
+
+        // A replace may have renamed its new file over the name between the
+        // open and the lock (it holds the old file's lock only across the
+        // rename): the lock would then hold a file that no name reaches, and
+        // what is written there would be lost. The name is opened again.
+        struct stat named {};
+        if (::stat(longPath.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino)
+            break;
+        ::close(m_fd);
+        m_fd = -1;
+        // A name replaced again at every try is as good as in use.
+        if (tries + 1 == MaxReplacedOpenTries)
+            return fail(EWOULDBLOCK);
+    }
 
     if (create && ::ftruncate(m_fd, 0) != 0)
         return fail(errno);

@@ -2,7 +2,9 @@
 // IFile over a POSIX file descriptor. The share modes are kept with flock():
 // its locks belong to the open file description, so they also exclude a
 // second open of the same file inside this process (the registry of open
-// traces relies on that refusal).
+// traces relies on that refusal). Open keeps only a file that its name still
+// reaches once the lock is taken, and opens the temporary name of a replace
+// that this process stages (StagedFile) only as the file made there.
 
 #include "dm/IFile.h"
 

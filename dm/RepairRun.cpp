@@ -21,15 +21,17 @@ RepairRun::~RepairRun()
         Abort();
 }
 
-ResultCode RepairRun::Begin(const std::filesystem::path& source, const std::filesystem::path& target)
+ResultCode RepairRun::Begin(const std::filesystem::path& source, const std::filesystem::path& target,
+                             ExistingTarget existing)
 {
     if (m_running)
         Abort();
     m_kept = false;
     m_counts = {};
-    m_copy.emplace(target);
+    m_copy.emplace(target, existing);
     // A target that a trace holds open is not replaced, and the copy needs a
     // file of its own beside it.
+    m_targetTaken = m_copy->IsTargetTaken();
     if (!m_copy->IsCreated()) {
         m_copy.reset();
         return Result::FileError;
@@ -66,6 +68,7 @@ ResultCode RepairRun::RunSlice(const MillisecondClock& clock, unsigned sliceMs, 
     }
     m_counts = m_engine->GetRepairedSignals();
     m_kept = IsRepairKept(m_counts) && m_copy->Commit();
+    m_targetTaken = m_copy->IsTargetTaken();
     const bool failed = IsRepairKept(m_counts) && !m_kept;
     m_copy.reset();
     return failed ? Result::FileError : code;

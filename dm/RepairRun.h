@@ -29,15 +29,18 @@ public:
 
     // 0: the repair runs; 17: the source cannot be read; another storage
     // code: the copy cannot be written beside the target (1 also for a
-    // target that a trace holds open).
-    [[nodiscard]] ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target);
+    // target that a trace holds open, or a file there that is kept).
+    // existing: what becomes of a file at the target, there now or by the
+    // time the copy is complete.
+    [[nodiscard]] ResultCode Begin(const std::filesystem::path& source, const std::filesystem::path& target,
+                                   ExistingTarget existing);
     // Steps while they answer 0 and less than sliceMs have passed by the
     // clock; percent goes from 0 to 100. Answers 0 while work remains; 18
     // once the repair is complete, its copy in the target's place or, when
     // it holds no signal, removed; 17 (the source could not be read) or
     // another code (the copy could not be written, or 1: it could not take
-    // the target's place, which a trace may have opened meanwhile) after a
-    // failure, whose copy is removed.
+    // the target's place, which a trace may have opened, or a file that is
+    // kept taken, meanwhile) after a failure, whose copy is removed.
     [[nodiscard]] ResultCode RunSlice(const MillisecondClock& clock, unsigned sliceMs, int& percent);
     // Stops a running repair and removes its copy.
     void Abort();
@@ -48,6 +51,8 @@ public:
     // copy lacks, or nothing (empty).
     const RepairedSignals& GetCounts() const { return m_counts; }
     bool IsKept() const { return m_kept; }
+    // After Begin or RunSlice answered 1: a file at the target was kept.
+    bool IsTargetTaken() const { return m_targetTaken; }
     std::wstring GetReportText() const;
 
 private:
@@ -58,6 +63,7 @@ private:
     std::optional<StagedFile> m_copy;
     bool m_running = false;
     bool m_kept = false;
+    bool m_targetTaken = false;
     RepairedSignals m_counts;
 };
 

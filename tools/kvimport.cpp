@@ -6,8 +6,10 @@
 // message of the filter. Exits 1 with a message when the file cannot be
 // imported (an error in the filter's log, or OUT cannot be made a trace: no
 // output file is left, and no signals are claimed), 2 on wrong arguments, an
-// existing OUT, or OUT naming FILE. Ended by SIGINT, SIGTERM, SIGHUP or an
-// abort it leaves no output file behind.
+// existing OUT (also one that came there while the import ran, which is
+// kept), or OUT naming FILE. Ended by SIGINT, SIGTERM, SIGHUP or an abort it
+// leaves no output file behind; a signal it started with ignored stays
+// ignored.
 
 #include "core/ResourceString.h"
 #include "core/StagedFileSignals.h"
@@ -76,6 +78,8 @@ int main(int argc, char** argv)
                      run.cause.empty() ? "" : ": ", WideToUtf8(run.cause).c_str());
         return 1;
     }
+    if (run.outcome == Mdf4FileImport::TargetExists)
+        return Refuse("%s exists already; nothing was written", argv[2]);
     if (run.outcome == Mdf4FileImport::TargetNotOpened) {
         std::fprintf(stderr, "kvimport: %s cannot be opened as a trace; nothing was kept\n", argv[2]);
         return 1;

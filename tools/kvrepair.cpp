@@ -5,8 +5,10 @@
 // its end, and the same words on what the copy lacks. It prints the signals
 // and samples brought back of those found. Exit code 0 when the copy is
 // kept, 1 when the repair failed or brought back no signal (no copy is left
-// then), 2 for wrong arguments. An existing REPAIRED is never replaced.
-// Ended by SIGINT, SIGTERM, SIGHUP or an abort it leaves no copy behind.
+// then), 2 for wrong arguments. An existing REPAIRED is never replaced, nor
+// a file that comes there while the repair runs. Ended by SIGINT, SIGTERM,
+// SIGHUP or an abort it leaves no copy behind; a signal it started with
+// ignored stays ignored.
 
 #include "core/ResourceString.h"
 #include "core/StagedFileSignals.h"
@@ -45,6 +47,12 @@ int Fail(const std::wstring& message)
     return 1;
 }
 
+int Exists(const char* target)
+{
+    std::fprintf(stderr, "kvrepair: %s exists already; it is not replaced\n", target);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,19 +70,19 @@ int main(int argc, char** argv)
     default: return Fail(LoadResourceString(IDS_WRITE_FAILED));
     }
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::path(target), error)) {
-        std::fprintf(stderr, "kvrepair: %s exists already; it is not replaced\n", argv[2]);
-        return 1;
-    }
+    if (std::filesystem::exists(std::filesystem::path(target), error))
+        return Exists(argv[2]);
 
     RemoveStagedFilesOnSignals();
     DM::RepairRun run;
-    DM::ResultCode code = run.Begin(source, target);
+    DM::ResultCode code = run.Begin(source, target, ExistingTarget::Keep);
     int percent = 0;
     // One slice that never ends: no window waits for it.
     const MillisecondClock never = [] { return std::uint32_t{0}; };
     while (code == DM::Result::Success)
         code = run.RunSlice(never, std::numeric_limits<unsigned>::max(), percent);
+    if (run.IsTargetTaken())
+        return Exists(argv[2]);
     if (code != DM::Result::RepairFinished)
         return Fail(DM::RepairFailureText(code));
 

@@ -75,10 +75,10 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     Mdf4FileImport result;
     // The trace is written beside the target and takes its name only once it
     // is complete: a failed or interrupted import leaves no part of a trace.
-    StagedFile staged(target);
+    StagedFile staged(target, ExistingTarget::Keep);
     if (!staged.IsCreated()) {
         result.cause = Utf8ToWide(staged.GetError().message());
-        result.outcome = Mdf4FileImport::TargetNotCreated;
+        result.outcome = staged.IsTargetTaken() ? Mdf4FileImport::TargetExists : Mdf4FileImport::TargetNotCreated;
         return result;
     }
     if (!CreateEmptyTrace(staged.GetPath(), result.cause)) {
@@ -129,7 +129,10 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     }
     filter.reset();
     document->OnCloseDocument();
-    result.outcome = failed ? Mdf4FileImport::Failed : Mdf4FileImport::Imported;
+    if (staged.IsTargetTaken())
+        result.outcome = Mdf4FileImport::TargetExists;
+    else
+        result.outcome = failed ? Mdf4FileImport::Failed : Mdf4FileImport::Imported;
     if (!failed)
         whole.Closed();
     return result;

@@ -6,8 +6,9 @@
 // beside the target and takes its place only then: a file that ends with an
 // error in the filter's log, a write that failed on the way, a close that
 // failed, a target that could not be created or replaced, or an import cut
-// short leaves no trace behind. The caller sets up the process first: string
-// table, message box handler, plug-ins.
+// short leaves no trace behind. A file at the target, or one that comes
+// there while the import runs, is never replaced. The caller sets up the
+// process first: string table, message box handler, plug-ins.
 
 #include "exchange/CImportMessageLog.h"
 
@@ -17,7 +18,9 @@
 #include <string>
 
 struct Mdf4FileImport {
-    enum Outcome { Imported, TargetNotCreated, TargetNotOpened, Failed };
+    // TargetExists: a file is at the target; it is kept, and the import's
+    // messages are those of a trace that was not kept.
+    enum Outcome { Imported, TargetNotCreated, TargetNotOpened, TargetExists, Failed };
     Outcome outcome = Failed;
     std::size_t signals = 0;
     long long samples = 0;

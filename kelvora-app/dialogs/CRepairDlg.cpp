@@ -141,8 +141,9 @@ void CRepairDlg::OnBrowse()
         SetTargetPath(chosen.wstring());
 }
 
-bool CRepairDlg::AcceptTarget()
+bool CRepairDlg::AcceptTarget(ExistingTarget& existing)
 {
+    existing = ExistingTarget::Keep;
     UINT message = 0;
     switch (DM::CheckRepairTarget(m_source, m_target, m_isOpen)) {
     case RepairTargetProblem::None: break;
@@ -160,16 +161,20 @@ bool CRepairDlg::AcceptTarget()
     if (!std::filesystem::exists(std::filesystem::path(m_target), error))
         return true;
     const std::wstring question = FormatString(plat::LoadString(IDS_REPLACE).c_str(), m_target.c_str());
-    return plat::MessageBox(this, question, plat::LoadString(IDS_REPAIR), plat::MB_YESNO | plat::MB_ICONEXCLAMATION) ==
-           plat::IDYES;
+    if (plat::MessageBox(this, question, plat::LoadString(IDS_REPAIR), plat::MB_YESNO | plat::MB_ICONEXCLAMATION) !=
+        plat::IDYES)
+        return false;
+    existing = ExistingTarget::Replace;
+    return true;
 }
 
 void CRepairDlg::OnRepair()
 {
     ReadControls();
-    if (!AcceptTarget())
+    ExistingTarget existing = ExistingTarget::Keep;
+    if (!AcceptTarget(existing))
         return;
-    const DM::ResultCode result = m_run.Begin(m_source, m_target);
+    const DM::ResultCode result = m_run.Begin(m_source, m_target, existing);
     if (result == 0)
         SetRunning(true, 0);
     else

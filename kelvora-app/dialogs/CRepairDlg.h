@@ -4,7 +4,8 @@
 // slices on the modal loop's idle turn with progress (also on the main
 // window's taskbar entry), can be aborted, and failures are reported. The
 // source is never changed, and a file at the target is replaced only by a
-// complete copy.
+// complete copy, and only when the user agreed: a file that comes at a
+// target that had none is kept, and the repair fails.
 
 #include "core/TimeSlice.h"
 #include "dm/RepairRun.h"
@@ -67,7 +68,9 @@ private:
     // lacks, and ends.
     void Finish();
     void ShowFailure(DM::ResultCode code);
-    bool AcceptTarget();
+    // False when the target is refused; existing tells whether the user
+    // agreed to replace a file there.
+    bool AcceptTarget(ExistingTarget& existing);
 
     std::wstring m_prompt;
     std::wstring m_source;

@@ -182,12 +182,16 @@ void CFastImportDlg::OnConvert()
                          plat::MB_OK | plat::MB_ICONERROR);
         return;
     }
+    // Only a file the user agreed to replace is replaced: one that comes at
+    // a target that had none is kept, and the conversion fails.
+    m_existing = ExistingTarget::Keep;
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::path(m_target), error)) {
         const std::wstring question = FormatString(plat::LoadString(IDS_REPLACE).c_str(), m_target.c_str());
         if (plat::MessageBox(this, question, plat::LoadString(IDS_CONVERT), plat::MB_YESNO | plat::MB_ICONEXCLAMATION) !=
             plat::IDYES)
             return;
+        m_existing = ExistingTarget::Replace;
     }
     m_filter.reset(m_info.CreateFilter(m_source.c_str()));
     if (!m_filter)
@@ -201,7 +205,7 @@ void CFastImportDlg::OnConvert()
         return;
     }
     // The step-wise run writes beside the target as well, until it is complete.
-    m_staged = std::make_unique<StagedFile>(std::filesystem::path(m_target));
+    m_staged = std::make_unique<StagedFile>(std::filesystem::path(m_target), m_existing);
     if (!m_staged->IsCreated() || m_document.GetTraceFile().Open(m_staged->GetPath(), true, false) != 0) {
         m_staged.reset();
         plat::MessageBox(this, plat::LoadString(IDS_CANNOT_CREATE), plat::LoadString(IDS_CONVERT),
@@ -222,7 +226,7 @@ bool CFastImportDlg::ConvertDirectly()
     // The filter writes beside the target: a file already there keeps its
     // bytes unless the whole conversion succeeds. It keeps the source, which
     // goes only once the new trace has replaced the target on disk.
-    StagedFile staged{std::filesystem::path(m_target)};
+    StagedFile staged{std::filesystem::path(m_target), m_existing};
     if (!staged.IsCreated() || !m_filter->ConvertFile(staged.GetPath().wstring(), true))
         return false;
     // Only a file that opens as a trace takes the target's place.

@@ -6,10 +6,12 @@
 // trace is written beside the target and replaces it only when complete, so
 // that a conversion that fails, is aborted or is cut short by the program's
 // end leaves a file at the target as it was, and a target that a trace holds
-// open is not replaced. The source is deleted only on request, only after a
-// clean conversion, and only once the new trace has replaced the target on
-// disk: a whole-file converter is always told to keep it.
+// open is not replaced, nor a file that came at a target that had none. The
+// source is deleted only on request, only after a clean conversion, and only
+// once the new trace has replaced the target on disk: a whole-file converter
+// is always told to keep it.
 
+#include "core/StagedFile.h"
 #include "core/TimeSlice.h"
 #include "ui/CGuiFontDialog.h"
 
@@ -21,7 +23,6 @@
 class CImportDllInfo;
 class CImportFilter;
 class CKelvoraDoc;
-class StagedFile;
 
 class CFastImportDlg : public CGuiFontDialog {
 public:
@@ -87,6 +88,8 @@ private:
     CKelvoraDoc& m_document;
     CImportDllInfo& m_info;
     std::unique_ptr<CImportFilter> m_filter;
+    // What becomes of a file at the target: replaced only where the user agreed.
+    ExistingTarget m_existing = ExistingTarget::Keep;
     // The step-wise run's new trace until it replaces the target.
     std::unique_ptr<StagedFile> m_staged;
     Clock m_tick;

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +61,8 @@ TEST(StagedFile, AFileNotCommittedLeavesTheTargetAsItWas)
         fs::path second;
         {
             // Two objects made before either is written have files of their own.
-            const StagedFile staged(target);
-            const StagedFile other(target);
+            const StagedFile staged(target, ExistingTarget::Replace);
+            const StagedFile other(target, ExistingTarget::Replace);
             ASSERT_TRUE(staged.IsCreated() && other.IsCreated());
             written = staged.GetPath();
             second = other.GetPath();
@@ -86,7 +90,7 @@ TEST(StagedFile, CommitReplacesTheTargetInOneStep)
     std::ofstream(target, std::ios::binary) << "old";
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     {
-        StagedFile staged(target);
+        StagedFile staged(target, ExistingTarget::Replace);
         std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
         EXPECT_TRUE(staged.Commit());
     }
@@ -97,12 +101,145 @@ TEST(StagedFile, CommitReplacesTheTargetInOneStep)
     const fs::path occupied = folder / "folder.kvtrace";
     fs::create_directories(occupied / "inside");
     {
-        StagedFile staged(occupied);
+        StagedFile staged(occupied, ExistingTarget::Replace);
         std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
         EXPECT_FALSE(staged.Commit());
     }
     EXPECT_TRUE(fs::is_directory(occupied / "inside"));
     EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"folder.kvtrace", "run.kvtrace"}));
+}
+
+// A file at a target that is to be kept is never replaced: one there when
+// the object is made refuses it, and one that comes while the new file is
+// written fails the commit and keeps its bytes. A target the caller agreed
+// to replace takes the new file whatever came there.
+TEST(StagedFile, AFileThatComesAtATargetToBeKeptStays)
+{
+    const fs::path folder = MakeScratchDir("core");
+    const fs::path target = folder / "run.kvtrace";
+    struct Case {
+        const char* name;
+        ExistingTarget existing;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"kept", ExistingTarget::Keep, false},
+        {"replaced", ExistingTarget::Replace, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        {
+            StagedFile staged(target, c.existing);
+            ASSERT_TRUE(staged.IsCreated());
+            std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
+            std::ofstream(target, std::ios::binary) << "the user's file";
+            EXPECT_EQ(staged.Commit(), c.committed);
+            EXPECT_EQ(staged.IsTargetTaken(), !c.committed);
+        }
+        EXPECT_EQ(ReadBytes(target), c.committed ? "new trace" : "the user's file");
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"run.kvtrace"});
+    }
+    const StagedFile refused(target, ExistingTarget::Keep);
+    EXPECT_FALSE(refused.IsCreated());
+    EXPECT_TRUE(refused.IsTargetTaken());
+    EXPECT_EQ(refused.GetError(), std::errc::file_exists);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"run.kvtrace"});
+}
+
+// Only its owner may read the new file while it is written. At the commit
+// it takes the replaced file's permissions, or those that a file created at
+// the target gets.
+TEST(StagedFile, TheNewFileIsPrivateUntilItTakesTheTargetsPlace)
+{
+    const fs::path folder = MakeScratchDir("core");
+    struct Case {
+        const char* name;
+        std::optional<mode_t> replaced;
+        mode_t mask;
+        mode_t committed;
+    };
+    const Case cases[] = {
+        {"a private trace", 0600, 022, 0600},
+        {"a trace its group writes", 0664, 077, 0664},
+        {"a new trace", std::nullopt, 027, 0640},
+        {"a new trace without a mask", std::nullopt, 0, 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = folder / (std::string(c.name) + ".kvtrace");
+        if (c.replaced) {
+            std::ofstream(target, std::ios::binary) << "old";
+            ASSERT_EQ(::chmod(target.c_str(), *c.replaced), 0);
+        }
+        const mode_t previous = ::umask(c.mask);
+        {
+            StagedFile staged(target, c.replaced ? ExistingTarget::Replace : ExistingTarget::Keep);
+            ASSERT_TRUE(staged.IsCreated());
+            std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
+            struct stat written {};
+            ASSERT_EQ(::lstat(staged.GetPath().c_str(), &written), 0);
+            EXPECT_EQ(written.st_mode & 07777, 0600u);
+            EXPECT_TRUE(staged.Commit());
+        }
+        ::umask(previous);
+        struct stat committed {};
+        ASSERT_EQ(::stat(target.c_str(), &committed), 0);
+        EXPECT_EQ(committed.st_mode & 07777, c.committed);
+        EXPECT_EQ(ReadBytes(target), "new trace");
+    }
+}
+
+// A replaced file keeps its owner and group where this process may give
+// them; one that may not still replaces it, as its own.
+TEST(StagedFile, AReplacedFileKeepsItsOwnerWhereThisProcessMaySetIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a process that may give files away can keep another user's owner";
+    constexpr uid_t Other = 65534;
+    const fs::path folder = MakeScratchDir("core");
+    // The other user makes its files here too.
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const fs::path target = folder / "run.kvtrace";
+    std::ofstream(target, std::ios::binary) << "old";
+    ASSERT_EQ(::chown(target.c_str(), Other, Other), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        StagedFile staged(target, ExistingTarget::Replace);
+        std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
+        EXPECT_TRUE(staged.Commit());
+    }
+    struct stat replaced {};
+    ASSERT_EQ(::stat(target.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, Other);
+    EXPECT_EQ(replaced.st_gid, Other);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+
+    // The other user replaces a file of this process's user.
+    ASSERT_EQ(::chown(target.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // From inside the folder: the folders above are this user's alone.
+        if (::chdir(folder.c_str()) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(Other) != 0 ||
+            ::setuid(Other) != 0)
+            _exit(2);
+        bool committed = false;
+        {
+            StagedFile staged("run.kvtrace", ExistingTarget::Replace);
+            std::ofstream(staged.GetPath(), std::ios::binary) << "the other user's trace";
+            committed = staged.Commit();
+        }
+        _exit(committed ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::stat(target.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, Other);
+    EXPECT_EQ(replaced.st_gid, Other);
+    EXPECT_EQ(replaced.st_mode & 07777, 0644u);
+    EXPECT_EQ(ReadBytes(target), "the other user's trace");
 }
 
 // A target that is a symbolic link stays one: the file it names, beside
@@ -131,7 +268,7 @@ TEST(StagedFile, ALinkStaysAndTheFileItNamesIsReplaced)
             std::ofstream(c.file, std::ios::binary) << "old trace";
         fs::create_symlink(c.linkText, c.link);
         {
-            StagedFile staged(c.link);
+            StagedFile staged(c.link, ExistingTarget::Replace);
             ASSERT_TRUE(staged.IsCreated());
             EXPECT_TRUE(fs::equivalent(staged.GetPath().parent_path(), c.file.parent_path()));
             std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
@@ -160,14 +297,14 @@ TEST(StagedFile, ANameAnotherFileTookIsNeverWrittenThrough)
     std::ofstream(victim, std::ios::binary) << "someone else's bytes";
     fs::path planted;
     {
-        const StagedFile first(target);
-        const StagedFile second(target);
+        const StagedFile first(target, ExistingTarget::Replace);
+        const StagedFile second(target, ExistingTarget::Replace);
         ASSERT_EQ(second.GetPath(), NextStagedName(first.GetPath())) << "the names are numbered as this test expects";
         planted = NextStagedName(second.GetPath());
     }
     fs::create_symlink(victim, planted);
     {
-        StagedFile staged(target);
+        StagedFile staged(target, ExistingTarget::Replace);
         ASSERT_TRUE(staged.IsCreated());
         EXPECT_NE(staged.GetPath(), planted);
         std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
@@ -178,7 +315,7 @@ TEST(StagedFile, ANameAnotherFileTookIsNeverWrittenThrough)
     fs::remove(planted);
 
     {
-        StagedFile staged(target);
+        StagedFile staged(target, ExistingTarget::Replace);
         ASSERT_TRUE(staged.IsCreated());
         fs::remove(staged.GetPath());
         fs::create_symlink(victim, staged.GetPath());
@@ -210,7 +347,7 @@ TEST(StagedFile, TemporaryFilesOfEndedProcessesGoAtTheNextReplace)
     for (const auto& [name, kept] : leftovers)
         std::ofstream(folder / name) << "left";
     {
-        StagedFile staged(target);
+        StagedFile staged(target, ExistingTarget::Keep);
         ASSERT_TRUE(staged.IsCreated());
         std::ofstream(staged.GetPath(), std::ios::binary) << "new trace";
         EXPECT_TRUE(staged.Commit());

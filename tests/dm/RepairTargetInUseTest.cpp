@@ -127,9 +127,9 @@ TEST_F(RepairTargetInUseTest, ATraceOpenForWritingIsNeitherReplacedNorLost)
         DM::ResultCode code = 0;
         if (openedFirst) {
             ASSERT_TRUE(recorder.OpenAndRecordHalf());
-            code = run.Begin(crashed, target);
+            code = run.Begin(crashed, target, ExistingTarget::Replace);
         } else {
-            ASSERT_EQ(run.Begin(crashed, target), 0u);
+            ASSERT_EQ(run.Begin(crashed, target, ExistingTarget::Replace), 0u);
             ASSERT_TRUE(recorder.OpenAndRecordHalf());
             int percent = 0;
             const MillisecondClock never = [] { return std::uint32_t{0}; };

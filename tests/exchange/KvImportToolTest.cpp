@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -239,6 +240,51 @@ TEST_F(KvImportTool, ASignalMidImportLeavesNoFile)
     ASSERT_TRUE(begun) << "kvimport printed no progress";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "the import was not cut short: " << status;
     EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
+}
+
+// A file that comes at OUT while the import runs is kept: kvimport ends as
+// for an OUT that was there from the start, and leaves no file of its own.
+TEST_F(KvImportTool, AFileThatComesAtTheTargetMeanwhileIsKept)
+{
+    const auto source = WriteLargeFixture("large.mf4");
+    const auto out = folder / "out";
+    std::filesystem::create_directories(out);
+    const auto target = out / "a.kvtrace";
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const std::string tool = kvtest::BuildDir() + "/tools/kvimport";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
+        close(output[0]);
+        execl(tool.c_str(), "kvimport", source.c_str(), target.c_str(), nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    FILE* said = fdopen(output[0], "r");
+    std::string text;
+    char line[512] = {};
+    // Its first percent: the import runs, and is held while the file comes.
+    if (std::fgets(line, sizeof line, said) != nullptr) {
+        text += line;
+        kill(child, SIGSTOP);
+        int stopped = 0;
+        waitpid(child, &stopped, WUNTRACED);
+        EXPECT_TRUE(WIFSTOPPED(stopped)) << "the import ended before the file came: " << stopped;
+        std::ofstream(target, std::ios::binary) << "mine";
+        kill(child, SIGCONT);
+    }
+    while (std::fgets(line, sizeof line, said) != nullptr)
+        text += line;
+    std::fclose(said);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << "\n" << text;
+    EXPECT_TRUE(text.ends_with("kvimport: " + target.string() + " exists already; nothing was written\n")) << text;
+    std::ifstream kept(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+    EXPECT_EQ(FolderNames(out), std::vector<std::string>{"a.kvtrace"});
 }
 
 } // namespace

@@ -342,4 +342,28 @@ TEST_F(RepairDialogTest, AReplacedTargetKeepsItsBytesUntilTheCopyIsComplete)
     EXPECT_EQ(content(), "partial") << "the complete copy took its place";
 }
 
+// The user was asked nothing about a target that had no file: one that
+// comes there while the repair runs is the user's and stays, and the repair
+// ends with the message for a target that cannot be written.
+TEST_F(RepairDialogTest, AFileThatComesAtANewTargetMeanwhileStays)
+{
+    const auto target = Path("new.kvtrace");
+    log.steps = {18};
+    auto dialog = Dialog();
+    dialog->SetTargetPath(target.wstring());
+    dialog->OnRepair();
+    ASSERT_TRUE(dialog->IsRepairRunning());
+    EXPECT_TRUE(boxes.shown.empty());
+    std::ofstream(target) << "mine";
+    dialog->OnKickIdle();
+    EXPECT_FALSE(dialog->IsRepaired());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, plat::LoadString(406));
+    std::ifstream kept(target);
+    std::string content;
+    kept >> content;
+    EXPECT_EQ(content, "mine");
+    EXPECT_FALSE(std::filesystem::exists(log.target));
+}
+
 } // namespace

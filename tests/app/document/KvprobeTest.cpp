@@ -7,8 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -40,6 +44,12 @@ ToolRun RunCommand(const std::string& command)
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Tool(const char* name)
@@ -250,10 +260,13 @@ TEST_F(KvrepairTest, KvdamageStoresOneBlockAgainChangedTheSameWayForTheSameSeed)
     EXPECT_EQ(DM::LoadLE64(ReadAll(Path("c.kvtrace")).data() + 8), 0u);
 }
 
-// Starts kvrepair on damaged into repaired and sends it signal as soon as
-// its copy is beside repaired; answers its wait status, or -1 when the copy
-// never showed.
-int RepairEndedBySignal(const std::filesystem::path& damaged, const std::filesystem::path& repaired, int signal)
+// Starts kvrepair on damaged into repaired, with the signals in ignored set
+// to be ignored as nohup or a shell's background job sets them, its output
+// going to output; calls meanwhile(child) as soon as its copy is beside
+// repaired. Answers its wait status, or -1 when the copy never showed.
+int RunRepair(const std::filesystem::path& damaged, const std::filesystem::path& repaired,
+              const std::function<void(pid_t)>& meanwhile, const std::vector<int>& ignored = {},
+              const std::filesystem::path& output = "/dev/null")
 {
     const std::string tool = Tool("kvrepair");
     const pid_t child = fork();
@@ -261,9 +274,11 @@ int RepairEndedBySignal(const std::filesystem::path& damaged, const std::filesys
         // An abort leaves no core file in the test's folder.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
+        for (const int signal : ignored)
+            std::signal(signal, SIG_IGN);
+        const int written = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(written, STDOUT_FILENO);
+        dup2(written, STDERR_FILENO);
         execl(tool.c_str(), "kvrepair", damaged.c_str(), repaired.c_str(), nullptr);
         _exit(127);
     }
@@ -274,27 +289,85 @@ int RepairEndedBySignal(const std::filesystem::path& damaged, const std::filesys
          std::this_thread::sleep_for(std::chrono::milliseconds(1)))
         for (const std::string& name : FolderNames(repaired.parent_path()))
             copyShown = copyShown || name.starts_with(copyPrefix);
-    kill(child, copyShown ? signal : SIGKILL);
+    if (copyShown)
+        meanwhile(child);
+    else
+        kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     return copyShown ? status : -1;
+}
+
+// An unclosed ten-second sample trace: its repair takes long enough to be
+// caught in the middle.
+std::filesystem::path WriteUnclosedTrace(const std::filesystem::path& path)
+{
+    EXPECT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' --unclosed '" + path.string() + "' 10").exitCode, 0);
+    return path;
 }
 
 // Ended in the middle of the repair by a request to end or an abort, kvrepair
 // takes its unfinished copy with it, and ends as the signal ends a program.
 TEST_F(KvrepairTest, ASignalMidRepairLeavesNoCopy)
 {
-    const auto damaged = Path("unclosed.kvtrace");
-    ASSERT_EQ(RunCommand("'" + Tool("make-sample-trace") + "' --unclosed '" + damaged.string() + "' 10").exitCode, 0);
+    const auto damaged = WriteUnclosedTrace(Path("unclosed.kvtrace"));
     const auto out = Path("out");
     std::filesystem::create_directories(out);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
         SCOPED_TRACE(strsignal(signal));
-        const int status = RepairEndedBySignal(damaged, out / "repaired.kvtrace", signal);
+        const int status = RunRepair(damaged, out / "repaired.kvtrace", [signal](pid_t child) { kill(child, signal); });
         ASSERT_NE(status, -1) << "the copy never showed";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the repair was not cut short: " << status;
         EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
     }
+}
+
+// Started under nohup, or in the background by a shell, kvrepair keeps the
+// signals it was told to ignore ignored, and runs to its end.
+TEST_F(KvrepairTest, SignalsItStartedWithIgnoredStayIgnored)
+{
+    const auto damaged = WriteUnclosedTrace(Path("unclosed.kvtrace"));
+    const auto out = Path("out");
+    std::filesystem::create_directories(out);
+    const int status = RunRepair(
+        damaged, out / "repaired.kvtrace",
+        [](pid_t child) {
+            kill(child, SIGHUP);
+            kill(child, SIGINT);
+        },
+        {SIGHUP, SIGINT});
+    ASSERT_NE(status, -1) << "the copy never showed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the repair did not run to its end: " << status;
+    EXPECT_EQ(FolderNames(out), std::vector<std::string>{"repaired.kvtrace"});
+}
+
+// A file that comes at the target while the repair runs is the user's: it
+// keeps its bytes, the copy goes, and the run fails as for a target that
+// was there from the start.
+TEST_F(KvrepairTest, AFileThatComesAtTheTargetMeanwhileIsKept)
+{
+    const auto damaged = WriteUnclosedTrace(Path("unclosed.kvtrace"));
+    const auto out = Path("out");
+    std::filesystem::create_directories(out);
+    const auto repaired = out / "repaired.kvtrace";
+    const int status = RunRepair(
+        damaged, repaired,
+        [&repaired](pid_t child) {
+            // Held while the file comes, so that the repair cannot end first.
+            kill(child, SIGSTOP);
+            int stopped = 0;
+            waitpid(child, &stopped, WUNTRACED);
+            EXPECT_TRUE(WIFSTOPPED(stopped)) << "the repair ended before the file came: " << stopped;
+            std::ofstream(repaired, std::ios::binary) << "mine";
+            kill(child, SIGCONT);
+        },
+        {}, Path("output.txt"));
+    ASSERT_NE(status, -1) << "the copy never showed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadText(Path("output.txt")), "kvrepair: " + repaired.string() + " exists already; it is not replaced\n");
+    const std::string kept = ReadText(repaired);
+    EXPECT_TRUE(kept == "mine") << "the file holds " << kept.size() << " bytes, not the user's 4";
+    EXPECT_EQ(FolderNames(out), std::vector<std::string>{"repaired.kvtrace"});
 }
 
 } // namespace
