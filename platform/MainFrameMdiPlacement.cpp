@@ -166,7 +166,10 @@ void MainFrameWnd::TileMdiChildren(bool horizontal)
         return;
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
     const Icons icons = FindIcons(mdi);
-    Arrange(windows, TileRects(AreaAbove(mdi, icons), windows.size(), horizontal, LeastSizeOf(windows)));
+    const std::vector<RECT> tiles = TileRects(AreaAbove(mdi, icons), windows.size(), horizontal, LeastSizeOf(windows));
+    Arrange(windows, tiles);
+    for (size_t i : TileStackingOrder(tiles))
+        windows[i]->raise();
     LineUp(mdi, icons);
 }
 

@@ -77,6 +77,26 @@ std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minim
     return rects;
 }
 
+std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles)
+{
+    const auto overlap = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    bool any = false;
+    for (size_t a = 0; a < tiles.size() && !any; ++a)
+        for (size_t b = a + 1; b < tiles.size() && !any; ++b)
+            any = overlap(tiles[a], tiles[b]);
+    if (!any)
+        return {};
+    std::vector<size_t> order(tiles.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&tiles](size_t a, size_t b) {
+        return tiles[a].top != tiles[b].top ? tiles[a].top < tiles[b].top : tiles[a].left > tiles[b].left;
+    });
+    return order;
+}
+
 std::vector<RECT> CascadeRects(SIZE area, size_t count, int step, SIZE minimum)
 {
     std::vector<RECT> rects;

@@ -25,6 +25,12 @@ namespace plat {
 // minimum are spread evenly from one edge to the other, overlapping.
 std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minimum);
 
+// The order in which to bring tiled windows to the front, each over the ones
+// before, so that where they overlap every title bar shows, its buttons at
+// the right end above all: top to bottom, and at one height right to left.
+// Empty where no two overlap: their stacking then stays as it is.
+std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles);
+
 // Each window one step further right and down than the one before, all of
 // one size: the area less the steps, but never less than two thirds of it or
 // the minimum; the windows that no longer fit start again at the top left.

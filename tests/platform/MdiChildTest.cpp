@@ -354,11 +354,32 @@ TEST(MdiArrangement, WindowsThatCannotLieSideBySideOverlapInsideTheArea)
                 EXPECT_EQ(bounds, (RECT{0, 0, area.cx, area.cy})) << what << ": the windows span the area";
             }
 
-    // Spread evenly from one edge to the other, each title in sight.
-    EXPECT_EQ(plat::TileRects({900, 500}, 3, true, least),
-              (Rects{{0, 0, 900, 200}, {0, 150, 900, 350}, {0, 300, 900, 500}}));
-    EXPECT_EQ(plat::TileRects({500, 600}, 3, false, least),
-              (Rects{{0, 0, 200, 600}, {150, 0, 350, 600}, {300, 0, 500, 600}}));
+    // Spread evenly from one edge to the other, and brought to the front in
+    // an order that leaves each window's buttons, at its top right corner,
+    // in sight: lower windows over higher ones, left ones over right ones.
+    const auto expectButtonsInSight = [](const Rects& tiles, const char* what) {
+        const std::vector<size_t> order = plat::TileStackingOrder(tiles);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const POINT close{tiles[i].right - 8, tiles[i].top + 8};
+            size_t front = tiles.size();
+            for (size_t raised : order)
+                if (close.x >= tiles[raised].left && close.x < tiles[raised].right && close.y >= tiles[raised].top &&
+                    close.y < tiles[raised].bottom)
+                    front = raised;
+            EXPECT_EQ(front, i) << what << ": the buttons of window " << i;
+        }
+    };
+    const Rects stacked = plat::TileRects({900, 500}, 3, true, least);
+    EXPECT_EQ(stacked, (Rects{{0, 0, 900, 200}, {0, 150, 900, 350}, {0, 300, 900, 500}}));
+    expectButtonsInSight(stacked, "stacked");
+    const Rects sideBySide = plat::TileRects({500, 600}, 3, false, least);
+    EXPECT_EQ(sideBySide, (Rects{{0, 0, 200, 600}, {150, 0, 350, 600}, {300, 0, 500, 600}}));
+    expectButtonsInSight(sideBySide, "side by side");
+    const Rects grid = plat::TileRects({350, 350}, 4, true, least);
+    EXPECT_EQ(grid, (Rects{{0, 0, 200, 200}, {0, 150, 200, 350}, {150, 0, 350, 200}, {150, 150, 350, 350}}));
+    expectButtonsInSight(grid, "grid");
+    EXPECT_EQ(plat::TileStackingOrder(plat::TileRects({900, 600}, 3, true, least)), std::vector<size_t>{})
+        << "windows side by side keep their stacking";
 
     // An area smaller than one window: each keeps its title bar's top and
     // its buttons at the right end in the area.
@@ -600,13 +621,23 @@ TEST_F(MdiChildTest, WindowsDoNotLeaveASmallAreaOrCoverItsIcons)
     ExpectIconsLinedUp(icons, "after the new windows");
 
     // Eleven open windows that cannot lie side by side overlap inside the
-    // area above the icons.
+    // area above the icons; tiled, each shows its close button.
     for (const auto& [name, command] : kWindowCommands) {
         command(main);
         plat::PumpMessages();
-        for (const auto& child : windows)
-            if (main.GetMdiChildShowState(child.get()) != SW_SHOWMINIMIZED)
-                ExpectAboveIcons(*child, iconsTop, name);
+        const bool tiled = std::string(name) != "cascade";
+        for (const auto& child : windows) {
+            if (main.GetMdiChildShowState(child.get()) == SW_SHOWMINIMIZED)
+                continue;
+            ExpectAboveIcons(*child, iconsTop, name);
+            if (!tiled)
+                continue;
+            const RECT r = main.GetMdiChildFrameRect(child.get());
+            QWidget* hit = FrameOf(*child)->parentWidget()->childAt(QPoint(r.right - 8, r.top + 8));
+            while (hit != nullptr && qobject_cast<QMdiSubWindow*>(hit) == nullptr)
+                hit = hit->parentWidget();
+            EXPECT_EQ(hit, FrameOf(*child)) << name << ": the close button of " << child->name;
+        }
         ExpectIconsLinedUp(icons, name);
     }
     for (auto& child : windows)
