@@ -7,12 +7,14 @@
 #include "platform/MdiArrangement.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/MainFrameImpl.h"
+#include "platform/qt/WndImpl.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace plat {
 
@@ -164,11 +166,24 @@ void MainFrameWnd::TileMdiChildren(bool horizontal)
     QMdiArea* mdi = m_frame->mdi;
     if (mdi == nullptr)
         return;
-    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
+    std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
     const Icons icons = FindIcons(mdi);
     const std::vector<RECT> tiles = TileRects(AreaAbove(mdi, icons), windows.size(), horizontal, LeastSizeOf(windows));
+    const std::vector<size_t> stacking = TileStackingOrder(tiles);
+    // The area brings its active window to the front whenever it is
+    // activated again, as after the menu: where the windows overlap, that
+    // one takes the tile that comes to the front last.
+    const Wnd* activeChild = GetActiveMdiChild();
+    const auto active = std::find_if(windows.begin(), windows.end(), [activeChild](const QMdiSubWindow* sub) {
+        return activeChild != nullptr && WndFromWidget(sub->widget()) == activeChild;
+    });
+    if (!stacking.empty() && active != windows.end()) {
+        QMdiSubWindow* sub = *active;
+        windows.erase(active);
+        windows.insert(windows.begin() + std::ptrdiff_t(stacking.back()), sub);
+    }
     Arrange(windows, tiles);
-    for (size_t i : TileStackingOrder(tiles))
+    for (size_t i : stacking)
         windows[i]->raise();
     LineUp(mdi, icons);
 }

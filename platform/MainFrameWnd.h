@@ -194,7 +194,9 @@ public:
     // in the area above the minimised ones, which are then lined up as
     // ArrangeMdiIcons does (MdiArrangement.h); maximised ones are shown
     // normally. No window is made smaller than its minimum size: where they
-    // do not fit side by side, they overlap inside the area.
+    // do not fit side by side, they overlap inside the area, tiled ones
+    // stacked so that every title bar shows (TileStackingOrder), the active
+    // window in front in the tile that leaves the others' titles in sight.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
     // The minimised document windows lined up along the bottom of the MDI

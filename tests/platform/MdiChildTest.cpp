@@ -624,6 +624,9 @@ TEST_F(MdiChildTest, WindowsDoNotLeaveASmallAreaOrCoverItsIcons)
     // area above the icons; tiled, each shows its close button.
     for (const auto& [name, command] : kWindowCommands) {
         command(main);
+        // As the area does when the main window is activated again after the
+        // menu that gave the command, the active window comes to the front.
+        FrameOf(*main.GetActiveMdiChild())->raise();
         plat::PumpMessages();
         const bool tiled = std::string(name) != "cascade";
         for (const auto& child : windows) {
