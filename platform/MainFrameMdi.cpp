@@ -2,7 +2,6 @@
 
 #include "platform/MainFrameWnd.h"
 
-#include "platform/MdiArrangement.h"
 #include "platform/qt/Convert.h"
 #include "platform/qt/MainFrameImpl.h"
 #include "platform/qt/WndImpl.h"
@@ -10,7 +9,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStyle>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -67,20 +66,6 @@ void ApplySizeLimits(QMdiArea* mdi, QMdiSubWindow* sub, Wnd* child)
                         std::clamp(int(info.ptMaxTrackSize.y), 0, QWIDGETSIZE_MAX));
 }
 
-SIZE AreaSize(QMdiArea* mdi)
-{
-    return SIZE{mdi->viewport()->width(), mdi->viewport()->height()};
-}
-
-// One step of a cascade is a window's title bar with its frame, so that
-// every title shows.
-int CascadeStep(const QMdiSubWindow* sub)
-{
-    const QStyle* style = sub->style();
-    return style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
-           style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-}
-
 class MdiClientKeys : public QObject {
 public:
     MdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi) : QObject(mdi), m_frame(frame) {}
@@ -106,13 +91,29 @@ private:
     MainFrameWnd& m_frame;
 };
 
+// The area lines its icons up again after it has handled its new size
+// itself: it moves them to its new bottom edge, but behind the open windows.
+class MdiClient : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiArea::resizeEvent(event);
+        LineUpMdiIcons(this);
+    }
+};
+
 } // namespace
 
-void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi)
+QMdiArea* CreateMdiArea(MainFrameWnd& frame, QWidget* parent)
 {
+    auto* mdi = new MdiClient(parent);
     auto* watch = new MdiClientKeys(frame, mdi);
     mdi->installEventFilter(watch);
     mdi->viewport()->installEventFilter(watch);
+    return mdi;
 }
 
 void MainFrameWnd::SetMdiBackground(COLORREF colour)
@@ -152,12 +153,10 @@ bool MainFrameWnd::AddMdiChild(Wnd* child, const std::wstring& title)
     sub->hide();
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(ToQString(title));
-    // Each new window one step further down and right, inside the area. An
-    // area not on screen yet has no size to keep to: the window keeps its own.
-    constexpr SIZE kNewWindowSize{640, 420};
-    const SIZE area = m_frame->mdi->isVisible() ? AreaSize(m_frame->mdi) : kNewWindowSize;
-    sub->setGeometry(ToQRect(NewWindowRect(area, kNewWindowSize, m_frame->newMdiChildren++, CascadeStep(sub))));
     ApplySizeLimits(m_frame->mdi, sub, child);
+    // Each new window one step further down and right, above the icons.
+    PlaceNewMdiChild(m_frame->mdi, sub, m_frame->newMdiChildren++);
+    KeepRestoredMdiChildInside(sub);
     return true;
 }
 
@@ -220,6 +219,9 @@ void MainFrameWnd::ShowMdiChild(Wnd* child, int command)
     default: sub->show(); break;
     }
     ActivateMdiChild(child);
+    // Showing a window restacks the others, and may take an older one in
+    // front of the icons.
+    LineUpMdiIcons(m_frame->mdi);
 }
 
 int MainFrameWnd::GetMdiChildShowState(const Wnd* child) const
@@ -240,7 +242,9 @@ RECT MainFrameWnd::GetMdiChildFrameRect(const Wnd* child) const
 
 SIZE MainFrameWnd::GetMdiAreaSize() const
 {
-    return m_frame->mdi != nullptr ? AreaSize(m_frame->mdi) : SIZE{};
+    if (m_frame->mdi == nullptr)
+        return SIZE{};
+    return SIZE{m_frame->mdi->viewport()->width(), m_frame->mdi->viewport()->height()};
 }
 
 void MainFrameWnd::RedrawMdiChild(Wnd* child)
@@ -284,98 +288,6 @@ std::vector<Wnd*> MainFrameWnd::GetMdiChildren() const
             if (Wnd* child = WndFromWidget(sub->widget()))
                 children.push_back(child);
     return children;
-}
-
-
-namespace {
-
-// The document windows the window commands arrange: shown and not minimised.
-std::vector<QMdiSubWindow*> ArrangedWindows(QMdiArea* mdi, QMdiArea::WindowOrder order)
-{
-    std::vector<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : mdi->subWindowList(order))
-        if (!sub->isHidden() && !sub->isMinimized())
-            windows.push_back(sub);
-    return windows;
-}
-
-// The minimised windows, in the order they were made, and the place each
-// takes in their rows: the largest one's size.
-struct Icons {
-    std::vector<QMdiSubWindow*> windows;
-    SIZE place{0, 0};
-};
-
-Icons FindIcons(QMdiArea* mdi)
-{
-    Icons icons;
-    for (QMdiSubWindow* sub : mdi->subWindowList(QMdiArea::CreationOrder))
-        if (!sub->isHidden() && sub->isMinimized()) {
-            icons.windows.push_back(sub);
-            icons.place.cx = std::max(int(icons.place.cx), sub->width());
-            icons.place.cy = std::max(int(icons.place.cy), sub->height());
-        }
-    return icons;
-}
-
-SIZE AreaAbove(QMdiArea* mdi, const Icons& icons)
-{
-    return AreaAboveIcons(AreaSize(mdi), icons.place, icons.windows.size());
-}
-
-// Lines the icons up from the bottom left, in front of the open windows: one
-// that cannot be made as small as its share of the area reaches down to them.
-void LineUp(QMdiArea* mdi, const Icons& icons)
-{
-    const std::vector<RECT> rects = IconRects(AreaSize(mdi), icons.place, icons.windows.size());
-    for (size_t i = 0; i < icons.windows.size(); ++i) {
-        icons.windows[i]->move(rects[i].left, rects[i].top);
-        icons.windows[i]->raise();
-    }
-}
-
-void Arrange(const std::vector<QMdiSubWindow*>& windows, const std::vector<RECT>& rects)
-{
-    for (size_t i = 0; i < windows.size() && i < rects.size(); ++i) {
-        if (windows[i]->isMaximized())
-            windows[i]->showNormal();
-        windows[i]->setGeometry(ToQRect(rects[i]));
-    }
-}
-
-} // namespace
-
-void MainFrameWnd::CascadeMdiChildren()
-{
-    QMdiArea* mdi = m_frame->mdi;
-    if (mdi == nullptr)
-        return;
-    // Bottom to top: the window in front stays in front, furthest down.
-    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::StackingOrder);
-    const Icons icons = FindIcons(mdi);
-    if (!windows.empty()) {
-        Arrange(windows, CascadeRects(AreaAbove(mdi, icons), windows.size(), CascadeStep(windows.front())));
-        for (QMdiSubWindow* sub : windows)
-            sub->raise();
-    }
-    LineUp(mdi, icons);
-}
-
-void MainFrameWnd::TileMdiChildren(bool horizontal)
-{
-    QMdiArea* mdi = m_frame->mdi;
-    if (mdi == nullptr)
-        return;
-    const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
-    const Icons icons = FindIcons(mdi);
-    Arrange(windows, TileRects(AreaAbove(mdi, icons), windows.size(), horizontal));
-    LineUp(mdi, icons);
-}
-
-void MainFrameWnd::ArrangeMdiIcons()
-{
-    if (m_frame->mdi != nullptr)
-        LineUp(m_frame->mdi, FindIcons(m_frame->mdi));
 }
 
 } // namespace plat

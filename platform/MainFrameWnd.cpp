@@ -63,9 +63,8 @@ LRESULT MainFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         window->setAutoFillBackground(true);
         window->setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
         window->setGeometry(host->rect());
-        auto* mdi = new QMdiArea(window);
+        QMdiArea* mdi = CreateMdiArea(*this, window);
         window->setCentralWidget(mdi);
-        WatchMdiClientKeys(*this, mdi);
         WatchPaneSeparators(*this, window);
         window->show();
         m_frame->window = window;

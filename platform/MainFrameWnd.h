@@ -163,8 +163,10 @@ public:
     bool RestoreLayout(const std::vector<BYTE>& layout);
 
     // The child window becomes an MDI child with its own title bar, not yet
-    // shown, at the next default place inside the area (MdiArrangement.h);
-    // its WM_GETMINMAXINFO answer limits its frame's size.
+    // shown, at the next default place in the area above the icons
+    // (MdiArrangement.h); its WM_GETMINMAXINFO answer limits its frame's
+    // size. Restored from an icon or from its maximised state, its frame is
+    // fitted into the area above the icons again.
     bool AddMdiChild(Wnd* child, const std::wstring& title);
     // Hands the activation on first when the child has it.
     void RemoveMdiChild(Wnd* child);
@@ -191,12 +193,17 @@ public:
     // cascaded, or tiled stacked top to bottom (horizontal) or side by side,
     // in the area above the minimised ones, which are then lined up as
     // ArrangeMdiIcons does (MdiArrangement.h); maximised ones are shown
-    // normally.
+    // normally. No window is made smaller than its minimum size: where they
+    // do not fit side by side, they overlap inside the area, tiled ones
+    // stacked so that every title bar shows (TileStackingOrder), the active
+    // window in front in the tile that leaves the others' titles in sight.
     void CascadeMdiChildren();
     void TileMdiChildren(bool horizontal);
     // The minimised document windows lined up along the bottom of the MDI
     // area, in the order they were made, in front of the other windows
-    // (MdiArrangement.h).
+    // (MdiArrangement.h). The area does so by itself whenever its size
+    // changes and a window is minimised or restored, unless a maximised
+    // window covers it.
     void ArrangeMdiIcons();
 
     // SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and the rectangle

@@ -18,6 +18,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -219,7 +220,7 @@ void CSignal::SelectPlugin(std::int32_t subId, const PluginCreationContext* cont
     m_plugin = it->second.get();
 }
 
-bool CSignal::SampleSizeFitsDataType() const
+bool CSignal::SampleSizeFitsDataType()
 {
     // A record that gives a value type a sample size other than its own (a
     // damaged or foreign file) would have the type's plug-in read values past
@@ -227,6 +228,8 @@ bool CSignal::SampleSizeFitsDataType() const
     const std::uint32_t typeSize = GetDataTypeSize(GetDataType());
     if (typeSize == 0 || (!m_data->IsVaryingSize() && m_data->GetSampleSize() == typeSize))
         return true;
+    if (std::exchange(m_sampleSizeMismatchLogged, true))
+        return false;
     LogMessage(0, L"Signal \"%ls\": %ls samples stored with %ls bytes where the type has %u; its values are not shown",
                m_stored->GetName().c_str(), GetDataTypeShortName(GetDataType()).c_str(),
                m_data->IsVaryingSize() ? L"varying" : std::to_wstring(m_data->GetSampleSize()).c_str(), typeSize);

@@ -206,7 +206,8 @@ public:
     static bool IsValidTimeOffset(double seconds);
 
 private:
-    bool SampleSizeFitsDataType() const;
+    // Logs a mismatch the first time only: each plug-in made asks again.
+    bool SampleSizeFitsDataType();
     struct Sample {
         bool found = false;
         std::int64_t time = 0;
@@ -285,5 +286,6 @@ private:
     std::int32_t m_autoFormatIndex = -1;
     bool m_autoFormatPending = false;
     bool m_restoringOffset = false;
+    bool m_sampleSizeMismatchLogged = false;
     std::string m_writtenViewSettings;
 };

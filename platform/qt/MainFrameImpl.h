@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
 
@@ -36,8 +37,21 @@ struct MainFrameWnd::FrameImpl {
     ~FrameImpl() { QObject::disconnect(mdiActivation); }
 };
 
-// Passes the key presses of the MDI area to the frame's OnMdiClientKeyDown.
-void WatchMdiClientKeys(MainFrameWnd& frame, QMdiArea* mdi);
+// The frame's MDI area: it passes its key presses to the frame's
+// OnMdiClientKeyDown, and lines its icons up again (LineUpMdiIcons) whenever
+// its size changes.
+QMdiArea* CreateMdiArea(MainFrameWnd& frame, QWidget* parent);
+// Puts a new document window, still hidden, at the place of the index-th new
+// window (NewWindowRect) in the part of the area above the icons.
+void PlaceNewMdiChild(QMdiArea* mdi, QMdiSubWindow* sub, size_t index);
+// From now on the window, restored from an icon or from its maximised state,
+// is fitted into the part of the area above the icons (FitRect), and the
+// icons are lined up again whenever it is minimised or restored.
+void KeepRestoredMdiChildInside(QMdiSubWindow* sub);
+// The minimised windows lined up along the area's bottom edge in front of
+// the other windows, as ArrangeMdiIcons does, unless a maximised window
+// covers the area.
+void LineUpMdiIcons(QMdiArea* mdi);
 // Tells the frame of the end of every drag of a separator between panes.
 void WatchPaneSeparators(MainFrameWnd& frame, QMainWindow* window);
 // Whether the menu is the window menu: it holds one of the window commands.

@@ -419,7 +419,10 @@ TEST_F(KillRepairTest, WriterWhoseDiskFillsUpLeavesAFileForRepair)
             if (status.errorState != 0)
                 break;
         }
-        for (int i = 0; i < 400 && status.errorState == 0; ++i) {
+        // The maintenance thread's next save goes past the limit and fails;
+        // a busy machine may run it late, and only a hang takes a minute.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (status.errorState == 0 && std::chrono::steady_clock::now() < deadline) {
             usleep(5000);
             trace.GetStatus(status);
         }

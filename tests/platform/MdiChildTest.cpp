@@ -1,7 +1,9 @@
 // The MDI area of the main frame: children are told of activation changes in
 // the platform's order, can be shown maximised or normal, and keep the size
-// limits they answer.
+// limits they answer; arranged, new and restored windows and the icons keep
+// to the area, also when it is too small for the windows to lie side by side.
 
+#include "platform/InputSimulator.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MdiArrangement.h"
 #include "platform/MessageLoop.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +68,9 @@ class MdiChildTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { plat::InitUi(); }
 
+    // A document window's least size.
+    static constexpr POINT kLeast{200, 200};
+
     void SetUp() override
     {
         ASSERT_TRUE(main.CreateFrame(RECT{0, 0, 900, 700}, L"main"));
@@ -85,7 +91,7 @@ protected:
         std::vector<std::unique_ptr<ChildWnd>> added;
         for (int i = 0; i < count; ++i) {
             auto child = std::make_unique<ChildWnd>();
-            child->name = "doc" + std::to_string(i + 1);
+            child->name = "doc" + std::to_string(++made);
             child->all = &children;
             child->minTrack = minTrack;
             children.push_back(child.get());
@@ -116,10 +122,48 @@ protected:
         }
     }
 
+    // The minimised children lie along the bottom edge of the area in the
+    // order given, each in sight; answers the top of their rows.
+    int ExpectIconsLinedUp(const std::vector<const ChildWnd*>& icons, const std::string& when) const
+    {
+        const SIZE area = main.GetMdiAreaSize();
+        SIZE place{0, 0};
+        for (const ChildWnd* icon : icons) {
+            const RECT r = main.GetMdiChildFrameRect(icon);
+            place = SIZE{std::max(int(place.cx), int(r.Width())), std::max(int(place.cy), int(r.Height()))};
+        }
+        const std::vector<RECT> expected = plat::IconRects(area, place, icons.size());
+        int top = area.cy;
+        for (size_t i = 0; i < icons.size(); ++i) {
+            EXPECT_EQ(main.GetMdiChildShowState(icons[i]), SW_SHOWMINIMIZED) << when << ": " << icons[i]->name;
+            const RECT r = main.GetMdiChildFrameRect(icons[i]);
+            EXPECT_EQ(r.left, expected[i].left) << when << ": " << icons[i]->name;
+            EXPECT_EQ(r.bottom, expected[i].bottom) << when << ": " << icons[i]->name;
+            ExpectIconInSight(*icons[i], when);
+            top = std::min(top, int(r.top));
+        }
+        return top;
+    }
+
+    // The frame lies in the part of the area above the icons, at no less
+    // than the least size.
+    void ExpectAboveIcons(const ChildWnd& child, int iconsTop, const std::string& when) const
+    {
+        const SIZE area = main.GetMdiAreaSize();
+        const RECT r = main.GetMdiChildFrameRect(&child);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.cx && r.bottom <= iconsTop)
+            << when << ": " << child.name << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom
+            << " in an area of " << area.cx << "x" << area.cy << " with icons from " << iconsTop;
+        EXPECT_GE(r.Width(), kLeast.x) << when << ": " << child.name;
+        EXPECT_GE(r.Height(), kLeast.y) << when << ": " << child.name;
+    }
+
     plat::MainFrameWnd main;
     ChildWnd a;
     ChildWnd b;
     std::vector<ChildWnd*> children;
+    // The document windows AddShownChildren made.
+    int made = 0;
 };
 
 using WindowCommand = void (*)(plat::MainFrameWnd&);
@@ -204,12 +248,13 @@ TEST(MdiArrangement, TilingStacksOrSetsSideBySideAndCascadingKeepsAUsableSize)
         {0, true, {}},
     };
     for (const TileCase& c : tiles)
-        EXPECT_EQ(plat::TileRects(area, c.count, c.horizontal), c.expected) << c.count << (c.horizontal ? " h" : " v");
+        EXPECT_EQ(plat::TileRects(area, c.count, c.horizontal, SIZE{}), c.expected)
+            << c.count << (c.horizontal ? " h" : " v");
 
     // Every window one step further, all of one size; past two thirds of the
     // area the cascade starts again at the top left.
-    EXPECT_EQ(plat::CascadeRects(area, 2, 30), (Rects{{0, 0, 870, 570}, {30, 30, 900, 600}}));
-    const Rects many = plat::CascadeRects(area, 9, 30);
+    EXPECT_EQ(plat::CascadeRects(area, 2, 30, SIZE{}), (Rects{{0, 0, 870, 570}, {30, 30, 900, 600}}));
+    const Rects many = plat::CascadeRects(area, 9, 30, SIZE{});
     ASSERT_EQ(many.size(), 9u);
     EXPECT_EQ(many[6], (RECT{180, 180, 900, 600})) << "six steps: a third of the height";
     EXPECT_EQ(many[7], (RECT{0, 0, 720, 420}));
@@ -263,7 +308,7 @@ TEST(MdiArrangement, NewWindowsStepDownAndRightAndStartAgainAtTheTopLeft)
     const auto places = [&window](SIZE area, size_t count) {
         Rects rects;
         for (size_t i = 0; i < count; ++i)
-            rects.push_back(plat::NewWindowRect(area, window, i, 30));
+            rects.push_back(plat::NewWindowRect(area, window, i, 30, SIZE{}));
         return rects;
     };
     // Room for two steps down (480 - 420 = 60): the fourth starts again.
@@ -272,6 +317,99 @@ TEST(MdiArrangement, NewWindowsStepDownAndRightAndStartAgainAtTheTopLeft)
     EXPECT_EQ(places({680, 700}, 3), (Rects{{0, 0, 640, 420}, {30, 30, 670, 450}, {0, 0, 640, 420}}));
     // An area smaller than the window: made as large as the area, always at the top left.
     EXPECT_EQ(places({500, 300}, 2), (Rects{{0, 0, 500, 300}, {0, 0, 500, 300}}));
+}
+
+TEST(MdiArrangement, WindowsThatCannotLieSideBySideOverlapInsideTheArea)
+{
+    using Rects = std::vector<RECT>;
+    // A document window's least size.
+    static constexpr SIZE least{200, 200};
+    using Arrangement = Rects (*)(SIZE area, size_t count);
+    const std::pair<const char*, Arrangement> arrangements[] = {
+        {"tile horizontally", [](SIZE area, size_t count) { return plat::TileRects(area, count, true, least); }},
+        {"tile vertically", [](SIZE area, size_t count) { return plat::TileRects(area, count, false, least); }},
+        {"cascade", [](SIZE area, size_t count) { return plat::CascadeRects(area, count, 24, least); }},
+    };
+    // Each too small for 3 or 13 windows in a column, a row or a grid of
+    // shares, in one direction or both.
+    const SIZE areas[] = {{800, 450}, {500, 330}, {1500, 700}, {420, 210}};
+    for (const auto& [name, arrange] : arrangements)
+        for (const SIZE area : areas)
+            for (const size_t count : {size_t{3}, size_t{13}}) {
+                const std::string what = std::string(name) + ", " + std::to_string(count) + " windows in " +
+                                         std::to_string(area.cx) + "x" + std::to_string(area.cy);
+                const Rects rects = arrange(area, count);
+                ASSERT_EQ(rects.size(), count) << what;
+                RECT bounds{area.cx, area.cy, 0, 0};
+                for (size_t i = 0; i < count; ++i) {
+                    const RECT& r = rects[i];
+                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.cx && r.bottom <= area.cy)
+                        << what << ": window " << i << " at " << r.left << "," << r.top << " " << r.right << ","
+                        << r.bottom;
+                    EXPECT_GE(r.Width(), least.cx) << what << ": window " << i;
+                    EXPECT_GE(r.Height(), least.cy) << what << ": window " << i;
+                    bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                  std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+                }
+                EXPECT_EQ(bounds, (RECT{0, 0, area.cx, area.cy})) << what << ": the windows span the area";
+            }
+
+    // Spread evenly from one edge to the other, and brought to the front in
+    // an order that leaves each window's buttons, at its top right corner,
+    // in sight: lower windows over higher ones, left ones over right ones.
+    const auto expectButtonsInSight = [](const Rects& tiles, const char* what) {
+        const std::vector<size_t> order = plat::TileStackingOrder(tiles);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const POINT close{tiles[i].right - 8, tiles[i].top + 8};
+            size_t front = tiles.size();
+            for (size_t raised : order)
+                if (close.x >= tiles[raised].left && close.x < tiles[raised].right && close.y >= tiles[raised].top &&
+                    close.y < tiles[raised].bottom)
+                    front = raised;
+            EXPECT_EQ(front, i) << what << ": the buttons of window " << i;
+        }
+    };
+    const Rects stacked = plat::TileRects({900, 500}, 3, true, least);
+    EXPECT_EQ(stacked, (Rects{{0, 0, 900, 200}, {0, 150, 900, 350}, {0, 300, 900, 500}}));
+    expectButtonsInSight(stacked, "stacked");
+    const Rects sideBySide = plat::TileRects({500, 600}, 3, false, least);
+    EXPECT_EQ(sideBySide, (Rects{{0, 0, 200, 600}, {150, 0, 350, 600}, {300, 0, 500, 600}}));
+    expectButtonsInSight(sideBySide, "side by side");
+    const Rects grid = plat::TileRects({350, 350}, 4, true, least);
+    EXPECT_EQ(grid, (Rects{{0, 0, 200, 200}, {0, 150, 200, 350}, {150, 0, 350, 200}, {150, 150, 350, 350}}));
+    expectButtonsInSight(grid, "grid");
+    EXPECT_EQ(plat::TileStackingOrder(plat::TileRects({900, 600}, 3, true, least)), std::vector<size_t>{})
+        << "windows side by side keep their stacking";
+
+    // An area smaller than one window: each keeps its title bar's top and
+    // its buttons at the right end in the area.
+    const RECT inCorner{-50, 0, 150, 200};
+    for (const auto& [name, arrange] : arrangements)
+        EXPECT_EQ(arrange({150, 120}, 3), (Rects{inCorner, inCorner, inCorner})) << name;
+    EXPECT_EQ(plat::NewWindowRect({150, 120}, {640, 420}, 2, 24, least), inCorner);
+    // A new window is made as high as the area, but not less than its least height.
+    EXPECT_EQ(plat::NewWindowRect({500, 150}, {640, 420}, 3, 24, least), (RECT{0, 0, 500, 200}));
+}
+
+TEST(MdiArrangement, ARestoredWindowIsMovedAndShrunkIntoTheArea)
+{
+    constexpr SIZE least{200, 200};
+    struct FitCase {
+        const char* what;
+        SIZE area;
+        RECT window;
+        RECT fitted;
+    };
+    const FitCase cases[] = {
+        {"inside", {500, 300}, {10, 20, 310, 220}, {10, 20, 310, 220}},
+        {"past the right and bottom edges", {500, 300}, {400, 250, 700, 450}, {200, 100, 500, 300}},
+        {"above and left of the area", {500, 300}, {-90, -40, 210, 160}, {0, 0, 300, 200}},
+        {"larger than the area", {500, 300}, {-40, 30, 760, 630}, {0, 0, 500, 300}},
+        {"the area lower than its least height", {500, 150}, {100, 50, 400, 350}, {100, 0, 400, 200}},
+        {"the area smaller than its least size", {150, 120}, {10, 10, 300, 250}, {-50, 0, 150, 200}},
+    };
+    for (const FitCase& c : cases)
+        EXPECT_EQ(plat::FitRect(c.area, c.window, least), c.fitted) << c.what;
 }
 
 TEST_F(MdiChildTest, TheWindowCommandsArrangeShownWindowsAndUnmaximiseThem)
@@ -413,6 +551,98 @@ TEST_F(MdiChildTest, IconsStayInFrontOfWindowsTooLargeForTheirShare)
     FrameOf(*windows[1])->raise();
     main.ArrangeMdiIcons();
     ExpectIconInSight(*windows[0], "arrange icons");
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, IconsFollowTheShrunkAreaAndARestoredWindowFitsAboveThem)
+{
+    // Six document windows of the least size, three minimised; the one
+    // restored later was as large as the area.
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(6, kLeast);
+    const SIZE before = main.GetMdiAreaSize();
+    FrameOf(*windows[3])->setGeometry(0, 0, before.cx, before.cy);
+    for (size_t i : {1, 3, 5})
+        FrameOf(*windows[i])->showMinimized();
+    main.TileMdiChildren(true);
+    // Clicked into after the arrangement, the open windows come to the front.
+    for (size_t i : {0, 2, 4})
+        main.ActivateMdiChild(windows[i].get());
+    plat::PumpMessages();
+    ExpectIconsLinedUp({windows[1].get(), windows[3].get(), windows[5].get()}, "tiled");
+
+    // The open windows keep their places; the icons move up to the new
+    // bottom edge, in front of the windows that now reach past it.
+    main.MoveWindow(0, 0, 560, 420);
+    plat::PumpMessages();
+    const SIZE area = main.GetMdiAreaSize();
+    ASSERT_LT(area.cy, before.cy - 200) << "the area shrinks";
+    ASSERT_LT(area.cx, before.cx - 200) << "the area shrinks";
+    ExpectIconsLinedUp({windows[1].get(), windows[3].get(), windows[5].get()}, "shrunk");
+
+    // A double click on the icon brings the window back in the part of the
+    // area above the icons left, smaller than it was.
+    const RECT icon = main.GetMdiChildFrameRect(windows[3].get());
+    const QPoint at =
+        FrameOf(*windows[3])->mapTo(plat::test::WidgetOf(main), QPoint(icon.Width() / 2, icon.Height() / 2));
+    plat::SimulateDoubleClickInside(main, POINT{at.x(), at.y()});
+    plat::PumpMessages();
+    ASSERT_EQ(main.GetMdiChildShowState(windows[3].get()), SW_SHOWNORMAL);
+    const int iconsTop = ExpectIconsLinedUp({windows[1].get(), windows[5].get()}, "restored");
+    ExpectAboveIcons(*windows[3], iconsTop, "restored");
+
+    // So does a window restored from the Window menu.
+    main.ActivateMdiChild(windows[1].get());
+    plat::PumpMessages();
+    ExpectAboveIcons(*windows[1], ExpectIconsLinedUp({windows[5].get()}, "restored from the menu"),
+                     "restored from the menu");
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, WindowsDoNotLeaveASmallAreaOrCoverItsIcons)
+{
+    main.ShowWindow(SW_SHOW);
+    main.MoveWindow(0, 0, 560, 420);
+    std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(3, kLeast);
+    FrameOf(*windows[0])->showMinimized();
+    FrameOf(*windows[2])->showMinimized();
+    plat::PumpMessages();
+    const std::vector<const ChildWnd*> icons = {windows[0].get(), windows[2].get()};
+    const int iconsTop = ExpectIconsLinedUp(icons, "minimised");
+
+    // New windows step on above the icons and start again at the top left.
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::unique_ptr<ChildWnd>> added = AddShownChildren(1, kLeast);
+        plat::PumpMessages();
+        ExpectAboveIcons(*added.front(), iconsTop, "new window " + std::to_string(i));
+        windows.push_back(std::move(added.front()));
+    }
+    ExpectIconsLinedUp(icons, "after the new windows");
+
+    // Eleven open windows that cannot lie side by side overlap inside the
+    // area above the icons; tiled, each shows its close button.
+    for (const auto& [name, command] : kWindowCommands) {
+        command(main);
+        // As the area does when the main window is activated again after the
+        // menu that gave the command, the active window comes to the front.
+        FrameOf(*main.GetActiveMdiChild())->raise();
+        plat::PumpMessages();
+        const bool tiled = std::string(name) != "cascade";
+        for (const auto& child : windows) {
+            if (main.GetMdiChildShowState(child.get()) == SW_SHOWMINIMIZED)
+                continue;
+            ExpectAboveIcons(*child, iconsTop, name);
+            if (!tiled)
+                continue;
+            const RECT r = main.GetMdiChildFrameRect(child.get());
+            QWidget* hit = FrameOf(*child)->parentWidget()->childAt(QPoint(r.right - 8, r.top + 8));
+            while (hit != nullptr && qobject_cast<QMdiSubWindow*>(hit) == nullptr)
+                hit = hit->parentWidget();
+            EXPECT_EQ(hit, FrameOf(*child)) << name << ": the close button of " << child->name;
+        }
+        ExpectIconsLinedUp(icons, name);
+    }
     for (auto& child : windows)
         main.RemoveMdiChild(child.get());
 }

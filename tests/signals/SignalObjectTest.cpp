@@ -1,5 +1,7 @@
 #include "SignalTestFixture.h"
 
+#include "../core/LogCapture.h"
+
 #include "ui/CPropertyTree.h"
 #include "dm/LinkIdText.h"
 #include "dm/Trace.h"
@@ -240,4 +242,24 @@ TEST_F(SignalObject, AFactoryThatMakesNothingLeavesTheGenericPlugin)
     signal->SelectPlugin(9, &creation);
     ASSERT_NE(signal->GetPlugin(), nullptr);
     EXPECT_EQ(signal->GetPlotHeight(), 50);
+}
+
+TEST_F(SignalObject, ASampleSizeItsTypeDoesNotHaveIsLoggedOnceHoweverOftenAPluginIsChosen)
+{
+    const LogCapture log(1);
+    // Records that give WORD (BCD) samples one byte and DOUBLE samples four;
+    // each plug-in of every sub-id chosen again and again.
+    auto narrow = Make(AddStored(L"Narrow", SDT_WORD_BCD, 1));
+    auto shortened = Make(AddStored(L"Short", SDT_DOUBLE, 4));
+    auto fitting = Make(AddStored(L"Wide", SDT_DOUBLE, 8));
+    for (int round = 0; round < 3; ++round)
+        for (const std::int32_t subId : {1, 2, 3}) {
+            narrow->SelectPlugin(subId, &creation);
+            shortened->SelectPlugin(subId, &creation);
+            fitting->SelectPlugin(subId == 3 ? 1 : subId, &creation);
+        }
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{
+                  "Signal \"Narrow\": WORD (BCD) samples stored with 1 bytes where the type has 2; its values are not shown",
+                  "Signal \"Short\": DOUBLE samples stored with 4 bytes where the type has 8; its values are not shown"}));
 }
