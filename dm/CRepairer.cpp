@@ -66,6 +66,7 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_ownTimeBlockUsers.clear();
     m_indexEntries.clear();
     m_entriesNaming.clear();
+    m_timesOfWholeLists.clear();
     m_varyingValues.clear();
     m_factsPerIndex.clear();
     m_records.clear();

@@ -108,6 +108,9 @@ public:
         bool stampsDamaged = false;
         uint32_t orderedPrefix = 0;
         int64_t leadingStamp = 0;  // its first stamp as stored, bit 62 cleared
+        // A shared time block whose list does not name the data block: the
+        // copy gives the block a time block of its own.
+        bool outsideItsList = false;
     };
 
 private:
@@ -239,10 +242,20 @@ private:
     // block only when that block is served by a time block of its own.
     enum class Choice { None, Chosen, Undecided };
     Choice ChooseFact(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& chosen);
-    bool FactFromEntry(uint32_t dataId, uint32_t indexId, Fact& fact);
+    bool FactFromEntry(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& fact);
+    // One damaged entry of a shared-time list, or owner word of its time
+    // block, leaves a data block out of the list that its index entry still
+    // pairs it with that time block: its stamps serve the block where the
+    // list is not whole and they fit its values exactly, one for each, from
+    // where the entry starts it.
+    bool SharedFactFromEntry(const IndexEntry& entry, const HeldValues& held, Fact& fact);
     bool ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const;
+    // The entry of an index that names a data block; nullptr for none.
+    const IndexEntry* EntryOf(uint32_t dataId, uint32_t indexId) const;
     // The time block an index entry pairs a data block with; 0 for none.
     uint32_t EntryTimeOf(uint32_t dataId, uint32_t indexId) const;
+    // Whether an entry of any index pairs the data block with the time block.
+    bool EntryPairs(uint32_t dataId, uint32_t timeBlockId) const;
     // The samples a data block holds under the shape.
     HeldValues ValuesUnder(uint32_t dataId, const SampleShape& shape);
     // The shape the record of an index gives its samples.
@@ -259,6 +272,10 @@ private:
     bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_t values) const;
     // Samples of a data block that could not be placed: found, not recovered.
     void CountLost(const Fact& fact, const HeldValues& held);
+    // Those of a block left out: what the damaged file serves of it, by the
+    // time block an index entry pairs it with, or else by the candidate
+    // that could not be taken.
+    void CountUnplaced(uint32_t dataId, uint32_t indexId, const Fact* candidate, const HeldValues& held);
     // Shortens the fact to its first count samples; false when its time
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
@@ -312,7 +329,8 @@ private:
     void CollectNamedIds(CXmlArchive& level, int depth);
     void CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc);
     // Each signal's record takes the index its references agree on, its own
-    // "DirBlockId" counting twice and its first time once: where two records
+    // "DirBlockId" counting twice, its "DataBlockId", its "TimeBlockId" and
+    // its first time once each: where two records
     // want one index equally, or a record two indexes, neither is taken. An
     // index whose blocks hold samples of the record's shape counts once
     // more; one whose blocks all hold samples of another shape not at all.
@@ -338,7 +356,8 @@ private:
     // For a record whose references lead to no index that fits: the one
     // rebuilt index that no record names, no signal took, starts at the
     // record's first time and holds samples of its shape; 0 when none or
-    // several do.
+    // several do, or when the index the record names is one that two
+    // records wanted equally: which of them is which cannot be told.
     uint32_t UnnamedIndexFor(const RecordRefs& refs) const;
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
@@ -395,9 +414,12 @@ private:
     // Plain time blocks that a placed data block took.
     std::set<uint32_t> m_ownTimeBlockUsers;
     // The entries of every salvaged index block, and by data block the
-    // entries that name it: index block and time block.
+    // entries that name it, each with its index block.
     std::map<uint32_t, std::vector<IndexEntry>> m_indexEntries;
-    std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_entriesNaming;
+    std::map<uint32_t, std::vector<std::pair<uint32_t, IndexEntry>>> m_entriesNaming;
+    // Shared time blocks that serve a list each of whose entries names a
+    // data block of its own.
+    std::set<uint32_t> m_timesOfWholeLists;
     // Whole samples of varying-size data blocks, by id.
     std::map<uint32_t, HeldValues> m_varyingValues;
     std::map<uint32_t, FactList> m_factsPerIndex;

@@ -85,8 +85,14 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
         return std::tie(a.firstSample, a.firstStamp, a.dataBlockId) < std::tie(b.firstSample, b.firstStamp, b.dataBlockId);
     });
     uint64_t kept = 0;
+    ResultCode code = Result::Success;
+    // A shared time block whose list lost a block serves it as a time block
+    // of its own, so that the copy's list names each of its blocks.
+    for (Fact& fact : facts)
+        if (fact.outsideItsList && (code = TakeOwnTimeBlock(fact)) != Result::Success)
+            return code;
     const Bounds bounds = BoundsOf(indexId, facts);
-    ResultCode code = OrderFacts(indexId, facts, bounds);
+    code = OrderFacts(indexId, facts, bounds);
     if (code == Result::Success)
         code = NumberFacts(indexId, facts, bounds);
     if (code != Result::Success)
@@ -515,6 +521,7 @@ ResultCode CRepairer::TakeOwnTimeBlock(Fact& fact)
     if (code == Result::Success) {
         fact.timeBlockId = timeId;
         fact.listId = 0;
+        fact.outsideItsList = false;
     }
     return code;
 }
