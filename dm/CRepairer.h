@@ -281,7 +281,7 @@ private:
     bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
     void FindTraceEnd();
-    Bounds BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const;
+    Bounds BoundsOf(uint32_t indexId, const std::vector<Fact>& facts);
     // The blocks in sample order whose stamps also rise from block to block;
     // each other block goes where its stamps or, failing them, its number
     // put it, keeping only the stamps that fit there.
@@ -292,6 +292,9 @@ private:
     [[nodiscard]] ResultCode SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds);
     // How many of the fact's stamps stand in order within [low, high).
     uint32_t StampsWithin(const Fact& fact, int64_t low, int64_t high);
+    // Widens lastBefore and firstFrom to the fact's last stamp before at and
+    // its first one from at on.
+    void StampsAround(const Fact& fact, int64_t at, int64_t& lastBefore, int64_t& firstFrom);
     // Keeps of the fact the stamps in order within [low, high); answers the
     // count kept (0: nothing of it stands there).
     [[nodiscard]] ResultCode FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t high, uint32_t& kept);
@@ -451,8 +454,9 @@ private:
     // The signals the damaged file's "Signal" records describe, each by the
     // index block it holds or resolves to, or by a key of its own when it
     // names none; those a rebuilt "Source" record kept, by its block id; and
-    // the count of records that named no index, so that an index block no
-    // record names is not taken for one more signal when one of them was its.
+    // the count of records that hold no index block of the damaged file, so
+    // that an index block no record names is not taken for one more signal
+    // when one of them was its.
     static constexpr uint64_t FirstOwnSignalKey = uint64_t{1} << 32;
     std::set<uint64_t> m_seenSignals;
     std::map<uint32_t, std::set<uint64_t>> m_keptSignalsBySource;

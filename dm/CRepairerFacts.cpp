@@ -214,9 +214,17 @@ void CRepairer::EnterSharedTimeFacts()
         }
         if (chosen == nullptr)
             continue;
-        // Where each entry of the list names a data block of its own, the
-        // list is whole, and its time block serves no other.
-        if (ids.size() == named)
+        // Where each entry of the list names a data block of its own, one
+        // that no index entry pairs with another time block, the list is
+        // whole, and its time block serves no other.
+        const auto pairedElsewhere = [&](uint32_t id) {
+            const auto naming = m_entriesNaming.find(id);
+            return naming != m_entriesNaming.end() &&
+                   std::any_of(naming->second.begin(), naming->second.end(), [&](const auto& named) {
+                       return named.second.timeBlockId != chosen->timeBlockId;
+                   });
+        };
+        if (ids.size() == named && std::none_of(ids.begin(), ids.end(), pairedElsewhere))
             m_timesOfWholeLists.insert(chosen->timeBlockId);
         Fact fact = *chosen;
         for (uint32_t id : ids) {

@@ -112,17 +112,24 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
     if (naming != m_entriesNaming.end())
         for (const auto& [index, entry] : naming->second)
             candidates.push_back(index);
-    uint32_t best = 0, bestSupport = 0;
+    // An owner word naming a block that the file does not hold and that no
+    // record names is one damaged word: it does not outweigh as much support
+    // for an index that the file holds.
+    const auto rank = [&](uint32_t id) {
+        return std::pair(IndexSupport(dataId, id), IsSalvagedIndex(id) || m_namedIds.count(id) != 0);
+    };
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    uint32_t best = 0;
+    std::pair<uint32_t, bool> bestRank{0, false};
     bool tied = false;
     for (uint32_t candidate : candidates) {
-        if (candidate == best)
-            continue;
-        const uint32_t support = IndexSupport(dataId, candidate);
-        if (support > bestSupport) {
+        const auto candidateRank = rank(candidate);
+        if (candidateRank > bestRank) {
             best = candidate;
-            bestSupport = support;
+            bestRank = candidateRank;
             tied = false;
-        } else if (support == bestSupport) {
+        } else if (candidateRank == bestRank) {
             tied = true;
         }
     }

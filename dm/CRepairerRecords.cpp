@@ -509,7 +509,7 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArc
     const int64_t type = TypeOf(signal, shape);
     uint32_t slot = 0;
     const auto leaveOut = [&] {
-        m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
+        m_signalsWithoutIndex += resolved == 0 || m_rebuiltIndexes.count(resolved) == 0 ? 1 : 0;
         m_seenSignals.insert(resolved != 0 ? resolved : m_nextOwnSignalKey++);
         if (resolved != 0)
             m_takenIndexes.insert(resolved);
@@ -539,7 +539,7 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArc
             return code;
     }
     if (m_rebuiltIndexes.count(id) == 0) {
-        m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
+        ++m_signalsWithoutIndex;
         Block empty(id, BlockKind::SignalIndex, CompressorId::Zlib);
         const ResultCode code = m_output.WriteBlock(empty);
         if (code != Result::Success)

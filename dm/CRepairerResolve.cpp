@@ -43,11 +43,14 @@ std::pair<uint32_t, uint32_t> CRepairer::EntryAgreement(uint32_t indexId, const 
         const auto time = m_shapes.find(entry.timeBlockId);
         if (held.values < 0 || time == m_shapes.end() || time->second.kind == BlockKind::SignalData)
             continue;
-        // Fewer values than stamps is what a killed writer leaves; more, or
-        // bytes past the last value, come from samples of another shape.
+        // Fewer values than stamps is what a killed writer leaves, and in a
+        // closed file a signal sharing another's stamps in its last block;
+        // more, or bytes past the last value, come from samples of another
+        // shape.
         if (held.whole && held.values == time->second.stamps)
             ++agree;
-        else if (!held.whole || held.values > time->second.stamps)
+        else if (!held.whole || held.values > time->second.stamps ||
+                 (m_damagedWasClosed && &entry != &entries->second.back()))
             ++disagree;
     }
     return {agree, disagree};
