@@ -120,6 +120,15 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
     };
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    // Nor does an index that only the owner word names, where its own
+    // entries already give the samples an entry of another index numbers
+    // the block with to blocks of their own.
+    const IndexEntry* numbered =
+        naming != m_entriesNaming.end() && !naming->second.empty() ? &naming->second.front().second : nullptr;
+    if (numbered != nullptr)
+        std::erase_if(candidates, [&](uint32_t id) {
+            return EntryOf(dataId, id) == nullptr && SlotTakenInIndex(id, dataId, numbered->firstSample);
+        });
     uint32_t best = 0;
     std::pair<uint32_t, bool> bestRank{0, false};
     bool tied = false;
@@ -201,9 +210,10 @@ bool CRepairer::FactFromEntry(uint32_t dataId, uint32_t indexId, const HeldValue
 bool CRepairer::SharedFactFromEntry(const IndexEntry& entry, const HeldValues& held, Fact& fact)
 {
     if (m_timesOfWholeLists.count(entry.timeBlockId) != 0 || !held.whole || !DescribeTimeBlock(entry.timeBlockId, fact) ||
-        fact.listId == 0 || fact.stampsDamaged || held.values != fact.count || fact.firstSample != entry.firstSample ||
-        fact.leadingStamp != entry.startTime)
+        fact.listId == 0 || fact.stampsDamaged || held.values != fact.count || fact.leadingStamp != entry.startTime)
         return false;
+    // The entry numbers the block where its time block may have lost its number.
+    fact.firstSample = entry.firstSample;
     fact.dataBlockId = entry.dataBlockId;
     fact.outsideItsList = true;
     return true;

@@ -463,6 +463,12 @@ const Damage Damages[] = {
      {}},
     {"shared time block: one bit of its owner word naming another block, not closed", TimeOf(L"Base", 2),
      FlipBit(0, 1), {}, {}, {}, true},
+    // Two words of one pairing damaged: where the index entries still pair
+    // the blocks and the stamps fit, the samples stay.
+    {"pair: one bit of a list's entry, and its shared time block's first-sample number 0", ListOf(L"Base", 3),
+     FlipBit(4, 7), {}, {}, {}, false, Hit{TimeOf(L"Base", 3), FirstSample(0)}},
+    {"pair: a shared time block's owner word naming no block, and its data block's naming another index",
+     TimeOf(L"Base", 3), FlipBit(0, 23), {}, {}, {}, false, Hit{DataOf(L"Base", 3), OwnerWord(IndexOf(L"Twin"))}},
     {"shared time block: one stamp out of order", TimeOf(L"Base", 2),
      [](Bytes p, const Layout&) { SetStamp(p, 50, RegularStamp(3)); return p; },
      {{L"Base", Only(250)}, {L"Dependent", Only(250)}},

@@ -265,12 +265,21 @@ TEST_F(RepairReferenceSweep, EveryReferenceChangedAloneAndInPairsGivesNoSampleTo
     }
     for (const Change& change : singles)
         ExpectSoundCopy(t, original, {change});
-    // Pairs of changes to two references, drawn with a fixed seed.
+    // Pairs of changes to two references, drawn with a fixed seed. One
+    // record naming another signal's index while that signal's record names
+    // none is a swap that no reference of the file contradicts (the damaged
+    // file serves it so): such pairs are left out.
+    const auto names = [&](const Change& c, const std::wstring& signal) {
+        return c.reference->element == "DirBlockId" && t.indexes.count(signal) != 0 && c.value == t.indexes.at(signal);
+    };
+    const auto swaps = [&](const Change& a, const Change& b) {
+        return b.reference->element == "DirBlockId" && names(a, b.reference->signal);
+    };
     std::mt19937 random(89);
     for (int i = 0; i < 100; ++i) {
         const Change& a = singles[random() % singles.size()];
         const Change& b = singles[random() % singles.size()];
-        if (a.reference != b.reference)
+        if (a.reference != b.reference && !swaps(a, b) && !swaps(b, a))
             ExpectSoundCopy(t, original, {a, b});
     }
 }
