@@ -215,8 +215,9 @@ void CRepairer::EnterSharedTimeFacts()
         if (chosen == nullptr)
             continue;
         // Where each entry of the list names a data block of its own, one
-        // that no index entry pairs with another time block, the list is
-        // whole, and its time block serves no other.
+        // that no index entry pairs with another time block, and the list
+        // names each block that index entries pair with its time block, the
+        // list is whole, and its time block serves no other.
         const auto pairedElsewhere = [&](uint32_t id) {
             const auto naming = m_entriesNaming.find(id);
             return naming != m_entriesNaming.end() &&
@@ -224,7 +225,13 @@ void CRepairer::EnterSharedTimeFacts()
                        return named.second.timeBlockId != chosen->timeBlockId;
                    });
         };
-        if (ids.size() == named && std::none_of(ids.begin(), ids.end(), pairedElsewhere))
+        const auto paired = pairedWith.find(chosen->timeBlockId);
+        const bool namesPaired =
+            paired == pairedWith.end() || std::all_of(paired->second.begin(), paired->second.end(), [&](uint32_t id) {
+                return std::binary_search(ids.begin(), ids.end(), id);
+            });
+        if (named > 0 && list.GetLength() % 4 == 0 && ids.size() == named && namesPaired &&
+            std::none_of(ids.begin(), ids.end(), pairedElsewhere))
             m_timesOfWholeLists.insert(chosen->timeBlockId);
         Fact fact = *chosen;
         for (uint32_t id : ids) {

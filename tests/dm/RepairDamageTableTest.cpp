@@ -458,6 +458,8 @@ const Damage Damages[] = {
     // one bit of a list, or of the owner word naming it, costs no sample.
     {"shared-time list: one bit of an entry", ListOf(L"Base", 1), FlipBit(0, 27), {}, {}, {}},
     {"shared-time list: one bit of its second entry", ListOf(L"Base", 2), FlipBit(4, 2), {}, {}, {}},
+    {"shared-time list: two bytes cut from its first entry", ListOf(L"Base", 2),
+     [](Bytes p, const Layout&) { p.erase(p.begin() + 1, p.begin() + 3); return p; }, {}, {}, {}},
     {"shared time block: one bit of its owner word naming no block", TimeOf(L"Base", 1), FlipBit(0, 27), {}, {}, {}},
     {"shared time block: one bit of its owner word naming another block", TimeOf(L"Base", 1), FlipBit(0, 0), {}, {},
      {}},
