@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dm/Block.h"
@@ -219,6 +220,11 @@ private:
     uint32_t FirstOfList(uint32_t listId);
     // What a time block says of its stamps, for the data blocks it names.
     bool DescribeTimeBlock(uint32_t timeBlockId, Fact& fact);
+    // Keeps of an index block's entries those that can be right: one that
+    // does not start after the one before it, or names a block the index
+    // named already, is damage, and one naming a block the file does not
+    // hold serves nothing; a data block that more than a few indexes name is
+    // named by damage.
     void EnterIndexEntries(uint32_t indexId, const Block& index);
     // Each list serves the one shared time block that names it, or that the
     // index entries of its data blocks pair them with where several name
@@ -361,7 +367,7 @@ private:
     // record's first time and holds samples of its shape; 0 when none or
     // several do, or when the index the record names is one that two
     // records wanted equally: which of them is which cannot be told.
-    uint32_t UnnamedIndexFor(const RecordRefs& refs) const;
+    uint32_t UnnamedIndexFor(const RecordRefs& refs);
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
     bool NamesLostSettingsBlock(CXmlArchive& element, const std::string& name);
@@ -416,10 +422,23 @@ private:
     std::map<uint32_t, uint32_t> m_firstOfList;
     // Plain time blocks that a placed data block took.
     std::set<uint32_t> m_ownTimeBlockUsers;
-    // The entries of every salvaged index block, and by data block the
-    // entries that name it, each with its index block.
-    std::map<uint32_t, std::vector<IndexEntry>> m_indexEntries;
+    // What the entries of a salvaged index block say, as they were read:
+    // those kept, at most one for each data block the file holds, in the
+    // order read; where the first starts and the data block the last that
+    // stands in order names; and, once a data block asks, the kept entries
+    // by first sample.
+    struct IndexEntries {
+        std::vector<IndexEntry> kept;
+        bool any = false;
+        int64_t firstStart = 0;
+        uint32_t lastData = 0;
+        mutable std::map<int64_t, size_t> byFirstSample;
+    };
+    std::map<uint32_t, IndexEntries> m_indexEntries;
+    // By data block the kept entries that name it, each with its index block.
     std::map<uint32_t, std::vector<std::pair<uint32_t, IndexEntry>>> m_entriesNaming;
+    // What EntryAgreement found for an index and a shape.
+    std::map<std::tuple<uint32_t, bool, bool, uint32_t>, std::pair<uint32_t, uint32_t>> m_agreements;
     // Shared time blocks that serve a list each of whose entries names a
     // data block of its own.
     std::set<uint32_t> m_timesOfWholeLists;
@@ -446,8 +465,12 @@ private:
     std::map<uint32_t, uint64_t> m_rebuiltIndexes;
     // Shared time blocks by id, with the first sample their signals gave.
     std::map<uint32_t, int64_t> m_sharedFirstSamples;
-    // Index blocks a rebuilt "Signal" record kept.
+    // Index blocks a rebuilt "Signal" record kept, and once a record asks,
+    // the rebuilt ones with samples that no record resolved to, by their
+    // first stamp.
     std::set<uint32_t> m_takenIndexes;
+    std::multimap<int64_t, uint32_t> m_unnamedByStart;
+    bool m_unnamedIndexesKnown = false;
     // "Source" records of the copy that load, by block id, with the index
     // block ids of their signals.
     std::map<uint32_t, std::vector<uint32_t>> m_loadableSources;

@@ -156,16 +156,30 @@ bool CRepairer::EndFactAt(Fact& fact, int64_t count)
 
 void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
 {
-    std::vector<IndexEntry>& entries = m_indexEntries[indexId];
-    entries.clear();
+    constexpr size_t MaxIndexesPerData = 4;
+    IndexEntries& entries = m_indexEntries[indexId];
+    entries = IndexEntries{};
     std::set<uint32_t> named;
+    int64_t previous = 0;
     for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
         const IndexEntry entry = IndexEntry::Read(index.GetData() + at);
-        entries.push_back(entry);
-        // An index names each of its data blocks once; a second entry naming
-        // one adds nothing to what the first says.
-        if (named.insert(entry.dataBlockId).second)
-            m_entriesNaming[entry.dataBlockId].emplace_back(indexId, entry);
+        const bool inOrder = !entries.any || entry.firstSample > previous;
+        previous = entry.firstSample;
+        if (!inOrder)
+            continue;
+        if (!entries.any)
+            entries.firstStart = entry.startTime;
+        entries.any = true;
+        entries.lastData = entry.dataBlockId;
+        const auto shape = m_shapes.find(entry.dataBlockId);
+        if (shape == m_shapes.end() || shape->second.kind != BlockKind::SignalData ||
+            !named.insert(entry.dataBlockId).second)
+            continue;
+        auto& naming = m_entriesNaming[entry.dataBlockId];
+        if (naming.size() < MaxIndexesPerData) {
+            naming.emplace_back(indexId, entry);
+            entries.kept.push_back(entry);
+        }
     }
 }
 

@@ -147,25 +147,34 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
 
 bool CRepairer::SlotTakenInIndex(uint32_t indexId, uint32_t dataId, int64_t firstSample) const
 {
-    const auto entries = m_indexEntries.find(indexId);
-    if (entries == m_indexEntries.end())
+    const auto found = m_indexEntries.find(indexId);
+    if (found == m_indexEntries.end() || found->second.kept.empty())
         return false;
-    const std::vector<IndexEntry>& list = entries->second;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const IndexEntry& entry = list[i];
+    const std::vector<IndexEntry>& kept = found->second.kept;
+    std::map<int64_t, size_t>& byFirstSample = found->second.byFirstSample;
+    if (byFirstSample.empty())
+        for (size_t i = 0; i < kept.size(); ++i)
+            byFirstSample.emplace(kept[i].firstSample, i);
+    // The entry that starts at or before the sample, or the one before it
+    // where that one names this very block.
+    auto it = byFirstSample.upper_bound(firstSample);
+    for (int tries = 0; tries < 2 && it != byFirstSample.begin(); ++tries) {
+        --it;
+        const size_t i = it->second;
+        const IndexEntry& entry = kept[i];
+        if (entry.dataBlockId == dataId)
+            continue;
         const auto data = m_shapes.find(entry.dataBlockId);
         const auto time = m_shapes.find(entry.timeBlockId);
         // Only an entry whose own blocks agree with it holds its samples.
-        if (entry.dataBlockId == dataId || data == m_shapes.end() || data->second.kind != BlockKind::SignalData ||
-            data->second.owner != indexId || time == m_shapes.end() || time->second.stamps < 1 ||
+        if (data == m_shapes.end() || data->second.kind != BlockKind::SignalData || data->second.owner != indexId ||
+            time == m_shapes.end() || time->second.stamps < 1 ||
             (time->second.kind == BlockKind::SignalTime && time->second.owner != entry.dataBlockId))
-            continue;
+            return false;
         uint64_t span = static_cast<uint64_t>(time->second.stamps);
-        if (i + 1 < list.size() && list[i + 1].firstSample > entry.firstSample)
-            span = static_cast<uint64_t>(list[i + 1].firstSample) - static_cast<uint64_t>(entry.firstSample);
-        if (firstSample >= entry.firstSample &&
-            static_cast<uint64_t>(firstSample) - static_cast<uint64_t>(entry.firstSample) < span)
-            return true;
+        if (i + 1 < kept.size() && kept[i + 1].firstSample > entry.firstSample)
+            span = static_cast<uint64_t>(kept[i + 1].firstSample) - static_cast<uint64_t>(entry.firstSample);
+        return static_cast<uint64_t>(firstSample) - static_cast<uint64_t>(entry.firstSample) < span;
     }
     return false;
 }
@@ -314,8 +323,8 @@ bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_
     int64_t end = 0;
     return fact.listId != 0 && record != m_signalRecords.end() &&
            !__builtin_add_overflow(fact.firstSample, values, &end) && record->second.samples == end &&
-           (entries == m_indexEntries.end() || entries->second.empty() ||
-            entries->second.back().dataBlockId == fact.dataBlockId);
+           (entries == m_indexEntries.end() || !entries->second.any ||
+            entries->second.lastData == fact.dataBlockId);
 }
 
 bool CRepairer::StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const

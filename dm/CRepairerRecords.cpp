@@ -345,24 +345,30 @@ void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
     }
 }
 
-uint32_t CRepairer::UnnamedIndexFor(const RecordRefs& refs) const
+uint32_t CRepairer::UnnamedIndexFor(const RecordRefs& refs)
 {
     if (m_contestedIndexes.count(refs.named) != 0)
         return 0;
+    if (!m_unnamedIndexesKnown) {
+        for (const auto& [id, kept] : m_rebuiltIndexes) {
+            if (kept == 0 || m_signalRecords.count(id) != 0 || m_contestedIndexes.count(id) != 0)
+                continue;
+            const FactList& facts = m_factsPerIndex.at(id);
+            const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
+            if (first != facts.end())
+                m_unnamedByStart.emplace(first->firstStamp, id);
+        }
+        m_unnamedIndexesKnown = true;
+    }
     uint32_t match = 0;
-    for (const auto& [id, kept] : m_rebuiltIndexes) {
-        if (kept == 0 || m_signalRecords.count(id) != 0 || m_contestedIndexes.count(id) != 0 ||
-            m_takenIndexes.count(id) != 0)
-            continue;
-        const FactList& facts = m_factsPerIndex.at(id);
-        const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
-        if (first == facts.end() || first->firstStamp != refs.record.minTime ||
-            AcceptedIndex(refs.record.shape, id) == 0)
+    const auto [begin, end] = m_unnamedByStart.equal_range(refs.record.minTime);
+    for (auto it = begin; it != end; ++it) {
+        if (m_takenIndexes.count(it->second) != 0 || AcceptedIndex(refs.record.shape, it->second) == 0)
             continue;
         // Two that would fit leave it open which is the signal's.
         if (match != 0)
             return 0;
-        match = id;
+        match = it->second;
     }
     return match;
 }

@@ -34,11 +34,16 @@ CRepairer::SampleShape ShapeOfType(int64_t type)
 
 std::pair<uint32_t, uint32_t> CRepairer::EntryAgreement(uint32_t indexId, const SampleShape& shape)
 {
+    const auto key = std::tuple(indexId, shape.known, shape.varying, shape.size);
+    const auto known = m_agreements.find(key);
+    if (known != m_agreements.end())
+        return known->second;
     uint32_t agree = 0, disagree = 0;
     const auto entries = m_indexEntries.find(indexId);
     if (entries == m_indexEntries.end())
         return {agree, disagree};
-    for (const IndexEntry& entry : entries->second) {
+    const std::vector<IndexEntry>& kept = entries->second.kept;
+    for (const IndexEntry& entry : kept) {
         const HeldValues held = ValuesUnder(entry.dataBlockId, shape);
         const auto time = m_shapes.find(entry.timeBlockId);
         if (held.values < 0 || time == m_shapes.end() || time->second.kind == BlockKind::SignalData)
@@ -49,11 +54,10 @@ std::pair<uint32_t, uint32_t> CRepairer::EntryAgreement(uint32_t indexId, const 
         // shape.
         if (held.whole && held.values == time->second.stamps)
             ++agree;
-        else if (!held.whole || held.values > time->second.stamps ||
-                 (m_damagedWasClosed && &entry != &entries->second.back()))
+        else if (!held.whole || held.values > time->second.stamps || (m_damagedWasClosed && &entry != &kept.back()))
             ++disagree;
     }
-    return {agree, disagree};
+    return m_agreements[key] = {agree, disagree};
 }
 
 void CRepairer::ResolveRecordShape(RecordRefs& refs, uint32_t indexId)
@@ -101,8 +105,8 @@ void CRepairer::ResolveRecords()
         if (time != m_shapes.end() && time->second.kind == BlockKind::SignalTime)
             add(OwnerWordOf(time->second.owner), 1);
         for (auto& [index, weight] : support) {
-            const std::vector<IndexEntry>& entries = m_indexEntries[index];
-            if (!entries.empty() && entries.front().startTime == refs.record.minTime)
+            const IndexEntries& entries = m_indexEntries[index];
+            if (entries.any && entries.firstStart == refs.record.minTime)
                 ++weight;
         }
         // An index whose blocks hold samples of the record's shape counts
