@@ -339,10 +339,10 @@ private:
     void CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc);
     // Each signal's record takes the index its references agree on, its own
     // "DirBlockId" counting twice, its "DataBlockId", its "TimeBlockId" and
-    // its first time once each: where two records
-    // want one index equally, or a record two indexes, neither is taken. An
-    // index whose blocks hold samples of the record's shape counts once
-    // more; one whose blocks all hold samples of another shape not at all.
+    // its first time once each: where two records want one index equally,
+    // or a record two indexes, neither is taken. An index whose blocks hold
+    // samples of the record's shape counts once more; one whose blocks all
+    // hold samples of another shape not at all.
     void ResolveRecords();
     void ResolveRecordShape(RecordRefs& refs, uint32_t indexId);
     // How many of the index's entries pair blocks whose values agree with
@@ -439,8 +439,9 @@ private:
     std::map<uint32_t, std::vector<std::pair<uint32_t, IndexEntry>>> m_entriesNaming;
     // What EntryAgreement found for an index and a shape.
     std::map<std::tuple<uint32_t, bool, bool, uint32_t>, std::pair<uint32_t, uint32_t>> m_agreements;
-    // Shared time blocks that serve a list each of whose entries names a
-    // data block of its own.
+    // Shared time blocks that serve a whole list: each of its words names a
+    // data block of its own, and it names each that index entries pair
+    // with the time block.
     std::set<uint32_t> m_timesOfWholeLists;
     // Whole samples of varying-size data blocks, by id.
     std::map<uint32_t, HeldValues> m_varyingValues;
