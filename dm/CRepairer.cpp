@@ -66,6 +66,8 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_ownTimeBlockUsers.clear();
     m_indexEntries.clear();
     m_entriesNaming.clear();
+    m_agreements.clear();
+    m_timesOfWholeLists.clear();
     m_varyingValues.clear();
     m_factsPerIndex.clear();
     m_records.clear();
@@ -77,6 +79,8 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_rebuiltIndexes.clear();
     m_sharedFirstSamples.clear();
     m_takenIndexes.clear();
+    m_unnamedByStart.clear();
+    m_unnamedIndexesKnown = false;
     m_loadableSources.clear();
     m_keptSignalsBySource.clear();
     m_seenSignals.clear();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dm/Block.h"
@@ -108,6 +109,9 @@ public:
         bool stampsDamaged = false;
         uint32_t orderedPrefix = 0;
         int64_t leadingStamp = 0;  // its first stamp as stored, bit 62 cleared
+        // A shared time block whose list does not name the data block: the
+        // copy gives the block a time block of its own.
+        bool outsideItsList = false;
     };
 
 private:
@@ -216,6 +220,11 @@ private:
     uint32_t FirstOfList(uint32_t listId);
     // What a time block says of its stamps, for the data blocks it names.
     bool DescribeTimeBlock(uint32_t timeBlockId, Fact& fact);
+    // Keeps of an index block's entries those that can be right: one that
+    // does not start after the one before it, or names a block the index
+    // named already, is damage, and one naming a block the file does not
+    // hold serves nothing; a data block that more than a few indexes name is
+    // named by damage.
     void EnterIndexEntries(uint32_t indexId, const Block& index);
     // Each list serves the one shared time block that names it, or that the
     // index entries of its data blocks pair them with where several name
@@ -239,10 +248,20 @@ private:
     // block only when that block is served by a time block of its own.
     enum class Choice { None, Chosen, Undecided };
     Choice ChooseFact(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& chosen);
-    bool FactFromEntry(uint32_t dataId, uint32_t indexId, Fact& fact);
+    bool FactFromEntry(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& fact);
+    // One damaged entry of a shared-time list, or owner word of its time
+    // block, leaves a data block out of the list that its index entry still
+    // pairs it with that time block: its stamps serve the block where the
+    // list is not whole and they fit its values exactly, one for each, from
+    // where the entry starts it.
+    bool SharedFactFromEntry(const IndexEntry& entry, const HeldValues& held, Fact& fact);
     bool ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const;
+    // The entry of an index that names a data block; nullptr for none.
+    const IndexEntry* EntryOf(uint32_t dataId, uint32_t indexId) const;
     // The time block an index entry pairs a data block with; 0 for none.
     uint32_t EntryTimeOf(uint32_t dataId, uint32_t indexId) const;
+    // Whether an entry of any index pairs the data block with the time block.
+    bool EntryPairs(uint32_t dataId, uint32_t timeBlockId) const;
     // The samples a data block holds under the shape.
     HeldValues ValuesUnder(uint32_t dataId, const SampleShape& shape);
     // The shape the record of an index gives its samples.
@@ -259,12 +278,16 @@ private:
     bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_t values) const;
     // Samples of a data block that could not be placed: found, not recovered.
     void CountLost(const Fact& fact, const HeldValues& held);
+    // Those of a block left out: what the damaged file serves of it, by the
+    // time block an index entry pairs it with, or else by the candidate
+    // that could not be taken.
+    void CountUnplaced(uint32_t dataId, uint32_t indexId, const Fact* candidate, const HeldValues& held);
     // Shortens the fact to its first count samples; false when its time
     // block no longer reads.
     bool EndFactAt(Fact& fact, int64_t count);
     [[nodiscard]] ResultCode RebuildIndex(uint32_t indexId);
     void FindTraceEnd();
-    Bounds BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const;
+    Bounds BoundsOf(uint32_t indexId, const std::vector<Fact>& facts);
     // The blocks in sample order whose stamps also rise from block to block;
     // each other block goes where its stamps or, failing them, its number
     // put it, keeping only the stamps that fit there.
@@ -275,6 +298,9 @@ private:
     [[nodiscard]] ResultCode SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds);
     // How many of the fact's stamps stand in order within [low, high).
     uint32_t StampsWithin(const Fact& fact, int64_t low, int64_t high);
+    // Widens lastBefore and firstFrom to the fact's last stamp before at and
+    // its first one from at on.
+    void StampsAround(const Fact& fact, int64_t at, int64_t& lastBefore, int64_t& firstFrom);
     // Keeps of the fact the stamps in order within [low, high); answers the
     // count kept (0: nothing of it stands there).
     [[nodiscard]] ResultCode FitFact(uint32_t indexId, Fact& fact, int64_t low, int64_t high, uint32_t& kept);
@@ -312,10 +338,11 @@ private:
     void CollectNamedIds(CXmlArchive& level, int depth);
     void CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc);
     // Each signal's record takes the index its references agree on, its own
-    // "DirBlockId" counting twice and its first time once: where two records
-    // want one index equally, or a record two indexes, neither is taken. An
-    // index whose blocks hold samples of the record's shape counts once
-    // more; one whose blocks all hold samples of another shape not at all.
+    // "DirBlockId" counting twice, its "DataBlockId", its "TimeBlockId" and
+    // its first time once each: where two records want one index equally,
+    // or a record two indexes, neither is taken. An index whose blocks hold
+    // samples of the record's shape counts once more; one whose blocks all
+    // hold samples of another shape not at all.
     void ResolveRecords();
     void ResolveRecordShape(RecordRefs& refs, uint32_t indexId);
     // How many of the index's entries pair blocks whose values agree with
@@ -338,8 +365,9 @@ private:
     // For a record whose references lead to no index that fits: the one
     // rebuilt index that no record names, no signal took, starts at the
     // record's first time and holds samples of its shape; 0 when none or
-    // several do.
-    uint32_t UnnamedIndexFor(const RecordRefs& refs) const;
+    // several do, or when the index the record names is one that two
+    // records wanted equally: which of them is which cannot be told.
+    uint32_t UnnamedIndexFor(const RecordRefs& refs);
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
     bool NamesLostSettingsBlock(CXmlArchive& element, const std::string& name);
@@ -394,10 +422,27 @@ private:
     std::map<uint32_t, uint32_t> m_firstOfList;
     // Plain time blocks that a placed data block took.
     std::set<uint32_t> m_ownTimeBlockUsers;
-    // The entries of every salvaged index block, and by data block the
-    // entries that name it: index block and time block.
-    std::map<uint32_t, std::vector<IndexEntry>> m_indexEntries;
-    std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_entriesNaming;
+    // What the entries of a salvaged index block say, as they were read:
+    // those kept, at most one for each data block the file holds, in the
+    // order read; where the first starts and the data block the last that
+    // stands in order names; and, once a data block asks, the kept entries
+    // by first sample.
+    struct IndexEntries {
+        std::vector<IndexEntry> kept;
+        bool any = false;
+        int64_t firstStart = 0;
+        uint32_t lastData = 0;
+        mutable std::map<int64_t, size_t> byFirstSample;
+    };
+    std::map<uint32_t, IndexEntries> m_indexEntries;
+    // By data block the kept entries that name it, each with its index block.
+    std::map<uint32_t, std::vector<std::pair<uint32_t, IndexEntry>>> m_entriesNaming;
+    // What EntryAgreement found for an index and a shape.
+    std::map<std::tuple<uint32_t, bool, bool, uint32_t>, std::pair<uint32_t, uint32_t>> m_agreements;
+    // Shared time blocks that serve a whole list: each of its words names a
+    // data block of its own, and it names each that index entries pair
+    // with the time block.
+    std::set<uint32_t> m_timesOfWholeLists;
     // Whole samples of varying-size data blocks, by id.
     std::map<uint32_t, HeldValues> m_varyingValues;
     std::map<uint32_t, FactList> m_factsPerIndex;
@@ -421,16 +466,21 @@ private:
     std::map<uint32_t, uint64_t> m_rebuiltIndexes;
     // Shared time blocks by id, with the first sample their signals gave.
     std::map<uint32_t, int64_t> m_sharedFirstSamples;
-    // Index blocks a rebuilt "Signal" record kept.
+    // Index blocks a rebuilt "Signal" record kept, and once a record asks,
+    // the rebuilt ones with samples that no record resolved to, by their
+    // first stamp.
     std::set<uint32_t> m_takenIndexes;
+    std::multimap<int64_t, uint32_t> m_unnamedByStart;
+    bool m_unnamedIndexesKnown = false;
     // "Source" records of the copy that load, by block id, with the index
     // block ids of their signals.
     std::map<uint32_t, std::vector<uint32_t>> m_loadableSources;
     // The signals the damaged file's "Signal" records describe, each by the
     // index block it holds or resolves to, or by a key of its own when it
     // names none; those a rebuilt "Source" record kept, by its block id; and
-    // the count of records that named no index, so that an index block no
-    // record names is not taken for one more signal when one of them was its.
+    // the count of records that hold no index block of the damaged file, so
+    // that an index block no record names is not taken for one more signal
+    // when one of them was its.
     static constexpr uint64_t FirstOwnSignalKey = uint64_t{1} << 32;
     std::set<uint64_t> m_seenSignals;
     std::map<uint32_t, std::set<uint64_t>> m_keptSignalsBySource;

@@ -112,8 +112,11 @@ void CRepairer::EnterFact(const Fact& fact)
 {
     // A data block that many time blocks name is named by damage: a few
     // candidates are all a choice needs, and more would only cost memory.
+    // The one an index entry pairs it with is kept whatever came before:
+    // where its stamps fit, it serves.
     constexpr size_t MaxTimeBlocksPerData = 8;
-    if (m_timeFacts.count(fact.dataBlockId) < MaxTimeBlocksPerData)
+    if (m_timeFacts.count(fact.dataBlockId) < MaxTimeBlocksPerData ||
+        EntryPairs(fact.dataBlockId, fact.timeBlockId))
         m_timeFacts.emplace(fact.dataBlockId, fact);
 }
 
@@ -153,33 +156,68 @@ bool CRepairer::EndFactAt(Fact& fact, int64_t count)
 
 void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
 {
-    std::vector<IndexEntry>& entries = m_indexEntries[indexId];
-    entries.clear();
+    constexpr size_t MaxIndexesPerData = 4;
+    IndexEntries& entries = m_indexEntries[indexId];
+    entries = IndexEntries{};
     std::set<uint32_t> named;
+    int64_t previous = 0;
     for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
         const IndexEntry entry = IndexEntry::Read(index.GetData() + at);
-        entries.push_back(entry);
-        // An index names each of its data blocks once; a second entry naming
-        // one adds nothing to what the first says.
-        if (named.insert(entry.dataBlockId).second)
-            m_entriesNaming[entry.dataBlockId].emplace_back(indexId, entry.timeBlockId);
+        const bool inOrder = !entries.any || entry.firstSample > previous;
+        previous = entry.firstSample;
+        if (!inOrder)
+            continue;
+        if (!entries.any)
+            entries.firstStart = entry.startTime;
+        entries.any = true;
+        entries.lastData = entry.dataBlockId;
+        const auto shape = m_shapes.find(entry.dataBlockId);
+        if (shape == m_shapes.end() || shape->second.kind != BlockKind::SignalData ||
+            !named.insert(entry.dataBlockId).second)
+            continue;
+        auto& naming = m_entriesNaming[entry.dataBlockId];
+        if (naming.size() < MaxIndexesPerData) {
+            naming.emplace_back(indexId, entry);
+            entries.kept.push_back(entry);
+        }
     }
 }
 
 void CRepairer::EnterSharedTimeFacts()
 {
-    // How many index entries pair a data block with each time block.
-    std::map<uint32_t, uint32_t> entriesOfTime;
-    for (const auto& [indexId, entries] : m_indexEntries)
-        for (const IndexEntry& entry : entries)
-            ++entriesOfTime[entry.timeBlockId];
+    // The data blocks index entries pair with each time block.
+    std::map<uint32_t, std::vector<uint32_t>> pairedWith;
+    for (const auto& [dataId, naming] : m_entriesNaming)
+        for (const auto& [indexId, entry] : naming)
+            pairedWith[entry.timeBlockId].push_back(dataId);
     for (const auto& [listId, candidates] : m_sharedTimesOfList) {
-        // Of several shared time blocks naming one list, only one can be its.
+        Block list(0, 0, 0);
+        if (m_output.ReadBlock(listId, list) != Result::Success || list.GetKind() != BlockKind::SharedTimeList)
+            continue;
+        const uint32_t named = list.GetLength() / 4;
+        std::vector<uint32_t> ids;
+        for (uint32_t at = 0; at + 4 <= list.GetLength(); at += 4) {
+            const uint32_t id = LoadLE32(list.GetData() + at);
+            const auto shape = m_shapes.find(id);
+            if (shape != m_shapes.end() && shape->second.kind == BlockKind::SignalData)
+                ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        // Of several shared time blocks naming one list, only one can be
+        // its: the one index entries pair with more of the list's blocks.
+        const auto entriesOf = [&](const Fact& candidate) {
+            const auto paired = pairedWith.find(candidate.timeBlockId);
+            return paired == pairedWith.end()
+                       ? std::ptrdiff_t{0}
+                       : std::count_if(paired->second.begin(), paired->second.end(),
+                                       [&](uint32_t id) { return std::binary_search(ids.begin(), ids.end(), id); });
+        };
         const Fact* chosen = candidates.size() == 1 ? &candidates.front() : nullptr;
         if (candidates.size() > 1) {
-            uint32_t best = 0;
+            std::ptrdiff_t best = 0;
             for (const Fact& candidate : candidates) {
-                const uint32_t entries = entriesOfTime[candidate.timeBlockId];
+                const std::ptrdiff_t entries = entriesOf(candidate);
                 if (entries > best) {
                     best = entries;
                     chosen = &candidate;
@@ -188,20 +226,29 @@ void CRepairer::EnterSharedTimeFacts()
                 }
             }
         }
-        Block list(0, 0, 0);
-        if (chosen == nullptr || m_output.ReadBlock(listId, list) != Result::Success ||
-            list.GetKind() != BlockKind::SharedTimeList)
+        if (chosen == nullptr)
             continue;
-        std::vector<uint32_t> ids;
-        for (uint32_t at = 0; at + 4 <= list.GetLength(); at += 4)
-            ids.push_back(LoadLE32(list.GetData() + at));
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        // Where each entry of the list names a data block of its own, one
+        // that no index entry pairs with another time block, and the list
+        // names each block that index entries pair with its time block, the
+        // list is whole, and its time block serves no other.
+        const auto pairedElsewhere = [&](uint32_t id) {
+            const auto naming = m_entriesNaming.find(id);
+            return naming != m_entriesNaming.end() &&
+                   std::any_of(naming->second.begin(), naming->second.end(), [&](const auto& named) {
+                       return named.second.timeBlockId != chosen->timeBlockId;
+                   });
+        };
+        const auto paired = pairedWith.find(chosen->timeBlockId);
+        const bool namesPaired =
+            paired == pairedWith.end() || std::all_of(paired->second.begin(), paired->second.end(), [&](uint32_t id) {
+                return std::binary_search(ids.begin(), ids.end(), id);
+            });
+        if (named > 0 && list.GetLength() % 4 == 0 && ids.size() == named && namesPaired &&
+            std::none_of(ids.begin(), ids.end(), pairedElsewhere))
+            m_timesOfWholeLists.insert(chosen->timeBlockId);
         Fact fact = *chosen;
         for (uint32_t id : ids) {
-            const auto shape = m_shapes.find(id);
-            if (shape == m_shapes.end() || shape->second.kind != BlockKind::SignalData)
-                continue;
             fact.dataBlockId = id;
             EnterFact(fact);
         }

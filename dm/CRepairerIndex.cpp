@@ -85,8 +85,14 @@ ResultCode CRepairer::RebuildIndex(uint32_t indexId)
         return std::tie(a.firstSample, a.firstStamp, a.dataBlockId) < std::tie(b.firstSample, b.firstStamp, b.dataBlockId);
     });
     uint64_t kept = 0;
+    ResultCode code = Result::Success;
+    // A shared time block whose list lost a block serves it as a time block
+    // of its own, so that the copy's list names each of its blocks.
+    for (Fact& fact : facts)
+        if (fact.outsideItsList && (code = TakeOwnTimeBlock(fact)) != Result::Success)
+            return code;
     const Bounds bounds = BoundsOf(indexId, facts);
-    ResultCode code = OrderFacts(indexId, facts, bounds);
+    code = OrderFacts(indexId, facts, bounds);
     if (code == Result::Success)
         code = NumberFacts(indexId, facts, bounds);
     if (code != Result::Success)
@@ -129,7 +135,7 @@ void CRepairer::FindTraceEnd()
                  2 * std::min(lastStart - firstStart, room / 2) + std::min(Day, room) + 1;
 }
 
-CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>& facts) const
+CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>& facts)
 {
     const int64_t soundEnd = m_traceEnd;
     Bounds bounds{0, soundEnd, false};
@@ -147,8 +153,29 @@ CRepairer::Bounds CRepairer::BoundsOf(uint32_t indexId, const std::vector<Fact>&
     const auto counted = static_cast<uint64_t>(std::max<int64_t>(record.samples, 0));
     const bool final = m_damagedWasClosed && record.samples >= 0 &&
                        (counted > held ? counted - held : held - counted) <= held / 100;
-    const int64_t high =
+    int64_t high =
         final && record.maxTime > record.minTime && record.maxTime <= EndOfStampTime ? record.maxTime : soundEnd;
+    // Its last time bounds them unless it cuts stamps that go on in step
+    // with those before it, short of the record's own count of samples: one
+    // damaged digit of it must not cut sound stamps.
+    if (high != soundEnd && record.minTime >= 0 && record.minTime < high) {
+        uint64_t before = 0;
+        int64_t lastBefore = record.minTime, firstFrom = EndOfStampTime;
+        for (const Fact& fact : facts) {
+            if (fact.lastStamp < high) {
+                before += fact.inOrder;
+                lastBefore = std::max(lastBefore, fact.lastStamp);
+            } else if (fact.firstStamp >= high) {
+                firstFrom = std::min(firstFrom, fact.firstStamp);
+            } else {
+                before += StampsWithin(fact, record.minTime, high);
+                StampsAround(fact, high, lastBefore, firstFrom);
+            }
+        }
+        const int64_t step = before > 1 ? (lastBefore - record.minTime) / static_cast<int64_t>(before - 1) : 0;
+        if (before < counted && (firstFrom - lastBefore) / 16 <= std::max<int64_t>(step, 1))
+            high = soundEnd;
+    }
     if (record.minTime < 0 || record.minTime >= high)
         return bounds;
     // The record's times bound the stamps where they agree with the blocks:
@@ -276,6 +303,23 @@ uint32_t CRepairer::StampsWithin(const Fact& fact, int64_t low, int64_t high)
         TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count)
         return 0;
     return FindOrderedStamps(time.GetData() + header.headerLength, fact.count, low, high).count;
+}
+
+void CRepairer::StampsAround(const Fact& fact, int64_t at, int64_t& lastBefore, int64_t& firstFrom)
+{
+    Block time(0, 0, 0);
+    TimeBlockHeader header;
+    if (m_output.ReadBlock(fact.timeBlockId, time) != Result::Success ||
+        TimeBlockHeader::Parse(time.GetData(), time.GetLength(), header) != 0 || header.stampCount < fact.count)
+        return;
+    const uint8_t* stamps = time.GetData() + header.headerLength;
+    for (uint32_t i = 0; i < fact.count; ++i) {
+        const int64_t stamp = static_cast<int64_t>(LoadLE64(stamps + 8 * static_cast<uint64_t>(i))) & StampTimeMask;
+        if (stamp < at)
+            lastBefore = std::max(lastBefore, stamp);
+        else
+            firstFrom = std::min(firstFrom, stamp);
+    }
 }
 
 ResultCode CRepairer::SeparateNeighbours(uint32_t indexId, Fact& earlier, Fact& later, const Bounds& bounds)
@@ -515,6 +559,7 @@ ResultCode CRepairer::TakeOwnTimeBlock(Fact& fact)
     if (code == Result::Success) {
         fact.timeBlockId = timeId;
         fact.listId = 0;
+        fact.outsideItsList = false;
     }
     return code;
 }

@@ -54,15 +54,29 @@ CRepairer::HeldValues CRepairer::ValuesUnder(uint32_t dataId, const SampleShape&
     return held;
 }
 
-uint32_t CRepairer::EntryTimeOf(uint32_t dataId, uint32_t indexId) const
+const IndexEntry* CRepairer::EntryOf(uint32_t dataId, uint32_t indexId) const
 {
     const auto naming = m_entriesNaming.find(dataId);
     if (naming == m_entriesNaming.end())
-        return 0;
-    for (const auto& [index, time] : naming->second)
+        return nullptr;
+    for (const auto& [index, entry] : naming->second)
         if (index == indexId)
-            return time;
-    return 0;
+            return &entry;
+    return nullptr;
+}
+
+uint32_t CRepairer::EntryTimeOf(uint32_t dataId, uint32_t indexId) const
+{
+    const IndexEntry* entry = EntryOf(dataId, indexId);
+    return entry != nullptr ? entry->timeBlockId : 0;
+}
+
+bool CRepairer::EntryPairs(uint32_t dataId, uint32_t timeBlockId) const
+{
+    const auto naming = m_entriesNaming.find(dataId);
+    return naming != m_entriesNaming.end() &&
+           std::any_of(naming->second.begin(), naming->second.end(),
+                       [&](const auto& named) { return named.second.timeBlockId == timeBlockId; });
 }
 
 uint32_t CRepairer::IndexSupport(uint32_t dataId, uint32_t indexId) const
@@ -72,12 +86,12 @@ uint32_t CRepairer::IndexSupport(uint32_t dataId, uint32_t indexId) const
     const auto naming = m_entriesNaming.find(dataId);
     if (naming == m_entriesNaming.end())
         return support;
-    for (const auto& [index, entryTime] : naming->second) {
+    for (const auto& [index, entry] : naming->second) {
         if (index != indexId)
             continue;
         ++support;
         // The entry pairs it with a time block that names it as well.
-        const uint32_t time = entryTime;
+        const uint32_t time = entry.timeBlockId;
         const auto [begin, end] = m_timeFacts.equal_range(dataId);
         const auto timeShape = m_shapes.find(time);
         const bool named = (timeShape != m_shapes.end() && timeShape->second.kind == BlockKind::SignalTime &&
@@ -96,19 +110,35 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
         candidates.push_back(shape->second.owner);
     const auto naming = m_entriesNaming.find(dataId);
     if (naming != m_entriesNaming.end())
-        for (const auto& [index, time] : naming->second)
+        for (const auto& [index, entry] : naming->second)
             candidates.push_back(index);
-    uint32_t best = 0, bestSupport = 0;
+    // An owner word naming a block that the file does not hold and that no
+    // record names is one damaged word: it does not outweigh as much support
+    // for an index that the file holds.
+    const auto rank = [&](uint32_t id) {
+        return std::pair(IndexSupport(dataId, id), IsSalvagedIndex(id) || m_namedIds.count(id) != 0);
+    };
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    // Nor does an index that only the owner word names, where its own
+    // entries already give the samples an entry of another index numbers
+    // the block with to blocks of their own.
+    const IndexEntry* numbered =
+        naming != m_entriesNaming.end() && !naming->second.empty() ? &naming->second.front().second : nullptr;
+    if (numbered != nullptr)
+        std::erase_if(candidates, [&](uint32_t id) {
+            return EntryOf(dataId, id) == nullptr && SlotTakenInIndex(id, dataId, numbered->firstSample);
+        });
+    uint32_t best = 0;
+    std::pair<uint32_t, bool> bestRank{0, false};
     bool tied = false;
     for (uint32_t candidate : candidates) {
-        if (candidate == best)
-            continue;
-        const uint32_t support = IndexSupport(dataId, candidate);
-        if (support > bestSupport) {
+        const auto candidateRank = rank(candidate);
+        if (candidateRank > bestRank) {
             best = candidate;
-            bestSupport = support;
+            bestRank = candidateRank;
             tied = false;
-        } else if (support == bestSupport) {
+        } else if (candidateRank == bestRank) {
             tied = true;
         }
     }
@@ -117,25 +147,34 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
 
 bool CRepairer::SlotTakenInIndex(uint32_t indexId, uint32_t dataId, int64_t firstSample) const
 {
-    const auto entries = m_indexEntries.find(indexId);
-    if (entries == m_indexEntries.end())
+    const auto found = m_indexEntries.find(indexId);
+    if (found == m_indexEntries.end() || found->second.kept.empty())
         return false;
-    const std::vector<IndexEntry>& list = entries->second;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const IndexEntry& entry = list[i];
+    const std::vector<IndexEntry>& kept = found->second.kept;
+    std::map<int64_t, size_t>& byFirstSample = found->second.byFirstSample;
+    if (byFirstSample.empty())
+        for (size_t i = 0; i < kept.size(); ++i)
+            byFirstSample.emplace(kept[i].firstSample, i);
+    // The entry that starts at or before the sample, or the one before it
+    // where that one names this very block.
+    auto it = byFirstSample.upper_bound(firstSample);
+    for (int tries = 0; tries < 2 && it != byFirstSample.begin(); ++tries) {
+        --it;
+        const size_t i = it->second;
+        const IndexEntry& entry = kept[i];
+        if (entry.dataBlockId == dataId)
+            continue;
         const auto data = m_shapes.find(entry.dataBlockId);
         const auto time = m_shapes.find(entry.timeBlockId);
         // Only an entry whose own blocks agree with it holds its samples.
-        if (entry.dataBlockId == dataId || data == m_shapes.end() || data->second.kind != BlockKind::SignalData ||
-            data->second.owner != indexId || time == m_shapes.end() || time->second.stamps < 1 ||
+        if (data == m_shapes.end() || data->second.kind != BlockKind::SignalData || data->second.owner != indexId ||
+            time == m_shapes.end() || time->second.stamps < 1 ||
             (time->second.kind == BlockKind::SignalTime && time->second.owner != entry.dataBlockId))
-            continue;
+            return false;
         uint64_t span = static_cast<uint64_t>(time->second.stamps);
-        if (i + 1 < list.size() && list[i + 1].firstSample > entry.firstSample)
-            span = static_cast<uint64_t>(list[i + 1].firstSample) - static_cast<uint64_t>(entry.firstSample);
-        if (firstSample >= entry.firstSample &&
-            static_cast<uint64_t>(firstSample) - static_cast<uint64_t>(entry.firstSample) < span)
-            return true;
+        if (i + 1 < kept.size() && kept[i + 1].firstSample > entry.firstSample)
+            span = static_cast<uint64_t>(kept[i + 1].firstSample) - static_cast<uint64_t>(entry.firstSample);
+        return static_cast<uint64_t>(firstSample) - static_cast<uint64_t>(entry.firstSample) < span;
     }
     return false;
 }
@@ -149,25 +188,43 @@ bool CRepairer::ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const
     const auto naming = m_entriesNaming.find(dataId);
     if (naming == m_entriesNaming.end())
         return false;
-    for (const auto& [index, time] : naming->second)
-        if (time != timeBlockId &&
-            std::any_of(begin, end, [time = time](const auto& fact) { return fact.second.timeBlockId == time; }))
+    for (const auto& [index, entry] : naming->second)
+        if (const uint32_t time = entry.timeBlockId;
+            time != timeBlockId &&
+            std::any_of(begin, end, [time](const auto& fact) { return fact.second.timeBlockId == time; }))
             return true;
     return false;
 }
 
-bool CRepairer::FactFromEntry(uint32_t dataId, uint32_t indexId, Fact& fact)
+bool CRepairer::FactFromEntry(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& fact)
 {
+    const IndexEntry* entry = EntryOf(dataId, indexId);
+    const auto time = m_shapes.find(entry != nullptr ? entry->timeBlockId : 0);
+    if (time == m_shapes.end())
+        return false;
+    if (time->second.kind == BlockKind::SharedTime)
+        return SharedFactFromEntry(*entry, held, fact);
     // One damaged word may make a time block name the wrong data block. Its
     // index entry still pairs it with its own, but only a time block whose
     // named data block has a time block of its own can be taken this way.
-    const uint32_t timeId = EntryTimeOf(dataId, indexId);
-    const auto time = m_shapes.find(timeId);
-    if (timeId == 0 || time == m_shapes.end() || time->second.kind != BlockKind::SignalTime ||
-        time->second.owner == dataId || m_ownTimeBlockUsers.count(timeId) != 0 ||
-        !ServedElsewhere(time->second.owner, timeId) || !DescribeTimeBlock(timeId, fact))
+    const uint32_t timeId = entry->timeBlockId;
+    if (time->second.kind != BlockKind::SignalTime || time->second.owner == dataId ||
+        m_ownTimeBlockUsers.count(timeId) != 0 || !ServedElsewhere(time->second.owner, timeId) ||
+        !DescribeTimeBlock(timeId, fact))
         return false;
     fact.dataBlockId = dataId;
+    return true;
+}
+
+bool CRepairer::SharedFactFromEntry(const IndexEntry& entry, const HeldValues& held, Fact& fact)
+{
+    if (m_timesOfWholeLists.count(entry.timeBlockId) != 0 || !held.whole || !DescribeTimeBlock(entry.timeBlockId, fact) ||
+        fact.listId == 0 || fact.stampsDamaged || held.values != fact.count || fact.leadingStamp != entry.startTime)
+        return false;
+    // The entry numbers the block where its time block may have lost its number.
+    fact.firstSample = entry.firstSample;
+    fact.dataBlockId = entry.dataBlockId;
+    fact.outsideItsList = true;
     return true;
 }
 
@@ -179,7 +236,7 @@ CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const
         if (it->second.listId != 0 || m_ownTimeBlockUsers.count(it->second.timeBlockId) == 0)
             candidates.push_back(it->second);
     Fact paired;
-    const bool fromEntry = candidates.empty() && FactFromEntry(dataId, indexId, paired);
+    const bool fromEntry = candidates.empty() && FactFromEntry(dataId, indexId, held, paired);
     if (fromEntry)
         candidates.push_back(paired);
     if (candidates.empty())
@@ -266,19 +323,14 @@ bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_
     int64_t end = 0;
     return fact.listId != 0 && record != m_signalRecords.end() &&
            !__builtin_add_overflow(fact.firstSample, values, &end) && record->second.samples == end &&
-           (entries == m_indexEntries.end() || entries->second.empty() ||
-            entries->second.back().dataBlockId == fact.dataBlockId);
+           (entries == m_indexEntries.end() || !entries->second.any ||
+            entries->second.lastData == fact.dataBlockId);
 }
 
 bool CRepairer::StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const
 {
-    const auto entries = m_indexEntries.find(indexId);
-    if (entries == m_indexEntries.end())
-        return true;
-    for (const IndexEntry& entry : entries->second)
-        if (entry.dataBlockId == fact.dataBlockId)
-            return entry.startTime == fact.leadingStamp;
-    return true;
+    const IndexEntry* entry = EntryOf(fact.dataBlockId, indexId);
+    return entry == nullptr || entry->startTime == fact.leadingStamp;
 }
 
 bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& held)
@@ -311,6 +363,28 @@ void CRepairer::CountLost(const Fact& fact, const HeldValues& held)
     m_foundSamples += held.values >= 0 ? std::min<int64_t>(fact.withValue, held.values) : fact.withValue;
 }
 
+void CRepairer::CountUnplaced(uint32_t dataId, uint32_t indexId, const Fact* candidate, const HeldValues& held)
+{
+    // The damaged file serves the block with the time block its index
+    // entry pairs it with, of its own index where it has one, else of any:
+    // unless that one serves another data block, whose stamps they are.
+    const IndexEntry* entry = EntryOf(dataId, indexId);
+    const auto naming = m_entriesNaming.find(dataId);
+    if (entry == nullptr && naming != m_entriesNaming.end() && !naming->second.empty())
+        entry = &naming->second.front().second;
+    const auto time = m_shapes.find(entry != nullptr ? entry->timeBlockId : 0);
+    const bool ofAnother =
+        time == m_shapes.end() ||
+        (time->second.kind == BlockKind::SignalTime && time->second.owner != dataId &&
+         !ServedElsewhere(time->second.owner, entry->timeBlockId)) ||
+        (time->second.kind == BlockKind::SharedTime && m_timesOfWholeLists.count(entry->timeBlockId) != 0);
+    Fact served;
+    if (!ofAnother && DescribeTimeBlock(entry->timeBlockId, served))
+        CountLost(served, held);
+    else if (candidate != nullptr)
+        CountLost(*candidate, held);
+}
+
 ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
 {
     uint32_t id = 0;
@@ -340,8 +414,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         // no samples; with stamps that cannot be trusted they are lost.
         // Freeing it only saves space in the output; a block left behind is
         // unreferenced.
-        if (choice != Choice::None)
-            CountLost(fact, held);
+        CountUnplaced(id, indexId, choice != Choice::None ? &fact : nullptr, held);
         (void)m_output.FreeBlockInFile(id);
         return Result::Success;
     }

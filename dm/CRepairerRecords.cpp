@@ -178,6 +178,38 @@ CRepairer::SampleShape DeclaredShape(CXmlArchive& signal)
     return shape;
 }
 
+// The signals of one source's record that its entries named so far. An
+// entry names one of them again with the same slot under the same name, or
+// the same index block in the same slot or under the same name; two entries
+// of one name in other slots with other index blocks are two signals.
+class NamedSignals {
+public:
+    // Whether the entry names a signal an earlier one named; if not, it is noted.
+    bool Repeats(CXmlArchive& source, CXmlArchive& signal, uint32_t index)
+    {
+        uint64_t slot = 0;
+        const bool slotted = source.GetAttributeUInt64("index", slot, false);
+        std::string name;
+        const bool named = signal.FindElement("Name", false, false) && signal.GetText(name);
+        if ((slotted && named && m_slotNames.count({slot, name}) != 0) ||
+            (index != 0 && slotted && m_indexSlots.count({index, slot}) != 0) ||
+            (index != 0 && named && m_indexNames.count({index, name}) != 0))
+            return true;
+        if (slotted && named)
+            m_slotNames.emplace(slot, name);
+        if (index != 0 && slotted)
+            m_indexSlots.emplace(index, slot);
+        if (index != 0 && named)
+            m_indexNames.emplace(index, name);
+        return false;
+    }
+
+private:
+    std::set<std::pair<uint64_t, std::string>> m_slotNames;
+    std::set<std::pair<uint32_t, uint64_t>> m_indexSlots;
+    std::set<std::pair<uint32_t, std::string>> m_indexNames;
+};
+
 } // namespace
 
 // The slots of one source's signals: each keeps its own, and one whose slot
@@ -288,6 +320,7 @@ void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
         return;
     CXmlArchive source = doc.GetElementArchive(false);
     uint32_t ordinal = 0;
+    NamedSignals seen;
     for (bool more = source.NextElement(name, false); more; more = source.NextElement(name, true)) {
         if (name != SignalElement)
             continue;
@@ -296,6 +329,10 @@ void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
         refs.sourceId = xmlId;
         refs.ordinal = ordinal++;
         refs.named = ReadBlockId(signal, "DirBlockId");
+        // An entry that names a signal an earlier one names is left out: a
+        // record whose entries damage repeated holds each signal once.
+        if (seen.Repeats(source, signal, refs.named))
+            continue;
         refs.dataId = ReadBlockId(signal, "DataBlockId");
         refs.timeId = ReadBlockId(signal, "TimeBlockId");
         refs.declared = DeclaredShape(signal);
@@ -308,22 +345,30 @@ void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
     }
 }
 
-uint32_t CRepairer::UnnamedIndexFor(const RecordRefs& refs) const
+uint32_t CRepairer::UnnamedIndexFor(const RecordRefs& refs)
 {
+    if (m_contestedIndexes.count(refs.named) != 0)
+        return 0;
+    if (!m_unnamedIndexesKnown) {
+        for (const auto& [id, kept] : m_rebuiltIndexes) {
+            if (kept == 0 || m_signalRecords.count(id) != 0 || m_contestedIndexes.count(id) != 0)
+                continue;
+            const FactList& facts = m_factsPerIndex.at(id);
+            const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
+            if (first != facts.end())
+                m_unnamedByStart.emplace(first->firstStamp, id);
+        }
+        m_unnamedIndexesKnown = true;
+    }
     uint32_t match = 0;
-    for (const auto& [id, kept] : m_rebuiltIndexes) {
-        if (kept == 0 || m_signalRecords.count(id) != 0 || m_contestedIndexes.count(id) != 0 ||
-            m_takenIndexes.count(id) != 0)
-            continue;
-        const FactList& facts = m_factsPerIndex.at(id);
-        const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
-        if (first == facts.end() || first->firstStamp != refs.record.minTime ||
-            AcceptedIndex(refs.record.shape, id) == 0)
+    const auto [begin, end] = m_unnamedByStart.equal_range(refs.record.minTime);
+    for (auto it = begin; it != end; ++it) {
+        if (m_takenIndexes.count(it->second) != 0 || AcceptedIndex(refs.record.shape, it->second) == 0)
             continue;
         // Two that would fit leave it open which is the signal's.
         if (match != 0)
             return 0;
-        match = id;
+        match = it->second;
     }
     return match;
 }
@@ -457,6 +502,7 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArc
                                     SignalSlots& slots)
 {
     CXmlArchive signal = source.GetElementArchive(false);
+    // An entry that repeats an earlier one of the same signal is left out.
     const auto found = m_recordByKey.find({sourceId, ordinal});
     if (found == m_recordByKey.end())
         return Result::Success;
@@ -469,7 +515,7 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArc
     const int64_t type = TypeOf(signal, shape);
     uint32_t slot = 0;
     const auto leaveOut = [&] {
-        m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
+        m_signalsWithoutIndex += resolved == 0 || m_rebuiltIndexes.count(resolved) == 0 ? 1 : 0;
         m_seenSignals.insert(resolved != 0 ? resolved : m_nextOwnSignalKey++);
         if (resolved != 0)
             m_takenIndexes.insert(resolved);
@@ -499,7 +545,7 @@ ResultCode CRepairer::RebuildSignal(uint32_t sourceId, uint32_t ordinal, CXmlArc
             return code;
     }
     if (m_rebuiltIndexes.count(id) == 0) {
-        m_signalsWithoutIndex += resolved == 0 ? 1 : 0;
+        ++m_signalsWithoutIndex;
         Block empty(id, BlockKind::SignalIndex, CompressorId::Zlib);
         const ResultCode code = m_output.WriteBlock(empty);
         if (code != Result::Success)

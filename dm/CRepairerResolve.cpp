@@ -1,14 +1,16 @@
 // Which index block each "Signal" record of the damaged file holds. A record
-// names its index three ways (its "DirBlockId", the owner words of the data
-// blocks its "DataBlockId" and "TimeBlockId" lead to) and index entries name
-// its data block; its first time names where its index starts. Damage to
-// any one of these must not hand a record another signal's samples, so the
-// records and indexes are matched by how many references agree, the
-// strongest first, and where two want one equally neither takes it.
+// names its index three ways: its "DirBlockId", and the data blocks its
+// "DataBlockId" and "TimeBlockId" lead to, whose owner words and index
+// entries name their index; its first time names where its index starts.
+// Damage to any one of these must not hand a record another signal's
+// samples, so the records and indexes are matched by how many references
+// agree, the strongest first, and where two want one equally neither takes
+// it.
 
 #include "dm/CRepairer.h"
 
 #include <algorithm>
+#include <set>
 
 #include "dm/TypeSampleSize.h"
 
@@ -32,23 +34,30 @@ CRepairer::SampleShape ShapeOfType(int64_t type)
 
 std::pair<uint32_t, uint32_t> CRepairer::EntryAgreement(uint32_t indexId, const SampleShape& shape)
 {
+    const auto key = std::tuple(indexId, shape.known, shape.varying, shape.size);
+    const auto known = m_agreements.find(key);
+    if (known != m_agreements.end())
+        return known->second;
     uint32_t agree = 0, disagree = 0;
     const auto entries = m_indexEntries.find(indexId);
     if (entries == m_indexEntries.end())
         return {agree, disagree};
-    for (const IndexEntry& entry : entries->second) {
+    const std::vector<IndexEntry>& kept = entries->second.kept;
+    for (const IndexEntry& entry : kept) {
         const HeldValues held = ValuesUnder(entry.dataBlockId, shape);
         const auto time = m_shapes.find(entry.timeBlockId);
         if (held.values < 0 || time == m_shapes.end() || time->second.kind == BlockKind::SignalData)
             continue;
-        // Fewer values than stamps is what a killed writer leaves; more, or
-        // bytes past the last value, come from samples of another shape.
+        // Fewer values than stamps is what a killed writer leaves, and in a
+        // closed file a signal sharing another's stamps in its last block;
+        // more, or bytes past the last value, come from samples of another
+        // shape.
         if (held.whole && held.values == time->second.stamps)
             ++agree;
-        else if (!held.whole || held.values > time->second.stamps)
+        else if (!held.whole || held.values > time->second.stamps || (m_damagedWasClosed && &entry != &kept.back()))
             ++disagree;
     }
-    return {agree, disagree};
+    return m_agreements[key] = {agree, disagree};
 }
 
 void CRepairer::ResolveRecordShape(RecordRefs& refs, uint32_t indexId)
@@ -80,19 +89,24 @@ void CRepairer::ResolveRecords()
                 support[id] += weight;
         };
         add(refs.named, 2);
-        add(OwnerWordOf(refs.dataId), 1);
+        // Its "DataBlockId" is one reference, however many of the block's
+        // owner word and the entries naming it agree on where the block
+        // belongs: they tell whose block it is, not whose record this is.
+        std::set<uint32_t> ofData{OwnerWordOf(refs.dataId)};
+        const auto naming = m_entriesNaming.find(refs.dataId);
+        if (naming != m_entriesNaming.end())
+            for (const auto& [index, entry] : naming->second)
+                ofData.insert(index);
+        for (uint32_t index : ofData)
+            add(index, 1);
         // A time block of its own names its data block; a shared one serves
         // several signals and tells nothing of this one.
         const auto time = m_shapes.find(refs.timeId);
         if (time != m_shapes.end() && time->second.kind == BlockKind::SignalTime)
             add(OwnerWordOf(time->second.owner), 1);
-        const auto naming = m_entriesNaming.find(refs.dataId);
-        if (naming != m_entriesNaming.end())
-            for (const auto& [index, timeId] : naming->second)
-                add(index, 1);
         for (auto& [index, weight] : support) {
-            const std::vector<IndexEntry>& entries = m_indexEntries[index];
-            if (!entries.empty() && entries.front().startTime == refs.record.minTime)
+            const IndexEntries& entries = m_indexEntries[index];
+            if (entries.any && entries.firstStart == refs.record.minTime)
                 ++weight;
         }
         // An index whose blocks hold samples of the record's shape counts

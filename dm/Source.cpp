@@ -1,6 +1,7 @@
 #include "dm/Source.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "core/CXmlArchive.h"
 #include "dm/BlockManager.h"
@@ -150,6 +151,10 @@ std::unique_ptr<Source> Source::LoadRecord(const std::string& text, uint32_t id,
         ar.GetWString(source->description);
     source->ReadMetaDataIds(ar);
 
+    // Each signal has an index block of its own: one named twice stands where
+    // damage repeated or overwrote an entry, and two signals would write one
+    // index.
+    std::set<uint32_t> indexBlocks;
     for (bool found = ar.FindElement("Signal", false, false); found; found = ar.FindElement("Signal", true, false)) {
         uint64_t wide = 0;
         if (!ar.HasContent() || !ar.GetAttributeUInt64("index", wide, false))
@@ -168,7 +173,7 @@ std::unique_ptr<Source> Source::LoadRecord(const std::string& text, uint32_t id,
         ++source->signalCount;
         CXmlArchive element = ar.GetElementArchive(false);
         auto signal = Signal::Load(element, source.get(), trace, index);
-        if (!signal)
+        if (!signal || !indexBlocks.insert(signal->GetIndexBlockId()).second)
             return nullptr;
         source->signalSlots[index] = std::move(signal);
     }

@@ -227,6 +227,7 @@ TEST_P(RepairCrashFiles, CopyHoldsWhatTheDamagedFileServedAndClaimsNothingMore)
 
 const char* const TwoMinutes = "repair-record-damage-original.kvtrace";
 const char* const FiveSignals = "repair-five-signal-original.kvtrace";
+const char* const Repeated = "repair-record-signals-repeated-original.kvtrace";
 
 const CrashFile CrashFiles[] = {
     {"repair-trace-record-damaged.kvtrace", 1, nullptr, 14, {{L"Diagnostics/Frame", {240, 240}}}, {Whole, Whole}, {0, 0}},
@@ -273,6 +274,17 @@ const CrashFile CrashFiles[] = {
     // A list naming one data block two million times, named by two shared
     // time blocks: neither is the list's, and the block keeps its own.
     {"repair-shared-time-list-2m.kvtrace", 0, FiveSignals, 5, {}, {FiveWhole, 0}, {0, 0}},
+    // A time base's record naming a data block of another signal of the same
+    // shape and times: its own index, whose blocks name it, outweighs that
+    // one reference, and neither signal takes the other's samples.
+    {"repair-time-base-names-another-data-block.kvtrace", 42, FiveSignals, 5,
+     {{L"Bench/Base", {400, 400}}, {L"Bus/Wide", {400, 400}}}, {FiveWhole, FiveWhole}, {0, 0}},
+    // Signals whose entries a record repeats 35 times over are one signal
+    // each, and keep their samples.
+    {"repair-record-signals-repeated.kvtrace", 3, Repeated, 14,
+     {{L"Engine/Torque", {12'000, 12'000}}, {L"Engine/Gear", {1'200, 1'200}}, {L"Engine/Ignition", {120, 120}},
+      {L"Engine/Odometer", {120, 120}}},
+     {Whole, Whole}, {0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RepairCrashFiles, ::testing::ValuesIn(CrashFiles),

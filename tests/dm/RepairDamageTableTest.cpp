@@ -96,6 +96,8 @@ struct Layout {
     std::map<std::wstring, uint32_t> records;
     std::map<std::wstring, std::vector<DM::IndexEntry>> entries;
     std::map<std::wstring, uint32_t> indexes;
+    // The owner word of each time block: its data block, or a shared one's list.
+    std::map<uint32_t, uint32_t> owners;
 };
 
 Layout LayoutOf(const std::filesystem::path& path)
@@ -111,6 +113,12 @@ Layout LayoutOf(const std::filesystem::path& path)
         for (uint32_t at = 0; at + DM::IndexEntry::Size <= index->GetLength(); at += DM::IndexEntry::Size)
             layout.entries[signal.GetName()].push_back(DM::IndexEntry::Read(index->GetData() + at));
         trace.GetBlockManager().ReleaseBlock(index, DM::AccessMode::Read, false);
+        for (const DM::IndexEntry& entry : layout.entries[signal.GetName()]) {
+            DM::Block* time = nullptr;
+            ASSERT_EQ(trace.GetBlockManager().AccessBlock(entry.timeBlockId, time, DM::AccessMode::Read), 0u);
+            layout.owners[entry.timeBlockId] = DM::LoadLE32(time->GetData());
+            trace.GetBlockManager().ReleaseBlock(time, DM::AccessMode::Read, false);
+        }
     });
     EXPECT_EQ(trace.Close(), 0u);
     return layout;
@@ -234,6 +242,19 @@ auto IndexOf(const wchar_t* signal)
 {
     return [signal](const Layout& l) { return l.indexes.at(signal); };
 }
+// The shared-time list that the time block of a signal's entry names.
+auto ListOf(const wchar_t* signal, size_t entry)
+{
+    return [signal, entry](const Layout& l) { return l.owners.at(l.entries.at(signal).at(entry).timeBlockId); };
+}
+// One bit of the word at offset flipped.
+auto FlipBit(size_t offset, unsigned bit)
+{
+    return [offset, bit](Bytes p, const Layout&) {
+        p.at(offset + bit / 8) ^= static_cast<uint8_t>(1u << (bit % 8));
+        return p;
+    };
+}
 auto Only(int64_t lost)
 {
     return [lost](int64_t k) { return k == lost; };
@@ -336,6 +357,10 @@ const Damage Damages[] = {
          return Replace("<Samples>400<", "<Samples>4x0<")(Replace("<MaxTime>", "<MaxTime>9")(std::move(p), l), l);
      },
      {}, {}, {}},
+    // A last time that one flipped bit made earlier cuts no stamp that goes
+    // on in step with those before it.
+    {"source record: a signal's last time a bit too early", Record(L"Bus"),
+     Replace("399000001</MaxTime>", "319000001</MaxTime>"), {}, {}, {}},
     {"source record: bytes of its name no longer UTF-8", Record(L"Bench"), Replace("<Name>Bench<", "<Name>Be\xff\xfeh<"),
      {}, {}, {}},
     // Its samples stay, under a name that says it was lost.
@@ -429,6 +454,23 @@ const Damage Damages[] = {
     {"shared time block: first-sample number far out", TimeOf(L"Base", 2), FirstSample(FarOut), {}, {}, {}},
     {"time block: a varying signal's stamp out of order", TimeOf(L"Varying", 0),
      [](Bytes p, const Layout&) { SetStamp(p, 5, RegularStamp(1)); return p; }, {{L"Varying", Only(5)}}, {}, {0, 1}},
+    // The index entries still pair each data block with its time block:
+    // one bit of a list, or of the owner word naming it, costs no sample.
+    {"shared-time list: one bit of an entry", ListOf(L"Base", 1), FlipBit(0, 27), {}, {}, {}},
+    {"shared-time list: one bit of its second entry", ListOf(L"Base", 2), FlipBit(4, 2), {}, {}, {}},
+    {"shared-time list: two bytes cut from its first entry", ListOf(L"Base", 2),
+     [](Bytes p, const Layout&) { p.erase(p.begin() + 1, p.begin() + 3); return p; }, {}, {}, {}},
+    {"shared time block: one bit of its owner word naming no block", TimeOf(L"Base", 1), FlipBit(0, 27), {}, {}, {}},
+    {"shared time block: one bit of its owner word naming another block", TimeOf(L"Base", 1), FlipBit(0, 0), {}, {},
+     {}},
+    {"shared time block: one bit of its owner word naming another block, not closed", TimeOf(L"Base", 2),
+     FlipBit(0, 1), {}, {}, {}, true},
+    // Two words of one pairing damaged: where the index entries still pair
+    // the blocks and the stamps fit, the samples stay.
+    {"pair: one bit of a list's entry, and its shared time block's first-sample number 0", ListOf(L"Base", 3),
+     FlipBit(4, 7), {}, {}, {}, false, Hit{TimeOf(L"Base", 3), FirstSample(0)}},
+    {"pair: a shared time block's owner word naming no block, and its data block's naming another index",
+     TimeOf(L"Base", 3), FlipBit(0, 23), {}, {}, {}, false, Hit{DataOf(L"Base", 3), OwnerWord(IndexOf(L"Twin"))}},
     {"shared time block: one stamp out of order", TimeOf(L"Base", 2),
      [](Bytes p, const Layout&) { SetStamp(p, 50, RegularStamp(3)); return p; },
      {{L"Base", Only(250)}, {L"Dependent", Only(250)}},

@@ -22,11 +22,12 @@ public:
     std::thread::id thread;
 };
 
-std::string SignalElement(const std::string& attributes)
+std::string SignalElement(const std::string& attributes, int indexBlock = 2)
 {
     return "<Signal" + attributes +
            "><Name>S</Name><Type>1</Type><MinTime>0</MinTime><MaxTime>0</MaxTime><Samples>0</Samples>"
-           "<DirBlockId>2</DirBlockId><DataBlockId>0</DataBlockId><TimeBlockId>0</TimeBlockId></Signal>";
+           "<DirBlockId>" + std::to_string(indexBlock) +
+           "</DirBlockId><DataBlockId>0</DataBlockId><TimeBlockId>0</TimeBlockId></Signal>";
 }
 
 std::string SourceText(const std::string& signals)
@@ -102,7 +103,12 @@ TEST_F(SourceTest, CraftedRecords)
     };
     const Case cases[] = {
         {"no Description", SourceText(""), true},
-        {"duplicate index", SourceText(SignalElement(" index=\"1\"") + SignalElement(" index=\"1\"")), false},
+        {"duplicate index", SourceText(SignalElement(" index=\"1\"", 2) + SignalElement(" index=\"1\"", 3)), false},
+        // One signal named twice: two signals would write one index block.
+        {"one index block in two slots", SourceText(SignalElement(" index=\"1\"") + SignalElement(" index=\"4\"")),
+         false},
+        {"two slots with index blocks of their own",
+         SourceText(SignalElement(" index=\"1\"", 2) + SignalElement(" index=\"4\"", 3)), true},
         {"missing index", SourceText(SignalElement("")), false},
         {"empty Signal", SourceText("<Signal index=\"2\" />"), false},
         {"index 65535", SourceText(SignalElement(" index=\"65535\"")), true},
@@ -128,7 +134,7 @@ TEST_F(SourceTest, CraftedRecords)
 TEST_F(SourceTest, HighSlotsGrowTheSlotVectorAndNewSignalsWrapToZero)
 {
     auto loaded =
-        DM::Source::LoadRecord(SourceText(SignalElement(" index=\"3\"") + SignalElement(" index=\"700\"")), 5, &context, 2);
+        DM::Source::LoadRecord(SourceText(SignalElement(" index=\"3\"", 2) + SignalElement(" index=\"700\"", 3)), 5, &context, 2);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetSignalSlotCount(), 701u);
     EXPECT_EQ(loaded->GetSignalCount(), 2);
