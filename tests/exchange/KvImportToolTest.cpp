@@ -40,6 +40,32 @@ ToolRun Execute(const std::string& command)
     return run;
 }
 
+// kvimport SOURCE TARGET started in a child whose standard output (and
+// error, where asked) the test reads as it comes.
+struct Started {
+    pid_t child;
+    FILE* output;
+};
+
+Started StartKvimport(const std::filesystem::path& source, const std::filesystem::path& target, bool withErrors)
+{
+    int output[2];
+    if (pipe(output) != 0)
+        return {-1, nullptr};
+    const std::string tool = kvtest::BuildDir() + "/tools/kvimport";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        if (withErrors)
+            dup2(output[1], STDERR_FILENO);
+        close(output[0]);
+        execl(tool.c_str(), "kvimport", source.c_str(), target.c_str(), nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    return {child, fdopen(output[0], "r")};
+}
+
 class KvImportTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -218,19 +244,11 @@ TEST_F(KvImportTool, ASignalMidImportLeavesNoFile)
     const auto source = WriteLargeFixture("large.mf4");
     const auto out = folder / "out";
     std::filesystem::create_directories(out);
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const std::string tool = kvtest::BuildDir() + "/tools/kvimport";
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        execl(tool.c_str(), "kvimport", source.c_str(), (out / "a.kvtrace").c_str(), nullptr);
-        _exit(127);
-    }
-    close(output[1]);
+    const Started run = StartKvimport(source, out / "a.kvtrace", false);
+    ASSERT_TRUE(run.child > 0 && run.output != nullptr) << "kvimport could not be started";
+    const pid_t child = run.child;
     // Its first percent: the import runs.
-    FILE* progress = fdopen(output[0], "r");
+    FILE* progress = run.output;
     char line[64] = {};
     const bool begun = std::fgets(line, sizeof line, progress) != nullptr;
     kill(child, SIGINT);
@@ -250,19 +268,10 @@ TEST_F(KvImportTool, AFileThatComesAtTheTargetMeanwhileIsKept)
     const auto out = folder / "out";
     std::filesystem::create_directories(out);
     const auto target = out / "a.kvtrace";
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const std::string tool = kvtest::BuildDir() + "/tools/kvimport";
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        dup2(output[1], STDERR_FILENO);
-        close(output[0]);
-        execl(tool.c_str(), "kvimport", source.c_str(), target.c_str(), nullptr);
-        _exit(127);
-    }
-    close(output[1]);
-    FILE* said = fdopen(output[0], "r");
+    const Started run = StartKvimport(source, target, true);
+    ASSERT_TRUE(run.child > 0 && run.output != nullptr) << "kvimport could not be started";
+    const pid_t child = run.child;
+    FILE* said = run.output;
     std::string text;
     char line[512] = {};
     // Its first percent: the import runs, and is held while the file comes.
