@@ -276,6 +276,10 @@ private:
     // Whether the data block may hold fewer values than its time block has
     // stamps without damage to either.
     bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_t values) const;
+    // Whether the data block may hold more values than its time block has
+    // stamps without damage to either: its own time block, saved before the
+    // block's last values, whose stamps each have theirs.
+    bool MayRunPastItsStamps(uint32_t indexId, const Fact& fact) const;
     // Samples of a data block that could not be placed: found, not recovered.
     void CountLost(const Fact& fact, const HeldValues& held);
     // Those of a block left out: what the damaged file serves of it, by the

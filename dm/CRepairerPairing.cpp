@@ -243,12 +243,14 @@ CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const
         return Choice::None;
     // A time block that names the data block and that its index entry pairs
     // it with is its own: where it holds fewer stamps than the block holds
-    // values, damage took stamps. Any other with fewer stamps than values
-    // belongs to samples of another shape.
+    // values, damage took stamps. So is one that names it in a file whose
+    // writer was killed, where the block's last values came after its
+    // stamps. Any other with fewer stamps than values belongs to samples of
+    // another shape.
     const uint32_t entryTime = EntryTimeOf(dataId, indexId);
     const auto score = [&](const Fact& fact) {
         const bool own = fact.timeBlockId == entryTime;
-        if (held.values > fact.count && (fromEntry || !own))
+        if (held.values > fact.count && (fromEntry || (!own && !MayRunPastItsStamps(indexId, fact))))
             return -1;
         return (own ? 2 : 0) + (held.values == fact.count ? 1 : 0);
     };
@@ -327,6 +329,21 @@ bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_
             entries->second.lastData == fact.dataBlockId);
 }
 
+bool CRepairer::MayRunPastItsStamps(uint32_t indexId, const Fact& fact) const
+{
+    // A writer saves a data block and its time block apart, in no set
+    // order, and goes on appending to both between the two writes: a killed
+    // one can leave a data block whose values run past the stamps of its
+    // time block as last saved. Closed properly, it saved both in full. The
+    // time block is the data block's own where it names the block and no
+    // index entry pairs the block with another.
+    const auto time = m_shapes.find(fact.timeBlockId);
+    const uint32_t entryTime = EntryTimeOf(fact.dataBlockId, indexId);
+    return !m_damagedWasClosed && fact.listId == 0 && !fact.stampsDamaged && time != m_shapes.end() &&
+           time->second.kind == BlockKind::SignalTime && time->second.owner == fact.dataBlockId &&
+           (entryTime == 0 || entryTime == fact.timeBlockId);
+}
+
 bool CRepairer::StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const
 {
     const IndexEntry* entry = EntryOf(fact.dataBlockId, indexId);
@@ -342,9 +359,10 @@ bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& h
         return false;
     if (held.values == fact.count)
         return true;
-    // A time block that only an earlier copy of holds was saved before its
-    // data block's last values: its stamps have theirs.
-    if (held.values > fact.count && !fact.stampsDamaged && m_fromEarlierCopies.count(fact.timeBlockId) != 0)
+    // A time block that only an earlier copy of holds, or one a killed
+    // writer saved before its data block's last values: its stamps have theirs.
+    if (held.values > fact.count && !fact.stampsDamaged &&
+        (m_fromEarlierCopies.count(fact.timeBlockId) != 0 || MayRunPastItsStamps(indexId, fact)))
         return true;
     // A time block whose stamps show damage may have lost or gained some
     // there: the stamps before the damage still have their values, where

@@ -231,14 +231,18 @@ void WriteRun(const std::filesystem::path& path, int out)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // A writer that reports is killed while it writes: a kill that a busy
+    // machine delays past the last batch still finds the trace open.
+    while (out >= 0)
+        pause();
     ASSERT_EQ(trace.Close(), 0u);
 }
 
 // What of its samples a killed writer left in the file: every live data
 // block with a live time block naming it holds the pair's samples of the
-// signal whose index block owns the data, as far as its values reach (the
-// two blocks are saved apart, so the time block may count more). Of two
-// live copies of one block the later one counts, as in the repair.
+// signal whose index block owns the data, as far as both its stamps and its
+// values reach (the two blocks are saved apart, so either may count more).
+// Of two live copies of one block the later one counts, as in the repair.
 struct SavedStretch {
     uint32_t indexBlock;
     int64_t first;

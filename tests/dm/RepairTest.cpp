@@ -112,6 +112,11 @@ protected:
         }
     }
 
+    // Writes a fixed-size and a varying-size signal of total samples, cuts
+    // one block of a pair of each to the first half of the pair's samples,
+    // leaves the file as a killed writer does and checks its repair.
+    void ExpectOnlyThePairedSamples(int64_t total, bool timeAhead, bool lastBlock, bool indexLost);
+
     int percent = 0;
     DM::ResultCode endCode = 0;
 };
@@ -567,96 +572,117 @@ uint32_t VaryingSize(int64_t k)
     return static_cast<uint32_t>(1 + k % 7);
 }
 
-TEST_F(RepairTest, TimeBlocksAheadOfTheirDataKeepOnlyTheSamplesTheDataHolds)
+void RepairTest::ExpectOnlyThePairedSamples(int64_t total, bool timeAhead, bool lastBlock, bool indexLost)
 {
-    // A killed writer can leave a time block saved after more appends than
-    // its data block: the block's later samples have stamps but no values.
-    // One signal of 8-byte samples and one of varying size; either loses
-    // the second half of its second block or of its last one.
-    constexpr int64_t Total = 500;
-    for (const bool lastBlock : {false, true}) {
-        SCOPED_TRACE(lastBlock ? "last block" : "second block");
-        const auto path = Path("ahead.kvtrace");
-        std::filesystem::remove(path);
-        std::vector<uint32_t> indexIds;
-        {
-            const uint32_t savedTarget = DM::DataBlockTarget;
-            DM::DataBlockTarget = 804;
-            DM::Trace trace;
-            DM::Source* source = nullptr;
-            DM::Signal* fixed = nullptr;
-            DM::Signal* varying = nullptr;
-            ASSERT_EQ(trace.Open(path, true, false), 0u);
-            ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
-            ASSERT_EQ(source->AddSignal(fixed, L"F", 13, 8, false), 0u);
-            ASSERT_EQ(source->AddSignal(varying, L"V", 13, -1, false), 0u);
-            Append(fixed, 0, 0, Total, 8, RegularStamp);
-            for (int64_t k = 0; k < Total; ++k) {
-                const Bytes v = ValueOf(1, k, VaryingSize(k));
-                ASSERT_EQ(varying->AddSample(v.data(), VaryingSize(k), RegularStamp(k)), 0u);
-            }
-            indexIds = {fixed->GetIndexBlockId(), varying->GetIndexBlockId()};
-            ASSERT_EQ(trace.Close(), 0u);
-            DM::DataBlockTarget = savedTarget;
-        }
-        // Each signal's chosen block keeps the values of its first half;
-        // kept bytes by the owner word of the data block.
-        std::vector<int64_t> cutAt, blockEnd;
-        std::vector<BlockInfo> shortened;
-        std::map<uint32_t, size_t> keptBytes;
-        const auto blocks = WalkBlocks(ReadAll(path));
-        for (uint32_t s = 0; s < 2; ++s) {
-            const auto entries = IndexOf(path, indexIds[s]);
-            ASSERT_GE(entries.size(), 3u);
-            const size_t e = lastBlock ? entries.size() - 1 : 1;
-            const int64_t first = entries[e].firstSample;
-            const int64_t end = e + 1 < entries.size() ? entries[e + 1].firstSample : Total;
-            cutAt.push_back(first + (end - first) / 2);
-            blockEnd.push_back(end);
-            size_t bytes = 4;
-            for (int64_t k = first; k < cutAt[s]; ++k)
-                bytes += s == 0 ? 8 : 1 + VaryingSize(k);
-            const BlockInfo* data = FindLive(blocks, entries[e].dataBlockId);
-            ASSERT_NE(data, nullptr);
-            shortened.push_back(*data);
-            keptBytes[indexIds[s]] = bytes;
-        }
-        ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, shortened, [&](const Bytes& payload) {
-            const size_t bytes = keptBytes.at(DM::LoadLE32(payload.data()));
-            return Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(bytes));
-        }));
-
-        // The writer never saved the data blocks in full: no copy of the
-        // whole ones is left behind.
+    const auto path = Path("apart.kvtrace");
+    std::filesystem::remove(path);
+    std::vector<uint32_t> indexIds;
+    {
+        const uint32_t savedTarget = DM::DataBlockTarget;
+        DM::DataBlockTarget = 804;
         DM::Trace trace;
-        RepairAndOpen(Crashed(ReadAll(path), [&](Bytes& file) {
-                          for (const BlockInfo& copy : ScanLiveBlocks(file, true))
-                              for (const BlockInfo& data : shortened)
-                                  if (copy.id == data.id && copy.magic == DM::FreedBlockMagic)
-                                      DestroyBlock(file, copy);
-                      }),
-                      trace);
-        for (uint32_t s = 0; s < 2; ++s) {
-            SCOPED_TRACE("signal " + std::to_string(s));
-            DM::Signal* signal = trace.GetSource(0)->GetSignal(s);
-            ASSERT_NE(signal, nullptr);
-            const auto samples = ReadSamples(signal);
-            // Whatever the copy counts reads back: the samples the data
-            // lacks are gone from its end, or stand without value.
-            EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
-            ASSERT_EQ(static_cast<int64_t>(samples.size()), lastBlock ? cutAt[s] : Total);
-            for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k) {
-                if (k >= cutAt[s] && k < blockEnd[s]) {
-                    ASSERT_NE(samples[k].stamp & DM::NoValueFlag, 0) << k;
-                    ASSERT_GT(samples[k].stamp & DM::StampTimeMask, RegularStamp(cutAt[s] - 1)) << k;
-                    ASSERT_LT(samples[k].stamp & DM::StampTimeMask, RegularStamp(blockEnd[s])) << k;
-                } else {
-                    ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
-                    ASSERT_EQ(samples[k].bytes, ValueOf(s, k, s == 0 ? 8 : VaryingSize(k))) << k;
-                }
+        DM::Source* source = nullptr;
+        DM::Signal* fixed = nullptr;
+        DM::Signal* varying = nullptr;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        ASSERT_EQ(source->AddSignal(fixed, L"F", 13, 8, false), 0u);
+        ASSERT_EQ(source->AddSignal(varying, L"V", 13, -1, false), 0u);
+        Append(fixed, 0, 0, total, 8, RegularStamp);
+        for (int64_t k = 0; k < total; ++k) {
+            const Bytes v = ValueOf(1, k, VaryingSize(k));
+            ASSERT_EQ(varying->AddSample(v.data(), VaryingSize(k), RegularStamp(k)), 0u);
+        }
+        indexIds = {fixed->GetIndexBlockId(), varying->GetIndexBlockId()};
+        ASSERT_EQ(trace.Close(), 0u);
+        DM::DataBlockTarget = savedTarget;
+    }
+    // The block that fell behind holds what it held at the first half of
+    // its pair's samples: a data block that many values, a time block that
+    // many stamps before its trailing word. Kept bytes by the block's owner
+    // word: a data block's index, a time block's data block.
+    std::vector<int64_t> cutAt, blockEnd;
+    std::vector<BlockInfo> behind;
+    std::map<uint32_t, size_t> keptBytes;
+    const auto blocks = WalkBlocks(ReadAll(path));
+    for (uint32_t s = 0; s < 2; ++s) {
+        const auto entries = IndexOf(path, indexIds[s]);
+        ASSERT_GE(entries.size(), 3u);
+        const size_t e = lastBlock ? entries.size() - 1 : 1;
+        const int64_t first = entries[e].firstSample;
+        const int64_t end = e + 1 < entries.size() ? entries[e + 1].firstSample : total;
+        cutAt.push_back(first + (end - first) / 2);
+        blockEnd.push_back(end);
+        size_t bytes = timeAhead ? 4 : DM::TimeBlockHeader::Length;
+        for (int64_t k = first; k < cutAt[s]; ++k)
+            bytes += !timeAhead || s == 0 ? 8 : 1 + VaryingSize(k);
+        const BlockInfo* block = FindLive(blocks, timeAhead ? entries[e].dataBlockId : entries[e].timeBlockId);
+        ASSERT_NE(block, nullptr);
+        behind.push_back(*block);
+        keptBytes[timeAhead ? indexIds[s] : entries[e].dataBlockId] = bytes;
+    }
+    ASSERT_NO_FATAL_FAILURE(RewriteBlocks(path, behind, [&](const Bytes& payload) {
+        const size_t bytes = keptBytes.at(DM::LoadLE32(payload.data()));
+        Bytes kept(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(bytes));
+        if (!timeAhead)
+            kept.insert(kept.end(), payload.end() - DM::TimeBlockHeader::TrailingWord, payload.end());
+        return kept;
+    }));
+
+    // The writer never saved the blocks behind in full: no copy of the
+    // whole ones is left. Nor, where the index is lost, of the index.
+    DM::Trace trace;
+    RepairAndOpen(Crashed(ReadAll(path), [&](Bytes& file) {
+                      const auto among = [](const auto& ids, uint32_t id) {
+                          return std::find(ids.begin(), ids.end(), id) != ids.end();
+                      };
+                      std::vector<uint32_t> behindIds;
+                      for (const BlockInfo& block : behind)
+                          behindIds.push_back(block.id);
+                      for (const BlockInfo& copy : ScanLiveBlocks(file, true))
+                          if ((copy.magic == DM::FreedBlockMagic && among(behindIds, copy.id)) ||
+                              (indexLost && among(indexIds, copy.id)))
+                              DestroyBlock(file, copy);
+                  }),
+                  trace);
+    for (uint32_t s = 0; s < 2; ++s) {
+        SCOPED_TRACE("signal " + std::to_string(s));
+        DM::Signal* signal = trace.GetSource(0)->GetSignal(s);
+        ASSERT_NE(signal, nullptr);
+        const auto samples = ReadSamples(signal);
+        // Whatever the copy counts reads back: the samples the pair lacks
+        // a stamp or a value of are gone from its end, or stand without value.
+        EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
+        ASSERT_EQ(static_cast<int64_t>(samples.size()), lastBlock ? cutAt[s] : total);
+        for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k) {
+            if (k >= cutAt[s] && k < blockEnd[s]) {
+                ASSERT_NE(samples[k].stamp & DM::NoValueFlag, 0) << k;
+                ASSERT_GT(samples[k].stamp & DM::StampTimeMask, RegularStamp(cutAt[s] - 1)) << k;
+                ASSERT_LT(samples[k].stamp & DM::StampTimeMask, RegularStamp(blockEnd[s])) << k;
+            } else {
+                ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
+                ASSERT_EQ(samples[k].bytes, ValueOf(s, k, s == 0 ? 8 : VaryingSize(k))) << k;
             }
         }
     }
+}
+
+TEST_F(RepairTest, PairsSavedApartKeepTheSamplesThatHaveStampAndValue)
+{
+    // A killed writer saves a data block and its time block apart and goes
+    // on appending between the two writes: either can be ahead of the other,
+    // and the index, which it saves last, is often not in the file at all.
+    // Of the pair only the samples with a stamp and a value are samples.
+    // One signal of 8-byte samples and one of varying size; either block of
+    // the second pair or of the last one keeps the first half of its samples.
+    constexpr int64_t Total = 500;
+    for (const bool timeAhead : {true, false})
+        for (const bool lastBlock : {false, true})
+            for (const bool indexLost : {false, true}) {
+                SCOPED_TRACE(std::string(timeAhead ? "time block" : "data block") + " ahead in the " +
+                             (lastBlock ? "last" : "second") + " pair, index " + (indexLost ? "lost" : "kept"));
+                EXPECT_NO_FATAL_FAILURE(ExpectOnlyThePairedSamples(Total, timeAhead, lastBlock, indexLost));
+            }
 }
 
 TEST_F(RepairTest, OlderTimeBlockHeadersKeepTheirData)
