@@ -200,7 +200,8 @@ void CRepairer::AddSourcesOf(uint32_t indexId, std::set<uint32_t>& sources)
         return;
     for (const auto& [varying, size] : ShapesHeldBy(indexId)) {
         const auto fitting = m_sourcesWithoutIndex.find({entries->firstStart, varying, size});
-        if (fitting != m_sourcesWithoutIndex.end() && EntryAgreement(indexId, SampleShape{true, varying, size}).first > 0)
+        if (fitting != m_sourcesWithoutIndex.end() &&
+            EntryAgreement(indexId, SampleShape{true, varying, size}).first > 0)
             sources.insert(fitting->second.begin(), fitting->second.end());
     }
 }
@@ -355,7 +356,8 @@ void CRepairer::GiveTiedIndexes()
         return;
     std::map<size_t, std::vector<uint32_t>> offers;
     for (const auto& [id, kind] : m_salvagedKinds) {
-        if (kind != BlockKind::SignalIndex || held.count(id) != 0 || m_sourcesNaming.count(id) != 0)
+        if (kind != BlockKind::SignalIndex || held.count(id) != 0 || m_sourcesNaming.count(id) != 0 ||
+            m_contestedIndexes.count(id) != 0)
             continue;
         const uint32_t source = TiedSource(id);
         if (source == 0)
@@ -365,7 +367,10 @@ void CRepairer::GiveTiedIndexes()
             const auto records = waiting.find({source, varying, size});
             if (records == waiting.end() || EntryAgreement(id, SampleShape{true, varying, size}).first == 0)
                 continue;
-            fitting.insert(fitting.end(), records->second.begin(), records->second.end());
+            // Two are as many as it takes to leave it open.
+            const size_t taken = std::min<size_t>(records->second.size(), 2);
+            fitting.insert(fitting.end(), records->second.begin(),
+                           records->second.begin() + static_cast<std::ptrdiff_t>(taken));
             if (fitting.size() > 1)
                 break;
         }
