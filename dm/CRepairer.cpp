@@ -64,9 +64,17 @@ ResultCode CRepairer::Begin(const std::filesystem::path& damaged, const std::fil
     m_sharedTimesOfList.clear();
     m_firstOfList.clear();
     m_ownTimeBlockUsers.clear();
-    m_indexEntries.clear();
-    m_entriesNaming.clear();
+    m_pairStarts.clear();
+    m_pairStartsKnown = false;
+    m_entries.Clear();
     m_agreements.clear();
+    m_entryGroups.clear();
+    m_longestData.clear();
+    m_longestDataKnown = false;
+    m_indexesOfSharedTime.clear();
+    m_sourcesNaming.clear();
+    m_sourcesWithoutIndex.clear();
+    m_tiedSources.clear();
     m_timesOfWholeLists.clear();
     m_varyingValues.clear();
     m_factsPerIndex.clear();
@@ -309,7 +317,7 @@ ResultCode CRepairer::WriteSalvaged(uint8_t kind)
 {
     m_salvagedKinds[m_work->GetId()] = kind;
     if (kind == BlockKind::SignalData || kind == BlockKind::SignalTime || kind == BlockKind::SharedTime) {
-        BlockShape shape{kind, m_work->GetLength(), 0, 0};
+        RepairBlockShape shape{kind, m_work->GetLength(), 0, 0};
         TimeBlockHeader header;
         if (kind == BlockKind::SignalData)
             shape.owner = shape.length >= 4 ? LoadLE32(m_work->GetData()) : 0;

@@ -13,6 +13,8 @@
 #include "dm/BlockManager.h"
 #include "dm/File.h"
 #include "dm/IndexEntry.h"
+#include "dm/RepairBlockShape.h"
+#include "dm/RepairIndexEntries.h"
 #include "dm/ResultCodes.h"
 #include "dm/TimeCompression.h"
 #include "dm/ZlibCompression.h"
@@ -112,6 +114,9 @@ public:
         // A shared time block whose list does not name the data block: the
         // copy gives the block a time block of its own.
         bool outsideItsList = false;
+        // Samples with value cut off at a stamp that damage took: found,
+        // not recovered.
+        uint32_t cutAtGap = 0;
     };
 
 private:
@@ -143,15 +148,6 @@ private:
         int64_t Stamp(int64_t i) const;
         // Stamps first to first + count - 1, flagged as samples without value.
         void WriteStamps(int64_t first, uint32_t count, uint8_t* out) const;
-    };
-    // What the file says of a data or time block without reading it again:
-    // its kind and length, its owner word (a data block's index, a time
-    // block's data or list block), and a time block's stamps.
-    struct BlockShape {
-        uint8_t kind = 0;
-        uint32_t length = 0;
-        uint32_t owner = 0;
-        int64_t stamps = 0;
     };
     // What a signal's record says of its samples, by the index block it
     // resolved to.
@@ -220,12 +216,6 @@ private:
     uint32_t FirstOfList(uint32_t listId);
     // What a time block says of its stamps, for the data blocks it names.
     bool DescribeTimeBlock(uint32_t timeBlockId, Fact& fact);
-    // Keeps of an index block's entries those that can be right: one that
-    // does not start after the one before it, or names a block the index
-    // named already, is damage, and one naming a block the file does not
-    // hold serves nothing; a data block that more than a few indexes name is
-    // named by damage.
-    void EnterIndexEntries(uint32_t indexId, const Block& index);
     // Each list serves the one shared time block that names it, or that the
     // index entries of its data blocks pair them with where several name
     // it; it adds each data block it names once, and only salvaged ones.
@@ -240,7 +230,6 @@ private:
     // two that the references cannot tell apart.
     uint32_t IndexOfData(uint32_t dataId) const;
     uint32_t IndexSupport(uint32_t dataId, uint32_t indexId) const;
-    bool SlotTakenInIndex(uint32_t indexId, uint32_t dataId, int64_t firstSample) const;
     // The time block that serves a data block of the given values: of
     // those that name it, the one its index entry pairs it with and whose
     // stamps match its values; where two remain that say different things,
@@ -256,12 +245,6 @@ private:
     // where the entry starts it.
     bool SharedFactFromEntry(const IndexEntry& entry, const HeldValues& held, Fact& fact);
     bool ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const;
-    // The entry of an index that names a data block; nullptr for none.
-    const IndexEntry* EntryOf(uint32_t dataId, uint32_t indexId) const;
-    // The time block an index entry pairs a data block with; 0 for none.
-    uint32_t EntryTimeOf(uint32_t dataId, uint32_t indexId) const;
-    // Whether an entry of any index pairs the data block with the time block.
-    bool EntryPairs(uint32_t dataId, uint32_t timeBlockId) const;
     // The samples a data block holds under the shape.
     HeldValues ValuesUnder(uint32_t dataId, const SampleShape& shape);
     // The shape the record of an index gives its samples.
@@ -276,10 +259,15 @@ private:
     // Whether the data block may hold fewer values than its time block has
     // stamps without damage to either.
     bool MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_t values) const;
-    // Whether the data block may hold more values than its time block has
-    // stamps without damage to either: its own time block, saved before the
-    // block's last values, whose stamps each have theirs.
-    bool MayRunPastItsStamps(uint32_t indexId, const Fact& fact) const;
+    // The killed writer's pair, its one rule kept in CRepairerKilledWriter.cpp
+    // with its conditions: whether the data block's values may run past the
+    // stamps of its time block, and the samples of the pair to keep then
+    // (-1: none, it is damage).
+    bool IsKilledWritersPair(uint32_t indexId, const Fact& fact, const HeldValues& held);
+    int64_t KilledWritersSamples(uint32_t indexId, const Fact& fact, const HeldValues& held);
+    bool AmongLastPairs(uint32_t indexId, const Fact& fact, int64_t values);
+    bool LongerThanItsSignalCloses(uint32_t indexId, uint32_t dataId, int64_t values);
+    int64_t StampsBeforeGap(const Fact& fact);
     // Samples of a data block that could not be placed: found, not recovered.
     void CountLost(const Fact& fact, const HeldValues& held);
     // Those of a block left out: what the damaged file serves of it, by the
@@ -344,14 +332,55 @@ private:
     // Each signal's record takes the index its references agree on, its own
     // "DirBlockId" counting twice, its "DataBlockId", its "TimeBlockId" and
     // its first time once each: where two records want one index equally,
-    // or a record two indexes, neither is taken. An index whose blocks hold
-    // samples of the record's shape counts once more; one whose blocks all
-    // hold samples of another shape not at all.
+    // or a record two indexes, neither is taken, unless the stamps that the
+    // index shares with another signal tie it to the source of one of them.
+    // An index whose blocks hold samples of the record's shape counts once
+    // more; one whose blocks all hold samples of another shape not at all.
+    // An index that no record names goes to the one record its shared stamps
+    // tie it to, and an index two records wanted equally to the one left
+    // without an index.
+    struct Claim {
+        size_t record;
+        uint32_t index;
+        uint32_t support;
+    };
     void ResolveRecords();
+    std::vector<Claim> ClaimsOfRecords();
+    void MatchClaims(const std::vector<Claim>& claims, std::map<uint32_t, std::vector<size_t>>& contenders);
+    void GiveTiedIndexes();
+    void SettleContests(const std::map<uint32_t, std::vector<size_t>>& contenders);
     void ResolveRecordShape(RecordRefs& refs, uint32_t indexId);
     // How many of the index's entries pair blocks whose values agree with
-    // the shape, and how many hold values of another shape.
+    // the shape, and how many hold values of another shape. Fixed sizes are
+    // weighed on the entries grouped by what their blocks hold.
+    struct EntryGroup {
+        uint32_t length = 0;  // of the data block's values
+        int64_t stamps = 0;   // of its time block
+        bool mayHoldFewer = false;
+        uint32_t count = 0;
+    };
     std::pair<uint32_t, uint32_t> EntryAgreement(uint32_t indexId, const SampleShape& shape);
+    const std::vector<EntryGroup>& EntryGroupsOf(uint32_t indexId);
+    // Whether the entry's data block may hold fewer values than its time
+    // block has stamps without damage.
+    bool MayHoldFewerValues(const RepairIndexEntries::Index& entries, const IndexEntry& entry) const;
+    // The length of the longest data block whose owner word names the index,
+    // but the given one; 0 for none.
+    uint32_t LongestOtherData(uint32_t indexId, uint32_t dataId);
+    // Whether the data block was full, and its pair closed, when the writer
+    // closed the file.
+    bool FullWhenClosed(uint32_t dataId);
+    // What ties an index to the signals it shares stamps with, gathered
+    // once; then the source whose signals share the stamps of the index's
+    // blocks, 0 where none or several do.
+    void FindTies();
+    uint32_t TiedSource(uint32_t indexId);
+    // The sources whose records name the index, or else those whose records
+    // name no index and could hold it.
+    void AddSourcesOf(uint32_t indexId, std::set<uint32_t>& sources);
+    // The shapes whose samples an index's blocks may hold: of varying size,
+    // and each fixed size some block holds one sample of for each stamp.
+    std::set<std::pair<bool, uint32_t>> ShapesHeldBy(uint32_t indexId);
     [[nodiscard]] ResultCode RebuildRecord(uint32_t id);
     // A "Signal" record is kept when its type and its shape are known; a
     // name or slot that damage took is made good. It keeps the index block
@@ -370,7 +399,8 @@ private:
     // rebuilt index that no record names, no signal took, starts at the
     // record's first time and holds samples of its shape; 0 when none or
     // several do, or when the index the record names is one that two
-    // records wanted equally: which of them is which cannot be told.
+    // records wanted equally: which of them is which cannot be told. One
+    // whose shared stamps tie it to another source's signals is not its.
     uint32_t UnnamedIndexFor(const RecordRefs& refs);
     // Elements naming settings blocks that the copy holds no XML block for
     // are dropped: reading one would put the whole trace in an error state.
@@ -416,7 +446,7 @@ private:
     bool m_walkDone = false;
     // Data and time blocks as the output holds them, and the blocks it
     // holds an earlier copy of: freed, or chosen over the latest.
-    std::map<uint32_t, BlockShape> m_shapes;
+    RepairBlockShapes m_shapes;
     std::set<uint32_t> m_fromEarlierCopies;
     // What each time block says of the data block it names, by that id.
     std::multimap<uint32_t, Fact> m_timeFacts;
@@ -424,25 +454,33 @@ private:
     // stamps; the first data block of each list read so far.
     std::map<uint32_t, std::vector<Fact>> m_sharedTimesOfList;
     std::map<uint32_t, uint32_t> m_firstOfList;
+    // Where the pairs of own time blocks start, by the index their data
+    // block's owner word names, once a killed writer's pair is asked for.
+    std::map<uint32_t, std::set<std::pair<int64_t, uint32_t>>> m_pairStarts;
+    bool m_pairStartsKnown = false;
     // Plain time blocks that a placed data block took.
     std::set<uint32_t> m_ownTimeBlockUsers;
-    // What the entries of a salvaged index block say, as they were read:
-    // those kept, at most one for each data block the file holds, in the
-    // order read; where the first starts and the data block the last that
-    // stands in order names; and, once a data block asks, the kept entries
-    // by first sample.
-    struct IndexEntries {
-        std::vector<IndexEntry> kept;
-        bool any = false;
-        int64_t firstStart = 0;
-        uint32_t lastData = 0;
-        mutable std::map<int64_t, size_t> byFirstSample;
+    // What the entries of the salvaged index blocks say of their data blocks.
+    RepairIndexEntries m_entries{m_shapes};
+    // What EntryAgreement found for an index and a shape, and the groups of
+    // each index's entries it weighs fixed sizes on.
+    std::map<std::tuple<uint32_t, bool, uint32_t>, std::pair<uint32_t, uint32_t>> m_agreements;
+    std::map<uint32_t, std::vector<EntryGroup>> m_entryGroups;
+    // The two longest data blocks whose owner word names each index.
+    struct Longest {
+        uint32_t length = 0;
+        uint32_t id = 0;
+        uint32_t second = 0;
     };
-    std::map<uint32_t, IndexEntries> m_indexEntries;
-    // By data block the kept entries that name it, each with its index block.
-    std::map<uint32_t, std::vector<std::pair<uint32_t, IndexEntry>>> m_entriesNaming;
-    // What EntryAgreement found for an index and a shape.
-    std::map<std::tuple<uint32_t, bool, bool, uint32_t>, std::pair<uint32_t, uint32_t>> m_agreements;
+    std::map<uint32_t, Longest> m_longestData;
+    bool m_longestDataKnown = false;
+    // The indexes that pair data blocks with each shared time block, the
+    // sources whose records name each index, and the source each index's
+    // shared stamps tie it to.
+    std::map<uint32_t, std::set<uint32_t>> m_indexesOfSharedTime;
+    std::map<uint32_t, std::set<uint32_t>> m_sourcesNaming;
+    std::map<std::tuple<int64_t, bool, uint32_t>, std::set<uint32_t>> m_sourcesWithoutIndex;
+    std::map<uint32_t, uint32_t> m_tiedSources;
     // Shared time blocks that serve a whole list: each of its words names a
     // data block of its own, and it names each that index entries pair
     // with the time block.
@@ -472,9 +510,9 @@ private:
     std::map<uint32_t, int64_t> m_sharedFirstSamples;
     // Index blocks a rebuilt "Signal" record kept, and once a record asks,
     // the rebuilt ones with samples that no record resolved to, by their
-    // first stamp.
+    // first stamp and the sample size their blocks hold.
     std::set<uint32_t> m_takenIndexes;
-    std::multimap<int64_t, uint32_t> m_unnamedByStart;
+    std::multimap<std::pair<int64_t, uint32_t>, uint32_t> m_unnamedByStart;
     bool m_unnamedIndexesKnown = false;
     // "Source" records of the copy that load, by block id, with the index
     // block ids of their signals.

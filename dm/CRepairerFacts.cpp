@@ -116,7 +116,7 @@ void CRepairer::EnterFact(const Fact& fact)
     // where its stamps fit, it serves.
     constexpr size_t MaxTimeBlocksPerData = 8;
     if (m_timeFacts.count(fact.dataBlockId) < MaxTimeBlocksPerData ||
-        EntryPairs(fact.dataBlockId, fact.timeBlockId))
+        m_entries.Pairs(fact.dataBlockId, fact.timeBlockId))
         m_timeFacts.emplace(fact.dataBlockId, fact);
 }
 
@@ -154,40 +154,11 @@ bool CRepairer::EndFactAt(Fact& fact, int64_t count)
     return true;
 }
 
-void CRepairer::EnterIndexEntries(uint32_t indexId, const Block& index)
-{
-    constexpr size_t MaxIndexesPerData = 4;
-    IndexEntries& entries = m_indexEntries[indexId];
-    entries = IndexEntries{};
-    std::set<uint32_t> named;
-    int64_t previous = 0;
-    for (uint32_t at = 0; at + IndexEntry::Size <= index.GetLength(); at += IndexEntry::Size) {
-        const IndexEntry entry = IndexEntry::Read(index.GetData() + at);
-        const bool inOrder = !entries.any || entry.firstSample > previous;
-        previous = entry.firstSample;
-        if (!inOrder)
-            continue;
-        if (!entries.any)
-            entries.firstStart = entry.startTime;
-        entries.any = true;
-        entries.lastData = entry.dataBlockId;
-        const auto shape = m_shapes.find(entry.dataBlockId);
-        if (shape == m_shapes.end() || shape->second.kind != BlockKind::SignalData ||
-            !named.insert(entry.dataBlockId).second)
-            continue;
-        auto& naming = m_entriesNaming[entry.dataBlockId];
-        if (naming.size() < MaxIndexesPerData) {
-            naming.emplace_back(indexId, entry);
-            entries.kept.push_back(entry);
-        }
-    }
-}
-
 void CRepairer::EnterSharedTimeFacts()
 {
     // The data blocks index entries pair with each time block.
     std::map<uint32_t, std::vector<uint32_t>> pairedWith;
-    for (const auto& [dataId, naming] : m_entriesNaming)
+    for (const auto& [dataId, naming] : m_entries.AllNaming())
         for (const auto& [indexId, entry] : naming)
             pairedWith[entry.timeBlockId].push_back(dataId);
     for (const auto& [listId, candidates] : m_sharedTimesOfList) {
@@ -233,9 +204,8 @@ void CRepairer::EnterSharedTimeFacts()
         // names each block that index entries pair with its time block, the
         // list is whole, and its time block serves no other.
         const auto pairedElsewhere = [&](uint32_t id) {
-            const auto naming = m_entriesNaming.find(id);
-            return naming != m_entriesNaming.end() &&
-                   std::any_of(naming->second.begin(), naming->second.end(), [&](const auto& named) {
+            const RepairIndexEntries::Naming* naming = m_entries.NamingOf(id);
+            return naming != nullptr && std::any_of(naming->begin(), naming->end(), [&](const auto& named) {
                        return named.second.timeBlockId != chosen->timeBlockId;
                    });
         };

@@ -52,16 +52,43 @@ int64_t RoomFor(int64_t from, int64_t to, int64_t step)
     return to > from ? (to - from) / step : 0;
 }
 
-// Where an out-of-place block would go among the placed ones: before the
-// first whose key is larger.
-template <typename Key>
-size_t PlaceAmong(const std::vector<Fact>& placed, Key key)
-{
-    size_t at = 0;
-    while (at < placed.size() && key(placed[at]) <= 0)
-        ++at;
-    return at;
-}
+// The least first stamp among the placed blocks whose first-sample number is
+// greater than a given one: a tree of minimums over the numbers the blocks
+// may have, the highest first, so that a lookup costs a logarithm.
+class FirstStampAfterNumber {
+public:
+    explicit FirstStampAfterNumber(const std::vector<Fact>& facts)
+    {
+        for (const Fact& fact : facts)
+            m_numbers.push_back(fact.firstSample);
+        std::sort(m_numbers.begin(), m_numbers.end());
+        m_numbers.erase(std::unique(m_numbers.begin(), m_numbers.end()), m_numbers.end());
+        m_tree.assign(m_numbers.size() + 1, std::numeric_limits<int64_t>::max());
+    }
+
+    void Place(const Fact& fact)
+    {
+        const auto rank = static_cast<size_t>(std::lower_bound(m_numbers.begin(), m_numbers.end(), fact.firstSample) -
+                                              m_numbers.begin());
+        for (size_t i = m_numbers.size() - rank; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] = std::min(m_tree[i], fact.firstStamp);
+    }
+
+    // The largest value for none.
+    int64_t After(int64_t number) const
+    {
+        const auto above = static_cast<size_t>(m_numbers.end() -
+                                               std::upper_bound(m_numbers.begin(), m_numbers.end(), number));
+        int64_t least = std::numeric_limits<int64_t>::max();
+        for (size_t i = above; i > 0; i -= i & (~i + 1))
+            least = std::min(least, m_tree[i]);
+        return least;
+    }
+
+private:
+    std::vector<int64_t> m_numbers;
+    std::vector<int64_t> m_tree;
+};
 
 } // namespace
 
@@ -250,22 +277,30 @@ ResultCode CRepairer::OrderFacts(uint32_t indexId, std::vector<Fact>& facts, con
         for (; end != n; end = before[end])
             inChain[end] = true;
     }
-    std::vector<Fact> placed;
+    // The placed blocks stand in stamp order, each fitted between its
+    // neighbours' stamps: keyed by their first stamps.
+    std::map<int64_t, Fact> placed;
+    FirstStampAfterNumber numbered(sound);
     for (size_t i = 0; i < n; ++i)
-        if (inChain[i])
-            placed.push_back(sound[i]);
+        if (inChain[i]) {
+            placed.emplace(sound[i].firstStamp, sound[i]);
+            numbered.Place(sound[i]);
+        }
     // Any other block has a wrong number or wrong stamps: it goes where its
-    // stamps or its number put it, whichever keeps more of it.
+    // stamps or its number put it, whichever keeps more of it. Its number
+    // puts it before the first placed block, in stamp order, whose number
+    // is greater.
     for (size_t i = 0; i < n; ++i) {
         if (inChain[i])
             continue;
         Fact& fact = sound[i];
-        const size_t byTime = PlaceAmong(placed, [&](const Fact& f) { return f.firstStamp <= fact.firstStamp ? 0 : 1; });
-        const size_t byNumber =
-            PlaceAmong(placed, [&](const Fact& f) { return f.firstSample <= fact.firstSample ? 0 : 1; });
-        const auto window = [&](size_t at) {
-            return std::pair{at > 0 ? placed[at - 1].lastStamp + 1 : bounds.low,
-                             at < placed.size() ? placed[at].firstStamp : bounds.high};
+        const auto byTime = placed.upper_bound(fact.firstStamp);
+        const int64_t numberStamp = numbered.After(fact.firstSample);
+        const auto byNumber =
+            numberStamp == std::numeric_limits<int64_t>::max() ? placed.end() : placed.find(numberStamp);
+        const auto window = [&](std::map<int64_t, Fact>::const_iterator at) {
+            return std::pair{at != placed.begin() ? std::prev(at)->second.lastStamp + 1 : bounds.low,
+                             at != placed.end() ? at->second.firstStamp : bounds.high};
         };
         Block time(0, 0, 0);
         TimeBlockHeader header;
@@ -289,9 +324,12 @@ ResultCode CRepairer::OrderFacts(uint32_t indexId, std::vector<Fact>& facts, con
             DropFactBlocks(fact);
             continue;
         }
-        placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(timeWins ? byTime : byNumber), fact);
+        placed.emplace(fact.firstStamp, fact);
+        numbered.Place(fact);
     }
-    facts = std::move(placed);
+    facts.clear();
+    for (const auto& [stamp, fact] : placed)
+        facts.push_back(fact);
     return Result::Success;
 }
 

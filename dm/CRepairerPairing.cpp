@@ -54,39 +54,14 @@ CRepairer::HeldValues CRepairer::ValuesUnder(uint32_t dataId, const SampleShape&
     return held;
 }
 
-const IndexEntry* CRepairer::EntryOf(uint32_t dataId, uint32_t indexId) const
-{
-    const auto naming = m_entriesNaming.find(dataId);
-    if (naming == m_entriesNaming.end())
-        return nullptr;
-    for (const auto& [index, entry] : naming->second)
-        if (index == indexId)
-            return &entry;
-    return nullptr;
-}
-
-uint32_t CRepairer::EntryTimeOf(uint32_t dataId, uint32_t indexId) const
-{
-    const IndexEntry* entry = EntryOf(dataId, indexId);
-    return entry != nullptr ? entry->timeBlockId : 0;
-}
-
-bool CRepairer::EntryPairs(uint32_t dataId, uint32_t timeBlockId) const
-{
-    const auto naming = m_entriesNaming.find(dataId);
-    return naming != m_entriesNaming.end() &&
-           std::any_of(naming->second.begin(), naming->second.end(),
-                       [&](const auto& named) { return named.second.timeBlockId == timeBlockId; });
-}
-
 uint32_t CRepairer::IndexSupport(uint32_t dataId, uint32_t indexId) const
 {
     const auto shape = m_shapes.find(dataId);
     uint32_t support = shape != m_shapes.end() && shape->second.owner == indexId ? 1 : 0;
-    const auto naming = m_entriesNaming.find(dataId);
-    if (naming == m_entriesNaming.end())
+    const RepairIndexEntries::Naming* naming = m_entries.NamingOf(dataId);
+    if (naming == nullptr)
         return support;
-    for (const auto& [index, entry] : naming->second) {
+    for (const auto& [index, entry] : *naming) {
         if (index != indexId)
             continue;
         ++support;
@@ -108,9 +83,9 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
     const auto shape = m_shapes.find(dataId);
     if (shape != m_shapes.end() && shape->second.owner != 0)
         candidates.push_back(shape->second.owner);
-    const auto naming = m_entriesNaming.find(dataId);
-    if (naming != m_entriesNaming.end())
-        for (const auto& [index, entry] : naming->second)
+    const RepairIndexEntries::Naming* naming = m_entries.NamingOf(dataId);
+    if (naming != nullptr)
+        for (const auto& [index, entry] : *naming)
             candidates.push_back(index);
     // An owner word naming a block that the file does not hold and that no
     // record names is one damaged word: it does not outweigh as much support
@@ -123,11 +98,10 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
     // Nor does an index that only the owner word names, where its own
     // entries already give the samples an entry of another index numbers
     // the block with to blocks of their own.
-    const IndexEntry* numbered =
-        naming != m_entriesNaming.end() && !naming->second.empty() ? &naming->second.front().second : nullptr;
+    const IndexEntry* numbered = naming != nullptr && !naming->empty() ? &naming->front().second : nullptr;
     if (numbered != nullptr)
         std::erase_if(candidates, [&](uint32_t id) {
-            return EntryOf(dataId, id) == nullptr && SlotTakenInIndex(id, dataId, numbered->firstSample);
+            return m_entries.EntryOf(dataId, id) == nullptr && m_entries.SlotTaken(id, dataId, numbered->firstSample);
         });
     uint32_t best = 0;
     std::pair<uint32_t, bool> bestRank{0, false};
@@ -145,50 +119,16 @@ uint32_t CRepairer::IndexOfData(uint32_t dataId) const
     return tied ? 0 : best;
 }
 
-bool CRepairer::SlotTakenInIndex(uint32_t indexId, uint32_t dataId, int64_t firstSample) const
-{
-    const auto found = m_indexEntries.find(indexId);
-    if (found == m_indexEntries.end() || found->second.kept.empty())
-        return false;
-    const std::vector<IndexEntry>& kept = found->second.kept;
-    std::map<int64_t, size_t>& byFirstSample = found->second.byFirstSample;
-    if (byFirstSample.empty())
-        for (size_t i = 0; i < kept.size(); ++i)
-            byFirstSample.emplace(kept[i].firstSample, i);
-    // The entry that starts at or before the sample, or the one before it
-    // where that one names this very block.
-    auto it = byFirstSample.upper_bound(firstSample);
-    for (int tries = 0; tries < 2 && it != byFirstSample.begin(); ++tries) {
-        --it;
-        const size_t i = it->second;
-        const IndexEntry& entry = kept[i];
-        if (entry.dataBlockId == dataId)
-            continue;
-        const auto data = m_shapes.find(entry.dataBlockId);
-        const auto time = m_shapes.find(entry.timeBlockId);
-        // Only an entry whose own blocks agree with it holds its samples.
-        if (data == m_shapes.end() || data->second.kind != BlockKind::SignalData || data->second.owner != indexId ||
-            time == m_shapes.end() || time->second.stamps < 1 ||
-            (time->second.kind == BlockKind::SignalTime && time->second.owner != entry.dataBlockId))
-            return false;
-        uint64_t span = static_cast<uint64_t>(time->second.stamps);
-        if (i + 1 < kept.size() && kept[i + 1].firstSample > entry.firstSample)
-            span = static_cast<uint64_t>(kept[i + 1].firstSample) - static_cast<uint64_t>(entry.firstSample);
-        return static_cast<uint64_t>(firstSample) - static_cast<uint64_t>(entry.firstSample) < span;
-    }
-    return false;
-}
-
 bool CRepairer::ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const
 {
     const auto data = m_shapes.find(dataId);
     if (data == m_shapes.end() || data->second.kind != BlockKind::SignalData)
         return true;
     const auto [begin, end] = m_timeFacts.equal_range(dataId);
-    const auto naming = m_entriesNaming.find(dataId);
-    if (naming == m_entriesNaming.end())
+    const RepairIndexEntries::Naming* naming = m_entries.NamingOf(dataId);
+    if (naming == nullptr)
         return false;
-    for (const auto& [index, entry] : naming->second)
+    for (const auto& [index, entry] : *naming)
         if (const uint32_t time = entry.timeBlockId;
             time != timeBlockId &&
             std::any_of(begin, end, [time](const auto& fact) { return fact.second.timeBlockId == time; }))
@@ -198,7 +138,7 @@ bool CRepairer::ServedElsewhere(uint32_t dataId, uint32_t timeBlockId) const
 
 bool CRepairer::FactFromEntry(uint32_t dataId, uint32_t indexId, const HeldValues& held, Fact& fact)
 {
-    const IndexEntry* entry = EntryOf(dataId, indexId);
+    const IndexEntry* entry = m_entries.EntryOf(dataId, indexId);
     const auto time = m_shapes.find(entry != nullptr ? entry->timeBlockId : 0);
     if (time == m_shapes.end())
         return false;
@@ -243,14 +183,13 @@ CRepairer::Choice CRepairer::ChooseFact(uint32_t dataId, uint32_t indexId, const
         return Choice::None;
     // A time block that names the data block and that its index entry pairs
     // it with is its own: where it holds fewer stamps than the block holds
-    // values, damage took stamps. So is one that names it in a file whose
-    // writer was killed, where the block's last values came after its
-    // stamps. Any other with fewer stamps than values belongs to samples of
-    // another shape.
-    const uint32_t entryTime = EntryTimeOf(dataId, indexId);
+    // values, damage took stamps. So is a killed writer's, whose block's
+    // last values came after its stamps. Any other with fewer stamps than
+    // values belongs to samples of another shape.
+    const uint32_t entryTime = m_entries.EntryTimeOf(dataId, indexId);
     const auto score = [&](const Fact& fact) {
         const bool own = fact.timeBlockId == entryTime;
-        if (held.values > fact.count && (fromEntry || (!own && !MayRunPastItsStamps(indexId, fact))))
+        if (held.values > fact.count && (fromEntry || (!own && !IsKilledWritersPair(indexId, fact, held))))
             return -1;
         return (own ? 2 : 0) + (held.values == fact.count ? 1 : 0);
     };
@@ -321,32 +260,16 @@ bool CRepairer::MayEndBeforeItsStamps(uint32_t indexId, const Fact& fact, int64_
     if (!m_damagedWasClosed || m_fromEarlierCopies.count(fact.dataBlockId) != 0)
         return true;
     const auto record = m_signalRecords.find(indexId);
-    const auto entries = m_indexEntries.find(indexId);
+    const RepairIndexEntries::Index* entries = m_entries.Of(indexId);
     int64_t end = 0;
     return fact.listId != 0 && record != m_signalRecords.end() &&
            !__builtin_add_overflow(fact.firstSample, values, &end) && record->second.samples == end &&
-           (entries == m_indexEntries.end() || !entries->second.any ||
-            entries->second.lastData == fact.dataBlockId);
-}
-
-bool CRepairer::MayRunPastItsStamps(uint32_t indexId, const Fact& fact) const
-{
-    // A writer saves a data block and its time block apart, in no set
-    // order, and goes on appending to both between the two writes: a killed
-    // one can leave a data block whose values run past the stamps of its
-    // time block as last saved. Closed properly, it saved both in full. The
-    // time block is the data block's own where it names the block and no
-    // index entry pairs the block with another.
-    const auto time = m_shapes.find(fact.timeBlockId);
-    const uint32_t entryTime = EntryTimeOf(fact.dataBlockId, indexId);
-    return !m_damagedWasClosed && fact.listId == 0 && !fact.stampsDamaged && time != m_shapes.end() &&
-           time->second.kind == BlockKind::SignalTime && time->second.owner == fact.dataBlockId &&
-           (entryTime == 0 || entryTime == fact.timeBlockId);
+           (entries == nullptr || !entries->any || entries->lastData == fact.dataBlockId);
 }
 
 bool CRepairer::StartsAsItsEntrySays(uint32_t indexId, const Fact& fact) const
 {
-    const IndexEntry* entry = EntryOf(fact.dataBlockId, indexId);
+    const IndexEntry* entry = m_entries.EntryOf(fact.dataBlockId, indexId);
     return entry == nullptr || entry->startTime == fact.leadingStamp;
 }
 
@@ -359,11 +282,18 @@ bool CRepairer::HoldsSamplesOf(uint32_t indexId, Fact& fact, const HeldValues& h
         return false;
     if (held.values == fact.count)
         return true;
-    // A time block that only an earlier copy of holds, or one a killed
-    // writer saved before its data block's last values: its stamps have theirs.
-    if (held.values > fact.count && !fact.stampsDamaged &&
-        (m_fromEarlierCopies.count(fact.timeBlockId) != 0 || MayRunPastItsStamps(indexId, fact)))
+    // A time block that only an earlier copy of holds has its stamps'
+    // values; so has a killed writer's, up to a stamp that damage took.
+    if (held.values > fact.count && !fact.stampsDamaged) {
+        if (m_fromEarlierCopies.count(fact.timeBlockId) != 0)
+            return true;
+        const int64_t kept = KilledWritersSamples(indexId, fact, held);
+        const uint32_t withValue = fact.withValue;
+        if (kept < 1 || (kept < fact.count && !EndFactAt(fact, kept)))
+            return false;
+        fact.cutAtGap = withValue - fact.withValue;
         return true;
+    }
     // A time block whose stamps show damage may have lost or gained some
     // there: the stamps before the damage still have their values, where
     // the first is the one the block's index entry starts it at.
@@ -386,10 +316,10 @@ void CRepairer::CountUnplaced(uint32_t dataId, uint32_t indexId, const Fact* can
     // The damaged file serves the block with the time block its index
     // entry pairs it with, of its own index where it has one, else of any:
     // unless that one serves another data block, whose stamps they are.
-    const IndexEntry* entry = EntryOf(dataId, indexId);
-    const auto naming = m_entriesNaming.find(dataId);
-    if (entry == nullptr && naming != m_entriesNaming.end() && !naming->second.empty())
-        entry = &naming->second.front().second;
+    const IndexEntry* entry = m_entries.EntryOf(dataId, indexId);
+    const RepairIndexEntries::Naming* naming = m_entries.NamingOf(dataId);
+    if (entry == nullptr && naming != nullptr && !naming->empty())
+        entry = &naming->front().second;
     const auto time = m_shapes.find(entry != nullptr ? entry->timeBlockId : 0);
     const bool ofAnother =
         time == m_shapes.end() ||
@@ -425,7 +355,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
         placed = HoldsSamplesOf(indexId, fact, held);
     // An index that only the owner word names keeps the samples that its
     // own blocks give.
-    if (placed && EntryTimeOf(id, indexId) == 0 && SlotTakenInIndex(indexId, id, fact.firstSample))
+    if (placed && m_entries.EntryTimeOf(id, indexId) == 0 && m_entries.SlotTaken(indexId, id, fact.firstSample))
         placed = false;
     if (!placed) {
         // Without stamps a data block cannot be placed, and its values are
@@ -441,7 +371,7 @@ ResultCode CRepairer::DataBlockStep(bool& stageEnded, int& percent)
     m_salvagedTimeBlocks.erase(fact.listId);
     if (fact.listId == 0)
         m_ownTimeBlockUsers.insert(fact.timeBlockId);
-    m_foundSamples += fact.withValue;
+    m_foundSamples += fact.withValue + fact.cutAtGap;
     m_factsPerIndex[indexId].push_back(fact);
     return Result::Success;
 }

@@ -255,7 +255,7 @@ ResultCode CRepairer::RecordCopyStep(bool& stageEnded, int& percent)
         Block index(0, 0, 0);
         const ResultCode code = m_output.ReadBlock(id, index);
         if (code == Result::Success)
-            EnterIndexEntries(id, index);
+            m_entries.Enter(id, index.GetData(), index.GetLength());
         return code;
     }
     if (kind != BlockKind::Xml)
@@ -347,30 +347,38 @@ void CRepairer::CollectSignalRecords(uint32_t xmlId, CXmlArchive& doc)
 
 uint32_t CRepairer::UnnamedIndexFor(const RecordRefs& refs)
 {
-    if (m_contestedIndexes.count(refs.named) != 0)
+    if (m_contestedIndexes.count(refs.named) != 0 || refs.record.shape.varying || !refs.record.shape.known)
         return 0;
     if (!m_unnamedIndexesKnown) {
+        // Such an index takes a record only where each of its blocks holds
+        // exactly one sample of the record's size for each stamp: it is
+        // known by its first stamp and that size.
         for (const auto& [id, kept] : m_rebuiltIndexes) {
             if (kept == 0 || m_signalRecords.count(id) != 0 || m_contestedIndexes.count(id) != 0)
                 continue;
             const FactList& facts = m_factsPerIndex.at(id);
             const auto first = std::find_if(facts.begin(), facts.end(), [](const Fact& f) { return !f.filler; });
-            if (first != facts.end())
-                m_unnamedByStart.emplace(first->firstStamp, id);
+            const uint32_t size = first != facts.end() && first->count > 0 ? (first->dataLength - 4) / first->count : 0;
+            if (size > 0 && AcceptedIndex(SampleShape{true, false, size}, id) != 0)
+                m_unnamedByStart.emplace(std::pair(first->firstStamp, size), id);
         }
         m_unnamedIndexesKnown = true;
     }
+    // Two that would fit leave it open which is the signal's; one that
+    // shares its stamps with the signals of another source is theirs.
+    const auto [begin, end] = m_unnamedByStart.equal_range(std::pair(refs.record.minTime, refs.record.shape.size));
     uint32_t match = 0;
-    const auto [begin, end] = m_unnamedByStart.equal_range(refs.record.minTime);
     for (auto it = begin; it != end; ++it) {
-        if (m_takenIndexes.count(it->second) != 0 || AcceptedIndex(refs.record.shape, it->second) == 0)
+        if (m_takenIndexes.count(it->second) != 0)
             continue;
-        // Two that would fit leave it open which is the signal's.
         if (match != 0)
             return 0;
         match = it->second;
     }
-    return match;
+    if (match == 0)
+        return 0;
+    const uint32_t tied = TiedSource(match);
+    return tied == 0 || tied == refs.sourceId ? match : 0;
 }
 
 uint32_t CRepairer::OwnerWordOf(uint32_t dataId) const

@@ -9,6 +9,7 @@
 #include "TraceTestSupport.h"
 
 #include "TestPaths.h"
+#include "core/TextHelpers.h"
 #include "dm/Compressors.h"
 #include "dm/IndexEntry.h"
 #include "dm/TimeBlockHeader.h"
@@ -148,6 +149,43 @@ void TimeBlocksNamingOneDataBlock(const std::filesystem::path& path, uint32_t co
     ASSERT_EQ(file.CloseFile(false), 0u);
 }
 
+// A closed trace whose one source record holds the given number of "Signal"
+// entries, each of another sample size, all naming one index block of as
+// many entries: a one-sample block each of one 8-byte signal.
+void ManySampleSizesNamingOneIndex(const std::filesystem::path& path, uint32_t signals)
+{
+    uint32_t sourceId = 0, indexId = 0;
+    {
+        const uint32_t savedTarget = DM::DataBlockTarget;
+        DM::DataBlockTarget = 12;
+        DM::Trace trace;
+        DM::Source* source = nullptr;
+        DM::Signal* signal = nullptr;
+        ASSERT_EQ(trace.Open(path, true, false), 0u);
+        ASSERT_EQ(trace.AddSource(source, L"Bus", L"CAN", 1), 0u);
+        ASSERT_EQ(source->AddSignal(signal, L"S", 13, 8, false), 0u);
+        Append(signal, 0, 0, signals, 8, RegularStamp);
+        sourceId = source->GetBlockId();
+        indexId = signal->GetIndexBlockId();
+        ASSERT_EQ(trace.Close(), 0u);
+        DM::DataBlockTarget = savedTarget;
+    }
+    std::string record = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Source>\n\t<Name>Bus</Name>\n"
+                         "\t<TypeName>CAN</TypeName>\n\t<TypeIndex>1</TypeIndex>\n";
+    for (uint32_t k = 0; k < signals; ++k)
+        record += "\t<Signal index=\"" + std::to_string(k) + "\">\n\t\t<Name>S" + std::to_string(k) +
+                  "</Name>\n\t\t<Type>13</Type>\n\t\t<SampleSize>" + std::to_string(k + 1) +
+                  "</SampleSize>\n\t\t<IsVaryingSize>0</IsVaryingSize>\n\t\t<MinTime>" +
+                  std::to_string(RegularStamp(0)) + "</MinTime>\n\t\t<Samples>" + std::to_string(signals) +
+                  "</Samples>\n\t\t<DirBlockId>" + std::to_string(indexId) +
+                  "</DirBlockId>\n\t\t<DataBlockId>0</DataBlockId>\n\t\t<TimeBlockId>0</TimeBlockId>\n\t</Signal>\n";
+    record += "</Source>\n";
+    DM::BlockManager blocks;
+    ASSERT_EQ(blocks.OpenFile(path, false, false), 0u);
+    Store(blocks, sourceId, DM::BlockKind::Xml, Bytes(record.c_str(), record.c_str() + record.size() + 1));
+    ASSERT_EQ(blocks.CloseFile(false), 0u);
+}
+
 // How a repair in a child process ended, and its peak memory beyond what the
 // test process held.
 struct ChildRepair {
@@ -271,6 +309,25 @@ TEST_F(RepairBounds, TimeBlocksNamingOneDataBlockRepairInTimeLinearInThem)
     const ChildRepair run = RepairInChild(damaged, repaired, 30);
     ASSERT_TRUE(run.complete) << "ended by signal " << run.signal;
     EXPECT_EQ(SamplesOf(repaired), SamplesOf(CrashFile("repair-five-signal-original.kvtrace")));
+}
+
+TEST_F(RepairBounds, RecordsOfManySampleSizesNamingOneIndexRepairInTimeLinearInThem)
+{
+    // What the index's entries say of each record's sample size is weighed
+    // on its blocks grouped by what they hold: the earlier repair looked
+    // through every entry for every size, and took minutes.
+    constexpr uint32_t Signals = 8'000;
+    const auto damaged = Path("damaged.kvtrace");
+    const auto repaired = Path("repaired.kvtrace");
+    ASSERT_NO_FATAL_FAILURE(ManySampleSizesNamingOneIndex(damaged, Signals));
+    const ChildRepair run = RepairInChild(damaged, repaired, 40);
+    ASSERT_TRUE(run.complete) << "ended by signal " << run.signal;
+    // Every record names the one index alike; its blocks hold samples of the
+    // eighth one's size, and that one takes them.
+    const auto copy = SamplesOf(repaired);
+    EXPECT_EQ(copy.size(), Signals);
+    for (const auto& [name, samples] : copy)
+        EXPECT_EQ(samples.size(), name == L"Bus/S7" ? Signals : 0u) << WideToUtf8(name);
 }
 
 } // namespace

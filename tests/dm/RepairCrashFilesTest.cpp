@@ -279,6 +279,15 @@ const CrashFile CrashFiles[] = {
     // one reference, and neither signal takes the other's samples.
     {"repair-time-base-names-another-data-block.kvtrace", 42, FiveSignals, 5,
      {{L"Bench/Base", {400, 400}}, {L"Bus/Wide", {400, 400}}}, {FiveWhole, FiveWhole}, {0, 0}},
+    // An index entry dropped for naming a block the file does not hold
+    // takes nothing of its neighbour's: the block it named keeps its samples.
+    {"repair-index-entry-names-absent-block.kvtrace", 0, FiveSignals, 5, {{L"Bus/Wide", {400, 400}}},
+     {FiveWhole, FiveWhole}, {0, 0}},
+    // A stamp cut from the first pair of a file its writer never closed: the
+    // pair is no killed writer's, whose last pairs alone are left unequal,
+    // and its 99 samples are left out and counted.
+    {"repair-stamp-cut-in-unclosed-file.kvtrace", 0, FiveSignals, 5, {{L"Bus/Wide", {300, 300}}},
+     {FiveWhole - 100, FiveWhole - 100}, {99, 99}},
     // Signals whose entries a record repeats 35 times over are one signal
     // each, and keep their samples.
     {"repair-record-signals-repeated.kvtrace", 3, Repeated, 14,

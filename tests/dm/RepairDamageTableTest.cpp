@@ -341,6 +341,28 @@ auto Between(int64_t first, int64_t end)
 
 constexpr int64_t FarOut = 0x000000FFFF000000;
 
+// A time block with stamp i cut out: the stamps after it move up one.
+auto CutStamp(int64_t i)
+{
+    return [i](Bytes p, const Layout&) {
+        const auto at = p.begin() + DM::TimeBlockHeader::Length + 8 * i;
+        p.erase(at, at + 8);
+        return p;
+    };
+}
+
+// A data block of fixed-size samples with value i stored twice.
+auto RepeatValue(int64_t i, uint32_t size)
+{
+    return [i, size](Bytes p, const Layout&) {
+        const auto at = p.begin() + 4 + i * size;
+        const Bytes value(at, at + size);
+        p.insert(at, value.begin(), value.end());
+        return p;
+    };
+}
+
+
 const Damage Damages[] = {
     {"trace record: a source entry's tag broken", [](const Layout&) { return 1u; },
      Replace("<SourceConfigBlockId index=\"1\"", "<SourceConfig#BlockId index=\"1\""), {}, {}, {}},
@@ -526,13 +548,112 @@ const Damage Damages[] = {
          return p;
      },
      {}, {}, {}},
+    // A stamp cut from a time block, or a value repeated in a data block,
+    // leaves more values than stamps, as a killed writer's last save may:
+    // only in a signal's last pair, or the one before it, of a file not
+    // closed. There the samples of the stamps before the gap the cut leaves
+    // stay; a value repeated in a block no shorter than its signal's others
+    // is one more than the writer puts in a block. Elsewhere the pair is
+    // left out and counted; no value stands at a stamp not its own.
+    {"time block: a stamp cut from the first pair, not closed", TimeOf(L"Wide", 0), CutStamp(50),
+     {{L"Wide", Between(0, 100)}}, {}, {0, 99}, true},
+    {"time block: a stamp cut from the second pair, not closed", TimeOf(L"Wide", 1), CutStamp(50),
+     {{L"Wide", Between(100, 200)}}, {}, {0, 99}, true},
+    {"time block: a stamp cut from the pair before the last, not closed", TimeOf(L"Wide", 2), CutStamp(50),
+     {{L"Wide", Between(250, 300)}}, {}, {0, 49}, true},
+    {"time block: a stamp cut from the last pair, not closed", TimeOf(L"Wide", 3), CutStamp(50),
+     {{L"Wide", From(350)}}, {}, {0, 49}, true},
+    {"time block: a stamp cut from the last pair", TimeOf(L"Wide", 3), CutStamp(50), {{L"Wide", From(300)}}, {},
+     {0, 99}},
+    {"data block: a value repeated in the first pair, not closed", DataOf(L"Wide", 0), RepeatValue(50, 8),
+     {{L"Wide", Between(0, 100)}}, {}, {0, 100}, true},
+    {"data block: a value repeated in the second pair, not closed", DataOf(L"Wide", 1), RepeatValue(50, 8),
+     {{L"Wide", Between(100, 200)}}, {}, {0, 100}, true},
+    {"data block: a value repeated in the pair before the last, not closed", DataOf(L"Wide", 2), RepeatValue(50, 8),
+     {{L"Wide", Between(200, 300)}}, {}, {0, 100}, true},
+    {"data block: a value repeated in the last pair, not closed", DataOf(L"Wide", 3), RepeatValue(50, 8),
+     {{L"Wide", From(300)}}, {}, {0, 100}, true},
+    {"data block: a value repeated in the last pair", DataOf(L"Wide", 3), RepeatValue(50, 8),
+     {{L"Wide", From(300)}}, {}, {0, 100}},
+    // Base's record names Wide's index and Wide's last data block, which was
+    // full, its pair closed, when the file was: no record of it names that
+    // block. Wide's record and the index's blocks agree, and Base's own
+    // index, which no record names now, shares its stamps with Dependent's.
+    {"source record: a time base naming another signal's index and full data block", Record(L"Bench"),
+     [](Bytes p, const Layout& l) {
+         p = SignalElementOf("Base", "DirBlockId",
+                             [](const Layout& l) { return std::to_string(l.indexes.at(L"Wide")); })(std::move(p), l);
+         return SignalElementOf("Base", "DataBlockId", [](const Layout& l) {
+             return std::to_string(l.entries.at(L"Wide").back().dataBlockId);
+         })(std::move(p), l);
+     },
+     {}, {}, {}},
 };
 
 // A record whose "DataBlockId" names another signal's data block, for every
 // pair of signals of one source: each keeps its own samples.
+// Each field of an index entry in the middle of a signal's index, changed
+// alone: the entry is dropped or names what its blocks do not, and every
+// block stays intact. An entry dropped takes nothing of its neighbours'.
+std::vector<Damage> EntryFieldDamages()
+{
+    // A change of the entry, given the signal's own entries and the layout.
+    using Field = void (*)(DM::IndexEntry&, const std::vector<DM::IndexEntry>&, size_t, const Layout&);
+    const std::pair<const char*, Field> fields[] = {
+        {"data block id naming its index's first data block",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>& own, size_t, const Layout&) {
+             e.dataBlockId = own.at(0).dataBlockId;
+         }},
+        {"data block id naming another signal's data block",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>&, size_t, const Layout& l) {
+             e.dataBlockId = l.entries.at(L"Narrow").at(0).dataBlockId;
+         }},
+        {"data block id naming a block the file does not hold",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>&, size_t, const Layout&) { e.dataBlockId = 57'000; }},
+        {"time block id naming its index's first time block",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>& own, size_t, const Layout&) {
+             e.timeBlockId = own.at(0).timeBlockId;
+         }},
+        {"time block id naming a block the file does not hold",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>&, size_t, const Layout&) { e.timeBlockId = 57'000; }},
+        {"first sample going back",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>& own, size_t entry, const Layout&) {
+             e.firstSample = own.at(entry - 1).firstSample - 28;
+         }},
+        {"first sample the entry before's",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>& own, size_t entry, const Layout&) {
+             e.firstSample = own.at(entry - 1).firstSample;
+         }},
+        {"first sample far out",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>&, size_t, const Layout&) { e.firstSample = FarOut; }},
+        {"start time 0", [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>&, size_t, const Layout&) { e.startTime = 0; }},
+        {"start time far out",
+         [](DM::IndexEntry& e, const std::vector<DM::IndexEntry>&, size_t, const Layout&) { e.startTime = FarOut; }},
+    };
+    std::vector<Damage> all;
+    for (const auto& [signal, entry] : {std::pair{L"Wide", size_t{2}}, {L"Varying", size_t{1}}, {L"Twin", size_t{2}},
+                                        {L"Base", size_t{2}}, {L"Dependent", size_t{2}}})
+        for (const auto& [what, field] : fields) {
+            const std::wstring name(signal);
+            const size_t at = entry;
+            const Field change = field;
+            all.push_back({"index entry: " + std::string(name.begin(), name.end()) + "'s " + what, IndexOf(signal),
+                           [name, at, change](Bytes p, const Layout& l) {
+                               DM::IndexEntry e = DM::IndexEntry::Read(p.data() + at * DM::IndexEntry::Size);
+                               change(e, l.entries.at(name), at, l);
+                               e.Write(p.data() + at * DM::IndexEntry::Size);
+                               return p;
+                           },
+                           {}, {}, {}});
+        }
+    return all;
+}
+
 std::vector<Damage> AllDamages()
 {
     std::vector<Damage> all(std::begin(Damages), std::end(Damages));
+    const std::vector<Damage> entryFields = EntryFieldDamages();
+    all.insert(all.end(), entryFields.begin(), entryFields.end());
     const std::vector<std::string> bus = {"Wide", "Narrow", "Varying", "Twin"};
     for (const std::string& signal : bus)
         for (const std::string& other : bus) {

@@ -2,7 +2,7 @@
 // one at a time and in pairs, the way one bad word of a writer or memory
 // changes it, and each damaged copy repaired: the copy holds no sample that
 // the original does not hold under that signal at that stamp, each signal
-// whose own index no damaged reference names keeps at least what the damaged
+// whose own index reference is unchanged keeps at least what the damaged
 // file served of it, and the report counts what the copy holds and what it
 // lost. Bench/Base and Bench/Dependent share their time blocks, and Bench/Base
 // and Bus/Wide have the same shape and times.
@@ -215,17 +215,13 @@ protected:
             }
             held += samples.size();
         }
-        // A signal whose own index no changed reference names keeps what
-        // the damaged file served of it. One whose index another record's
-        // changed reference names may be either signal's.
+        // A signal whose own index reference is unchanged keeps what the
+        // damaged file served of it, also where another record's changed
+        // reference names its index: the file tells the two apart.
         std::set<std::wstring> floorless;
         for (const Change& c : changes)
-            if (c.reference->element == "DirBlockId") {
+            if (c.reference->element == "DirBlockId")
                 floorless.insert(c.reference->signal);
-                for (const auto& [name, index] : t.indexes)
-                    if (index == c.value)
-                        floorless.insert(name);
-            }
         for (const auto& [name, samples] : served) {
             if (floorless.count(name) != 0)
                 continue;
@@ -280,6 +276,18 @@ TEST_F(RepairReferenceSweep, EveryReferenceChangedAloneAndInPairsGivesNoSampleTo
         const Change& a = singles[random() % singles.size()];
         const Change& b = singles[random() % singles.size()];
         if (a.reference != b.reference && !swaps(a, b) && !swaps(b, a))
+            ExpectSoundCopy(t, original, {a, b});
+    }
+    // Pairs of changes to two references of one record, as one damaged
+    // write of it leaves them.
+    for (int i = 0; i < 100; ++i) {
+        const Change& a = singles[random() % singles.size()];
+        std::vector<const Change*> sameRecord;
+        for (const Change& c : singles)
+            if (c.reference != a.reference && c.reference->record == a.reference->record)
+                sameRecord.push_back(&c);
+        const Change& b = *sameRecord[random() % sameRecord.size()];
+        if (!swaps(a, b) && !swaps(b, a))
             ExpectSoundCopy(t, original, {a, b});
     }
 }

@@ -600,8 +600,10 @@ void RepairTest::ExpectOnlyThePairedSamples(int64_t total, bool timeAhead, bool 
     // The block that fell behind holds what it held at the first half of
     // its pair's samples: a data block that many values, a time block that
     // many stamps before its trailing word. Kept bytes by the block's owner
-    // word: a data block's index, a time block's data block.
-    std::vector<int64_t> cutAt, blockEnd;
+    // word: a data block's index, a time block's data block. Values past
+    // the stamps are a killed writer's only in its last pair: in the
+    // second they are damage, and the pair is left out.
+    std::vector<int64_t> cutAt, blockEnd, keptUntil;
     std::vector<BlockInfo> behind;
     std::map<uint32_t, size_t> keptBytes;
     const auto blocks = WalkBlocks(ReadAll(path));
@@ -613,6 +615,7 @@ void RepairTest::ExpectOnlyThePairedSamples(int64_t total, bool timeAhead, bool 
         const int64_t end = e + 1 < entries.size() ? entries[e + 1].firstSample : total;
         cutAt.push_back(first + (end - first) / 2);
         blockEnd.push_back(end);
+        keptUntil.push_back(timeAhead || lastBlock ? cutAt[s] : first);
         size_t bytes = timeAhead ? 4 : DM::TimeBlockHeader::Length;
         for (int64_t k = first; k < cutAt[s]; ++k)
             bytes += !timeAhead || s == 0 ? 8 : 1 + VaryingSize(k);
@@ -655,9 +658,9 @@ void RepairTest::ExpectOnlyThePairedSamples(int64_t total, bool timeAhead, bool 
         EXPECT_EQ(signal->GetSampleCount(), static_cast<int64_t>(samples.size()));
         ASSERT_EQ(static_cast<int64_t>(samples.size()), lastBlock ? cutAt[s] : total);
         for (int64_t k = 0; k < static_cast<int64_t>(samples.size()); ++k) {
-            if (k >= cutAt[s] && k < blockEnd[s]) {
+            if (k >= keptUntil[s] && k < blockEnd[s]) {
                 ASSERT_NE(samples[k].stamp & DM::NoValueFlag, 0) << k;
-                ASSERT_GT(samples[k].stamp & DM::StampTimeMask, RegularStamp(cutAt[s] - 1)) << k;
+                ASSERT_GT(samples[k].stamp & DM::StampTimeMask, RegularStamp(keptUntil[s] - 1)) << k;
                 ASSERT_LT(samples[k].stamp & DM::StampTimeMask, RegularStamp(blockEnd[s])) << k;
             } else {
                 ASSERT_EQ(samples[k].stamp, RegularStamp(k)) << k;
@@ -675,6 +678,9 @@ TEST_F(RepairTest, PairsSavedApartKeepTheSamplesThatHaveStampAndValue)
     // Of the pair only the samples with a stamp and a value are samples.
     // One signal of 8-byte samples and one of varying size; either block of
     // the second pair or of the last one keeps the first half of its samples.
+    // A data block ahead of its stamps in the second pair is damage, which a
+    // stamp cut from the time block or a value repeated in the data block
+    // leaves alike: a killed writer's last save leaves only its last pairs so.
     constexpr int64_t Total = 500;
     for (const bool timeAhead : {true, false})
         for (const bool lastBlock : {false, true})
