@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -159,41 +158,93 @@ int LockReplacedFile(const fs::path& file, int& error)
     return fd;
 }
 
+// Makes a file with mode under a temporary name of the file whose prefix is
+// given, beside it, that no file had. Never opened through a link: a name
+// planted ahead of us is skipped, not written through. -1 (errno set) when
+// none could be made.
+int CreateUnderFreshName(const fs::path& folder, const std::string& prefix, mode_t mode, fs::path& path)
+{
+    const std::string process = std::to_string(::getpid());
+    for (unsigned tries = 0; tries < MaxStagedNameTries; ++tries) {
+        std::string name = prefix;
+        name.append(process).append(1, '-').append(std::to_string(g_nextStagedNumber++)).append(StagedSuffix);
+        path = folder / name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || (errno != EEXIST && errno != EINTR))
+            return fd;
+    }
+    return -1;
+}
+
+// path still names made, the empty file that we made: no other file came in
+// its place, and nothing was written into it.
+bool NamesOwnEmptyFile(const fs::path& path, const struct stat& made)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && info.st_dev == made.st_dev && info.st_ino == made.st_ino &&
+           S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+// The permissions that a file created in folder with wanted gets: the umask,
+// or the folder's default ACL, applies as to any new file there. Learnt from
+// such a file, removed at once; the signals wait meanwhile, so that none
+// leaves it behind.
+int NewFileMode(const fs::path& folder, const std::string& prefix, mode_t wanted, mode_t& mode)
+{
+    const StagedFileSignalsHeld held;
+    fs::path probe;
+    const OpenDescriptor made(CreateUnderFreshName(folder, prefix, wanted, probe));
+    struct stat info {};
+    if (made.Get() < 0 || ::fstat(made.Get(), &info) != 0)
+        return errno;
+    if (NamesOwnEmptyFile(probe, info))
+        ::unlink(probe.c_str());
+    mode = info.st_mode & 0777;
+    return 0;
+}
+
+// Renames from to a name that no file has on a file system that can refuse
+// an existing name neither in a rename nor in a link: the name is claimed by
+// an empty file, made only where no file is, and the rename replaces that
+// claim. A file that took the claim's place stays. The signals wait
+// meanwhile, so that none leaves the claim behind; a rename that fails
+// removes it, unless another file is there by then.
+int MoveOverClaim(const fs::path& from, const fs::path& to)
+{
+    const StagedFileSignalsHeld held;
+    struct stat claimed {};
+    {
+        const OpenDescriptor claim(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (claim.Get() < 0 || ::fstat(claim.Get(), &claimed) != 0)
+            return errno;
+    }
+    if (!NamesOwnEmptyFile(to, claimed))
+        return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    if (NamesOwnEmptyFile(to, claimed))
+        ::unlink(to.c_str());
+    return error;
+}
+
 // Renames from to a name that no file has, and never over a file that came
-// there. A file system that cannot refuse an existing name in a rename can
-// in a link, which the temporary name then leaves.
+// there. A file system that cannot refuse an existing name in a rename may
+// in a link, which the temporary name then leaves; one that has no links
+// either takes a claim on the name.
 int MoveToFreeName(const fs::path& from, const fs::path& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
-// The process's file creation mask. umask() answers it only by setting
-// another, which would reach files other threads create meanwhile: it is
-// read from the process's status, or, without one, set to a mask that can
-// only make such files more private and set back at once.
-mode_t CreationMask()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        constexpr std::string_view Key = "Umask:";
-        if (!line.starts_with(Key))
-            continue;
-        const std::size_t start = line.find_first_not_of(" \t", Key.size());
-        unsigned mask = 0;
-        if (start != std::string::npos &&
-            std::from_chars(line.data() + start, line.data() + line.size(), mask, 8).ec == std::errc())
-            return static_cast<mode_t>(mask & 0777);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
     }
-    const mode_t mask = ::umask(077);
-    ::umask(mask);
-    return mask;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    return MoveOverClaim(from, to);
 }
 
 // A rename lasts through a power cut only once its folder is on disk.
@@ -208,7 +259,8 @@ int SyncFolder(const fs::path& folder)
 
 } // namespace
 
-StagedFile::StagedFile(const fs::path& target, ExistingTarget existing) : m_existing(existing)
+StagedFile::StagedFile(const fs::path& target, ExistingTarget existing, const fs::path& source)
+    : m_existing(existing)
 {
     std::error_code error;
     m_replaced = FollowLinks(target, error);
@@ -232,20 +284,14 @@ StagedFile::StagedFile(const fs::path& target, ExistingTarget existing) : m_exis
         Fail(inUse);
         return;
     }
-    m_newFileMode = 0666 & ~CreationMask();
-    const std::string process = std::to_string(::getpid());
+    // A copy is no more open than its source; one that cannot be looked at
+    // gives a copy only its owner may read.
+    struct stat copied {};
+    if (!source.empty())
+        m_wantedMode &= ::stat(source.c_str(), &copied) == 0 ? copied.st_mode : 0600;
     const StagedFileSignalsHeld held;
-    for (unsigned tries = 0; m_fd < 0 && tries < MaxStagedNameTries; ++tries) {
-        std::string name = prefix;
-        name.append(process).append(1, '-').append(std::to_string(g_nextStagedNumber++)).append(StagedSuffix);
-        m_path = folder / name;
-        // Made here and never opened through a link: a name planted ahead of
-        // us is skipped, not written through. Only its owner may read what
-        // it holds until it takes the target's name.
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0 && errno != EEXIST && errno != EINTR)
-            break;
-    }
+    // Only its owner may read what it holds until it takes the target's name.
+    m_fd = CreateUnderFreshName(folder, prefix, 0600, m_path);
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         Fail(errno);
         if (m_fd >= 0)
@@ -324,7 +370,7 @@ bool StagedFile::NamesOwnFile() const
 int StagedFile::TakeOwnership(int replacedFd) const
 {
     struct stat info {};
-    mode_t mode = m_newFileMode;
+    mode_t mode = 0;
     if (replacedFd >= 0 && ::fstat(replacedFd, &info) == 0 && S_ISREG(info.st_mode)) {
         // The owner and group where this process may set them, or the group
         // alone (its member replacing another user's file); a process that
@@ -333,6 +379,9 @@ int StagedFile::TakeOwnership(int replacedFd) const
             errno != EPERM && errno != EINVAL)
             return errno;
         mode = info.st_mode & 07777;
+    } else if (const int learnt = NewFileMode(m_replaced.parent_path(), StagedPrefix(m_replaced), m_wantedMode, mode);
+               learnt != 0) {
+        return learnt;
     }
     // After the owner: a change of owner clears the set-ID bits.
     return ::fchmod(m_fd, mode) == 0 ? 0 : errno;

@@ -24,8 +24,11 @@ public:
     // takes. Temporary files of this target that processes no longer running
     // left beside it are removed first. A target that a trace holds open, in
     // this process or another, is refused here already; Commit checks again.
-    // So is any file at a target that is to be kept.
-    StagedFile(const std::filesystem::path& target, ExistingTarget existing);
+    // So is any file at a target that is to be kept. source: the file that
+    // the new one is a copy of, if any; a new target gets no permission that
+    // its source lacks, as with cp.
+    StagedFile(const std::filesystem::path& target, ExistingTarget existing,
+               const std::filesystem::path& source = {});
     // Deletes the temporary file unless it was moved over the target.
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -47,15 +50,19 @@ public:
     // step (a reader sees the old file or the new one, never a part), and
     // puts the folder's new entry on disk. The new file takes the replaced
     // file's permissions, and its owner and group where this process may set
-    // them; a new target gets the permissions a file newly created there
-    // would have. Refused while a trace holds the target open: the lock that
-    // trace holds is taken for the move. A trace that opens the target
-    // meanwhile finds the new file, as long as it checks, once it has its
-    // lock, that the name still reaches the file it opened. Refused as well
-    // when another file took the temporary name, and when a file came at a
-    // target that is to be kept. False when any of that fails; the target is
-    // unchanged then, unless only the folder could not be put on disk (the
-    // new file is in place, but a power cut may undo the move).
+    // them; a new target gets the permissions that a file created there now
+    // gets (the umask, or the folder's default ACL, applies), no more than
+    // its source has. Where the file system can neither rename without
+    // replacing nor make hard links, a new target's name is first claimed by
+    // an empty file, which the move then replaces. Refused while a trace
+    // holds the target open: the lock that trace holds is taken for the
+    // move. A trace that opens the target meanwhile finds the new file, as
+    // long as it checks, once it has its lock, that the name still reaches
+    // the file it opened. Refused as well when another file took the
+    // temporary name, and when a file came at a target that is to be kept.
+    // False when any of that fails; the target is unchanged then, unless
+    // only the folder could not be put on disk (the new file is in place,
+    // but a power cut may undo the move).
     bool Commit();
 
 private:
@@ -74,8 +81,9 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
-    // What a file created at the target would get: 0666 less the umask.
-    mode_t m_newFileMode = 0;
+    // What a new target is created with before the umask or the folder's
+    // default ACL take their part: 0666, less what the source lacks.
+    mode_t m_wantedMode = 0666;
     // Where the signal handler finds the temporary file.
     int m_listed = -1;
     // Where a writer that opens the temporary name finds what it must reach.

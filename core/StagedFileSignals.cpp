@@ -51,10 +51,11 @@ void RemoveStagedFilesOnSignals()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     for (const int signal : StagedFileSignals) {
-        // A signal that the caller set to be ignored (nohup, a shell's
-        // background job) stays ignored: it ends nothing, so no file stays.
+        // A request to end that the caller set to be ignored (nohup, a
+        // shell's background job) stays ignored: it ends nothing, so no file
+        // stays. An abort ends the process whether ignored or not.
         struct sigaction inherited {};
-        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+        if (signal != SIGABRT && ::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
             continue;
         ::sigaction(signal, &action, nullptr);
     }

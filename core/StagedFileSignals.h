@@ -10,9 +10,10 @@
 // Handles SIGINT, SIGTERM, SIGHUP and SIGABRT (which an uncaught exception
 // ends in as well): every temporary file still listed is removed, then the
 // signal ends the process as its default action does, so that the parent
-// learns what ended it. A signal the process started with ignored stays
-// ignored. For programs that end on these signals; the viewer closes its
-// dialogs on the first three instead, which removes their files.
+// learns what ended it. Any of the first three that the process started with
+// ignored stays ignored; SIGABRT is handled even then, since abort() ends the
+// process either way. For programs that end on these signals; the viewer
+// closes its dialogs on the first three instead, which removes their files.
 void RemoveStagedFilesOnSignals();
 
 // StagedFile's side. A slot names a file by its path and its identity, so

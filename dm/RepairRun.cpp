@@ -28,11 +28,13 @@ ResultCode RepairRun::Begin(const std::filesystem::path& source, const std::file
         Abort();
     m_kept = false;
     m_counts = {};
-    m_copy.emplace(target, existing);
+    m_copyError.clear();
+    m_copy.emplace(target, existing, source);
     // A target that a trace holds open is not replaced, and the copy needs a
     // file of its own beside it.
     m_targetTaken = m_copy->IsTargetTaken();
     if (!m_copy->IsCreated()) {
+        m_copyError = m_copy->GetError();
         m_copy.reset();
         return Result::FileError;
     }
@@ -70,6 +72,8 @@ ResultCode RepairRun::RunSlice(const MillisecondClock& clock, unsigned sliceMs, 
     m_kept = IsRepairKept(m_counts) && m_copy->Commit();
     m_targetTaken = m_copy->IsTargetTaken();
     const bool failed = IsRepairKept(m_counts) && !m_kept;
+    if (failed)
+        m_copyError = m_copy->GetError();
     m_copy.reset();
     return failed ? Result::FileError : code;
 }

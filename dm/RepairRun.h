@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace DM {
 
@@ -53,6 +54,10 @@ public:
     bool IsKept() const { return m_kept; }
     // After Begin or RunSlice answered 1: a file at the target was kept.
     bool IsTargetTaken() const { return m_targetTaken; }
+    // After Begin or RunSlice answered 1: the system's cause when the copy
+    // could not be made beside the target or could not take its place; none
+    // when the repairer's own writing failed.
+    std::error_code GetCopyError() const { return m_copyError; }
     std::wstring GetReportText() const;
 
 private:
@@ -64,6 +69,7 @@ private:
     bool m_running = false;
     bool m_kept = false;
     bool m_targetTaken = false;
+    std::error_code m_copyError;
     RepairedSignals m_counts;
 };
 

@@ -7,8 +7,10 @@
 // imported (an error in the filter's log, or OUT cannot be made a trace: no
 // output file is left, and no signals are claimed), 2 on wrong arguments, an
 // existing OUT (also one that came there while the import ran, which is
-// kept), or OUT naming FILE. Ended by SIGINT, SIGTERM, SIGHUP or an abort it
-// leaves no output file behind; a signal it started with ignored stays
+// kept), or OUT naming FILE. OUT gets what a file created in its folder gets
+// (the umask, or the folder's default ACL), and no permission that FILE
+// lacks. Ended by SIGINT, SIGTERM, SIGHUP or an abort it leaves no output
+// file behind; any of the first three that it started with ignored stays
 // ignored.
 
 #include "core/ResourceString.h"

@@ -6,9 +6,11 @@
 // and samples brought back of those found. Exit code 0 when the copy is
 // kept, 1 when the repair failed or brought back no signal (no copy is left
 // then), 2 for wrong arguments. An existing REPAIRED is never replaced, nor
-// a file that comes there while the repair runs. Ended by SIGINT, SIGTERM,
-// SIGHUP or an abort it leaves no copy behind; a signal it started with
-// ignored stays ignored.
+// a file that comes there while the repair runs. The copy gets what a file
+// created in its folder gets (the umask, or the folder's default ACL), and
+// no permission that DAMAGED lacks. Ended by SIGINT, SIGTERM, SIGHUP or an
+// abort it leaves no copy behind; any of the first three that it started
+// with ignored stays ignored.
 
 #include "core/ResourceString.h"
 #include "core/StagedFileSignals.h"
@@ -16,6 +18,7 @@
 #include "dm/RepairRun.h"
 #include "dm/RepairTarget.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -45,6 +48,20 @@ int Fail(const std::wstring& message)
 {
     std::fprintf(stderr, "kvrepair: %s\n", OneLine(message).c_str());
     return 1;
+}
+
+// Only a full disk gets the message that asks for free space; any other
+// cause is named.
+int CopyFailed(const char* target, const std::error_code& cause)
+{
+    std::fprintf(stderr, "kvrepair: the repaired copy could not be written to %s: %s\n", target,
+                 cause.message().c_str());
+    return 1;
+}
+
+bool IsDiskFull(const std::error_code& cause)
+{
+    return cause == std::errc::no_space_on_device || cause == std::error_condition(EDQUOT, std::generic_category());
 }
 
 int Exists(const char* target)
@@ -83,8 +100,10 @@ int main(int argc, char** argv)
         code = run.RunSlice(never, std::numeric_limits<unsigned>::max(), percent);
     if (run.IsTargetTaken())
         return Exists(argv[2]);
-    if (code != DM::Result::RepairFinished)
-        return Fail(DM::RepairFailureText(code));
+    if (code != DM::Result::RepairFinished) {
+        const std::error_code cause = run.GetCopyError();
+        return cause && !IsDiskFull(cause) ? CopyFailed(argv[2], cause) : Fail(DM::RepairFailureText(code));
+    }
 
     const DM::RepairedSignals& counts = run.GetCounts();
     std::printf("Signals: recovered %u of %u\n", counts.recovered, counts.found);

@@ -75,7 +75,7 @@ Mdf4FileImport ImportMdf4File(const std::filesystem::path& source, const std::fi
     Mdf4FileImport result;
     // The trace is written beside the target and takes its name only once it
     // is complete: a failed or interrupted import leaves no part of a trace.
-    StagedFile staged(target, ExistingTarget::Keep);
+    StagedFile staged(target, ExistingTarget::Keep, source);
     if (!staged.IsCreated()) {
         result.cause = Utf8ToWide(staged.GetError().message());
         result.outcome = staged.IsTargetTaken() ? Mdf4FileImport::TargetExists : Mdf4FileImport::TargetNotCreated;

@@ -205,7 +205,8 @@ void CFastImportDlg::OnConvert()
         return;
     }
     // The step-wise run writes beside the target as well, until it is complete.
-    m_staged = std::make_unique<StagedFile>(std::filesystem::path(m_target), m_existing);
+    m_staged =
+        std::make_unique<StagedFile>(std::filesystem::path(m_target), m_existing, std::filesystem::path(m_source));
     if (!m_staged->IsCreated() || m_document.GetTraceFile().Open(m_staged->GetPath(), true, false) != 0) {
         m_staged.reset();
         plat::MessageBox(this, plat::LoadString(IDS_CANNOT_CREATE), plat::LoadString(IDS_CONVERT),
@@ -226,7 +227,7 @@ bool CFastImportDlg::ConvertDirectly()
     // The filter writes beside the target: a file already there keeps its
     // bytes unless the whole conversion succeeds. It keeps the source, which
     // goes only once the new trace has replaced the target on disk.
-    StagedFile staged{std::filesystem::path(m_target), m_existing};
+    StagedFile staged{std::filesystem::path(m_target), m_existing, std::filesystem::path(m_source)};
     if (!staged.IsCreated() || !m_filter->ConvertFile(staged.GetPath().wstring(), true))
         return false;
     // Only a file that opens as a trace takes the target's place.

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "TestPaths.h"
@@ -120,8 +121,16 @@ protected:
 TEST_F(KvImportTool, ConvertsAFileThatKvprobeThenReads)
 {
     const auto out = folder / "a.kvtrace";
-    const ToolRun run = Import(WriteFixture("a.mf4"), out);
+    // The trace of a private file stays private, whatever the umask lets a
+    // new file have.
+    const auto source = WriteFixture("a.mf4");
+    std::filesystem::permissions(source, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const mode_t mask = umask(022);
+    const ToolRun run = Import(source, out);
+    umask(mask);
     EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(std::filesystem::status(out).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_NE(run.output.find("100 %"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("signals: 1\nsamples: 3\n"), std::string::npos) << run.output;
     const ToolRun probe = Execute(std::string(kvtest::BuildDir() + "/tools/kvprobe '") + out.string() + "'");

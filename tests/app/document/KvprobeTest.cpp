@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "TestPaths.h"
@@ -204,8 +205,15 @@ TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
     const std::string damaged = Path("damaged.kvtrace").string();
     const std::string repaired = Path("repaired.kvtrace").string();
     blockfile_test::WriteAll(damaged, bytes);
+    // The copy of a private trace stays private, whatever the umask lets a
+    // new file have.
+    ASSERT_EQ(::chmod(damaged.c_str(), 0600), 0);
+    const mode_t mask = ::umask(022);
     ToolRun run = RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "' '" + repaired + "'");
+    ::umask(mask);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(std::filesystem::status(repaired).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(run.output, "Signals: recovered 14 of 14\n"
                           "Samples: recovered 127383 of 130268\n"
                           "Only 127383 of 130268 samples could be recovered from this file. The repaired document "
@@ -229,6 +237,13 @@ TEST_F(KvrepairTest, RepairsAsTheDialogDoesAndSaysWhatDidNotComeBack)
                           "name for the repaired document.\n");
     EXPECT_EQ(ReadAll(damaged), bytes);
     EXPECT_EQ(RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "'").exitCode, 2);
+
+    // A copy that cannot be written for a cause other than a full disk says
+    // what failed, not that the disk may be full.
+    const std::string tooLong = Path(std::string(250, 'r') + ".kvtrace").string();
+    run = RunCommand("'" + Tool("kvrepair") + "' '" + damaged + "' '" + tooLong + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "kvrepair: the repaired copy could not be written to " + tooLong + ": File name too long\n");
 }
 
 TEST_F(KvrepairTest, KvdamageStoresOneBlockAgainChangedTheSameWayForTheSameSeed)
