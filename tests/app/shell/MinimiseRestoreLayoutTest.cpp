@@ -3,8 +3,8 @@
 // minimise button, then a double click on its strip). Every box comes back
 // into its row, at its place there and with its size, and a restart with the
 // profile that run wrote shows the same layout again. A restart fits the
-// window onto the screen, which offscreen is smaller than the first start's
-// window: the restarts are made from a window that already fits.
+// window onto the screen: the restarts are made from a window that already
+// fits.
 
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
