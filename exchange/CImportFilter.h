@@ -30,6 +30,10 @@ public:
     virtual bool HasSettings();
     // The result of a modal settings dialog (2 = cancelled).
     virtual int ShowSettings();
+    // Why the last ShowSettings showed no settings although the filter has
+    // them, as the user can act on it (its file cannot be read, for one);
+    // empty when it showed them.
+    const std::wstring& GetSettingsFailure() const { return m_settingsFailure; }
     virtual void Reserved();
     // True when the filter recognises the source by itself.
     virtual bool AcceptsFile();
@@ -64,4 +68,5 @@ protected:
     std::wstring m_sourcePath;
     CImportMessageLog m_messages;
     DM::TraceAttachment* m_attachment = nullptr;
+    std::wstring m_settingsFailure;
 };

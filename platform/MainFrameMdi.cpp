@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -91,8 +92,8 @@ private:
     MainFrameWnd& m_frame;
 };
 
-// The area lines its icons up again after it has handled its new size
-// itself: it moves them to its new bottom edge, but behind the open windows.
+// The area lines its icons up again after it has handled its new size or a
+// scroll itself: it moves them to its bottom edge, but behind the open windows.
 class MdiClient : public QMdiArea {
 public:
     using QMdiArea::QMdiArea;
@@ -103,13 +104,45 @@ protected:
         QMdiArea::resizeEvent(event);
         LineUpMdiIcons(this);
     }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QMdiArea::scrollContentsBy(dx, dy);
+        LineUpMdiIcons(this);
+    }
 };
+
+// How far to scroll one way so that the span [start, end) comes into the
+// room [0, room): all of it where it fits, else its end or its start.
+int ScrollToShow(int start, int end, int room, bool keepEnd)
+{
+    if (end - start > room)
+        return keepEnd ? end - room : start;
+    if (start < 0)
+        return start;
+    return end > room ? end - room : 0;
+}
+
+// Scrolls the area so that the window lies in sight: all of it where it
+// fits, else its title bar with the buttons at its right end.
+void ScrollIntoView(QMdiArea* mdi, const QMdiSubWindow* sub)
+{
+    const QRect frame = sub->geometry();
+    const QSize room = mdi->viewport()->size();
+    QScrollBar* across = mdi->horizontalScrollBar();
+    QScrollBar* down = mdi->verticalScrollBar();
+    across->setValue(across->value() + ScrollToShow(frame.left(), frame.left() + frame.width(), room.width(), true));
+    down->setValue(down->value() + ScrollToShow(frame.top(), frame.top() + frame.height(), room.height(), false));
+}
 
 } // namespace
 
 QMdiArea* CreateMdiArea(MainFrameWnd& frame, QWidget* parent)
 {
     auto* mdi = new MdiClient(parent);
+    // Windows that lie past the area's edges, as after it shrank, can be
+    // scrolled to.
+    mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* watch = new MdiClientKeys(frame, mdi);
     mdi->installEventFilter(watch);
     mdi->viewport()->installEventFilter(watch);
@@ -204,6 +237,8 @@ void MainFrameWnd::ActivateMdiChild(Wnd* child)
     if (sub->isMinimized())
         sub->showNormal();
     m_frame->mdi->setActiveSubWindow(sub);
+    if (!sub->isMaximized())
+        ScrollIntoView(m_frame->mdi, sub);
     // Off screen the area may not activate anything; the child is told anyway.
     ReportActivation(*m_frame, child->GetSafeHwnd());
 }

@@ -11,7 +11,9 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cstddef>
@@ -46,6 +48,31 @@ int CascadeStep(const QMdiSubWindow* sub)
            style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
 }
 
+// How far overlapping tiles keep apart so that each one's title bar shows
+// with its buttons: across, from the first of the buttons to the frame's
+// right edge, and the frame's width to spare; down, a cascade's step.
+SIZE TileStep(const QMdiSubWindow* sub)
+{
+    const QStyle* style = sub->style();
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.rect = QRect(0, 0, sub->width(), style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState();
+    option.subControls = QStyle::SC_All;
+    int buttons = sub->width();
+    for (const QStyle::SubControl button :
+         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarNormalButton, QStyle::SC_TitleBarMaxButton,
+          QStyle::SC_TitleBarCloseButton, QStyle::SC_TitleBarContextHelpButton, QStyle::SC_TitleBarShadeButton,
+          QStyle::SC_TitleBarUnshadeButton}) {
+        const QRect place = style->subControlRect(QStyle::CC_TitleBar, &option, button, sub);
+        if (place.isValid())
+            buttons = std::min(buttons, place.left());
+    }
+    return SIZE{sub->width() - buttons + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub),
+                CascadeStep(sub)};
+}
+
 // The document windows the window commands arrange: shown and not minimised.
 std::vector<QMdiSubWindow*> ArrangedWindows(QMdiArea* mdi, QMdiArea::WindowOrder order)
 {
@@ -75,9 +102,20 @@ Icons FindIcons(QMdiArea* mdi)
     return icons;
 }
 
-SIZE AreaAbove(QMdiArea* mdi, const Icons& icons)
+SIZE AreaAbove(SIZE area, const Icons& icons)
 {
-    return AreaAboveIcons(MdiAreaSize(mdi), icons.place, icons.windows.size());
+    return AreaAboveIcons(area, icons.place, icons.windows.size());
+}
+
+// The window commands put the windows inside the area, where its scroll bars
+// are no longer needed: they arrange them from the area's origin, in the size
+// it has without the bars.
+SIZE ScrolledHome(QMdiArea* mdi)
+{
+    mdi->horizontalScrollBar()->setValue(0);
+    mdi->verticalScrollBar()->setValue(0);
+    const QSize size = mdi->maximumViewportSize();
+    return SIZE{size.width(), size.height()};
 }
 
 // Lines the icons up from the bottom left, in front of the open windows: one
@@ -113,7 +151,7 @@ void PlaceNewMdiChild(QMdiArea* mdi, QMdiSubWindow* sub, size_t index)
 {
     // An area not on screen yet has no size to keep to: the window keeps its own.
     constexpr SIZE kNewWindowSize{640, 420};
-    const SIZE area = mdi->isVisible() ? AreaAbove(mdi, FindIcons(mdi)) : kNewWindowSize;
+    const SIZE area = mdi->isVisible() ? AreaAbove(MdiAreaSize(mdi), FindIcons(mdi)) : kNewWindowSize;
     sub->setGeometry(ToQRect(NewWindowRect(area, kNewWindowSize, index, CascadeStep(sub), LeastSizeOf({sub}))));
 }
 
@@ -128,7 +166,8 @@ void KeepRestoredMdiChildInside(QMdiSubWindow* sub)
             return;
         const Icons icons = FindIcons(mdi);
         if ((now & kSizes) == 0) {
-            const RECT fitted = FitRect(AreaAbove(mdi, icons), ToRect(sub->geometry()), LeastSizeOf({sub}));
+            const RECT fitted =
+                FitRect(AreaAbove(MdiAreaSize(mdi), icons), ToRect(sub->geometry()), LeastSizeOf({sub}));
             sub->setGeometry(ToQRect(fitted));
         }
         if (!AnyMaximized(mdi))
@@ -152,8 +191,9 @@ void MainFrameWnd::CascadeMdiChildren()
     // Bottom to top: the window in front stays in front, furthest down.
     const std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::StackingOrder);
     const Icons icons = FindIcons(mdi);
+    const SIZE area = ScrolledHome(mdi);
     if (!windows.empty()) {
-        Arrange(windows, CascadeRects(AreaAbove(mdi, icons), windows.size(), CascadeStep(windows.front()),
+        Arrange(windows, CascadeRects(AreaAbove(area, icons), windows.size(), CascadeStep(windows.front()),
                                       LeastSizeOf(windows)));
         for (QMdiSubWindow* sub : windows)
             sub->raise();
@@ -168,8 +208,10 @@ void MainFrameWnd::TileMdiChildren(bool horizontal)
         return;
     std::vector<QMdiSubWindow*> windows = ArrangedWindows(mdi, QMdiArea::CreationOrder);
     const Icons icons = FindIcons(mdi);
-    const std::vector<RECT> tiles = TileRects(AreaAbove(mdi, icons), windows.size(), horizontal, LeastSizeOf(windows));
-    const std::vector<size_t> stacking = TileStackingOrder(tiles);
+    const SIZE step = windows.empty() ? SIZE{0, 0} : TileStep(windows.front());
+    const std::vector<RECT> tiles =
+        TileRects(AreaAbove(ScrolledHome(mdi), icons), windows.size(), horizontal, LeastSizeOf(windows), step);
+    const std::vector<size_t> stacking = TileStackingOrder(tiles, horizontal);
     // The area brings its active window to the front whenever it is
     // activated again, as after the menu: where the windows overlap, that
     // one takes the tile that comes to the front last.

@@ -173,6 +173,9 @@ public:
     void SetMdiChildTitle(Wnd* child, const std::wstring& title);
     // The title its frame shows; empty for a window that is no child.
     std::wstring GetMdiChildTitle(const Wnd* child) const;
+    // A minimised child is restored first. The area, which offers scroll
+    // bars while windows lie past its edges, scrolls the child into view: all
+    // of it where it fits, else its title bar with the buttons.
     void ActivateMdiChild(Wnd* child);
     // SW_SHOWMAXIMIZED or SW_SHOWNORMAL (any other command: as it is), and
     // activates the child.

@@ -54,21 +54,75 @@ std::vector<Span> Split(int room, int parts, int minimum, bool keepEnd)
 
 } // namespace
 
-std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minimum)
+namespace {
+
+// The windows in lanes across the tiling: columns of stacked windows when
+// horizontal, rows of windows side by side when vertical; the last lanes
+// take the windows left over.
+int WindowsInLane(int windows, int lanes, int lane)
+{
+    return windows / lanes + (lane >= lanes - windows % lanes ? 1 : 0);
+}
+
+// How far neighbours of that many parts of the minimum lie apart in the
+// room: their share where it holds the minimum (they do not overlap), else
+// the step of their spread.
+int Step(int room, int parts, int minimum)
+{
+    room = std::max(room, 0);
+    if (parts <= 1 || room / parts >= minimum)
+        return room;
+    return (room - std::min(minimum, room)) / (parts - 1);
+}
+
+// How well tiles in that many lanes keep the steps between overlapping
+// neighbours: the least ratio of a step to the one asked for, at most 1.
+double StepsKept(SIZE area, int windows, int lanes, bool horizontal, SIZE minimum, SIZE step)
+{
+    const int most = WindowsInLane(windows, lanes, lanes - 1);
+    const int across = horizontal ? Step(area.cx, lanes, minimum.cx) : Step(area.cy, lanes, minimum.cy);
+    const int along = horizontal ? Step(area.cy, most, minimum.cy) : Step(area.cx, most, minimum.cx);
+    const auto kept = [](int actual, int wanted) { return wanted > 0 ? std::min(1.0, double(actual) / wanted) : 1.0; };
+    const SIZE actual = horizontal ? SIZE{across, along} : SIZE{along, across};
+    return std::min(kept(actual.cx, step.cx), kept(actual.cy, step.cy));
+}
+
+// The square root of the count from four windows on; where the windows
+// overlap closer than the steps, the count of lanes nearest to it that keeps
+// them, or else the one that comes closest.
+int LaneCount(SIZE area, int windows, bool horizontal, SIZE minimum, SIZE step)
+{
+    const int square = windows < 4 ? 1 : int(std::sqrt(double(windows)));
+    int best = square;
+    double bestKept = StepsKept(area, windows, square, horizontal, minimum, step);
+    for (int distance = 1; bestKept < 1.0 && distance < windows; ++distance)
+        for (const int lanes : {square - distance, square + distance}) {
+            if (lanes < 1 || lanes > windows)
+                continue;
+            const double kept = StepsKept(area, windows, lanes, horizontal, minimum, step);
+            if (kept > bestKept) {
+                best = lanes;
+                bestKept = kept;
+            }
+        }
+    return best;
+}
+
+} // namespace
+
+std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minimum, SIZE step)
 {
     std::vector<RECT> rects;
     if (count == 0)
         return rects;
-    // Lanes run across the tiling: columns of stacked windows when
-    // horizontal, rows of windows side by side when vertical. Across the
-    // width a window keeps its right edge in the area, down the height its top.
-    const int lanes = count < 4 ? 1 : int(std::sqrt(double(count)));
+    // Across the width a window keeps its right edge in the area, down the
+    // height its top.
     const int windows = int(count);
+    const int lanes = LaneCount(area, windows, horizontal, minimum, step);
     const std::vector<Span> across = horizontal ? Split(area.cx, lanes, minimum.cx, true)
                                                 : Split(area.cy, lanes, minimum.cy, false);
     for (int lane = 0; lane < lanes; ++lane) {
-        // The last lanes take the windows left over.
-        const int inLane = windows / lanes + (lane >= lanes - windows % lanes ? 1 : 0);
+        const int inLane = WindowsInLane(windows, lanes, lane);
         const std::vector<Span> along = horizontal ? Split(area.cy, inLane, minimum.cy, false)
                                                    : Split(area.cx, inLane, minimum.cx, true);
         for (const Span& place : along)
@@ -77,7 +131,7 @@ std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minim
     return rects;
 }
 
-std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles)
+std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles, bool horizontal)
 {
     const auto overlap = [](const RECT& a, const RECT& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -91,8 +145,15 @@ std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles)
     std::vector<size_t> order(tiles.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&tiles](size_t a, size_t b) {
-        return tiles[a].top != tiles[b].top ? tiles[a].top < tiles[b].top : tiles[a].left > tiles[b].left;
+    // Lanes first: a column of stacked windows comes over the one to its
+    // right, a row over the one above it. Inside a lane, a lower window
+    // comes over a higher one and a left one over a right one.
+    std::stable_sort(order.begin(), order.end(), [&tiles, horizontal](size_t a, size_t b) {
+        const RECT& x = tiles[a];
+        const RECT& y = tiles[b];
+        if (horizontal)
+            return x.left != y.left ? x.left > y.left : x.top < y.top;
+        return x.top != y.top ? x.top < y.top : x.left > y.left;
     });
     return order;
 }

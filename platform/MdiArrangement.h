@@ -22,14 +22,23 @@ namespace plat {
 // windows on they form a grid of that many columns (rows) that the square
 // root gives, the later ones holding one window more where they do not share
 // out evenly. Where a share is less than the minimum, the windows of the
-// minimum are spread evenly from one edge to the other, overlapping.
-std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minimum);
+// minimum are spread evenly from one edge to the other, overlapping. The
+// step asks that overlapping windows lie at least that far apart, across
+// (cx, the width of a title bar's buttons) and down (cy, a title bar's
+// height): where the square root's grid spreads them closer, the grid of
+// another count of columns (rows) nearest to it that keeps the step is
+// taken, or where none does, the one that comes closest.
+std::vector<RECT> TileRects(SIZE area, size_t count, bool horizontal, SIZE minimum, SIZE step = SIZE{0, 0});
 
 // The order in which to bring tiled windows to the front, each over the ones
-// before, so that where they overlap every title bar shows, its buttons at
-// the right end above all: top to bottom, and at one height right to left.
+// before, so that where they overlap by at least the step TileRects keeps,
+// no window covers another's buttons at the right end of its title bar, and
+// every title bar shows where the tiles leave it room: a column of stacked
+// windows (horizontal) over the column to its right, a row of windows side
+// by side over the row above it; inside a column or a row, a lower window
+// over a higher one, a left one over a right one.
 // Empty where no two overlap: their stacking then stays as it is.
-std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles);
+std::vector<size_t> TileStackingOrder(const std::vector<RECT>& tiles, bool horizontal);
 
 // Each window one step further right and down than the one before, all of
 // one size: the area less the steps, but never less than two thirds of it or

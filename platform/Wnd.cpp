@@ -6,6 +6,7 @@
 #include "platform/SystemColors.h"
 #include "platform/qt/BitmapImpl.h"
 #include "platform/qt/Convert.h"
+#include "platform/qt/ScreenFit.h"
 #include "platform/qt/WndImpl.h"
 
 #include <QApplication>
@@ -221,6 +222,13 @@ bool Wnd::ShowWindow(int command)
     if (widget == nullptr)
         return false;
     const bool wasVisible = widget->isVisible();
+    // A framed window first shown normally comes up inside its screen; a
+    // maximised one fills it anyway, and pop-ups place themselves.
+    const bool normal = command != SW_HIDE && command != SW_SHOWMINIMIZED && command != SW_SHOWMAXIMIZED;
+    if (normal && !m_impl->placedOnScreen && widget->isWindow() && !(widget->windowFlags() & Qt::FramelessWindowHint)) {
+        m_impl->placedOnScreen = true;
+        FitWindowIntoScreen(widget);
+    }
     switch (command) {
     case SW_HIDE: widget->hide(); break;
     case SW_SHOWMINIMIZED: widget->showMinimized(); break;

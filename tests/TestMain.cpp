@@ -70,6 +70,15 @@ void SetEnvironment(const fs::path& scratch)
     ::setenv("TMPDIR", scratch.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The offscreen platform's screen is a desktop's, not its default of
+    // 800 x 800, which a first start's main window of 1200 x 800 would not
+    // fit into; a case that needs a small screen gives its own program one.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && std::strcmp(platform, "offscreen") == 0) {
+        const fs::path screen = scratch / "desktop-screen.json";
+        std::ofstream(screen) << R"({"screens": [{"name": "desktop", "width": 1920, "height": 1200}]})";
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.string()).c_str(), 1);
+    }
 }
 
 [[noreturn]] void RunCases(const fs::path& scratch, const fs::path& keptPictures, int logFd, pid_t watcher)

@@ -229,6 +229,27 @@ bool CGuiFontPropertySheet::OnCommand(WPARAM wParam, LPARAM)
     return true;
 }
 
+void CGuiFontPropertySheet::OnSize(UINT type, int cx, int cy)
+{
+    plat::Wnd::OnSize(type, cx, cy);
+    if (!m_ok || !m_cancel || !m_tabs.IsCreated())
+        return;
+    const int buttonsTop = cy - Margin - ButtonHeight;
+    const int right = cx - Margin;
+    m_ok->MoveWindow(RECT{right - 2 * ButtonWidth - 6, buttonsTop, right - ButtonWidth - 6, buttonsTop + ButtonHeight});
+    m_cancel->MoveWindow(RECT{right - ButtonWidth, buttonsTop, right, buttonsTop + ButtonHeight});
+    const RECT page = CurrentPageRect();
+    const RECT tabs = m_tabRect;
+    m_tabRect = RECT{tabs.left, tabs.top, std::max(tabs.left, right), std::max(tabs.top, buttonsTop - Margin)};
+    m_tabs.MoveWindow(m_tabRect);
+    // The pages keep their distances from the tab control's edges.
+    m_pageRect = RECT{page.left, page.top, std::max(page.left, page.right + m_tabRect.right - tabs.right),
+                      std::max(page.top, page.bottom + m_tabRect.bottom - tabs.bottom)};
+    for (CPropertySheetPage* each : m_pages)
+        if (each->IsCreated())
+            each->MoveWindow(m_pageRect);
+}
+
 void CGuiFontPropertySheet::OnPaint(plat::DC& dc)
 {
     RECT client;

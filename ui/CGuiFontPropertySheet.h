@@ -53,6 +53,10 @@ protected:
     bool OnNotify(WPARAM id, NMHDR* header, LRESULT* result) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnPaint(plat::DC& dc) override;
+    // A modal sheet keeps its buttons in its lower right corner; the tabs
+    // and the pages take the rest, also where that is less than the pages'
+    // size (a sheet shrunk to fit a small screen).
+    void OnSize(UINT type, int cx, int cy) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -111,9 +111,16 @@ Mdf4OptionDialogRunner SetMdf4OptionDialogRunner(Mdf4OptionDialogRunner runner)
 
 int CMdfImportFilter::ShowSettings()
 {
+    m_settingsFailure.clear();
     Mdf4OptionDialogRunner runner = OptionDialogRunner();
-    if (runner == nullptr || m_file.Open(GetSourcePath(), false) != MDF4::Ok)
+    if (runner == nullptr)
         return 0;
+    const MDF4::Result opened = m_file.Open(GetSourcePath(), false);
+    if (opened != MDF4::Ok) {
+        const std::wstring cause = OpenFailureCause(opened, m_file);
+        m_settingsFailure = cause.empty() ? LoadResourceString(kCannotOpen) : cause;
+        return 0;
+    }
     CDevice* source = FindDataSource();
     const int result = runner(*this, source != nullptr ? source->GetDataSource() : nullptr);
     // The dialog may have scanned the file; the import does not scan again.

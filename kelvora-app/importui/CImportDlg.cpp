@@ -44,6 +44,7 @@ constexpr UINT IDS_ERRORS = 378;
 constexpr UINT IDS_BROWSE_MENU = 379;
 constexpr UINT IDS_ATTACHMENT_MISSING = 380;
 constexpr UINT IDS_FILES_WARNED = 381;
+constexpr UINT IDS_NO_FILE_SETTINGS = 382;
 constexpr unsigned kImportLogCategory = 7;
 constexpr int kImportDialogRow = 2;
 constexpr int kFolderRow = 0;
@@ -500,7 +501,16 @@ int CImportDlg::ShowFileSettings()
         entry->filter->SetTarget(&m_document->GetDeviceManager(), m_document, this);
     else
         entry->filter->SetTarget(nullptr, nullptr, this);
-    return entry->filter->ShowSettings();
+    const int result = entry->filter->ShowSettings();
+    // A filter that has settings but could not show them for this file says why.
+    const std::wstring& failure = entry->filter->GetSettingsFailure();
+    if (!failure.empty())
+        plat::MessageBox(this,
+                         FormatString(plat::LoadString(IDS_NO_FILE_SETTINGS).c_str(),
+                                      std::filesystem::path(entry->sourcePath).filename().wstring().c_str(),
+                                      failure.c_str()),
+                         plat::LoadString(IDS_IMPORT), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+    return result;
 }
 
 void CImportDlg::OnRemove()

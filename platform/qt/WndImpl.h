@@ -71,6 +71,8 @@ struct Wnd::Impl {
     DWORD exStyle = 0;
     // Width of the frame outside the client area on every side.
     int edge = 0;
+    // A top-level window was brought inside its screen when first shown.
+    bool placedOnScreen = false;
     Bitmap backBuffer;
     const Bitmap* overlay = nullptr;
     // A layered window's whole content, alpha and all.

@@ -6,11 +6,18 @@
 #include "platform/InputSimulator.h"
 #include "platform/MainFrameWnd.h"
 #include "platform/MdiArrangement.h"
+#include "platform/Menu.h"
 #include "platform/MessageLoop.h"
 #include "platform/qt/WndTestAccess.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -30,6 +37,58 @@ QMdiSubWindow* FrameOf(const plat::Wnd& child)
 bool Intersect(const RECT& a, const RECT& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The buttons at the right end of the frame's title bar, as its style places
+// them, in the coordinates of the area's inside.
+std::vector<QRect> TitleBarButtons(const QMdiSubWindow& frame)
+{
+    const QStyle* style = frame.style();
+    QStyleOptionTitleBar option;
+    option.initFrom(&frame);
+    option.rect = QRect(0, 0, frame.width(), style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame));
+    option.titleBarFlags = frame.windowFlags();
+    option.titleBarState = frame.windowState();
+    option.subControls = QStyle::SC_All;
+    std::vector<QRect> buttons;
+    for (const QStyle::SubControl button :
+         {QStyle::SC_TitleBarMinButton, QStyle::SC_TitleBarMaxButton, QStyle::SC_TitleBarCloseButton}) {
+        const QRect place = style->subControlRect(QStyle::CC_TitleBar, &option, button, &frame);
+        if (place.isValid())
+            buttons.push_back(place.translated(frame.pos()));
+    }
+    return buttons;
+}
+
+// A menu bar whose "Window" menu lists the document windows.
+std::unique_ptr<plat::Menu> MakeWindowMenuBar()
+{
+    constexpr UINT kCascade = 57650;
+    auto bar = std::make_unique<plat::Menu>();
+    bar->CreateMenu();
+    auto window = std::make_unique<plat::Menu>();
+    window->CreatePopupMenu();
+    window->AppendMenu(plat::MF_STRING, kCascade, L"&Cascade");
+    bar->AppendPopup(std::move(window), L"&Window");
+    return bar;
+}
+
+// Chooses the entry that begins so in the frame's "Window" menu, opened as
+// the user opens it.
+void ChooseFromWindowMenu(const plat::MainFrameWnd& main, const QString& entry)
+{
+    QMenu* window = nullptr;
+    for (QAction* action : plat::test::WidgetOf(main)->findChild<QMenuBar*>()->actions())
+        if (action->menu() != nullptr && action->text() == "&Window")
+            window = action->menu();
+    ASSERT_NE(window, nullptr);
+    Q_EMIT window->aboutToShow();
+    for (QAction* action : window->actions())
+        if (action->text().startsWith(entry)) {
+            action->trigger();
+            return;
+        }
+    FAIL() << "no entry " << entry.toStdString();
 }
 
 class ChildWnd : public plat::Wnd {
@@ -156,6 +215,32 @@ protected:
             << " in an area of " << area.cx << "x" << area.cy << " with icons from " << iconsTop;
         EXPECT_GE(r.Width(), kLeast.x) << when << ": " << child.name;
         EXPECT_GE(r.Height(), kLeast.y) << when << ": " << child.name;
+    }
+
+    // The buttons of the document window's title bar lie inside the area,
+    // and no window stacked above it covers them.
+    void ExpectButtonsInSight(const ChildWnd& child, const std::string& when) const
+    {
+        const QMdiSubWindow* frame = FrameOf(child);
+        const QRect area = frame->parentWidget()->rect();
+        const std::vector<QRect> buttons = TitleBarButtons(*frame);
+        ASSERT_EQ(buttons.size(), 3u) << when;
+        const QList<QMdiSubWindow*> stacking = frame->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        for (const QRect& button : buttons) {
+            EXPECT_TRUE(area.contains(button)) << when << ": a button of " << child.name << " at " << button.x() << ","
+                                               << button.y() << " outside the area of " << area.width() << "x"
+                                               << area.height();
+            for (qsizetype above = stacking.indexOf(frame) + 1; above < stacking.size(); ++above)
+                if (!stacking[above]->isHidden() && stacking[above]->geometry().intersects(button))
+                    ADD_FAILURE() << when << ": " << NameOf(stacking[above]) << " covers a button of " << child.name;
+        }
+    }
+    std::string NameOf(const QMdiSubWindow* frame) const
+    {
+        for (const ChildWnd* child : children)
+            if (FrameOf(*child) == frame)
+                return child->name;
+        return "?";
     }
 
     plat::MainFrameWnd main;
@@ -357,8 +442,8 @@ TEST(MdiArrangement, WindowsThatCannotLieSideBySideOverlapInsideTheArea)
     // Spread evenly from one edge to the other, and brought to the front in
     // an order that leaves each window's buttons, at its top right corner,
     // in sight: lower windows over higher ones, left ones over right ones.
-    const auto expectButtonsInSight = [](const Rects& tiles, const char* what) {
-        const std::vector<size_t> order = plat::TileStackingOrder(tiles);
+    const auto expectButtonsInSight = [](const Rects& tiles, bool horizontal, const char* what) {
+        const std::vector<size_t> order = plat::TileStackingOrder(tiles, horizontal);
         for (size_t i = 0; i < tiles.size(); ++i) {
             const POINT close{tiles[i].right - 8, tiles[i].top + 8};
             size_t front = tiles.size();
@@ -371,14 +456,14 @@ TEST(MdiArrangement, WindowsThatCannotLieSideBySideOverlapInsideTheArea)
     };
     const Rects stacked = plat::TileRects({900, 500}, 3, true, least);
     EXPECT_EQ(stacked, (Rects{{0, 0, 900, 200}, {0, 150, 900, 350}, {0, 300, 900, 500}}));
-    expectButtonsInSight(stacked, "stacked");
+    expectButtonsInSight(stacked, true, "stacked");
     const Rects sideBySide = plat::TileRects({500, 600}, 3, false, least);
     EXPECT_EQ(sideBySide, (Rects{{0, 0, 200, 600}, {150, 0, 350, 600}, {300, 0, 500, 600}}));
-    expectButtonsInSight(sideBySide, "side by side");
+    expectButtonsInSight(sideBySide, false, "side by side");
     const Rects grid = plat::TileRects({350, 350}, 4, true, least);
     EXPECT_EQ(grid, (Rects{{0, 0, 200, 200}, {0, 150, 200, 350}, {150, 0, 350, 200}, {150, 150, 350, 350}}));
-    expectButtonsInSight(grid, "grid");
-    EXPECT_EQ(plat::TileStackingOrder(plat::TileRects({900, 600}, 3, true, least)), std::vector<size_t>{})
+    expectButtonsInSight(grid, true, "grid");
+    EXPECT_EQ(plat::TileStackingOrder(plat::TileRects({900, 600}, 3, true, least), true), std::vector<size_t>{})
         << "windows side by side keep their stacking";
 
     // An area smaller than one window: each keeps its title bar's top and
@@ -389,6 +474,49 @@ TEST(MdiArrangement, WindowsThatCannotLieSideBySideOverlapInsideTheArea)
     EXPECT_EQ(plat::NewWindowRect({150, 120}, {640, 420}, 2, 24, least), inCorner);
     // A new window is made as high as the area, but not less than its least height.
     EXPECT_EQ(plat::NewWindowRect({500, 150}, {640, 420}, 3, 24, least), (RECT{0, 0, 500, 200}));
+}
+
+TEST(MdiArrangement, OverlappingTilesKeepEveryWindowsButtonsInSight)
+{
+    using Rects = std::vector<RECT>;
+    static constexpr SIZE least{200, 200};
+    // A title bar's height, and the width of its buttons at the right end.
+    static constexpr SIZE step{60, 26};
+    struct Case {
+        SIZE area;
+        size_t count;
+        // The columns (rows) the tiles form.
+        size_t lanes;
+    };
+    // The first: beside the Signals box and above the tool boxes in a main
+    // window of 800 x 600; there three columns of stacked windows overlap.
+    // The second: five windows of a column would lie closer than a title bar.
+    const Case horizontal[] = {{{515, 325}, 13, 3}, {{800, 300}, 13, 4}, {{515, 450}, 13, 3}, {{515, 325}, 30, 6}};
+    const Case vertical[] = {{{515, 325}, 13, 3}, {{420, 600}, 13, 4}, {{515, 325}, 30, 5}};
+    for (const bool across : {true, false})
+        for (const Case& c : across ? std::vector<Case>(std::begin(horizontal), std::end(horizontal))
+                                    : std::vector<Case>(std::begin(vertical), std::end(vertical))) {
+            const std::string what = std::string(across ? "tile horizontally, " : "tile vertically, ") +
+                                     std::to_string(c.count) + " windows in " + std::to_string(c.area.cx) + "x" +
+                                     std::to_string(c.area.cy);
+            const Rects tiles = plat::TileRects(c.area, c.count, across, least, step);
+            ASSERT_EQ(tiles.size(), c.count) << what;
+            std::vector<int> lanes;
+            for (const RECT& tile : tiles)
+                lanes.push_back(across ? tile.left : tile.top);
+            std::sort(lanes.begin(), lanes.end());
+            EXPECT_EQ(size_t(std::unique(lanes.begin(), lanes.end()) - lanes.begin()), c.lanes) << what;
+            // No window brought to the front after one covers its buttons.
+            const std::vector<size_t> order = plat::TileStackingOrder(tiles, across);
+            ASSERT_EQ(order.size(), c.count) << what << ": the tiles overlap";
+            for (size_t below = 0; below < order.size(); ++below) {
+                const RECT& tile = tiles[order[below]];
+                const RECT buttons{tile.right - step.cx, tile.top, tile.right, tile.top + step.cy};
+                for (size_t above = below + 1; above < order.size(); ++above)
+                    EXPECT_FALSE(Intersect(buttons, tiles[order[above]]))
+                        << what << ": window " << order[above] << " covers the buttons of window " << order[below];
+            }
+        }
 }
 
 TEST(MdiArrangement, ARestoredWindowIsMovedAndShrunkIntoTheArea)
@@ -645,4 +773,99 @@ TEST_F(MdiChildTest, WindowsDoNotLeaveASmallAreaOrCoverItsIcons)
     }
     for (auto& child : windows)
         main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, WindowsPastAShrunkAreaCanBeScrolledToAndTheWindowMenuBringsOneIntoView)
+{
+    main.SetMenu(MakeWindowMenuBar().get());
+    main.ShowWindow(SW_SHOW);
+    main.MoveWindow(0, 0, 1200, 800);
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(3, kLeast);
+    main.TileMdiChildren(true);
+    plat::PumpMessages();
+    std::vector<RECT> tiled;
+    for (const auto& child : windows)
+        tiled.push_back(main.GetMdiChildFrameRect(child.get()));
+
+    // The area shrinks past the third window's top.
+    main.MoveWindow(0, 0, 800, 480);
+    plat::PumpMessages();
+    const SIZE area = main.GetMdiAreaSize();
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(main.GetMdiChildFrameRect(windows[i].get()), tiled[i]) << windows[i]->name << " keeps its place";
+    ASSERT_EQ(main.GetActiveMdiChild(), windows[2].get());
+    ASSERT_GE(tiled[2].top, area.cy) << "the active window lies below the shrunk area";
+    ASSERT_GT(tiled[0].right, area.cx) << "the buttons lie past its right edge";
+
+    // The area offers scroll bars that reach the lowest window and the
+    // buttons at the right.
+    QMdiArea* mdi = FrameOf(*windows[0])->mdiArea();
+    QScrollBar* down = mdi->verticalScrollBar();
+    QScrollBar* across = mdi->horizontalScrollBar();
+    ASSERT_TRUE(down->isVisible()) << "a vertical scroll bar";
+    ASSERT_TRUE(across->isVisible()) << "a horizontal scroll bar";
+    down->setValue(down->maximum());
+    across->setValue(across->maximum());
+    plat::PumpMessages();
+    const SIZE scrolled = main.GetMdiAreaSize();
+    EXPECT_LE(main.GetMdiChildFrameRect(windows[2].get()).bottom, scrolled.cy) << "scrolled to the lowest window";
+    ExpectButtonsInSight(*windows[2], "scrolled to the bottom right");
+
+    // Back at the top left, choosing the third window in the Window menu
+    // brings its title bar and buttons into view.
+    down->setValue(down->minimum());
+    across->setValue(across->minimum());
+    plat::PumpMessages();
+    ASSERT_GE(main.GetMdiChildFrameRect(windows[2].get()).top, main.GetMdiAreaSize().cy);
+    ChooseFromWindowMenu(main, "&3 ");
+    plat::PumpMessages();
+    EXPECT_EQ(main.GetActiveMdiChild(), windows[2].get());
+    ExpectButtonsInSight(*windows[2], "chosen from the Window menu");
+    EXPECT_GE(main.GetMdiChildFrameRect(windows[2].get()).top, 0);
+    // So is the first one, whose buttons lay past the right edge.
+    ChooseFromWindowMenu(main, "&1 ");
+    plat::PumpMessages();
+    ExpectButtonsInSight(*windows[0], "the first chosen from the Window menu");
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+}
+
+TEST_F(MdiChildTest, ThirteenTiledWindowsBesideAndAboveToolBoxesShowEveryButton)
+{
+    // A main window of 800 x 600 at a first start: the Signals box at the
+    // left, the other tool boxes below the document windows.
+    plat::Wnd signalsBox;
+    plat::Wnd toolBoxes;
+    ASSERT_TRUE(signalsBox.Create(&main, 1, RECT{0, 0, 50, 50}, plat::WS_CHILD));
+    ASSERT_TRUE(toolBoxes.Create(&main, 2, RECT{0, 0, 50, 50}, plat::WS_CHILD));
+    ASSERT_TRUE(main.AddDockPane(&signalsBox, 101, L"Signals"));
+    ASSERT_TRUE(main.AddDockPane(&toolBoxes, 102, L"Flags"));
+    main.ShowWindow(SW_SHOW);
+    main.ShowPane(101, true);
+    main.ShowPane(102, true);
+    main.DockPane(101, plat::DockSide::Left);
+    main.DockPane(102, plat::DockSide::Bottom);
+    main.SetPaneSizeLimits(101, SIZE{280, 0}, SIZE{280, 10000});
+    main.SetPaneSizeLimits(102, SIZE{0, 270}, SIZE{10000, 270});
+    main.MoveWindow(0, 0, 800, 600);
+    const std::vector<std::unique_ptr<ChildWnd>> windows = AddShownChildren(13, kLeast);
+    plat::PumpMessages();
+    const SIZE area = main.GetMdiAreaSize();
+    ASSERT_LT(area.cx, 3 * kLeast.x) << "three columns of windows overlap";
+    ASSERT_LT(area.cy, 3 * kLeast.y) << "three rows of windows overlap";
+
+    for (const auto& [name, command] : kWindowCommands) {
+        if (std::string(name) == "cascade")
+            continue;
+        command(main);
+        // As the area does when the main window is activated again after the
+        // menu that gave the command, the active window comes to the front.
+        FrameOf(*main.GetActiveMdiChild())->raise();
+        plat::PumpMessages();
+        for (const auto& child : windows)
+            ExpectButtonsInSight(*child, name);
+    }
+    for (auto& child : windows)
+        main.RemoveMdiChild(child.get());
+    plat::PumpMessages();
 }

@@ -186,6 +186,41 @@ TEST_F(ImportDlgTest, NewTracesBesideTheSourcesAFailedFileIsReportedAndRunAlone)
     EXPECT_FALSE(dialog.IsImportRunning());
 }
 
+// The MDF4 filter has settings; for a file it cannot read, its row's
+// "Settings..." says why instead of doing nothing. A file it reads opens the
+// settings dialog, without a message.
+TEST_F(ImportDlgTest, SettingsOfAFileTheFilterCannotReadSayWhy)
+{
+    WriteText(folder / "fake.mf4", "this is no MDF4 file");
+    WriteMdf4(folder / "real.mf4");
+    static int dialogs = 0;
+    dialogs = 0;
+    const Mdf4OptionDialogRunner previous =
+        SetMdf4OptionDialogRunner([](CMdfImportFilter&, DM::SourceRef*) { return ++dialogs, int(plat::IDOK); });
+    std::vector<bool> buttonEnabled;
+    std::vector<size_t> boxesAfterClick;
+    for (const char* name : {"fake.mf4", "real.mf4"}) {
+        DrivenImportDlg dialog(nullptr, manager);
+        dialog.script = [&](DrivenImportDlg& d) {
+            d.AddChosenFiles({(folder / name).wstring()}, L"");
+            buttonEnabled.push_back(d.GetFileList().IsRowButtonVisible() && d.GetFileList().IsRowButtonEnabled());
+            d.GetFileList().ClickRowButton();
+            boxesAfterClick.push_back(boxes.shown.size());
+            d.EndDialog(plat::IDCANCEL);
+        };
+        dialog.DoModal();
+    }
+    SetMdf4OptionDialogRunner(previous);
+
+    EXPECT_EQ(buttonEnabled, (std::vector<bool>{true, true})) << "the filter has settings";
+    EXPECT_EQ(boxesAfterClick, (std::vector<size_t>{1, 1})) << "a message for the unreadable file only";
+    EXPECT_EQ(dialogs, 1) << "the settings dialog for the file the filter reads";
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"The settings of fake.mf4 cannot be shown.\n\nThe file is not an MDF file.");
+    EXPECT_EQ(boxes.shown[0].caption, L"Import");
+    EXPECT_EQ(boxes.shown[0].type, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
 // The new trace's samples reach the disk mostly when it closes: a disk that
 // fills up fails the file with the cause, and its trace is not kept.
 TEST_F(ImportDlgTest, ADiskThatFillsUpFailsTheFileWithTheCause)

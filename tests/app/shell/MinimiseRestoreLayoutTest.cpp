@@ -3,8 +3,8 @@
 // minimise button, then a double click on its strip). Every box comes back
 // into its row, at its place there and with its size, and a restart with the
 // profile that run wrote shows the same layout again. A restart fits the
-// window onto the screen, which offscreen is smaller than the first start's
-// window: the restarts are made from a window that already fits.
+// window onto the screen: the restarts are made from a window that already
+// fits.
 
 #include "kelvora-app/document/ToolBoxIds.h"
 #include "kelvora-app/toolboxes/CToolBox.h"
@@ -14,11 +14,14 @@
 #include "platform/ForegroundWindow.h"
 #include "platform/InputSimulator.h"
 #include "platform/Monitor.h"
+#include "platform/qt/WndTestAccess.h"
 
 #include "FirstStartApp.h"
 #include "platform/PaneGeometry.h"
 #include "PumpUntil.h"
 #include "TestPaths.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -81,10 +84,18 @@ protected:
         app_test::PumpFor(std::chrono::milliseconds(200));
     }
     // The window as large as the screen's work area, where a restart keeps it.
+    // The window with its frame as large as the screen's work area.
     void FitOntoScreen()
     {
         const RECT area = plat::GetMonitorRect(POINT{0, 0}, true);
-        Frame().MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        const QWidget* window = plat::test::WidgetOf(Frame());
+        const QRect inside = window->geometry();
+        const QRect frame = window->frameGeometry();
+        const RECT margins{inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom()};
+        Frame().MoveWindow(area.left + margins.left, area.top + margins.top,
+                           area.right - area.left - margins.left - margins.right,
+                           area.bottom - area.top - margins.top - margins.bottom);
         app_test::PumpFor(std::chrono::milliseconds(200));
     }
     CToolBox& Box(UINT id) const { return *Frame().GetToolBox(id); }

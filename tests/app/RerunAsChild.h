@@ -2,8 +2,9 @@
 // This test program started again as a child process that runs the current
 // test only, so that a test can watch a whole process from outside: how it
 // ends, what it says. The child learns its part from its environment, which
-// is this process's own with some variables replaced. Its stdout is dropped;
-// its stderr comes back through a pipe.
+// is this process's own with some variables replaced. Its stderr comes back
+// through a pipe, and so does its stdout (googletest's report) when asked
+// for; otherwise that is dropped.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ struct RerunChild {
 // Every variable of this process is passed on except those whose text begins
 // with one of dropped ("NAME=" or a prefix of names); added ("NAME=value")
 // come on top.
-inline RerunChild RerunCurrentTest(const std::vector<std::string>& dropped, std::vector<std::string> added)
+inline RerunChild RerunCurrentTest(const std::vector<std::string>& dropped, std::vector<std::string> added,
+                                   bool withReport = false)
 {
     RerunChild child;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -53,7 +55,10 @@ inline RerunChild RerunCurrentTest(const std::vector<std::string>& dropped, std:
         return child;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (withReport)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     if (::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
         child.pid = -1;
