@@ -10,6 +10,7 @@
 
 #include "RerunAsChild.h"
 #include "TestPaths.h"
+#include "core/WinTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,19 @@
 #include <unistd.h>
 
 namespace app_test {
+
+// Whether inner lies wholly inside outer; a rectangle as a failure shows it.
+inline bool Inside(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+inline std::string RectText(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
 
 // In the case's own run: runs it again on the screen and checks how that
 // ended; answers true, the case is done. In the run on the screen: false.

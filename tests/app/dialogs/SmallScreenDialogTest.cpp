@@ -27,18 +27,6 @@ namespace {
 
 constexpr UINT kNoticesPage = 454;
 
-bool Inside(const RECT& outer, const RECT& inner)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-std::string Text(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
-
 // Where a running dialog lies: its frame with the title bar, its inside and
 // the controls the test names, in screen coordinates.
 struct Seen {
@@ -65,11 +53,13 @@ Seen Look(const plat::Wnd& dialog, const std::vector<const plat::Wnd*>& controls
 // The frame lies inside the work area, and each control inside the dialog.
 void ExpectInside(const RECT& area, const Seen& seen, const char* what)
 {
-    EXPECT_TRUE(Inside(area, seen.frame)) << what << ": the frame " << Text(seen.frame) << " outside " << Text(area);
+    EXPECT_TRUE(app_test::Inside(area, seen.frame))
+        << what << ": the frame " << app_test::RectText(seen.frame) << " outside " << app_test::RectText(area);
     for (const RECT& control : seen.controls) {
         EXPECT_GT(control.right - control.left, 0) << what;
-        EXPECT_TRUE(Inside(seen.window, control))
-            << what << ": a control at " << Text(control) << " outside the dialog's " << Text(seen.window);
+        EXPECT_TRUE(app_test::Inside(seen.window, control))
+            << what << ": a control at " << app_test::RectText(control) << " outside the dialog's "
+            << app_test::RectText(seen.window);
     }
 }
 
@@ -169,7 +159,7 @@ TEST_F(SmallScreenDialogs, LargeDialogsLieInsideTheScreenWithTheirButtonsAndSmal
     const RECT& ok = watch.seen.controls[0];
     const RECT& cancel = watch.seen.controls[1];
     const RECT& page = watch.seen.controls[3];
-    EXPECT_GE(ok.top, page.bottom) << "OK " << Text(ok) << " below the page " << Text(page);
+    EXPECT_GE(ok.top, page.bottom) << "OK " << app_test::RectText(ok) << " below the page " << app_test::RectText(page);
     EXPECT_EQ(cancel.top, ok.top);
     EXPECT_LT(ok.right, cancel.left);
 

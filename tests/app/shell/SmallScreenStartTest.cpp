@@ -20,18 +20,6 @@
 
 namespace {
 
-bool Inside(const RECT& outer, const RECT& inner)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-std::string Text(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
-
 class SmallScreenStart : public app_test::FirstStartApp {
 protected:
     void SetUp() override
@@ -54,7 +42,7 @@ TEST_F(SmallScreenStart, TheMainWindowAndItsDefaultLayoutLieInsideTheScreen)
     ASSERT_EQ(area, (RECT{0, 0, 800, 600}));
     const QRect titled = plat::test::WidgetOf(Frame())->frameGeometry();
     const RECT outside{titled.left(), titled.top(), titled.left() + titled.width(), titled.top() + titled.height()};
-    EXPECT_TRUE(Inside(area, outside)) << "the main window's frame " << Text(outside);
+    EXPECT_TRUE(app_test::Inside(area, outside)) << "the main window's frame " << app_test::RectText(outside);
     RECT window;
     Frame().GetWindowRect(&window);
     EXPECT_GT(window.right - window.left, 700) << "as large as the screen allows";
@@ -65,16 +53,17 @@ TEST_F(SmallScreenStart, TheMainWindowAndItsDefaultLayoutLieInsideTheScreen)
     for (UINT id : {kSignalsToolBox, kPropertiesToolBox, kFlagsToolBox, kVideoToolBox, kMeasureToolBox}) {
         const RECT pane = pane_test::PaneRectInClient(Frame(), id);
         EXPECT_TRUE(Frame().IsPaneVisible(id)) << id;
-        EXPECT_TRUE(pane.right > pane.left && pane.bottom > pane.top && Inside(client, pane))
-            << "tool box " << id << " at " << Text(pane) << " in " << Text(client);
+        EXPECT_TRUE(pane.right > pane.left && pane.bottom > pane.top && app_test::Inside(client, pane))
+            << "tool box " << id << " at " << app_test::RectText(pane) << " in " << app_test::RectText(client);
     }
-    EXPECT_TRUE(Inside(client, Frame().GetStatusBarRect())) << "the status bar " << Text(Frame().GetStatusBarRect());
+    EXPECT_TRUE(app_test::Inside(client, Frame().GetStatusBarRect()))
+        << "the status bar " << app_test::RectText(Frame().GetStatusBarRect());
     // The document window lies inside the area between the tool boxes.
     const SIZE mdi = Frame().GetMdiAreaSize();
     EXPECT_GT(mdi.cx, 0);
     EXPECT_GT(mdi.cy, 0);
     ASSERT_NE(Frame().GetActiveMdiChild(), nullptr);
     const RECT document = Frame().GetMdiChildFrameRect(Frame().GetActiveMdiChild());
-    EXPECT_TRUE(Inside(RECT{0, 0, mdi.cx, mdi.cy}, document))
-        << "the document window " << Text(document) << " in an area of " << mdi.cx << " x " << mdi.cy;
+    EXPECT_TRUE(app_test::Inside(RECT{0, 0, mdi.cx, mdi.cy}, document))
+        << "the document window " << app_test::RectText(document) << " in an area of " << mdi.cx << " x " << mdi.cy;
 }
